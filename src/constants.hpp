@@ -1,0 +1,54 @@
+#pragma once
+// Tuning constants and fixed values of the model, named once and used by name.
+
+namespace varn {
+
+// Seconds in the model's year (365 days).
+inline constexpr double kSecondsPerYear = 31536000.0;
+// The decimal pi and 2·pi that every formula of the model uses (not the full-precision value).
+inline constexpr double kPi = 3.1415926535898;
+inline constexpr double kTwoPi = 6.2831853071796;
+// A real whose magnitude is below this counts as zero or unset (0 in the parameter file asks
+// for an automatic choice).
+inline constexpr double kTiny = 1e-20;
+// End marker of the parameter file.
+inline constexpr int kEndMarker = 999;
+// Bytes of the line buffer of the parameter reader.
+inline constexpr int kLineBuffer = 200;
+
+// Fixed site values that replace whatever the parameter file gives.
+inline constexpr double kFixedAlfaDeg = 1.0;      // lateral spreading angle, degrees
+inline constexpr double kFixedH = 4.2;            // aquifer thickness of a fully penetrating well, m
+inline constexpr double kFixedJ = 0.0037;         // hydraulic gradient of the regional flow
+inline constexpr double kFixedKf = 0.00082;       // hydraulic conductivity, m/s
+inline constexpr double kFixedLambA = 0.5;        // conductivity of the unsaturated zone, W/(m·K)
+inline constexpr double kFixedA = 3.4;            // depth of the water table, m
+
+// Limits of the automatic settings.
+inline constexpr int kMaxStep = 50;               // calculation steps per period
+inline constexpr double kMaxGdz = 3.0;            // layer thickness, m
+inline constexpr int kMaxUpstreamColumns = 50;    // columns upstream of the well
+
+// Travel distance: positions within this of the well count as the well (m); a parcel
+// starting there starts this far downstream (m); displacements at or below the first
+// threshold count as no movement (m).
+inline constexpr double kWellZone = 0.001;
+inline constexpr double kWellStart = 0.01;
+inline constexpr double kNoMove = 0.001;
+
+// Column widths whose pair sum is at or below this exchange no heat sideways (m); an
+// upstream column narrower than this (or moving upstream) takes the undisturbed profile (m).
+inline constexpr double kMinPairWidth = 0.01;
+inline constexpr double kMinInflowWidth = 0.01;
+// Gap between the upstream and downstream column chains at the well (m).
+inline constexpr double kUpstreamChainStart = -0.01;
+
+// The extent of the anomaly is measured against this temperature difference (K).
+inline constexpr double kAnomalyThreshold = 1.0;
+// Anomalies longer than this (m) are implausible and end the run.
+inline constexpr double kMaxAnomalyLength = 10000.0;
+
+// Added to the error scale and to the clipped last step of the integrator.
+inline constexpr double kHeunTiny = 1e-20;
+
+}  // namespace varn

@@ -1,0 +1,57 @@
+#include "input/travel_distance.hpp"
+
+#include <cmath>
+
+#include "constants.hpp"
+#include "numerics/scalar.hpp"
+
+namespace {
+
+using varn::kPi;
+
+// Midpoint rule solved by repeated substitution, moving away from the well on either side.
+// Near the well the map's slope is close to 1 in magnitude and convergence is slow.
+double iterate_from(const Gw& gw, double X, double dt, double w0) {
+    const double regional = gw.kf * gw.j;
+    const double d1 = sign_of(X) * (dt / gw.ne) * (w0 / std::fabs(X) + regional);
+    if (std::fabs(d1) <= varn::kNoMove) return 0.0;
+    double d = 0.0;
+    for (;;) {
+        const double xm = X + d / 2;
+        const double d_new = sign_of(xm) * (dt / gw.ne) * (w0 / std::fabs(xm) + regional);
+        if (std::fabs(std::fabs(d) - std::fabs(d_new)) <= varn::kNoMove) return d_new;
+        if (std::isnan(d_new)) return d_new;  // a NaN ends the iteration at once
+        d = d_new;
+    }
+}
+
+}  // namespace
+
+double travel_distance(const Gw& gw, double Q, double x0, double dt) {
+    const double Bq = ((Q / gw.H) / gw.kf) / gw.j;
+    const double minus_xs = (-0.5 * Bq) / kPi;
+    const double s = ((gw.kf * gw.j) * dt) / gw.ne;
+    const double K = (((Q * dt) / gw.ne) / kPi) / gw.H;
+    const double w0 = ((Q * 0.5) / kPi) / gw.H;
+
+    if (x0 > varn::kWellZone) {
+        // d = dt·v(x0 + d/2): the velocity at the middle of the path.
+        const double p = 2 * x0 - s;
+        const double q = -(2 * s * x0 + K);
+        const double D = p * p / 4 - q;
+        if (D > 0) return -p / 2 + std::sqrt(D);
+        return iterate_from(gw, x0, dt, w0);
+    }
+    if (x0 < -varn::kWellZone) {
+        if (x0 <= minus_xs) return 0.0;  // at or beyond the upstream stagnation point
+        // d = dt·v(x0 - d/2).
+        const double p = -2 * x0 - s;
+        const double q = 2 * s * x0 + K;
+        const double D = p * p / 4 - q;
+        if (D > 0) return -p / 2 + std::sqrt(D);
+        return iterate_from(gw, x0, dt, w0);
+    }
+    if (x0 <= minus_xs) return 0.0;
+    // A parcel within 1 mm of the well starts 1 cm downstream of it.
+    return iterate_from(gw, varn::kWellStart, dt, w0);
+}

@@ -1,0 +1,22 @@
+#pragma once
+// The anomaly seen from above: ellipse axes, hydraulic half-widths and the monthly warm and
+// cold half-width rows along the output grid. Numbers only; the result writer prints them.
+#include <vector>
+
+#include "gw.hpp"
+#include "numerics/output_grid.hpp"
+
+struct EllipseAxes {
+    double LX = 0;  // along the flow, m
+    double LY = 0;  // across the flow, m
+};
+
+// Pass A: the axes from the first warm or cold interval of every pumping month.
+EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid);
+
+// Half-width of the zone of well water at the peak flow at every grid point (x_count values).
+std::vector<double> hydraulic_halfwidths(Gw& gw, const OutputGrid& grid);
+
+// Pass B for month m: the half-widths of the warm and of the cold anomaly at every grid point.
+void monthly_halfwidths(Gw& gw, const OutputGrid& grid, const EllipseAxes& axes, int m, std::vector<double>& warm,
+                        std::vector<double>& cold);

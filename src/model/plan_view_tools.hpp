@@ -1,0 +1,21 @@
+#pragma once
+// Tools of the plan-view evaluation: scans for stretches of a profile above or below a
+// reference, the half-width of the zone of well water, and lateral conduction across the flow.
+#include "gw.hpp"
+
+// Stretches of v[1..n] (points x0 + (i-1)·Gdx) above ref + thr: fills starts[1..k] and
+// ends[1..k] and returns k. At most kMaxIntervals are kept.
+int intervals_above(const Gw& gw, int n, double x0, const double* v, double* starts, double* ends, double thr,
+                    double ref);
+// The same for stretches below ref - thr.
+int intervals_below(const Gw& gw, int n, double x0, const double* v, double* starts, double* ends, double thr,
+                    double ref);
+
+// Half-width (m) at distance x downstream of the zone of water of a well of rate Q, found by
+// false position between y1 and y2 to tol; -3.0 without a sign change, 3.0 without
+// convergence (both with a code-1 log entry).
+double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, double tol);
+
+// Full width (m) of an anomaly of half-width W centred at x_mid with centre temperature Tc in
+// an aquifer at Tm, after lateral conduction over the travel time to x_mid.
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm);

@@ -1,0 +1,67 @@
+#include "numerics/interpolation.hpp"
+
+#include <cmath>
+
+#include "constants.hpp"
+#include "run/log.hpp"
+
+int find_column(const Gw& gw, double x, int s) {
+    const double* xs = gw.x_step.row(s);
+    const int n = gw.ncol;
+    const bool ascending = xs[n] > xs[1];
+    int lo = 0;
+    int hi = n + 1;
+    while (hi - lo > 1) {
+        const int mid = (hi + lo) / 2;
+        if ((x > xs[mid]) == ascending)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+double pppint(Gw& gw, int s, double x, int f, int order, int k) {
+    if (order != 3)
+        log_fatal(gw, "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
+    const double* xs = gw.x_step.row(s);
+    const double* T = gw.temp_xz.row(k);
+    return lagrange3(x, xs[f], xs[f + 1], xs[f + 2], T[f], T[f + 1], T[f + 2]);
+}
+
+void remap_columns(Gw& gw, int istep) {
+    const int s = istep - 1;
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    const double* x_now = gw.x_step.row(istep);
+    const double* x_prev = gw.x_step.row(s);
+    const double* dx_now = gw.dx_step.row(istep);
+    const double* dx_prev = gw.dx_step.row(s);
+    GridArray& T = gw.temp_xz;
+    GridArray& Tn = gw.temp_xz_new;
+
+    for (int c = 1; c <= ncol; ++c) {
+        const double x = x_now[c];
+        if (std::fabs(x - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny) {
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);  // unchanged column
+            continue;
+        }
+        const int f = find_column(gw, x, s);
+        if (f == 0 || (dx_now[c] < varn::kMinInflowWidth && x < 0)) {
+            // Inflow: water arriving from upstream, or an upstream column moving against the
+            // regional flow, carries the undisturbed profile of this step.
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = gw.temp_ground(istep, k);
+        } else if (f == ncol) {
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(ncol, k);
+        } else {
+            // Between the last two columns the stencil shifts back to stay inside the section.
+            const int fs = (f == ncol - 1) ? ncol - 2 : f;
+            for (int k = 1; k <= nz; ++k) {
+                const double* Tk = T.row(k);
+                Tn(c, k) = lagrange3(x, x_prev[fs], x_prev[fs + 1], x_prev[fs + 2], Tk[fs], Tk[fs + 1], Tk[fs + 2]);
+            }
+        }
+    }
+    for (int k = 1; k <= nz; ++k)
+        for (int c = 1; c <= ncol; ++c) T(c, k) = Tn(c, k);
+}

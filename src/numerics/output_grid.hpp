@@ -1,0 +1,33 @@
+#pragma once
+// The regular output grid along x on which every result along the flow path is reported,
+// and the values that a grid point takes from the moving columns.
+#include "gw.hpp"
+
+struct OutputGrid {
+    double x_first = 0;  // first point (m): a whole multiple of Gdx, 0 or negative
+    int x_count = 0;     // number of points
+    double x_last = 0;   // last point (m); equals x_first when the grid is empty
+};
+
+// Computes the grid from Bmax, Gdx, maxx_out and ncol_up. Points are x_first, x_first + Gdx,
+// ... formed by repeated addition, up to and including maxx_out.
+OutputGrid make_output_grid(const Gw& gw);
+
+// Undisturbed mean temperature of the filter layers at step s of the year.
+double ground_aquifer_mean(const Gw& gw, int s);
+
+// Temperature at x in layer k (0..nz) at step row s of the year: the undisturbed value at or
+// upstream of the first column, quadratic interpolation between columns, 0.0 beyond the last.
+double section_value(Gw& gw, double x, int k, int s);
+
+// Filter-layer mean temperature at x at the end of month m of the final year, placed among
+// the columns of step m·step like section_value.
+double monthly_mean_value(Gw& gw, double x, int m);
+
+// Stores the filter-layer means of every column for month m (row m of temp_mean_xmon).
+void store_monthly_means(Gw& gw, int m);
+
+// Quadratic interpolation of the stored monthly means of month m through columns e, e+1,
+// e+2 of step s; the value of column e when the first two nodes coincide. An order other
+// than 3 is an internal error that ends the run.
+double interp_monthly_mean(Gw& gw, int s, int m, double x, int e, int order);

@@ -1,0 +1,32 @@
+#pragma once
+// Scalar helpers whose tie-breaks decide layer counts, automatic settings and extents.
+#include <cmath>
+
+// a if a > b, otherwise b: the second argument wins ties and any comparison with NaN.
+inline double max2(double a, double b) { return a > b ? a : b; }
+
+// a if a < b, otherwise b: the second argument wins ties and any comparison with NaN.
+inline double min2(double a, double b) { return a < b ? a : b; }
+
+// Nearest whole number to a / b; an exact half rounds toward minus infinity
+// (2.5 -> 2, -2.5 -> -3). The whole-numbered double is truncated to int.
+inline int round_ratio(double a, double b) {
+    const double q = a / b;
+    const double f = q - std::floor(q);
+    const double whole = f > 0.5 ? std::ceil(q) : std::floor(q);
+    return static_cast<int>(whole);
+}
+
+// Mean of v[1..n] of a one-based vector, summed in index order; v[0] is not read.
+inline double vec_mean(int n, const double* v) {
+    double sum = 0.0;
+    for (int i = 1; i <= n; ++i) sum += v[i];
+    return sum / n;
+}
+
+// 1 for x > 0, 0 for x == 0, -1 otherwise (NaN included).
+inline int sign_of(double x) {
+    if (x > 0.0) return 1;
+    if (x == 0.0) return 0;
+    return -1;
+}
