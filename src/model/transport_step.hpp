@@ -12,10 +12,54 @@ struct TransportWork {
     HeunScratch heun;
     double dt_step = 0;  // length of a calculation step, s
     double dt_ref = 0;   // min(dt_step, DT_MAX), s: scales the integrator's first and smallest step
+
+    // Conduction factors of the section, laid out column by column like the state vector.
+    // gx: for every vertical face c = 1..ncol+1 (between columns c-1 and c) and layer k,
+    //     H(D(c-1,k), D(c,k)) / w at entry (c-1)·nz + k-1, w being the pair's summed width
+    //     in the current step (refreshed by section_factors).
+    // x_open: entry c-1 is 1 when face c exchanges heat sideways (w > 0.01 m) in this step.
+    // gz: for every column c and horizontal face k = 1..nz+1 (between layers k-1 and k),
+    //     H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]) at entry (c-1)·(nz+1) + k-1 (fixed for the run).
+    std::vector<double> gx;
+    std::vector<unsigned char> x_open;
+    std::vector<double> gz;
+    // The section's borders as the field holds them when the step's conduction starts:
+    // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
+    std::vector<double> west, east, bottom;
 };
 
-// Sizes the work storage for the grid of gw and fixes dt_step and dt_ref.
-void prepare_transport(const Gw& gw, TransportWork& work);
+// Doubles that a TransportWork holds for a grid of ncol columns and nz layers (the flags
+// counted as doubles); part of the storage estimate of the set-up.
+double transport_work_doubles(double ncol, double nz);
+
+// Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
+// conduction factors. Returns 0, or 1 after the storage entry in the log (log closed) when
+// the storage cannot be had.
+int prepare_transport(Gw& gw, TransportWork& work);
+
+// Twice the harmonic mean of two conduction coefficients, 4·a·b / (a + b); 0 when both are 0
+// (no conduction between two cells without conductivity).
+inline double harmonic2(double a, double b) {
+    if (a == 0.0 && b == 0.0) return 0.0;
+    return 4.0 * a * b / (a + b);
+}
+
+// Refreshes the sideways factors for the widths of step gw.istep and copies the border
+// values of the field; called before every conduction of a step.
+void section_factors(const Gw& gw, TransportWork& work);
+
+// Right-hand side of the conduction in the section: dydt[(c-1)·nz + k] for the temperatures
+// y (one-based, column by column). Sets row 0 of temp_xz to the surface temperature in force.
+// Needs section_factors for the current step.
+void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
+
+// The pieces of a calculation step of month im, in the order transport_step runs them:
+// the well puts its water into the two columns next to it (when it pumps), the water's
+// share of the heat moves one column on, and downstream of the well the plume loses heat
+// sideways (at step gw.istep).
+void well_columns(Gw& gw, int im);
+void advective_shift(Gw& gw, int im);
+void lateral_loss(Gw& gw);
 
 // Runs one calculation step of month im (counts gw.istep up first).
 void transport_step(Gw& gw, TransportWork& work, int im);

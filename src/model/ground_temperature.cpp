@@ -1,0 +1,74 @@
+#include "model/ground_temperature.hpp"
+
+#include <cstddef>
+#include <vector>
+
+#include "model/step_length.hpp"
+#include "model/transport_step.hpp"
+#include "numerics/heun.hpp"
+#include "run/log.hpp"
+
+void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
+    const int nz = gw.nz;
+    const double* dz = gw.dz.data();
+    for (int i = 1; i <= nz; ++i) {
+        const double a_up = gw.diff_xz(1, i - 1);
+        const double a = gw.diff_xz(1, i);
+        const double a_down = gw.diff_xz(1, i + 1);
+        const double T_up = i == 1 ? gw.T_BC_now : y[i - 1];
+        const double T_down = i == nz ? gw.T_BCm : y[i + 1];
+        // Twice the harmonic mean over twice the distance between the layer centres.
+        dydt[i] = harmonic2(a_up, a) / (dz[i - 1] + dz[i]) * (T_up - y[i]) +
+                  harmonic2(a, a_down) / (dz[i] + dz[i + 1]) * (T_down - y[i]);
+    }
+}
+
+void ground_temperature(Gw& gw) {
+    const int nz = gw.nz;
+    std::vector<double> profile(static_cast<std::size_t>(nz) + 2, gw.T_BC_now);
+    HeunScratch scratch;
+    const double dt_step = step_length(gw);
+    const double dt_ref = reference_step(gw, dt_step);
+    const auto rhs = [&gw](double t, const double* y, double* dydt) { rhs_vertical(gw, t, y, dydt); };
+    const auto advance = [&](int m) {
+        gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
+        const int warnings = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), gw.ACCUR,
+                                                dt_ref * gw.DT_INIT, dt_ref * gw.DT_MIN, rhs);
+        log_solver_warnings(gw, warnings);
+    };
+
+    // Spin-up: the seasonal wave settles into the ground.
+    for (int iy = 1; iy <= gw.year; ++iy)
+        for (int m = 1; m <= gw.mon; ++m)
+            for (int is = 1; is <= gw.step; ++is) advance(m);
+
+    // Recorded year: the profile at the end of every step, the surface row holding the
+    // surface temperature of the step's month.
+    int c = 0;
+    for (int m = 1; m <= gw.mon; ++m) {
+        for (int is = 1; is <= gw.step; ++is) {
+            ++c;
+            advance(m);
+            for (int k = 0; k <= nz + 1; ++k) gw.temp_ground(c, k) = profile[static_cast<std::size_t>(k)];
+            gw.temp_ground(c, 0) = gw.T_BC_now;
+        }
+    }
+    // The step before the first step of a year is the year's last step.
+    for (int k = 0; k <= nz + 1; ++k) gw.temp_ground(0, k) = gw.temp_ground(gw.nstep_year, k);
+
+    // The transport starts from the profile after the year's first step, in every column.
+    for (int k = 0; k <= nz + 1; ++k) {
+        const double t = gw.temp_ground(1, k);
+        double* row = gw.temp_xz.row(k);
+        for (int col = 0; col <= gw.ncol + 1; ++col) row[col] = t;
+    }
+
+    // The well returns water at the undisturbed filter-section temperature plus its change.
+    for (int m = 1; m <= gw.mon; ++m) {
+        const int s = m * gw.step;
+        double sum = gw.temp_ground(s, gw.nzA + 1);
+        for (int k = gw.nzA + 2; k <= gw.nzA + gw.nzH; ++k) sum += gw.temp_ground(s, k);
+        double& teb = gw.TEB[static_cast<std::size_t>(m)];
+        teb = teb + sum / gw.nzH;
+    }
+}

@@ -1,0 +1,183 @@
+#include "model/model_grid.hpp"
+
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <new>
+
+#include "model/column_geometry.hpp"
+#include "model/ground_temperature.hpp"
+#include "model/transport_step.hpp"
+#include "numerics/grid_array.hpp"
+#include "numerics/scalar.hpp"
+#include "run/log.hpp"
+
+namespace {
+
+constexpr double kIntMax = static_cast<double>(INT_MAX);
+constexpr double kBytesPerMB = 1024.0 * 1024.0;
+
+// A whole count held in a double (exact up to 2^53, clearly too large beyond) that an int can hold.
+bool fits_int(double count) { return count <= kIntMax && count >= -kIntMax; }
+
+// round_ratio(a, b) when a / b lies within the range of an int; false otherwise (or for NaN).
+bool checked_round_ratio(double a, double b, int& out) {
+    const double q = a / b;
+    if (!(std::fabs(q) < kIntMax)) return false;
+    out = round_ratio(a, b);
+    return true;
+}
+
+// Doubles of a W × R grid with its border.
+double grid_size(double w, double r) { return (w + 2.0) * (r + 2.0); }
+
+}  // namespace
+
+int grid_counts(Gw& gw) {
+    const double nstep_year = static_cast<double>(gw.mon) * static_cast<double>(gw.step);
+    const double ncol = nstep_year * static_cast<double>(gw.nc_y);
+    if (!fits_int(nstep_year) || !fits_int(ncol))
+        return storage_error(gw, model_storage_bytes(gw.mon, nstep_year, ncol, 1.0));
+    gw.nstep_year = gw.mon * gw.step;
+    gw.ncol = gw.mon * gw.nc_y * gw.step;
+    return 0;
+}
+
+int layer_counts(Gw& gw) {
+    int nzpu = 0, nzA = 0, nzH = 0, nzS = 0;
+    bool ok = true;
+    if (gw.VBY == 1) {
+        ok = checked_round_ratio(gw.A, gw.Gdz, nzA) && checked_round_ratio(gw.H, gw.Gdz, nzH) &&
+             checked_round_ratio(gw.nst, gw.Gdz, nzS);
+    } else {
+        // Partially penetrating well: the saturated layers above the filter belong to the
+        // layers above the filter section.
+        int unsat = 0;
+        ok = checked_round_ratio(gw.zB, gw.Gdz, nzpu) && checked_round_ratio(gw.A, gw.Gdz, unsat) &&
+             checked_round_ratio(gw.LFB, gw.Gdz, nzH) && checked_round_ratio(gw.nst, gw.Gdz, nzS);
+        const double sum = static_cast<double>(nzpu) + unsat;
+        ok = ok && fits_int(sum);
+        if (ok) nzA = nzpu + unsat;
+    }
+    // A filter section thinner than Gdz metres gets Gdz layers (truncated): the layer count
+    // is compared with the thickness in metres.
+    if (ok && gw.Gdz > nzH) {
+        ok = gw.Gdz < kIntMax;
+        if (ok) nzH = static_cast<int>(gw.Gdz);
+    }
+    const double nz = static_cast<double>(nzA) + nzH + nzS;
+    if (!ok || !fits_int(nz)) {
+        // Layers beyond an int: the need is beyond any machine; report it with what is known.
+        const double layers = ok ? nz : kIntMax;
+        return storage_error(gw, model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, layers));
+    }
+    gw.nzpu = nzpu;
+    gw.nzA = nzA;
+    gw.nzH = nzH;
+    gw.nzS = nzS;
+    gw.nz = nzA + nzH + nzS;
+
+    log_entry(gw, "\n2 nzA    %d", gw.nzA);
+    log_entry(gw, "\n2 nzH    %d", gw.nzH);
+    log_entry(gw, "\n2 nzS    %d", gw.nzS);
+    log_entry(gw, "\n2 nzpu   %d", gw.nzpu);
+    log_entry(gw, "\n2 nz     %d", gw.nz);
+
+    // The filter section carries the well's water; without a layer there is nothing to
+    // transport and its mean temperature would divide by zero.
+    if (gw.nzH < 1) return log_error(gw, 1, "\n0 Fehler im Grid Festlegung gw.nzH < 1    = %d\n", gw.nzH);
+    // A negative zone (negative thickness in the file) would put the filter layers outside the grid.
+    if (gw.nzA < 0 || gw.nzS < 0)
+        return log_error(gw, 1, "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = %d  nzS = %d\n", gw.nzA,
+                         gw.nzS);
+    return 0;
+}
+
+double model_storage_bytes(double mon, double nstep_year, double ncol, double nz) {
+    double doubles = 3.0 * grid_size(ncol, nz);     // temp_xz, temp_xz_new, diff_xz
+    doubles += 2.0 * grid_size(ncol, nstep_year);   // dx_step, x_step
+    doubles += grid_size(nstep_year, nz);           // temp_ground
+    doubles += grid_size(ncol, mon);                // temp_mean_xmon
+    doubles += nz + 2.0;                            // dz
+    doubles += (nz + 2.0) + 6.0 * (nz + 1.0);       // pre-run profile and its integrator scratch
+    doubles += transport_work_doubles(ncol, nz);    // state vector, integrator scratch, factors
+    return doubles * 8.0;
+}
+
+double model_storage_bytes(const Gw& gw) { return model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, gw.nz); }
+
+double physical_memory_bytes() {
+    const long pages = sysconf(_SC_PHYS_PAGES);
+    const long page_size = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || page_size <= 0) return 0.0;
+    return static_cast<double>(pages) * static_cast<double>(page_size);
+}
+
+int storage_error(Gw& gw, double bytes) {
+    return log_error(gw, 1, "\n0 Fehler Speicherbedarf zu gro\xDF = %.0lf MB\n", bytes / kBytesPerMB);
+}
+
+int allocate_model(Gw& gw, double memory_limit) {
+    const double mon = gw.mon, nstep = gw.nstep_year, ncol = gw.ncol, nz = gw.nz;
+    const double need = model_storage_bytes(gw);
+    // Every element index of every array and of the state vector must fit an int.
+    const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, nstep)),
+                                     std::fmax(grid_size(nstep, nz), grid_size(ncol, mon)));
+    if (!fits_int(largest) || !fits_int(ncol * nz + 1.0) || (memory_limit > 0.0 && need > memory_limit))
+        return storage_error(gw, need);
+
+    try {
+        gw.temp_xz = alloc_grid(gw.ncol, gw.nz);
+        gw.temp_xz_new = alloc_grid(gw.ncol, gw.nz);
+        gw.diff_xz = alloc_grid(gw.ncol, gw.nz);
+        gw.dx_step = alloc_grid(gw.ncol, gw.nstep_year);
+        gw.temp_ground = alloc_grid(gw.nstep_year, gw.nz);
+        gw.x_step = alloc_grid(gw.ncol, gw.nstep_year);
+        gw.temp_mean_xmon = alloc_grid(gw.ncol, gw.mon);
+        gw.dz.assign(static_cast<std::size_t>(gw.nz) + 2, 0.0);
+    } catch (const std::bad_alloc&) {
+        return storage_error(gw, need);
+    }
+
+    log_entry(gw, "\n2 Elemente in Richtung x =%d  z = %d  Anzahl Berechnungsschritte step = %d", gw.ncol, gw.nz,
+              gw.nstep_year);
+    log_entry(gw, "\n2 Elemente in Matrix x-z =%d  x-step=%d", gw.ncol * gw.nz, gw.ncol * gw.nstep_year);
+    return 0;
+}
+
+void fill_coefficients(Gw& gw) {
+    // Conductivity over volumetric heat capacity: the unsaturated zone with the solid's
+    // capacity alone, every saturated cell with the aquifer's bulk values.
+    const double coef_unsat = gw.lamb_A / gw.cvs;
+    const double lamAqu = gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H;
+    const double coef_sat = lamAqu / gw.cv;
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    for (int k = 0; k <= nz + 1; ++k) {
+        double* row = gw.diff_xz.row(k);
+        for (int c = 0; c <= ncol + 1; ++c) {
+            if (c == 0 || c == ncol + 1 || k == nz + 1)
+                row[c] = 0.0;  // insulated ends and bottom
+            else if (k <= gw.nzA - gw.nzpu)
+                row[c] = coef_unsat;  // the surface row k = 0 included: it conducts downwards
+            else
+                row[c] = coef_sat;
+        }
+    }
+    // Bottom condition: the lowest layer exchanges heat with the row below it.
+    if (gw.BCST == 1) {
+        double* row = gw.diff_xz.row(nz + 1);
+        for (int c = 0; c <= ncol + 1; ++c) row[c] = coef_sat;
+    }
+    for (int k = 0; k <= nz + 1; ++k) gw.dz[static_cast<std::size_t>(k)] = gw.Gdz;
+}
+
+int build_model(Gw& gw) {
+    if (const int code = grid_counts(gw)) return code;
+    if (const int code = layer_counts(gw)) return code;
+    if (const int code = allocate_model(gw, physical_memory_bytes())) return code;
+    fill_coefficients(gw);
+    ground_temperature(gw);
+    return column_geometry(gw);
+}

@@ -1,0 +1,42 @@
+#pragma once
+// The grid of the vertical section: step and column counts, the layering into unsaturated
+// zone, aquifer above the filter, filter section and ground below, the storage a run needs,
+// the model arrays and the conduction coefficient of every cell.
+#include <cstdint>
+
+#include "gw.hpp"
+
+// nstep_year = mon·step and ncol = mon·nc_y·step. Returns 0, or 1 after the storage entry
+// when a count does not fit an int.
+int grid_counts(Gw& gw);
+
+// nzpu, nzA, nzH, nzS and nz from the thicknesses and Gdz, with their five log lines.
+// Returns 0; 1 (log closed) when a count does not fit an int, when the filter section
+// rounds to no layer, or when a zone has a negative layer count.
+int layer_counts(Gw& gw);
+
+// Bytes that the arrays of a run need: every model array, the transport's state vector,
+// the integrator's scratch vectors and the per-step conduction factors, and the pre-run's
+// profile. Counts are passed as doubles so that no product can overflow.
+double model_storage_bytes(double mon, double nstep_year, double ncol, double nz);
+double model_storage_bytes(const Gw& gw);
+
+// The machine's physical memory in bytes (0 when it cannot be told).
+double physical_memory_bytes();
+
+// Writes the storage entry with the run's need in MB, closes the log and returns 1.
+int storage_error(Gw& gw, double bytes);
+
+// Checks the run's storage against memory_limit (bytes; 0 = no limit) and that every
+// element index fits an int, then allocates the model arrays in their fixed order and
+// writes the two grid-size lines. Returns 0, or 1 after the storage entry.
+int allocate_model(Gw& gw, double memory_limit);
+
+// Conduction coefficients of every cell (with the bottom condition BCST) and the layer
+// thicknesses.
+void fill_coefficients(Gw& gw);
+
+// Everything of the set-up after the parameter file: counts, layering, arrays,
+// coefficients, undisturbed ground temperature and column geometry. Returns 0 when the
+// model is ready, otherwise 1 with the log closed.
+int build_model(Gw& gw);

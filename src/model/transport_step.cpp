@@ -1,0 +1,197 @@
+#include "model/transport_step.hpp"
+
+#include <cmath>
+#include <cstddef>
+#include <new>
+
+#include "constants.hpp"
+#include "model/model_grid.hpp"
+#include "model/step_length.hpp"
+#include "numerics/interpolation.hpp"
+#include "run/log.hpp"
+
+namespace {
+
+std::size_t sz(long long n) { return static_cast<std::size_t>(n); }
+
+// The well runs in month im.
+bool well_pumps(const Gw& gw, int im) { return gw.QB[sz(im)] > varn::kTiny; }
+
+// The vertical factors never change during a run: coefficients and layer thicknesses are
+// fixed by the set-up.
+void vertical_factors(const Gw& gw, TransportWork& work) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    const double* dz = gw.dz.data();
+    for (int c = 1; c <= ncol; ++c) {
+        double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
+        for (int k = 1; k <= nz + 1; ++k)
+            g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
+    }
+}
+
+}  // namespace
+
+double transport_work_doubles(double ncol, double nz) {
+    const double n = ncol * nz + 1.0;  // one-based vectors of nz·ncol unknowns
+    double doubles = 7.0 * n;          // state vector and the integrator's six scratch vectors
+    doubles += (ncol + 1.0) * nz;      // gx
+    doubles += ncol + 1.0;             // x_open (bytes, counted as doubles)
+    doubles += ncol * (nz + 1.0);      // gz
+    doubles += 2.0 * (nz + 2.0) + (ncol + 2.0);  // border copies
+    return doubles;
+}
+
+int prepare_transport(Gw& gw, TransportWork& work) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    const long long n = static_cast<long long>(nz) * ncol;
+    try {
+        work.state_vec.assign(sz(n + 1), 0.0);
+        work.heun.ensure(static_cast<int>(n));
+        work.gx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
+        work.x_open.assign(sz(ncol + 1), 0);
+        work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
+        work.west.assign(sz(nz + 2), 0.0);
+        work.east.assign(sz(nz + 2), 0.0);
+        work.bottom.assign(sz(ncol + 2), 0.0);
+    } catch (const std::bad_alloc&) {
+        return storage_error(gw, model_storage_bytes(gw));
+    }
+    work.dt_step = step_length(gw);
+    work.dt_ref = reference_step(gw, work.dt_step);
+    vertical_factors(gw, work);
+    return 0;
+}
+
+void section_factors(const Gw& gw, TransportWork& work) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    const double* dx = gw.dx_step.row(gw.istep);
+    for (int c = 1; c <= ncol + 1; ++c) {
+        // Summed width of the pair of columns c-1 and c; narrower pairs exchange no heat sideways.
+        const double w = std::fabs(dx[c - 1]) + std::fabs(dx[c]);
+        const bool open = w > varn::kMinPairWidth;
+        work.x_open[sz(c - 1)] = open ? 1 : 0;
+        double* g = work.gx.data() + sz(static_cast<long long>(c - 1) * nz);
+        for (int k = 1; k <= nz; ++k) g[k - 1] = open ? harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k)) / w : 0.0;
+    }
+    for (int k = 1; k <= nz; ++k) {
+        work.west[sz(k)] = gw.temp_xz(0, k);
+        work.east[sz(k)] = gw.temp_xz(ncol + 1, k);
+    }
+    const double* below = gw.temp_xz.row(nz + 1);
+    for (int c = 1; c <= ncol; ++c) work.bottom[sz(c)] = below[c];
+}
+
+void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    const double top = gw.T_BC_now;
+    // The surface row holds the surface temperature in force (the result file prints it).
+    double* surface = gw.temp_xz.row(0);
+    for (int c = 0; c <= ncol + 1; ++c) surface[c] = top;
+
+    const double* gx = work.gx.data();
+    const double* gz = work.gz.data();
+    for (int c = 1; c <= ncol; ++c) {
+        const long long base = static_cast<long long>(c - 1) * nz;
+        // tc[i], tw[i], te[i]: layer i+1 of this column and of its western and eastern neighbours.
+        const double* tc = y + base + 1;
+        const double* tw = c > 1 ? tc - nz : work.west.data() + 1;
+        const double* te = c < ncol ? tc + nz : work.east.data() + 1;
+        const double* fw = gx + base;
+        const double* fe = fw + nz;
+        const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
+        const bool west_open = work.x_open[sz(c - 1)] != 0;
+        const bool east_open = work.x_open[sz(c)] != 0;
+        const double below = work.bottom[sz(c)];
+        double* out = dydt + base + 1;
+        for (int i = 0; i < nz; ++i) {
+            const double t = tc[i];
+            const double up = i == 0 ? top : tc[i - 1];
+            const double down = i == nz - 1 ? below : tc[i + 1];
+            const double west = west_open ? fw[i] * (tw[i] - t) : 0.0;
+            const double east = east_open ? fe[i] * (te[i] - t) : 0.0;
+            const double upper = fz[i] * (up - t);
+            const double lower = fz[i + 1] * (down - t);
+            out[i] = west + east + upper + lower;
+        }
+    }
+}
+
+void well_columns(Gw& gw, int im) {
+    if (!well_pumps(gw, im)) return;
+    const double teb = gw.TEB[sz(im)];
+    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+        gw.temp_xz(gw.ncol_up, k) = teb;
+        gw.temp_xz(gw.ncol_up + 1, k) = teb;
+    }
+}
+
+void advective_shift(Gw& gw, int im) {
+    // The water's share of each cell's heat moves one column on, the solid keeps its share.
+    // Sweeping against the flow uses every neighbour's value from before the shift.
+    const int ncol = gw.ncol;
+    const int up = gw.ncol_up;
+    const bool pumping = well_pumps(gw, im);
+    const double water = gw.ne * gw.cvw;
+    const double solid = (1 - gw.ne) * gw.cvs;
+    const double cv = gw.cv;
+    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+        double* row = gw.temp_xz.row(k);
+        if (pumping) {
+            // Away from the well on both sides; the two well columns keep the well's water.
+            for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+            for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
+        } else {
+            // Regional flow only: everything moves downstream, column 1 only conducts.
+            for (int c = ncol; c >= 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+        }
+    }
+}
+
+void lateral_loss(Gw& gw) {
+    // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
+    // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
+    GridArray& T = gw.temp_xz;
+    const double* xs = gw.x_step.row(gw.istep);
+    const double spread = 2 * std::tan(gw.alfa);
+    for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
+        const double w = spread * (xs[c] - xs[c - 1]);
+        for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+            const double S = T(c, k) + T(c + 1, k);
+            const double Tg = gw.temp_ground(gw.istep, k);
+            T(c, k) = T(c, k) + (gw.Bmean * S / 2 + w * Tg) / (gw.Bmean + w) - S / 2;
+        }
+    }
+}
+
+void transport_step(Gw& gw, TransportWork& work, int im) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    GridArray& T = gw.temp_xz;
+
+    gw.istep = gw.istep + 1;
+    remap_columns(gw, gw.istep);
+    well_columns(gw, im);
+    advective_shift(gw, im);
+
+    // Conduction over the step in x and z.
+    double* state = work.state_vec.data();
+    for (int c = 1; c <= ncol; ++c) {
+        double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
+    }
+    section_factors(gw, work);
+    const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
+    const int warnings = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR,
+                                            work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+    log_solver_warnings(gw, warnings);
+    for (int c = 1; c <= ncol; ++c) {
+        const double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+    }
+
+    lateral_loss(gw);
+}

@@ -1,0 +1,226 @@
+#include "model/model_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "model/transport_step.hpp"
+#include "model_fixture.hpp"
+
+using modeltest::ModelRecord;
+
+namespace {
+
+struct LayerCase {
+    int VBY;
+    double zB, A, H, LFB, nst, Gdz;
+    int nzA, nzH, nzS, nzpu, nz;
+};
+
+// Builds counts and arrays of a record up to the coefficients.
+void build_grid(ModelRecord& r) {
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    ASSERT_EQ(layer_counts(r.gw), 0);
+    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
+    fill_coefficients(r.gw);
+}
+
+}  // namespace
+
+TEST(layer_counts, zones_round_to_layers_with_halves_down) {
+    const LayerCase cases[] = {
+        // fully penetrating: 6.8 -> 7, 8.4 -> 8, 4 -> 4
+        {1, 0.0, 3.4, 4.2, 0.0, 2.0, 0.5, 7, 8, 4, 0, 19},
+        // partially penetrating: zB and A both above the filter, H ignored in favour of LFB
+        {0, 1.0, 3.4, 2.0, 2.0, 1.0, 0.5, 9, 4, 2, 2, 15},
+        // a filter of one rounded layer under 3 m layers gets Gdz truncated = 3 layers
+        {1, 0.0, 3.4, 4.2, 0.0, 2.0, 3.0, 1, 3, 1, 0, 5},
+    };
+    for (const LayerCase& c : cases) {
+        ModelRecord r;
+        r.gw.VBY = c.VBY;
+        r.gw.zB = c.zB;
+        r.gw.A = c.A;
+        r.gw.H = c.H;
+        r.gw.LFB = c.LFB;
+        r.gw.nst = c.nst;
+        r.gw.Gdz = c.Gdz;
+        ASSERT_EQ(layer_counts(r.gw), 0);
+        EXPECT_EQ(r.gw.nzA, c.nzA);
+        EXPECT_EQ(r.gw.nzH, c.nzH);
+        EXPECT_EQ(r.gw.nzS, c.nzS);
+        EXPECT_EQ(r.gw.nzpu, c.nzpu);
+        EXPECT_EQ(r.gw.nz, c.nz);
+        char expected[200];
+        std::snprintf(expected, sizeof expected, "\n2 nzA    %d\n2 nzH    %d\n2 nzS    %d\n2 nzpu   %d\n2 nz     %d",
+                      c.nzA, c.nzH, c.nzS, c.nzpu, c.nz);
+        EXPECT_EQ(r.log_text(), expected);
+    }
+}
+
+TEST(layer_counts, filter_section_without_layer_is_rejected) {
+    ModelRecord r;
+    r.gw.VBY = 0;
+    r.gw.zB = 1.0;
+    r.gw.LFB = 0.2;  // 0.4 layers round to 0, and 0.5 truncates to 0
+    r.gw.Gdz = 0.5;
+    EXPECT_EQ(layer_counts(r.gw), 1);
+    EXPECT_EQ(r.gw.log, nullptr);
+    const std::string log = testsupport::read_file(r.log_path());
+    EXPECT_EQ(log.substr(log.find("\n2 nz     ")), "\n2 nz     13\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n");
+}
+
+TEST(layer_counts, negative_zone_is_rejected) {
+    ModelRecord r;
+    r.gw.nst = -2.0;
+    EXPECT_EQ(layer_counts(r.gw), 1);
+    EXPECT_EQ(r.gw.log, nullptr);
+    const std::string log = testsupport::read_file(r.log_path());
+    EXPECT_NE(log.find("\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"), std::string::npos);
+}
+
+TEST(layer_counts, layer_count_beyond_int_is_a_storage_error) {
+    ModelRecord r;
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    r.gw.Gdz = 1e-12;
+    EXPECT_EQ(layer_counts(r.gw), 1);
+    EXPECT_EQ(r.gw.log, nullptr);
+    const std::string log = testsupport::read_file(r.log_path());
+    EXPECT_EQ(log.rfind("\n0 Fehler Speicherbedarf zu gro\xDF = ", 0), 0u);
+}
+
+TEST(allocate_model, grid_size_lines_follow_the_allocation) {
+    ModelRecord r;  // mon 4, nc_y 2, step 3, 19 layers
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    EXPECT_EQ(r.gw.nstep_year, 12);
+    EXPECT_EQ(r.gw.ncol, 24);
+    ASSERT_EQ(layer_counts(r.gw), 0);
+    const std::size_t before = r.log_text().size();
+    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
+    EXPECT_EQ(r.log_text().substr(before),
+              "\n2 Elemente in Richtung x =24  z = 19  Anzahl Berechnungsschritte step = 12"
+              "\n2 Elemente in Matrix x-z =456  x-step=288");
+    EXPECT_EQ(r.gw.temp_xz.data.size(), 26u * 21u);
+    EXPECT_EQ(r.gw.dx_step.data.size(), 26u * 14u);
+    EXPECT_EQ(r.gw.temp_ground.data.size(), 14u * 21u);
+    EXPECT_EQ(r.gw.temp_mean_xmon.data.size(), 26u * 6u);
+    EXPECT_EQ(r.gw.dz.size(), 21u);
+}
+
+TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
+    ModelRecord r;
+    modeltest::set_series(r.gw, std::vector<double>(365, 8e-4), std::vector<double>(365, 4.0),
+                          std::vector<double>(365, 10.0));
+    r.gw.step = 50;
+    r.gw.nc_y = 20;
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    ASSERT_EQ(layer_counts(r.gw), 0);
+    const double need = model_storage_bytes(r.gw);
+    EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 365002 × 18252 doubles each
+    EXPECT_EQ(allocate_model(r.gw, physical_memory_bytes()), 1);
+    EXPECT_TRUE(r.gw.temp_xz.empty());
+    EXPECT_TRUE(r.gw.x_step.empty());
+    EXPECT_EQ(r.gw.log, nullptr);
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "\n0 Fehler Speicherbedarf zu gro\xDF = %.0f MB\n", need / 1048576.0);
+    const std::string log = testsupport::read_file(r.log_path());
+    EXPECT_EQ(log.substr(log.size() - std::string(expected).size()), expected);
+}
+
+TEST(allocate_model, need_above_the_memory_limit_is_refused) {
+    ModelRecord r;
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    ASSERT_EQ(layer_counts(r.gw), 0);
+    EXPECT_EQ(allocate_model(r.gw, model_storage_bytes(r.gw) - 1.0), 1);
+    EXPECT_TRUE(r.gw.temp_xz.empty());
+}
+
+TEST(grid_counts, column_count_beyond_int_is_refused) {
+    ModelRecord r;
+    r.gw.mon = 100000;
+    r.gw.step = 50;
+    r.gw.nc_y = 1000;  // 5e9 columns
+    EXPECT_EQ(grid_counts(r.gw), 1);
+    EXPECT_EQ(r.gw.ncol, 0);
+    EXPECT_NE(testsupport::read_file(r.log_path()).find(" MB\n"), std::string::npos);
+}
+
+TEST(model_storage_bytes, covers_what_the_run_allocates) {
+    ModelRecord r;
+    build_grid(r);
+    TransportWork work;
+    ASSERT_EQ(prepare_transport(r.gw, work), 0);
+    double doubles = 0;
+    for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
+                               &r.gw.x_step, &r.gw.temp_mean_xmon})
+        doubles += static_cast<double>(g->data.size());
+    doubles += static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 6 * work.heun.work.size() +
+                                   work.gx.size() + work.x_open.size() + work.gz.size() + work.west.size() +
+                                   work.east.size() + work.bottom.size());
+    doubles += static_cast<double>(r.gw.nz + 2 + 6 * (r.gw.nz + 1));  // the pre-run's profile and scratch
+    EXPECT_EQ(model_storage_bytes(r.gw), 8.0 * doubles);
+}
+
+TEST(fill_coefficients, unsaturated_rows_above_saturated_rows_insulated_border) {
+    for (const int bcst : {0, 1}) {
+        ModelRecord r;
+        r.gw.BCST = bcst;
+        build_grid(r);
+        const Gw& gw = r.gw;
+        const double unsat = gw.lamb_A / gw.cvs;
+        const double sat = (gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H) / gw.cv;
+        for (int k = 0; k <= gw.nz + 1; ++k) {
+            for (int c = 0; c <= gw.ncol + 1; ++c) {
+                double expected = 0.0;
+                if (k == gw.nz + 1)
+                    expected = bcst == 1 ? sat : 0.0;  // corners included
+                else if (c >= 1 && c <= gw.ncol)
+                    expected = k <= 7 ? unsat : sat;
+                EXPECT_EQ(gw.diff_xz(c, k), expected) << "c=" << c << " k=" << k << " BCST=" << bcst;
+            }
+        }
+        for (double d : gw.dz) EXPECT_EQ(d, 0.5);
+    }
+}
+
+TEST(fill_coefficients, saturated_layers_above_the_filter_take_the_aquifer_coefficient) {
+    ModelRecord r;
+    r.gw.VBY = 0;
+    r.gw.zB = 1.0;
+    r.gw.LFB = 2.0;
+    r.gw.nst = 1.0;
+    build_grid(r);
+    ASSERT_EQ(r.gw.nz, 15);
+    const double unsat = r.gw.lamb_A / r.gw.cvs;
+    for (int k = 0; k <= 15; ++k) EXPECT_EQ(r.gw.diff_xz(5, k) == unsat, k <= 7) << "k=" << k;
+}
+
+TEST(build_model, lays_out_a_ready_model_and_logs_counts_in_order) {
+    ModelRecord r;
+    ASSERT_EQ(build_model(r.gw), 0);
+    const std::string log = r.log_text();
+    const auto nz_at = log.find("\n2 nz     19");
+    const auto grid_at = log.find("\n2 Elemente in Matrix x-z =456  x-step=288");
+    ASSERT_NE(nz_at, std::string::npos);
+    ASSERT_NE(grid_at, std::string::npos);
+    EXPECT_LT(nz_at, grid_at);
+    EXPECT_NE(r.gw.log, nullptr);
+    EXPECT_GT(r.gw.ncol_up, 0);
+    EXPECT_EQ(r.gw.temp_ground(0, 10), r.gw.temp_ground(12, 10));
+}
+
+TEST(build_model, more_upstream_columns_than_columns_is_rejected) {
+    ModelRecord r;
+    // Four periods of three steps in a two-year grid give 24 columns; a well of 200 l/s
+    // pushes water upstream over more steps than that.
+    modeltest::set_series(r.gw, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10});
+    EXPECT_EQ(build_model(r.gw), 1);
+    EXPECT_EQ(r.gw.log, nullptr);
+    char expected[100];
+    std::snprintf(expected, sizeof expected, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > 24\n",
+                  r.gw.ncol_up);
+    EXPECT_GT(r.gw.ncol_up, 24);
+    const std::string log = testsupport::read_file(r.log_path());
+    EXPECT_EQ(log.substr(log.size() - std::string(expected).size()), expected);
+}

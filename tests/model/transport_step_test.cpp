@@ -1,0 +1,248 @@
+#include "model/transport_step.hpp"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "model/model_grid.hpp"
+#include "model_fixture.hpp"
+
+using modeltest::ModelRecord;
+
+namespace {
+
+// A small hand-made section: ncol columns, nz layers, the filter section layers
+// nzA+1..nzA+nzH, one step of the year.
+Gw small_section(int ncol, int nz, int nzA, int nzH) {
+    Gw gw;
+    gw.ncol = ncol;
+    gw.nz = nz;
+    gw.nzA = nzA;
+    gw.nzH = nzH;
+    gw.mon = 1;
+    gw.step = 1;
+    gw.nstep_year = 1;
+    gw.temp_xz = alloc_grid(ncol, nz);
+    gw.temp_xz_new = alloc_grid(ncol, nz);
+    gw.diff_xz = alloc_grid(ncol, nz);
+    gw.dx_step = alloc_grid(ncol, 1);
+    gw.x_step = alloc_grid(ncol, 1);
+    gw.temp_ground = alloc_grid(1, nz);
+    gw.dz.assign(static_cast<std::size_t>(nz) + 2, 0.5);
+    gw.QB = {0.0, 0.0};
+    gw.TEB = {0.0, 0.0};
+    return gw;
+}
+
+// The conduction's right-hand side written out term by term, on a copy of the field.
+void rhs_as_written(const Gw& gw, const double* y, double* dydt) {
+    GridArray T = gw.temp_xz;
+    const int ncol = gw.ncol, nz = gw.nz, s = gw.istep;
+    for (int c = 0; c <= ncol + 1; ++c) T(c, 0) = gw.T_BC_now;
+    for (int c = 1; c <= ncol; ++c)
+        for (int k = 1; k <= nz; ++k) T(c, k) = y[(c - 1) * nz + k];
+    const auto H = [](double a, double b) { return 4 * a * b / (a + b); };
+    const GridArray& D = gw.diff_xz;
+    const GridArray& dx = gw.dx_step;
+    const std::vector<double>& dz = gw.dz;
+    for (int c = 1; c <= ncol; ++c) {
+        for (int k = 1; k <= nz; ++k) {
+            const double wL = std::fabs(dx(c - 1, s)) + std::fabs(dx(c, s));
+            const double west = wL > 0.01 ? H(D(c - 1, k), D(c, k)) / wL * (T(c - 1, k) - T(c, k)) : 0;
+            const double wR = std::fabs(dx(c, s)) + std::fabs(dx(c + 1, s));
+            const double east = wR > 0.01 ? H(D(c, k), D(c + 1, k)) / wR * (T(c + 1, k) - T(c, k)) : 0;
+            const double upper = H(D(c, k - 1), D(c, k)) / (dz[k - 1] + dz[k]) * (T(c, k - 1) - T(c, k));
+            const double lower = H(D(c, k), D(c, k + 1)) / (dz[k] + dz[k + 1]) * (T(c, k + 1) - T(c, k));
+            dydt[(c - 1) * nz + k] = west + east + upper + lower;
+        }
+    }
+}
+
+// A built four-season model (19 layers, 24 columns) ready for the transport.
+void build_ready(ModelRecord& r, TransportWork& work) {
+    ASSERT_EQ(build_model(r.gw), 0);
+    ASSERT_EQ(prepare_transport(r.gw, work), 0);
+}
+
+}  // namespace
+
+TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
+    const int ncol = 7, nz = 5;
+    Gw gw = small_section(ncol, nz, 1, 2);
+    gw.istep = 1;
+    gw.T_BC_now = -0.0;
+    // Uneven coefficients, an open bottom, insulated ends.
+    for (int k = 0; k <= nz + 1; ++k)
+        for (int c = 1; c <= ncol; ++c) gw.diff_xz(c, k) = (k <= 1 ? 2.5e-7 : 6.3e-7) * (1.0 + 0.1 * ((c * 7 + k * 3) % 5));
+    // Widths: columns 3 and 4 sum to 0.008 m, columns 5 and 6 to exactly 0.01 m (no sideways
+    // exchange across either pair); negative widths count by magnitude.
+    const double widths[ncol + 2] = {0.0, 3.1, -1.7, 0.004, 0.004, 0.005, 0.005, 2.2, 0.0};
+    for (int c = 0; c <= ncol + 1; ++c) gw.dx_step(c, 1) = widths[c];
+    // A field with zeros of both signs; borders with their own values; the interior of the
+    // field differs from the state, which alone must count.
+    for (int k = 0; k <= nz + 1; ++k)
+        for (int c = 0; c <= ncol + 1; ++c) gw.temp_xz(c, k) = 100.0 + c - k;
+    std::vector<double> y(ncol * nz + 1, 0.0);
+    for (int i = 1; i <= ncol * nz; ++i) y[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
+    TransportWork work;
+    ASSERT_EQ(prepare_transport(gw, work), 0);
+    section_factors(gw, work);
+
+    std::vector<double> expected(y.size(), 0.0), got(y.size(), 0.0);
+    rhs_as_written(gw, y.data(), expected.data());
+    rhs_section(gw, work, 0.0, y.data(), got.data());
+    for (int i = 1; i <= ncol * nz; ++i)
+        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i])) << "entry " << i;
+    for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+}
+
+TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
+    Gw gw = small_section(3, 2, 0, 1);  // all coefficients 0
+    gw.istep = 1;
+    for (int c = 0; c <= 4; ++c) gw.dx_step(c, 1) = 1.0;
+    gw.T_BC_now = 5.0;
+    TransportWork work;
+    ASSERT_EQ(prepare_transport(gw, work), 0);
+    section_factors(gw, work);
+    const std::vector<double> y = {0, 1, 2, 3, 4, 5, 6};
+    std::vector<double> dydt(7, 9.0);
+    rhs_section(gw, work, 0.0, y.data(), dydt.data());
+    for (int i = 1; i <= 6; ++i) EXPECT_EQ(dydt[i], 0.0);
+}
+
+TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_layers) {
+    for (const int up : {0, 2}) {
+        Gw gw = small_section(5, 3, 1, 1);
+        gw.ncol_up = up;
+        gw.QB = {0.0, 1e-3};
+        gw.TEB = {0.0, 14.0};
+        well_columns(gw, 1);
+        for (int k = 0; k <= 4; ++k)
+            for (int c = 0; c <= 6; ++c)
+                EXPECT_EQ(gw.temp_xz(c, k), (k == 2 && (c == up || c == up + 1)) ? 14.0 : 0.0) << c << "," << k;
+    }
+    Gw idle = small_section(5, 3, 1, 1);
+    idle.QB = {0.0, 1e-20};  // not above 1e-20: the well is idle
+    idle.TEB = {0.0, 14.0};
+    well_columns(idle, 1);
+    for (double v : idle.temp_xz.data) EXPECT_EQ(v, 0.0);
+}
+
+TEST(advective_shift, moves_the_water_away_from_the_well_on_both_sides) {
+    struct Case {
+        double ne, cvw, cvs;
+        bool pumping;
+        double expected[8];  // columns 0..7 of the filter layer afterwards
+    };
+    const Case cases[] = {
+        // all heat in the water: each column takes its upstream neighbour's value
+        {1.0, 4e6, 2e6, true, {0, 2, 2, 3, 3, 4, 5, 7}},
+        {1.0, 4e6, 2e6, false, {0, 1, 1, 2, 3, 4, 5, 7}},
+        // no water: nothing moves
+        {0.0, 4e6, 2e6, true, {0, 1, 2, 3, 4, 5, 6, 7}},
+        // equal shares: the mean of the column and its neighbour
+        {0.5, 2e6, 2e6, true, {0, 1.5, 2, 3, 3.5, 4.5, 5.5, 7}},
+    };
+    for (const Case& t : cases) {
+        Gw gw = small_section(6, 3, 1, 1);  // filter layer 2
+        gw.ncol_up = 2;                      // well between columns 2 and 3
+        gw.ne = t.ne;
+        gw.cvw = t.cvw;
+        gw.cvs = t.cvs;
+        gw.cv = t.ne * t.cvw + (1 - t.ne) * t.cvs;
+        gw.QB = {0.0, t.pumping ? 1e-3 : 0.0};
+        for (int k = 0; k <= 4; ++k)
+            for (int c = 0; c <= 7; ++c) gw.temp_xz(c, k) = c;
+        advective_shift(gw, 1);
+        for (int c = 0; c <= 7; ++c) {
+            EXPECT_EQ(gw.temp_xz(c, 2), t.expected[c]) << "ne=" << t.ne << " pumping=" << t.pumping << " c=" << c;
+            EXPECT_EQ(gw.temp_xz(c, 1), c);  // layers outside the filter only conduct
+            EXPECT_EQ(gw.temp_xz(c, 3), c);
+        }
+    }
+}
+
+TEST(advective_shift, single_upstream_column_and_short_downstream_side_have_empty_sweeps) {
+    Gw gw = small_section(2, 1, 0, 1);
+    gw.ncol_up = 1;  // upstream sweep 1..0, downstream sweep 2..3: both empty
+    gw.ne = 1.0;
+    gw.cvw = gw.cv = 4e6;
+    gw.QB = {0.0, 1e-3};
+    for (int c = 0; c <= 3; ++c) gw.temp_xz(c, 1) = c;
+    advective_shift(gw, 1);
+    for (int c = 0; c <= 3; ++c) EXPECT_EQ(gw.temp_xz(c, 1), c);
+}
+
+TEST(lateral_loss, widening_plume_mixes_in_undisturbed_water) {
+    Gw gw = small_section(4, 1, 0, 1);
+    gw.ncol_up = 1;
+    gw.istep = 1;
+    gw.Bmean = 10.0;
+    gw.alfa = std::atan(0.5);  // w = 2 · 0.5 · 10 m = 10 m between centres 10 m apart
+    for (int c = 0; c <= 5; ++c) gw.x_step(c, 1) = 10.0 * c;
+    gw.temp_ground(1, 1) = 10.0;
+    for (int c = 0; c <= 5; ++c) gw.temp_xz(c, 1) = 20.0;
+    gw.temp_xz(5, 1) = 0.0;  // the border beyond the last column
+    lateral_loss(gw);
+    EXPECT_EQ(gw.temp_xz(1, 1), 20.0);  // well columns and upstream untouched
+    EXPECT_EQ(gw.temp_xz(2, 1), 20.0);
+    // (10·40/2 + 10·10) / 20 = 15: the cell drops by 5 K.
+    EXPECT_NEAR(gw.temp_xz(3, 1), 15.0, 1e-12);
+    // The last column pairs with the border: S = 20, (10·10 + 10·10) / 20 − 10 = 0 change.
+    EXPECT_NEAR(gw.temp_xz(4, 1), 20.0, 1e-12);
+}
+
+TEST(lateral_loss, no_spreading_angle_changes_nothing) {
+    Gw gw = small_section(5, 2, 0, 2);
+    gw.istep = 1;
+    gw.Bmean = 37.3;
+    gw.alfa = 0.0;
+    for (int c = 0; c <= 6; ++c) gw.x_step(c, 1) = 3.0 * c * c;
+    gw.temp_ground(1, 1) = gw.temp_ground(1, 2) = -40.0;
+    for (int k = 0; k <= 3; ++k)
+        for (int c = 0; c <= 6; ++c) gw.temp_xz(c, k) = 7.0 + 0.3 * c - 1.1 * k;
+    const GridArray before = gw.temp_xz;
+    lateral_loss(gw);
+    for (std::size_t i = 0; i < before.data.size(); ++i) EXPECT_NEAR(gw.temp_xz.data[i], before.data[i], 1e-12);
+}
+
+TEST(transport_step, uniform_ground_stays_uniform_through_a_year) {
+    ModelRecord r;
+    // Constant surface temperature, water returned without temperature change, and a steady
+    // well: the columns keep their places, so only the well, shift, conduction and lateral
+    // loss act on the field.
+    modeltest::set_series(r.gw, {8e-4, 8e-4, 8e-4, 8e-4}, {0, 0, 0, 0}, {10.5, 10.5, 10.5, 10.5});
+    TransportWork work;
+    build_ready(r, work);
+    Gw& gw = r.gw;
+    gw.istep = 0;
+    for (int m = 1; m <= gw.mon; ++m) {
+        gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
+        for (int is = 1; is <= gw.step; ++is) transport_step(gw, work, m);
+    }
+    EXPECT_EQ(gw.istep, gw.nstep_year);
+    for (int k = 0; k <= gw.nz + 1; ++k)
+        for (int c = 0; c <= gw.ncol + 1; ++c) ASSERT_NEAR(gw.temp_xz(c, k), 10.5, 1e-12) << c << "," << k;
+}
+
+TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_holds_the_month) {
+    ModelRecord r;
+    modeltest::set_series(r.gw, {8e-4, 8e-4, 8e-4, 8e-4}, {5, 5, 5, 5}, {2, 9, 16, 9});
+    TransportWork work;
+    build_ready(r, work);
+    Gw& gw = r.gw;
+    gw.istep = 0;
+    gw.T_BC_now = 2.0;
+    transport_step(gw, work, 1);
+    EXPECT_EQ(gw.istep, 1);
+    for (int c = 0; c <= gw.ncol + 1; ++c) EXPECT_EQ(gw.temp_xz(c, 0), 2.0);
+    const int k = gw.nzA + 1;
+    const int first = gw.ncol_up + 1;
+    // Beside the well the water is warmer than the ground; far downstream the field only
+    // follows the season.
+    EXPECT_GT(gw.temp_xz(first + 1, k) - gw.temp_ground(1, k), 1.0);
+    EXPECT_NEAR(gw.temp_xz(gw.ncol, k), gw.temp_ground(1, k), 0.1);
+}
