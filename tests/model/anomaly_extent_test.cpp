@@ -1,0 +1,111 @@
+#include "model/anomaly_extent.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "model_fixture.hpp"
+
+namespace {
+
+// Eight columns 10 m apart (column c centred at 10·c) over layers 1..3, the filter section
+// layers 2 and 3, undisturbed at 10 °C; the field starts undisturbed.
+Gw section(int ncol_up) {
+    Gw gw;
+    gw.ncol = 8;
+    gw.nz = 3;
+    gw.nzA = 1;
+    gw.nzH = 2;
+    gw.ncol_up = ncol_up;
+    gw.temp_xz = alloc_grid(8, 3);
+    gw.x_step = alloc_grid(8, 1);
+    gw.temp_ground = alloc_grid(1, 3);
+    for (int c = 0; c <= 9; ++c) gw.x_step(c, 1) = 10.0 * c;
+    for (int k = 0; k <= 4; ++k) {
+        gw.temp_ground(1, k) = 10.0;
+        for (int c = 0; c <= 9; ++c) gw.temp_xz(c, k) = 10.0;
+    }
+    return gw;
+}
+
+// Deviations of the two filter layers of column c.
+void disturb(Gw& gw, int c, double d2, double d3) {
+    gw.temp_xz(c, 2) = 10.0 + d2;
+    gw.temp_xz(c, 3) = 10.0 + d3;
+}
+
+}  // namespace
+
+TEST(anomaly_extent, undisturbed_field_has_no_extent) {
+    const Gw gw = section(1);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1), -1.0);
+    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
+}
+
+TEST(anomaly_extent, deviations_upstream_of_the_scan_are_not_seen) {
+    Gw gw = section(3);
+    disturb(gw, 1, 5, 5);
+    disturb(gw, 2, 5, 5);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1), -1.0);
+    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
+}
+
+TEST(anomaly_extent, one_layer_counts_for_type_1_the_mean_for_type_2) {
+    Gw gw = section(1);
+    disturb(gw, 2, 3.0, 0.0);   // largest 3 K, mean 1.5 K
+    disturb(gw, 3, -1.5, 0.0);  // cooling counts alike: largest 1.5 K, mean 0.75 K
+    // type 1: the last column reaching 1 K is 3 (1.5 K), the next has 0: 1 K is crossed a third of the way.
+    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1), 30.0 + 0.5 / 1.5 * 10.0);
+    // type 2: column 2 (1.5 K) is the last, column 3 has 0.75 K: 1 K at two thirds of the way.
+    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1), 20.0 + 0.5 / 0.75 * 10.0);
+    disturb(gw, 2, 1.8, 0.0);  // mean 0.9 K
+    disturb(gw, 3, 0.0, 0.0);
+    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
+}
+
+TEST(anomaly_extent, anomaly_reaching_the_end_of_the_section_gives_the_negated_position) {
+    // With two upstream columns the end region starts at column 8 - 1 - 2 = 5.
+    Gw gw = section(2);
+    disturb(gw, 5, 2.0, 2.0);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1), -50.0);
+    EXPECT_EQ(anomaly_extent(gw, 2, 1), -50.0);
+    // One column earlier the position is measured.
+    Gw before = section(2);
+    disturb(before, 4, 2.0, 2.0);
+    EXPECT_DOUBLE_EQ(anomaly_extent(before, 1, 1), 40.0 + 1.0 / 2.0 * 10.0);
+}
+
+TEST(anomaly_extent, exactly_one_kelvin_is_the_column_position) {
+    Gw gw = section(1);
+    disturb(gw, 3, 1.0, 1.0);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1), 30.0);
+    // The last scanned column and the one after it both exactly at 1 K: no 0/0.
+    Gw end = section(1);
+    disturb(end, 7, 1.0, 1.0);
+    disturb(end, 8, 1.0, 1.0);
+    EXPECT_EQ(anomaly_extent(end, 1, 1), 70.0);
+    EXPECT_EQ(anomaly_extent(end, 2, 1), 70.0);
+}
+
+TEST(output_spacing, bands_include_their_upper_bound) {
+    const struct {
+        double length, spacing;
+    } cases[] = {{-5, 1},     {0, 1},     {50, 1},     {50.0001, 2}, {150, 2},  {150.5, 5},
+                 {300, 5},    {301, 10},  {1000, 10},  {1000.1, 20}, {2500, 20}, {2501, 50},
+                 {10000, 50}};
+    modeltest::ModelRecord r;
+    for (const auto& c : cases) EXPECT_EQ(output_spacing(r.gw, c.length), c.spacing) << c.length;
+    EXPECT_EQ(r.log_text(), "");
+}
+
+TEST(output_spacing, implausible_length_ends_the_run_with_its_entry) {
+    for (const double length : {10000.5, std::numeric_limits<double>::quiet_NaN()}) {
+        modeltest::ModelRecord r;
+        EXPECT_EXIT(output_spacing(r.gw, length), testing::ExitedWithCode(1), "");
+        char expected[100];
+        std::snprintf(expected, sizeof expected, "\n0 L\xE4nge der Temperaturanomalie unrealistisch = %lf", length);
+        EXPECT_EQ(testsupport::read_file(r.log_path()), expected);
+    }
+}
