@@ -84,6 +84,33 @@ void section_factors(const Gw& gw, TransportWork& work) {
     for (int c = 1; c <= ncol; ++c) work.bottom[sz(c)] = below[c];
 }
 
+namespace {
+
+// One column of the section's right-hand side. The sideways terms of closed faces (pair
+// width at most 0.01 m) are left out altogether, so that they add an exact 0 as the
+// formula says, whatever the temperatures are.
+template <bool WestOpen, bool EastOpen>
+void rhs_column(int nz, double top, double below, const double* tw, const double* tc, const double* te,
+                const double* fw, const double* fe, const double* fz, double* out) {
+    const auto cell = [&](int i, double up, double down) {
+        const double t = tc[i];
+        const double west = WestOpen ? fw[i] * (tw[i] - t) : 0.0;
+        const double east = EastOpen ? fe[i] * (te[i] - t) : 0.0;
+        const double upper = fz[i] * (up - t);
+        const double lower = fz[i + 1] * (down - t);
+        out[i] = west + east + upper + lower;
+    };
+    if (nz == 1) {
+        cell(0, top, below);
+        return;
+    }
+    cell(0, top, tc[1]);
+    for (int i = 1; i < nz - 1; ++i) cell(i, tc[i - 1], tc[i + 1]);
+    cell(nz - 1, tc[nz - 2], below);
+}
+
+}  // namespace
+
 void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
@@ -103,20 +130,18 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
         const double* fw = gx + base;
         const double* fe = fw + nz;
         const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
-        const bool west_open = work.x_open[sz(c - 1)] != 0;
-        const bool east_open = work.x_open[sz(c)] != 0;
         const double below = work.bottom[sz(c)];
         double* out = dydt + base + 1;
-        for (int i = 0; i < nz; ++i) {
-            const double t = tc[i];
-            const double up = i == 0 ? top : tc[i - 1];
-            const double down = i == nz - 1 ? below : tc[i + 1];
-            const double west = west_open ? fw[i] * (tw[i] - t) : 0.0;
-            const double east = east_open ? fe[i] * (te[i] - t) : 0.0;
-            const double upper = fz[i] * (up - t);
-            const double lower = fz[i + 1] * (down - t);
-            out[i] = west + east + upper + lower;
-        }
+        const bool west_open = work.x_open[sz(c - 1)] != 0;
+        const bool east_open = work.x_open[sz(c)] != 0;
+        if (west_open && east_open)
+            rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
+        else if (west_open)
+            rhs_column<true, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
+        else if (east_open)
+            rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
+        else
+            rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
     }
 }
 

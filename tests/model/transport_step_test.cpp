@@ -70,33 +70,38 @@ void build_ready(ModelRecord& r, TransportWork& work) {
 }  // namespace
 
 TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
-    const int ncol = 7, nz = 5;
-    Gw gw = small_section(ncol, nz, 1, 2);
-    gw.istep = 1;
-    gw.T_BC_now = -0.0;
-    // Uneven coefficients, an open bottom, insulated ends.
-    for (int k = 0; k <= nz + 1; ++k)
-        for (int c = 1; c <= ncol; ++c) gw.diff_xz(c, k) = (k <= 1 ? 2.5e-7 : 6.3e-7) * (1.0 + 0.1 * ((c * 7 + k * 3) % 5));
-    // Widths: columns 3 and 4 sum to 0.008 m, columns 5 and 6 to exactly 0.01 m (no sideways
-    // exchange across either pair); negative widths count by magnitude.
-    const double widths[ncol + 2] = {0.0, 3.1, -1.7, 0.004, 0.004, 0.005, 0.005, 2.2, 0.0};
-    for (int c = 0; c <= ncol + 1; ++c) gw.dx_step(c, 1) = widths[c];
-    // A field with zeros of both signs; borders with their own values; the interior of the
-    // field differs from the state, which alone must count.
-    for (int k = 0; k <= nz + 1; ++k)
-        for (int c = 0; c <= ncol + 1; ++c) gw.temp_xz(c, k) = 100.0 + c - k;
-    std::vector<double> y(ncol * nz + 1, 0.0);
-    for (int i = 1; i <= ncol * nz; ++i) y[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
-    TransportWork work;
-    ASSERT_EQ(prepare_transport(gw, work), 0);
-    section_factors(gw, work);
+    for (const int nz : {1, 2, 5}) {
+        const int ncol = 7;
+        Gw gw = small_section(ncol, nz, 0, 1);
+        gw.istep = 1;
+        gw.T_BC_now = -0.0;
+        // Uneven coefficients, an open bottom, insulated ends.
+        for (int k = 0; k <= nz + 1; ++k)
+            for (int c = 1; c <= ncol; ++c)
+                gw.diff_xz(c, k) = (k <= 1 ? 2.5e-7 : 6.3e-7) * (1.0 + 0.1 * ((c * 7 + k * 3) % 5));
+        // Widths: columns 3 and 4 sum to 0.008 m, columns 5 and 6 to exactly 0.01 m (no
+        // sideways exchange across either pair); negative widths count by magnitude.
+        const double widths[ncol + 2] = {0.0, 3.1, -1.7, 0.004, 0.004, 0.005, 0.005, 2.2, 0.0};
+        for (int c = 0; c <= ncol + 1; ++c) gw.dx_step(c, 1) = widths[c];
+        // A field with zeros of both signs and borders with their own values; the interior of
+        // the field differs from the state, which alone must count.
+        for (int k = 0; k <= nz + 1; ++k)
+            for (int c = 0; c <= ncol + 1; ++c) gw.temp_xz(c, k) = 100.0 + c - k;
+        std::vector<double> y(ncol * nz + 1, 0.0);
+        for (int i = 1; i <= ncol * nz; ++i)
+            y[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
+        TransportWork work;
+        ASSERT_EQ(prepare_transport(gw, work), 0);
+        section_factors(gw, work);
 
-    std::vector<double> expected(y.size(), 0.0), got(y.size(), 0.0);
-    rhs_as_written(gw, y.data(), expected.data());
-    rhs_section(gw, work, 0.0, y.data(), got.data());
-    for (int i = 1; i <= ncol * nz; ++i)
-        EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i])) << "entry " << i;
-    for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+        std::vector<double> expected(y.size(), 0.0), got(y.size(), 0.0);
+        rhs_as_written(gw, y.data(), expected.data());
+        rhs_section(gw, work, 0.0, y.data(), got.data());
+        for (int i = 1; i <= ncol * nz; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i]))
+                << "nz " << nz << " entry " << i;
+        for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+    }
 }
 
 TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
