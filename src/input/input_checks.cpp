@@ -16,7 +16,8 @@ using varn::kTiny;
 // Automatic steps per period: the first count from 10 upward at which water leaving the well
 // at peak flow moves at most 0.8·x0max + 3 m in one calculation step, so that the columns near
 // the well resolve the upstream stagnation point. Counts above the step limit all end as the
-// limit, so the search stops once it passes it (it would not end for an aquifer without pores).
+// limit, so the search stops once it passes it (in an aquifer with almost no pores it would go on
+// for millions of counts).
 int automatic_step(const Gw& gw, double Qmax, double x0max) {
     int step = 9;
     const double target = 0.8 * x0max + 3;

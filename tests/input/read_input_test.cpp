@@ -251,3 +251,14 @@ TEST(read_input, number_ends_where_the_comment_begins) {
     EXPECT_EQ(run.gw.ne, 0.25);
     EXPECT_EQ(run.gw.cvs, 2.1e6);
 }
+
+TEST(read_input, bundled_example_reads_without_error_or_warning) {
+    LoggedGw run;
+    ASSERT_EQ(run.read(testsupport::read_file(VARN_EXAMPLES "/varn_input.txt")), 0);
+    EXPECT_EQ(run.gw.mon, 12);
+    EXPECT_EQ(run.gw.QB[7], 0.0);  // no heating in July
+    const std::string log = run.log();
+    EXPECT_EQ(log.find("\n0 "), std::string::npos);
+    EXPECT_EQ(log.find("\n1 "), std::string::npos);
+    EXPECT_NE(log.find("\n4 Berechnung Ingerle:"), std::string::npos);
+}
