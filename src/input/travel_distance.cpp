@@ -20,7 +20,7 @@ double iterate_from(const Gw& gw, double X, double dt, double w0) {
         const double xm = X + d / 2;
         const double d_new = sign_of(xm) * (dt / gw.ne) * (w0 / std::fabs(xm) + regional);
         if (std::fabs(std::fabs(d) - std::fabs(d_new)) <= varn::kNoMove) return d_new;
-        if (std::isnan(d_new)) return d_new;  // a NaN ends the iteration at once
+        if (!std::isfinite(d_new)) return d_new;  // NaN or an infinite speed (no porosity) ends it at once
         d = d_new;
     }
 }

@@ -17,6 +17,14 @@ EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid);
 // Half-width of the zone of well water at the peak flow at every grid point (x_count values).
 std::vector<double> hydraulic_halfwidths(Gw& gw, const OutputGrid& grid);
 
-// Pass B for month m: the half-widths of the warm and of the cold anomaly at every grid point.
+// Draws the half-ellipses of aspect ratio `ratio` (width across over length along the flow)
+// over the intervals starts[i]..ends[i], i = 1..k, into half_width (slots 0..x_count + 1; slot
+// j is measured at x_first + j·Gdx), keeping the larger width where they overlap. Slots that
+// an interval reaches outside 0..x_count + 1 are skipped.
+void draw_half_ellipses(const Gw& gw, const OutputGrid& grid, double ratio, int k, const double* starts,
+                        const double* ends, std::vector<double>& half_width);
+
+// Pass B for month m: the half-widths of the warm and of the cold anomaly at every grid point
+// (x_count values each, grid point 1 first).
 void monthly_halfwidths(Gw& gw, const OutputGrid& grid, const EllipseAxes& axes, int m, std::vector<double>& warm,
                         std::vector<double>& cold);

@@ -3,6 +3,11 @@
 // reference, the half-width of the zone of well water, and lateral conduction across the flow.
 #include "gw.hpp"
 
+// The interval arrays of the plan view hold slots 0..kMaxIntervals and the scans fill them
+// from slot 1, so a scan keeps at most this many stretches: the first ones found; later
+// stretches are ignored.
+inline constexpr int kMaxIntervals = 9;
+
 // Stretches of v[1..n] (points x0 + (i-1)·Gdx) above ref + thr: fills starts[1..k] and
 // ends[1..k] and returns k. At most kMaxIntervals are kept.
 int intervals_above(const Gw& gw, int n, double x0, const double* v, double* starts, double* ends, double thr,
@@ -17,5 +22,9 @@ int intervals_below(const Gw& gw, int n, double x0, const double* v, double* sta
 double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, double tol);
 
 // Full width (m) of an anomaly of half-width W centred at x_mid with centre temperature Tc in
-// an aquifer at Tm, after lateral conduction over the travel time to x_mid.
+// an aquifer at Tm, after lateral conduction over the travel time to x_mid. Leaves ny_lat set.
 double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm);
+
+// Conduction across the flow in the lateral profile y[1..ny_lat] (spacing Gdx): the
+// aquifer's coefficient of column 1 divided by Gdx once; both ends keep their values.
+void rhs_lateral(const Gw& gw, double t, const double* y, double* dydt);

@@ -1,0 +1,156 @@
+#include "input/input_checks.hpp"
+
+#include <climits>
+#include <cmath>
+
+#include "constants.hpp"
+#include "input/plume_estimate.hpp"
+#include "input/travel_distance.hpp"
+#include "numerics/scalar.hpp"
+#include "run/log.hpp"
+
+namespace {
+
+using varn::kTiny;
+
+// Automatic steps per period: the first count from 10 upward at which water leaving the well
+// at peak flow moves at most 0.8·x0max + 3 m in one calculation step, so that the columns near
+// the well resolve the upstream stagnation point. Counts above the step limit all end as the
+// limit, so the search stops once it passes it (in an aquifer with almost no pores it would go on
+// for millions of counts).
+int automatic_step(const Gw& gw, double Qmax, double x0max) {
+    int step = 9;
+    const double target = 0.8 * x0max + 3;
+    if (100 * x0max > target) {
+        double d;
+        do {
+            ++step;
+            d = travel_distance(gw, Qmax, 0, (varn::kSecondsPerYear / gw.mon) / step);
+        } while (d > target && step <= varn::kMaxStep);
+    }
+    return step;
+}
+
+// Automatic layer thickness: a twentieth of the depth from the surface to the bottom of the
+// section, rounded to 0.1 m (an exact half rounds down).
+double automatic_gdz(const Gw& gw) {
+    const double depth10 = ((gw.H + gw.A) + gw.nst) * 10;
+    // A depth beyond any int count of decimetres gives a thickness far above the limit; it is
+    // kept unrounded so that the limit's warning shows it.
+    if (!(std::fabs(depth10 / 20) < INT_MAX)) return depth10 / 20 / 10;
+    return round_ratio(depth10, 20) / 10.0;
+}
+
+void write_echo(Gw& gw, double Qmax, double x0max) {
+    log_entry(gw, "\n3 year   %d", gw.year);
+    log_entry(gw, "\n3 mon    %d", gw.mon);
+    log_entry(gw, "\n3 step   %d", gw.step);
+    log_entry(gw, "\n3 nc_y   %d", gw.nc_y);
+    log_entry(gw, "\n3 Gdz    %lf", gw.Gdz);
+    log_entry(gw, "\n3 BCST   %d", gw.BCST);
+    log_entry(gw, "\n3 ne     %lf", gw.ne);
+    log_entry(gw, "\n3 cvs    %lf", gw.cvs);
+    log_entry(gw, "\n3 cvw    %lf", gw.cvw);
+    log_entry(gw, "\n4 cv     %lf", gw.cv);
+    log_entry(gw, "\n3 lamb_A %lf", gw.lamb_A);
+    log_entry(gw, "\n3 lamb_H %lf", gw.lamb_H);
+    log_entry(gw, "\n3 lamb_W %lf", gw.lamb_W);
+    // Conductivity of the saturated aquifer: water and solid weighted by the porosity.
+    log_entry(gw, "\n4 lamAqu %lf", gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H);
+    log_entry(gw, "\n4 alfa(r)%lf", gw.alfa);
+    log_entry(gw, "\n3 H      %lf", gw.H);
+    log_entry(gw, "\n3 A      %lf", gw.A);
+    log_entry(gw, "\n3 nst    %lf", gw.nst);
+    log_entry(gw, "\n3 kf     %lf", gw.kf);
+    log_entry(gw, "\n3 j      %lf", gw.j);
+    log_entry(gw, "\n3 VBY    %d", gw.VBY);
+    log_entry(gw, "\n3 zB     %lf", gw.zB);
+    log_entry(gw, "\n3 LFB    %lf", gw.LFB);
+    log_entry(gw, "\n4 QBmean %lf", gw.QBmean);
+    log_entry(gw, "\n4 TEBm   %lf", gw.TEBm);
+    log_entry(gw, "\n4 T_BCm  %lf", gw.T_BCm);
+    log_entry(gw, "\n4 Bmean  %lf", gw.Bmean);
+    log_entry(gw, "\n4 Qmax   %lf", Qmax);
+    log_entry(gw, "\n4 Bmax   %lf", gw.Bmax);
+    log_entry(gw, "\n4 x0max  %lf", x0max);
+    log_entry(gw, "\n3 Gdx    %lf", gw.Gdx);
+    log_entry(gw, "\n3 minx_o %lf", gw.minx_out);
+    log_entry(gw, "\n3 maxx_o %lf", gw.maxx_out);
+    log_entry(gw, "\n3 ACCUR  %lf", gw.ACCUR);
+    log_entry(gw, "\n3 DT_INIT%lf", gw.DT_INIT);
+    log_entry(gw, "\n3 DT_MIN %lf", gw.DT_MIN);
+    log_entry(gw, "\n3 DT_MAX %lf", gw.DT_MAX);
+}
+
+}  // namespace
+
+int complete_input(Gw& gw) {
+    // Capture widths: the width of the band of groundwater that the well's water fills.
+    gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
+    double Qmax = 0.0;
+    for (int m = 1; m <= gw.mon; ++m) Qmax = max2(Qmax, gw.QB[m]);
+    gw.Bmax = Qmax / (gw.kf * (gw.j * gw.H));
+    // Distance from the well to the upstream stagnation point at peak flow.
+    const double x0max = gw.Bmax / varn::kTwoPi;
+
+    if (gw.step == 0) {
+        gw.step = automatic_step(gw, Qmax, x0max);
+        log_entry(gw, "\n2 AUTOSET gw.step");
+    }
+    if (gw.step > varn::kMaxStep) {
+        log_entry(gw, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
+        gw.step = varn::kMaxStep;
+    }
+
+    // The column grid covers nc_y years; it cannot be longer than the simulated time.
+    if (gw.nc_y == 0) {
+        const int c = gw.year / 4;
+        gw.nc_y = c > 4 ? c : 5;
+        log_entry(gw, "\n2 AUTOSET gw.nc_y");
+    }
+    if (static_cast<long long>(gw.nc_y) > static_cast<long long>(gw.year) + 1) {
+        log_entry(gw, "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert %d", gw.year + 1);
+        gw.nc_y = gw.year + 1;
+    }
+    if (gw.nc_y < 2) return log_error(gw, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = %d", gw.nc_y);
+
+    if (std::fabs(gw.Gdz) < kTiny) {
+        log_entry(gw, "\n2 AUTOSET gw.Gdz");
+        gw.Gdz = automatic_gdz(gw);
+    }
+    if (gw.Gdz > varn::kMaxGdz) {
+        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", gw.Gdz);
+        gw.Gdz = varn::kMaxGdz;
+    }
+
+    // Values the model cannot work with: no steps per period, no layer thickness, or an output
+    // spacing that would never reach the end of the output window.
+    if (gw.step <= 0)
+        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - step = %d muss positiv sein\n", gw.step);
+    if (!(gw.Gdz > 0))
+        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdz = %lf muss positiv sein\n", gw.Gdz);
+    if (gw.Gdx <= -kTiny)
+        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = %lf darf nicht negativ sein\n",
+                         gw.Gdx);
+
+    // The output grid's values left at 0 are chosen later, from the column geometry and the
+    // anomaly's extent.
+    if (std::fabs(gw.Gdx) < kTiny) log_entry(gw, "\n2 AUTOSET gw.Gdx");
+    if (std::fabs(gw.minx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.minx_out");
+    if (std::fabs(gw.maxx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.maxx_out");
+
+    write_echo(gw, Qmax, x0max);
+
+    if (gw.VBY == 1)
+        log_entry(gw, "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit");
+    else
+        log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
+
+    const PlumeEstimate plume = ingerle_plume(gw.QBmean, gw.T_BCm + gw.TEBm, gw.T_BCm, gw.alfa, gw.kf, gw.H, gw.j,
+                                              gw.A, gw.lamb_A, gw.cvw);
+    gw.L_Ingerle = plume.length;
+    gw.B_Ingerle = plume.width;
+    log_entry(gw, "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf", gw.L_Ingerle,
+              gw.B_Ingerle, gw.Bmean);
+    return 0;
+}

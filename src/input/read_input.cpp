@@ -1,0 +1,250 @@
+#include "input/read_input.hpp"
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "constants.hpp"
+#include "input/input_checks.hpp"
+#include "numerics/scalar.hpp"
+#include "run/log.hpp"
+
+namespace {
+
+// Header lines of the parameter file before the first value.
+constexpr int kHeaderLines = 4;
+
+// Reads the parameter file value by value. Each value is the first item after any blanks,
+// tabs and empty lines; whatever follows it on its line is a comment and is discarded, however
+// long the line. A carriage return counts as a blank, so CRLF files read like LF files.
+// The reader counts physical lines so that a rejected value can be named by its line.
+class ValueReader {
+public:
+    explicit ValueReader(std::FILE* in) : in_(in) {}
+
+    // Discards the rest of the current line, line feed included.
+    void skip_line() {
+        int c;
+        while ((c = std::getc(in_)) != EOF) {
+            if (c == '\n') {
+                ++line_;
+                return;
+            }
+        }
+    }
+
+    // Moves to the next value and takes its first item (everything up to the next blank).
+    // False when the file ends first: then no further value can be read.
+    bool next_item() {
+        int c;
+        for (;;) {
+            c = std::getc(in_);
+            if (c == EOF) return false;
+            if (!is_blank(c)) break;
+            if (c == '\n') ++line_;
+        }
+        item_line_ = line_;
+        item_.clear();
+        while (c != EOF && !is_blank(c)) {
+            item_.push_back(static_cast<char>(c));
+            c = std::getc(in_);
+        }
+        if (c == '\n') {
+            ++line_;
+        } else if (c != EOF) {
+            skip_line();
+        }
+        return true;
+    }
+
+    const std::string& item() const { return item_; }
+    long item_line() const { return item_line_; }
+
+private:
+    // The characters that a number conversion skips before the number.
+    static bool is_blank(int c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+
+    std::FILE* in_;
+    long line_ = 1;       // physical line the next character belongs to
+    long item_line_ = 0;  // line of the last item taken
+    std::string item_;
+};
+
+enum class Read { ok, end_of_file, not_finite, too_large };
+
+// Decimal integer at the start of the item: optional sign, then digits; anything after the
+// digits is comment. An item that does not start that way leaves the value unchanged.
+Read read_int(ValueReader& r, int& value) {
+    if (!r.next_item()) return Read::end_of_file;
+    const std::string& s = r.item();
+    std::size_t i = 0;
+    const bool negative = i < s.size() && s[i] == '-';
+    if (i < s.size() && (s[i] == '-' || s[i] == '+')) ++i;
+    if (i >= s.size() || s[i] < '0' || s[i] > '9') return Read::ok;
+    // Magnitudes are collected up to one past the int range, so the sum never overflows.
+    const long long limit = static_cast<long long>(INT_MAX) + 1;
+    long long magnitude = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i) {
+        magnitude = magnitude * 10 + (s[i] - '0');
+        if (magnitude > limit) return Read::too_large;
+    }
+    const long long v = negative ? -magnitude : magnitude;
+    if (v > INT_MAX || v < INT_MIN) return Read::too_large;
+    value = static_cast<int>(v);
+    return Read::ok;
+}
+
+// Real in any decimal notation at the start of the item; anything after it is comment. An item
+// that does not start with a number leaves the value unchanged. Infinite or undefined values
+// (also numbers too large for a double) are refused.
+Read read_real(ValueReader& r, double& value) {
+    if (!r.next_item()) return Read::end_of_file;
+    const char* start = r.item().c_str();
+    char* end = nullptr;
+    const double v = std::strtod(start, &end);
+    if (end == start) return Read::ok;
+    if (!std::isfinite(v)) return Read::not_finite;
+    value = v;
+    return Read::ok;
+}
+
+int end_marker_error(Gw& gw) {
+    return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n");
+}
+
+// Log entry and result code for a value that could not be taken; 0 when it could.
+int refuse(Gw& gw, Read result, const ValueReader& r) {
+    switch (result) {
+        case Read::ok:
+            return 0;
+        case Read::end_of_file:
+            // The file ends before its end marker.
+            return end_marker_error(gw);
+        case Read::not_finite:
+            return log_error(gw, 1,
+                             "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: Wert ist keine endliche Zahl\n",
+                             r.item_line());
+        case Read::too_large:
+            return log_error(gw, 1,
+                             "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: Ganzzahl au\xDF" "erhalb des "
+                             "Wertebereichs\n",
+                             r.item_line());
+    }
+    return 1;
+}
+
+// Reads one monthly series of mon values into entries 1..mon; entry 0 gets a copy of entry
+// mon, the period before the first in the yearly cycle. The series grows line by line, so a
+// file that holds fewer lines than mon asks for ends at its end and never costs more memory
+// than its own size.
+int read_series(Gw& gw, ValueReader& r, std::vector<double>& series) {
+    series.assign(1, 0.0);
+    for (int m = 1; m <= gw.mon; ++m) {
+        double v = 0.0;
+        if (const int code = refuse(gw, read_real(r, v), r)) return code;
+        series.push_back(v);
+    }
+    series[0] = series.back();
+    return 0;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// Reads every value of the file in its fixed order; 0 when the end marker was found.
+int read_values(Gw& gw, std::FILE* file) {
+    ValueReader r(file);
+    for (int i = 0; i < kHeaderLines; ++i) r.skip_line();
+
+    int code = 0;
+    const auto take_int = [&](int& member) {
+        if (code == 0) code = refuse(gw, read_int(r, member), r);
+    };
+    const auto take_real = [&](double& member) {
+        if (code == 0) code = refuse(gw, read_real(r, member), r);
+    };
+
+    take_int(gw.year);
+    take_int(gw.mon);
+    const long mon_line = r.item_line();
+    take_int(gw.step);
+    take_int(gw.nc_y);
+    take_real(gw.Gdz);
+    take_int(gw.BCST);
+    take_real(gw.ne);
+    take_real(gw.cvs);
+    take_real(gw.cvw);
+    take_real(gw.lamb_A);
+    take_real(gw.lamb_H);
+    take_real(gw.lamb_W);
+    take_real(gw.alfa);
+    take_real(gw.H);
+    take_real(gw.A);
+    take_real(gw.nst);
+    take_real(gw.kf);
+    take_real(gw.j);
+    take_int(gw.VBY);  // a long in the file format, kept in an int: larger values are refused
+    take_real(gw.zB);
+    take_real(gw.LFB);
+    if (code != 0) return code;
+
+    // Every monthly series needs at least one period.
+    if (gw.mon < 1)
+        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: mon = %d muss mindestens 1 sein\n",
+                         mon_line, gw.mon);
+
+    if ((code = read_series(gw, r, gw.QB)) != 0) return code;
+    if ((code = read_series(gw, r, gw.TEB)) != 0) return code;
+    if ((code = read_series(gw, r, gw.T_BC)) != 0) return code;
+
+    take_real(gw.Gdx);
+    take_real(gw.minx_out);
+    take_real(gw.maxx_out);
+    take_real(gw.ACCUR);
+    take_real(gw.DT_INIT);
+    take_real(gw.DT_MIN);
+    take_real(gw.DT_MAX);
+    int marker = 0;
+    take_int(marker);
+    if (code != 0) return code;
+    if (marker != varn::kEndMarker) return end_marker_error(gw);
+    return 0;
+}
+
+}  // namespace
+
+int read_input(Gw& gw, const char* path) {
+    {
+        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r"));
+        if (!file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
+        if (const int code = read_values(gw, file.get())) return code;
+    }
+
+    // Site values fixed for this program, whatever the file gives.
+    gw.alfa = varn::kFixedAlfaDeg;
+    gw.H = varn::kFixedH;
+    gw.j = varn::kFixedJ;
+    gw.kf = varn::kFixedKf;
+    gw.lamb_A = varn::kFixedLambA;
+    gw.A = varn::kFixedA;
+
+    gw.QBmean = vec_mean(gw.mon, gw.QB.data());
+    gw.TEBm = vec_mean(gw.mon, gw.TEB.data());
+    gw.T_BCm = vec_mean(gw.mon, gw.T_BC.data());
+    gw.T_BC_now = gw.T_BCm;
+
+    // A partially penetrating well screens only its filter length.
+    if (gw.VBY != 1) gw.H = gw.LFB;
+
+    gw.alfa = (varn::kPi * gw.alfa) / 180;
+    gw.cv = gw.ne * gw.cvw + (1 - gw.ne) * gw.cvs;
+
+    return complete_input(gw);
+}

@@ -1,0 +1,166 @@
+#include "model/plan_view_tools.hpp"
+
+#include <cmath>
+#include <vector>
+
+#include "constants.hpp"
+#include "numerics/heun.hpp"
+#include "numerics/scalar.hpp"
+#include "run/log.hpp"
+
+namespace {
+
+// Error values of the capture half-width: no sign change in the bracket (the point lies at
+// or upstream of the upstream stagnation point), and no convergence.
+constexpr double kNoBracket = -3.0;
+constexpr double kNoConvergence = 3.0;
+constexpr int kFalsePositionPasses = 100;
+
+// Position of grid point j + 1 of a profile that starts at x0: a product, not a running sum,
+// so that every position carries one rounding only.
+double grid_position(const Gw& gw, double x0, int j) { return x0 + static_cast<double>(j) * gw.Gdx; }
+
+}  // namespace
+
+int intervals_above(const Gw& gw, int n, double x0, const double* v, double* starts, double* ends, double thr,
+                    double ref) {
+    const double t = ref + thr;
+    int k = 0;
+    bool inside = false;
+    for (int j = 1; j <= n; ++j) {
+        if (!inside && v[j] > t) {
+            if (k == kMaxIntervals) break;  // the arrays are full: later stretches are ignored
+            ++k;
+            starts[k] = grid_position(gw, x0, j - 1);
+            inside = true;
+        }
+        // A value of 0.0 marks a point beyond the last column, not a cooler one.
+        if (inside && v[j] < t && v[j] > varn::kTiny) {
+            ends[k] = grid_position(gw, x0, j);
+            inside = false;
+        }
+    }
+    if (inside) ends[k] = grid_position(gw, x0, n);
+    return k;
+}
+
+int intervals_below(const Gw& gw, int n, double x0, const double* v, double* starts, double* ends, double thr,
+                    double ref) {
+    const double t = ref - thr;
+    int k = 0;
+    bool inside = false;
+    for (int j = 1; j <= n; ++j) {
+        // A value of 0.0 marks a point beyond the last column and never starts a cold stretch.
+        if (!inside && v[j] < t && v[j] > varn::kTiny) {
+            if (k == kMaxIntervals) break;  // the arrays are full: later stretches are ignored
+            ++k;
+            starts[k] = grid_position(gw, x0, j - 1);
+            inside = true;
+        }
+        if (inside && v[j] > t) {
+            ends[k] = grid_position(gw, x0, j);
+            inside = false;
+        }
+    }
+    if (inside) ends[k] = grid_position(gw, x0, n);
+    return k;
+}
+
+double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, double tol) {
+    // The boundary of the well's water in the regional flow: x = -y·cos(m·y)/sin(m·y). It
+    // closes at the upstream stagnation point x = -1/m and tends to pi/m far downstream.
+    const double m = varn::kTwoPi * gw.H * gw.kf * gw.j / Q;
+    const auto f = [m, x](double y) { return std::cos(m * y) + (x / y) * std::sin(m * y); };
+
+    const double f1 = f(y1);
+    const double f2 = f(y2);
+    if (f1 * f2 > 0) {
+        log_entry(gw, "\n1 Fehler in Ausgaberoutine xy Ebenen");
+        return kNoBracket;
+    }
+    // False position: the low end keeps the negative value, the high end the other one.
+    double xl = y2, fl = f2, xh = y1, fh = f1;
+    if (f1 < 0) {
+        xl = y1;
+        fl = f1;
+        xh = y2;
+        fh = f2;
+    }
+    double dx = xh - xl;
+    for (int pass = 0; pass < kFalsePositionPasses; ++pass) {
+        const double r = xl + dx * fl / (fl - fh);
+        const double fr = f(r);
+        double del = 0.0;
+        if (fr < 0) {
+            del = xl - r;
+            xl = r;
+            fl = fr;
+        } else {
+            del = xh - r;
+            xh = r;
+            fh = fr;
+        }
+        dx = xh - xl;
+        if (std::fabs(del) < tol) return r;
+        if (fr == 0.0) return r;
+    }
+    log_entry(gw, "\n1 Fehler in Ausgaberoutine xy Ebenen");
+    return kNoConvergence;
+}
+
+void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
+    const int n = gw.ny_lat;
+    if (n < 1) return;
+    const double D = gw.diff_xz(1, gw.nzA + 1);
+    dydt[1] = 0.0;
+    for (int i = 2; i <= n - 1; ++i) dydt[i] = (D / gw.Gdx) * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
+    dydt[n] = 0.0;
+}
+
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
+    // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
+    const double tt = x_mid / (gw.kf * gw.j);
+    gw.ny_lat = round_ratio(0.5 * gw.Bmax, gw.Gdx) + 1;
+    const int n = gw.ny_lat > 0 ? gw.ny_lat : 0;  // no lateral slots for a negative capture width
+    const int nW = round_ratio(W, gw.Gdx);
+
+    // Lateral profile, slot 0 on the centre line: a straight line from Tc down to Tm + 1 at
+    // the half-width, undisturbed aquifer beyond. Without a half-width of at least one slot
+    // only the centre line carries Tc; a half-width wider than the profile is cut at its end.
+    std::vector<double> y(static_cast<std::size_t>(n) + 2, Tm);
+    y[0] = Tc;
+    if (nW > 0) {
+        const double drop = Tc - Tm - 1.0;
+        const int last = nW < n + 1 ? nW : n + 1;
+        for (int i = 0; i <= last; ++i) y[static_cast<std::size_t>(i)] = Tc - static_cast<double>(i) * drop / nW;
+    }
+
+    if (n >= 1) {
+        HeunScratch scratch;
+        const int warnings = integrate_adaptive(
+            scratch, n, tt, 0.0, y.data(), gw.ACCUR, gw.DT_MAX * gw.DT_INIT, gw.DT_MAX * gw.DT_MIN,
+            [&gw](double t, const double* yy, double* dydt) { rhs_lateral(gw, t, yy, dydt); });
+        log_solver_warnings(gw, warnings);
+    }
+
+    // Half-width: the outermost slot still 1 K off the undisturbed aquifer (0 when none is).
+    double r = 0.0;
+    if (Tc > Tm) {
+        for (int i = n; i >= 0; --i) {
+            if (y[static_cast<std::size_t>(i)] >= Tm + 1.0) {
+                r = gw.Gdx * static_cast<double>(i);
+                break;
+            }
+        }
+    } else if (Tc < Tm) {
+        for (int i = n; i >= 0; --i) {
+            if (y[static_cast<std::size_t>(i)] <= Tm - 1.0) {
+                r = gw.Gdx * static_cast<double>(i);
+                break;
+            }
+        }
+    } else {
+        r = W;
+    }
+    return 2.0 * r;
+}

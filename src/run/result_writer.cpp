@@ -1,0 +1,74 @@
+#include "run/result_writer.hpp"
+
+#include <cstdio>
+
+#include "numerics/output_grid.hpp"
+
+namespace {
+
+// The xz matrix of step row s: one row per layer index 0..nz, top row first.
+void write_section(Gw& gw, const OutputGrid& grid, int s) {
+    for (int k = 0; k <= gw.nz; ++k) {
+        std::fprintf(gw.result, "\n");
+        double x = grid.x_first;
+        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx)
+            std::fprintf(gw.result, "%7.2lf ", section_value(gw, x, k, s));
+    }
+}
+
+// The filter-layer means along x, one row per month in time order.
+void write_monthly_means(Gw& gw, const OutputGrid& grid) {
+    for (int m = 1; m <= gw.mon; ++m) {
+        std::fprintf(gw.result, "\n");
+        double x = grid.x_first;
+        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx)
+            std::fprintf(gw.result, "%7.2lf ", monthly_mean_value(gw, x, m));
+    }
+}
+
+void write_x_vector(Gw& gw, const OutputGrid& grid) {
+    std::fprintf(gw.result, "\n");
+    double x = grid.x_first;
+    for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) std::fprintf(gw.result, "%7.1lf ", x);
+}
+
+}  // namespace
+
+void write_row_1(Gw& gw, const double* values, int n) {
+    std::fprintf(gw.result, "\n");
+    for (int i = 0; i < n; ++i) std::fprintf(gw.result, "%7.1lf ", values[i]);
+}
+
+void write_row_2(Gw& gw, const double* values, int n) {
+    std::fprintf(gw.result, "\n");
+    for (int i = 0; i < n; ++i) std::fprintf(gw.result, "%7.2lf ", values[i]);
+}
+
+void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last) {
+    if (mode < 0 || mode > 5) return;
+    const OutputGrid grid = make_output_grid(gw);
+    switch (mode) {
+        case 0:
+            count = grid.x_count;
+            first = grid.x_first;
+            last = grid.x_last;
+            break;
+        case 1:
+            write_x_vector(gw, grid);
+            count = grid.x_count;
+            break;
+        case 2:
+            write_section(gw, grid, s);
+            break;
+        case 3:
+            write_monthly_means(gw, grid);
+            break;
+        case 4:
+            store_monthly_means(gw, m);
+            break;
+        case 5:
+            write_plan_view_block(gw, grid);
+            count = grid.x_count;
+            break;
+    }
+}

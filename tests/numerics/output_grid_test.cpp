@@ -1,0 +1,135 @@
+#include "numerics/output_grid.hpp"
+
+#include <gtest/gtest.h>
+
+#include "constants.hpp"
+#include "support/files.hpp"
+
+namespace {
+
+// A grid of ncol columns spaced 10 m apart, columns centred at 5, 15, 25, ... in every step row.
+Gw columns_gw(int ncol, int nz, int nstep) {
+    Gw gw;
+    gw.ncol = ncol;
+    gw.nz = nz;
+    gw.nstep_year = nstep;
+    gw.mon = nstep;
+    gw.step = 1;
+    gw.x_step = alloc_grid(ncol, nstep);
+    gw.temp_xz = alloc_grid(ncol, nz);
+    gw.temp_ground = alloc_grid(nstep, nz);
+    gw.temp_mean_xmon = alloc_grid(ncol, nstep);
+    for (int s = 0; s <= nstep; ++s)
+        for (int c = 1; c <= ncol; ++c) gw.x_step(c, s) = 10.0 * c - 5.0;
+    return gw;
+}
+
+}  // namespace
+
+struct GridStartCase {
+    double Bmax, Gdx;
+    int ncol_up;
+    double x_first;
+};
+
+TEST(make_output_grid, first_point_lies_strictly_downstream_of_the_stagnation_point) {
+    const GridStartCase cases[] = {
+        {60.0, 5.0, 3, -5.0},                // xb about -9.55
+        {20.0 * varn::kPi, 5.0, 3, -5.0},    // xb = -10 exactly is excluded
+        {60.0, 1.0, 3, -9.0},
+        {60.0, 5.0, 0, 0.0},                 // no upstream columns: the grid starts at the well
+        {0.0, 5.0, 2, 0.0},                  // no capture width
+    };
+    for (const auto& c : cases) {
+        Gw gw;
+        gw.Bmax = c.Bmax;
+        gw.Gdx = c.Gdx;
+        gw.ncol_up = c.ncol_up;
+        gw.maxx_out = 20.0;
+        const OutputGrid g = make_output_grid(gw);
+        EXPECT_EQ(g.x_first, c.x_first) << "Bmax " << c.Bmax << " Gdx " << c.Gdx;
+    }
+}
+
+TEST(make_output_grid, includes_a_point_equal_to_maxx_out) {
+    Gw gw;
+    gw.Bmax = 60.0;
+    gw.Gdx = 5.0;
+    gw.ncol_up = 1;
+    gw.maxx_out = 20.0;
+    const OutputGrid g = make_output_grid(gw);
+    EXPECT_EQ(g.x_count, 6);  // -5, 0, 5, 10, 15, 20
+    EXPECT_EQ(g.x_last, 20.0);
+    gw.maxx_out = 19.9;
+    EXPECT_EQ(make_output_grid(gw).x_count, 5);
+}
+
+TEST(make_output_grid, window_upstream_of_the_first_point_gives_an_empty_grid) {
+    Gw gw;
+    gw.Bmax = 60.0;
+    gw.Gdx = 5.0;
+    gw.ncol_up = 1;
+    gw.maxx_out = -30.0;
+    const OutputGrid g = make_output_grid(gw);
+    EXPECT_EQ(g.x_count, 0);
+    EXPECT_EQ(g.x_last, g.x_first);
+}
+
+TEST(section_value, takes_ground_upstream_interpolates_between_and_zero_beyond) {
+    Gw gw = columns_gw(5, 2, 1);
+    for (int c = 1; c <= 5; ++c) gw.temp_xz(c, 1) = 2.0 * gw.x_step(c, 1) + 1.0;  // linear in x
+    gw.temp_ground(1, 1) = 7.5;
+    EXPECT_EQ(section_value(gw, 5.0, 1, 1), 7.5);    // exactly on the first column counts as upstream
+    EXPECT_EQ(section_value(gw, -3.0, 1, 1), 7.5);
+    EXPECT_DOUBLE_EQ(section_value(gw, 10.0, 1, 1), 21.0);
+    EXPECT_DOUBLE_EQ(section_value(gw, 40.0, 1, 1), 81.0);  // between the last two: shifted stencil
+    EXPECT_EQ(section_value(gw, 45.5, 1, 1), 0.0);
+}
+
+TEST(section_value, shifted_stencil_uses_the_last_three_columns) {
+    Gw gw = columns_gw(4, 1, 1);
+    const double v[] = {0.0, 100.0, 1.0, 4.0, 9.0};  // column 1 off the parabola of columns 2..4
+    for (int c = 1; c <= 4; ++c) gw.temp_xz(c, 1) = v[c];
+    // Columns 2, 3, 4 at x = 15, 25, 35 hold 1, 4, 9: the parabola through them at 30 gives 6.25.
+    EXPECT_DOUBLE_EQ(section_value(gw, 30.0, 1, 1), 6.25);
+}
+
+TEST(monthly_means, store_the_filter_layer_mean_and_interpolate_it) {
+    Gw gw = columns_gw(4, 3, 2);
+    gw.nzA = 1;
+    gw.nzH = 2;
+    for (int c = 1; c <= 4; ++c) {
+        gw.temp_xz(c, 1) = 100.0;  // above the filter: not in the mean
+        gw.temp_xz(c, 2) = c;
+        gw.temp_xz(c, 3) = c + 2.0;
+    }
+    store_monthly_means(gw, 2);
+    for (int c = 1; c <= 4; ++c) EXPECT_EQ(gw.temp_mean_xmon(c, 2), c + 1.0);
+    gw.temp_ground(2, 2) = 8.0;
+    gw.temp_ground(2, 3) = 9.0;
+    EXPECT_EQ(monthly_mean_value(gw, 0.0, 2), 8.5);  // upstream: undisturbed filter mean
+    EXPECT_DOUBLE_EQ(monthly_mean_value(gw, 20.0, 2), 3.5);
+    EXPECT_EQ(monthly_mean_value(gw, 100.0, 2), 0.0);
+}
+
+TEST(interp_monthly_mean, coinciding_first_nodes_give_the_column_value) {
+    Gw gw = columns_gw(4, 1, 1);
+    gw.x_step(2, 1) = gw.x_step(1, 1);
+    gw.temp_mean_xmon(1, 1) = 3.25;
+    gw.temp_mean_xmon(2, 1) = 99.0;
+    EXPECT_EQ(interp_monthly_mean(gw, 1, 1, 7.0, 1, 3), 3.25);
+}
+
+TEST(interp_monthly_mean, wrong_order_ends_the_run_with_the_log_entry) {
+    testsupport::ScratchDir dir;
+    const auto log_path = dir / "log.txt";
+    EXPECT_EXIT(
+        {
+            Gw gw = columns_gw(4, 1, 1);
+            gw.log = std::fopen(log_path.c_str(), "w");
+            interp_monthly_mean(gw, 1, 1, 7.0, 1, 2);
+        },
+        testing::ExitedWithCode(1), "");
+    EXPECT_EQ(testsupport::read_file(log_path),
+              "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");
+}

@@ -1,0 +1,81 @@
+// The program as a user runs it: a real process in a scratch directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "support/files.hpp"
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::run_in;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+namespace {
+
+const std::string kBanner =
+    "\n_______________________________________________"
+    "\n_____________  LOGFILE VARN ___________________"
+    "\n_____________  TORVEK  2009 ___________________"
+    "\n_______________________________________________"
+    "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
+    "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
+    "\n CODE   2: MESSAGE - STATUS"
+    "\n CODE   3: INPUT   - DATA"
+    "\n CODE   4: OUTPUT  - DATA"
+    "\n_______________________________________________";
+
+}  // namespace
+
+TEST(program_entry, missing_input_file_logs_the_banner_and_the_error_and_returns_1) {
+    ScratchDir dir;
+    const auto r = run_in(dir.path(), VARN_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "\n Result Heat = 1");
+    EXPECT_EQ(read_file(dir / "log.txt"), kBanner + "\n0    CANNOT OPEN INPUT FILE  \n");
+    ASSERT_TRUE(fs::exists(dir / "varn_output.txt"));
+    EXPECT_EQ(fs::file_size(dir / "varn_output.txt"), 0u);
+}
+
+TEST(program_entry, log_that_cannot_be_opened_is_reported_on_standard_output) {
+    ScratchDir dir;
+    fs::create_directory(dir / "log.txt");
+    const auto r = run_in(dir.path(), VARN_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "\n    CANNOT OPEN LOG FILE  \n\n Result Heat = 1");
+    EXPECT_FALSE(fs::exists(dir / "varn_output.txt"));
+}
+
+TEST(program_entry, result_file_that_cannot_be_opened_is_logged) {
+    ScratchDir dir;
+    fs::create_directory(dir / "varn_output.txt");
+    write_file(dir / "varn_input.txt", "not read\n");
+    const auto r = run_in(dir.path(), VARN_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_EQ(r.out, "\n Result Heat = 1");
+    EXPECT_EQ(read_file(dir / "log.txt"), "\n0    CANNOT OPEN OUTPUT FILE  \n");
+}
+
+TEST(program_entry, help_and_version_print_and_touch_no_file) {
+    ScratchDir dir;
+    const auto help = run_in(dir.path(), VARN_EXE, "--help");
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find("varn_input.txt"), std::string::npos);
+    EXPECT_NE(help.out.find("README"), std::string::npos);
+    const auto version = run_in(dir.path(), VARN_EXE, "--version");
+    EXPECT_EQ(version.exit_status, 0);
+    EXPECT_EQ(version.out.rfind("varn ", 0), 0u);
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(program_entry, any_other_argument_prints_usage_and_exits_2_without_touching_files) {
+    ScratchDir dir;
+    for (const char* args : {"-x", "varn_input.txt", "--help extra"}) {
+        const auto r = run_in(dir.path(), VARN_EXE, args);
+        EXPECT_EQ(r.exit_status, 2) << args;
+        EXPECT_EQ(r.out, "") << args;
+        EXPECT_NE(r.err.find("usage: varn"), std::string::npos) << args;
+    }
+    EXPECT_TRUE(fs::is_empty(dir.path()));
+}
