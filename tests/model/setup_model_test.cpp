@@ -1,0 +1,56 @@
+#include "model/setup_model.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "support/files.hpp"
+
+namespace {
+
+const char* const kBanner =
+    "\n_______________________________________________"
+    "\n_____________  LOGFILE VARN ___________________"
+    "\n_____________  TORVEK  2009 ___________________"
+    "\n_______________________________________________"
+    "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
+    "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
+    "\n CODE   2: MESSAGE - STATUS"
+    "\n CODE   3: INPUT   - DATA"
+    "\n CODE   4: OUTPUT  - DATA"
+    "\n_______________________________________________";
+
+}  // namespace
+
+TEST(setup_model, missing_parameter_file_returns_the_readers_code_after_the_banner) {
+    testsupport::ScratchDir dir;
+    Gw gw;
+    gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+    EXPECT_EQ(setup_model(gw, (dir / "varn_input.txt").c_str()), 1);
+    EXPECT_EQ(gw.log, nullptr);
+    EXPECT_TRUE(gw.temp_xz.empty());
+    EXPECT_EQ(testsupport::read_file(dir / "log.txt"), std::string(kBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
+}
+
+TEST(setup_model, example_input_builds_the_model_with_its_counts) {
+    testsupport::ScratchDir dir;
+    Gw gw;
+    gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+    ASSERT_EQ(setup_model(gw, VARN_EXAMPLES "/varn_input.txt"), 0);
+    std::fclose(gw.log);
+    gw.log = nullptr;
+    const std::string log = testsupport::read_file(dir / "log.txt");
+    EXPECT_EQ(log.rfind(kBanner, 0), 0u);
+    // Counts follow the parameter echo, the grid sizes follow the counts, and the set-up ends there.
+    const auto counts = log.find("\n2 nzA    ");
+    const auto sizes = log.find("\n2 Elemente in Richtung x =");
+    ASSERT_NE(counts, std::string::npos);
+    ASSERT_NE(sizes, std::string::npos);
+    EXPECT_LT(log.find("\n4 Berechnung Ingerle:"), counts);
+    EXPECT_LT(counts, sizes);
+    EXPECT_EQ(log.find("\n0 ", sizes), std::string::npos);
+    EXPECT_EQ(gw.ncol, gw.mon * gw.nc_y * gw.step);
+    EXPECT_EQ(gw.nz, gw.nzA + gw.nzH + gw.nzS);
+    EXPECT_EQ(gw.x_step.width, gw.ncol);
+}
