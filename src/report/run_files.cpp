@@ -1,6 +1,7 @@
 #include "report/run_files.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -281,6 +282,13 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
     if (out.x_count < 2)
         return fail(r, current(r), "the output grid has " + std::to_string(out.x_count) +
                                        " points along x; a report needs at least 2");
+    // The grid is the running sum from x_first in steps of Gdx; its last point is x_last.
+    double x = out.x_first;
+    for (int i = 1; i < out.x_count; ++i) x = x + out.Gdx;
+    if (std::fabs(x - out.x_last) > 0.5 * out.Gdx)
+        return fail(r, current(r), std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
+                                       std::to_string(x) + " m, not at the last grid point " +
+                                       std::to_string(out.x_last) + " m");
     if (!read_row(r, out.x_count, "the row of x positions", out.x)) return false;
     if (!expect_line(r, kZCountLine, "the line with the number of depths in z", &count, 1)) return false;
     if (count < 2.0)

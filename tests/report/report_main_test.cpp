@@ -109,6 +109,8 @@ TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_not
         {"monthly-mean heading missing", [](auto& l) { l.erase(l.begin() + 20); }, "varn_output.txt, line 21: ",
          "or the heading of the monthly means"},
         {"month out of order", [](auto& l) { l[15].back() = '3'; }, "varn_output.txt, line 16: ", "MON = 3"},
+        {"grid count disagrees with the grid's ends", [](auto& l) { l[6][1] = '6'; }, "varn_output.txt, line 7: ",
+         "end at 20.000000 m, not at the last grid point 15.000000 m"},
         {"changed label", [](auto& l) { l[3].replace(l[3].find("z Richtung"), 1, "y"); },
          "varn_output.txt, line 4: ", "the z spacing line"},
         {"text after the end", [](auto& l) { l.push_back("extra"); }, "varn_output.txt, line 34: ",
