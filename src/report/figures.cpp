@@ -35,6 +35,18 @@ double cell_right(const std::vector<double>& xs, std::size_t i, double last) {
     return i + 1 >= xs.size() ? last : 0.5 * (xs[i] + xs[i + 1]);
 }
 
+// A plot of the given size whose x axis spans the output grid.
+Frame grid_frame(const ResultFile& r, double width, double height) {
+    Frame f;
+    f.left = kPlotLeft;
+    f.top = kPlotTop;
+    f.width = width;
+    f.height = height;
+    f.x0 = r.x_first;
+    f.x1 = r.x_last;
+    return f;
+}
+
 std::string colour_of(double v, const ColourRange& range) {
     const double span = range.hi - range.lo;
     return heat_colour(span > 1e-12 ? (v - range.lo) / span : 0.5);
@@ -162,13 +174,7 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
     const auto& rows = r.section[static_cast<std::size_t>(month - 1)];
     const std::vector<double> xs = grid_x(r);
     const std::vector<double> zs = grid_z(r);
-    Frame f;
-    f.left = kPlotLeft;
-    f.top = kPlotTop;
-    f.width = kPlotWidth;
-    f.height = kSectionHeight;
-    f.x0 = r.x_first;
-    f.x1 = r.x_last;
+    Frame f = grid_frame(r, kPlotWidth, kSectionHeight);
     f.y0 = 0.0;
     f.y1 = zs.back();
     f.down = true;
@@ -222,13 +228,7 @@ std::string means_figure(const ResultFile& r) {
             any = true;
         }
     }
-    Frame f;
-    f.left = kPlotLeft;
-    f.top = kPlotTop;
-    f.width = kPlotWidth;
-    f.height = kMeansHeight;
-    f.x0 = r.x_first;
-    f.x1 = r.x_last;
+    Frame f = grid_frame(r, kPlotWidth, kMeansHeight);
     // The temperature axis runs between round values around the data.
     const double step = nice_step(lo, hi, 6);
     f.y0 = std::floor(lo / step) * step;
@@ -277,13 +277,7 @@ std::string plan_figure(const ResultFile& r) {
 
     // One metre is the same length across the flow as along it.
     const double scale = std::min(kPlotWidth / (r.x_last - r.x_first), kPlanMaxHeight / (2.0 * reach));
-    Frame f;
-    f.left = kPlotLeft;
-    f.top = kPlotTop;
-    f.width = (r.x_last - r.x_first) * scale;
-    f.height = 2.0 * reach * scale;
-    f.x0 = r.x_first;
-    f.x1 = r.x_last;
+    Frame f = grid_frame(r, (r.x_last - r.x_first) * scale, 2.0 * reach * scale);
     f.y0 = -reach;
     f.y1 = reach;
 
