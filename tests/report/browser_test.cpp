@@ -1,0 +1,59 @@
+// The report opened in a real headless browser: it must render, offline, into a picture that is
+// clearly more than an empty page.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+
+#include "support/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::ScratchDir;
+
+const char* const kChromium = "/usr/bin/chromium";
+const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
+
+// Screenshot of a local page, 1200 × 2000 px, in a fresh profile with no network services.
+std::string screenshot(const ScratchDir& dir, const std::string& page, const std::string& png) {
+    const fs::path profile = dir / ("profile-" + png);
+    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+                             "--disable-background-networking --disable-component-update --disable-sync "
+                             "--user-data-dir='" + profile.string() + "' --screenshot='" + (dir / png).string() +
+                             "' --window-size=1200,2000 'file://" + (dir / page).string() + "'";
+    testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args);
+    return read_file(dir / png);
+}
+
+std::uint32_t big_endian(const std::string& s, std::size_t at) {
+    std::uint32_t v = 0;
+    for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(s[at + i]);
+    return v;
+}
+
+}  // namespace
+
+TEST(varn_report_in_a_browser, renders_to_far_more_than_an_empty_page) {
+    if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+    ScratchDir dir;
+    testsupport::write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
+    testsupport::write_file(dir / "log.txt", read_file(kCases + "log.txt"));
+    testsupport::write_file(dir / "empty.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                                                "<body></body></html>");
+    ASSERT_EQ(testsupport::run_in(dir.path(), VARN_REPORT_EXE).exit_status, 0);
+
+    const std::string report = screenshot(dir, "varn_report.html", "report.png");
+    const std::string empty = screenshot(dir, "empty.html", "empty.png");
+    ASSERT_GT(empty.size(), 33u) << "no screenshot of the empty page";
+    ASSERT_GT(report.size(), 33u) << "no screenshot of the report";
+    // A PNG: signature, then the IHDR chunk with width and height.
+    EXPECT_EQ(report.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    EXPECT_EQ(report.substr(12, 4), "IHDR");
+    EXPECT_EQ(big_endian(report, 16), 1200u);
+    EXPECT_EQ(big_endian(report, 20), 2000u);
+    // An empty page compresses to almost nothing; text, heat maps and lines do not. The report's
+    // picture measures about seventeen times the empty one.
+    EXPECT_GT(report.size(), 8 * empty.size()) << "report " << report.size() << " bytes, empty " << empty.size();
+}

@@ -1,0 +1,149 @@
+// varn-report run as a real process on a run directory.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "support/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::run_in;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
+
+std::vector<std::string> split_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::stringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) lines.push_back(line);
+    return lines;
+}
+
+std::string join_lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (std::size_t i = 0; i < lines.size(); ++i) text += (i ? "\n" : "") + lines[i];
+    return text;
+}
+
+std::set<std::string> names_in(const fs::path& dir) {
+    std::set<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.insert(e.path().filename().string());
+    return names;
+}
+
+// A run directory holding the hand-made result file (changed by `edit`, lines numbered from 1)
+// and log.
+void lay_out_run(const ScratchDir& dir, const std::function<void(std::vector<std::string>&)>& edit = {}) {
+    std::vector<std::string> lines = split_lines(read_file(kCases + "varn_output.txt"));
+    if (edit) edit(lines);
+    write_file(dir / "varn_output.txt", join_lines(lines));
+    write_file(dir / "log.txt", read_file(kCases + "log.txt"));
+}
+
+}  // namespace
+
+TEST(varn_report, writes_the_page_and_one_svg_per_figure_into_the_named_directory) {
+    ScratchDir dir, elsewhere;
+    lay_out_run(dir);
+    const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, "'" + dir.path().string() + "'");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(names_in(dir.path()),
+              (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html", "varn_report_section_01.svg",
+                                     "varn_report_section_02.svg", "varn_report_monthly_means.svg",
+                                     "varn_report_plan_view.svg"}));
+    std::string html = read_file(dir / "varn_report.html");
+    EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
+    // The degree sign and the multiplication sign are character references: the page is plain ASCII.
+    for (const char c : html) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "byte above 0x7F in the page";
+    // Self-contained: no script, and nothing to load but the SVG namespace name.
+    const std::string ns = "xmlns=\"http://www.w3.org/2000/svg\"";
+    for (std::size_t at; (at = html.find(ns)) != std::string::npos;) html.erase(at, ns.size());
+    for (const char* banned : {"<script", "http", "src=", "url(", "@import", "<link"})
+        EXPECT_EQ(html.find(banned), std::string::npos) << banned;
+}
+
+TEST(varn_report, works_on_the_current_directory_by_default) {
+    ScratchDir dir;
+    lay_out_run(dir);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_TRUE(fs::exists(dir / "varn_report.html"));
+}
+
+TEST(varn_report, help_prints_usage_and_unknown_options_are_refused) {
+    ScratchDir dir;
+    const auto help = run_in(dir.path(), VARN_REPORT_EXE, "--help");
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_NE(help.out.find("Usage: varn-report [DIR]"), std::string::npos);
+    for (const char* args : {"--frobnicate", "-x", "a b"}) {
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, args);
+        EXPECT_EQ(r.exit_status, 2) << args;
+        EXPECT_NE(r.err.find("Usage: varn-report"), std::string::npos) << args;
+        EXPECT_TRUE(r.out.empty()) << args;
+    }
+}
+
+struct BrokenFile {
+    const char* name;
+    std::function<void(std::vector<std::string>&)> edit;  // lines numbered from 1 at index 0
+    const char* where;                                     // expected start of the message
+    const char* what;                                      // and a part of its text
+};
+
+TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_nothing) {
+    const BrokenFile cases[] = {
+        {"value missing in a section row", [](auto& l) { l[12].resize(l[12].size() - 8); },
+         "varn_output.txt, line 13: ", "holds 4 values, expected 5"},
+        {"truncated in the second month", [](auto& l) { l.resize(18); }, "varn_output.txt, line 18: ",
+         "the file ends here; expected the temperature section of month 2 (row 3 of 4)"},
+        {"non-number in a row", [](auto& l) { l[13].replace(l[13].find("12.60"), 5, "12.6O"); },
+         "varn_output.txt, line 14: ", "\"12.6O\", is not a number"},
+        {"no END FILE line", [](auto& l) { l.pop_back(); }, "varn_output.txt, line 32: ", "the END FILE line"},
+        {"monthly-mean heading missing", [](auto& l) { l.erase(l.begin() + 20); }, "varn_output.txt, line 21: ",
+         "or the heading of the monthly means"},
+        {"month out of order", [](auto& l) { l[15].back() = '3'; }, "varn_output.txt, line 16: ", "MON = 3"},
+        {"grid count disagrees with the grid's ends", [](auto& l) { l[6][1] = '6'; }, "varn_output.txt, line 7: ",
+         "end at 20.000000 m, not at the last grid point 15.000000 m"},
+        {"changed label", [](auto& l) { l[3].replace(l[3].find("z Richtung"), 1, "y"); },
+         "varn_output.txt, line 4: ", "the z spacing line"},
+        {"text after the end", [](auto& l) { l.push_back("extra"); }, "varn_output.txt, line 34: ",
+         "after the END FILE line"},
+        {"empty file", [](auto& l) { l.clear(); }, "varn_output.txt, line 1: ", "the file is empty"},
+    };
+    for (const BrokenFile& c : cases) {
+        ScratchDir dir;
+        lay_out_run(dir, c.edit);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+        EXPECT_EQ(r.exit_status, 1) << c.name;
+        EXPECT_NE(r.err.find(c.where), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.what), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_EQ(names_in(dir.path()), (std::set<std::string>{"log.txt", "varn_output.txt"})) << c.name;
+    }
+}
+
+TEST(varn_report, refuses_files_of_two_different_runs) {
+    ScratchDir dir;
+    lay_out_run(dir, [](auto& l) { l[3].replace(1, 8, "0.900000"); });
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("log.txt, line 21: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("not from the same run"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+}
+
+TEST(varn_report, reports_a_missing_log_and_writes_nothing) {
+    ScratchDir dir;
+    lay_out_run(dir);
+    fs::remove(dir / "log.txt");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("log.txt: cannot open the file"), std::string::npos) << r.err;
+    EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"varn_output.txt"});
+}
