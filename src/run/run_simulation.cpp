@@ -99,7 +99,7 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
     if (code != 0) return code;
 
     TransportWork work;
-    prepare_transport(gw, work);
+    if (const int c = prepare_transport(gw, work); c != 0) return c;
 
     // Progress ruler: one star per simulated year; the second row grows against it.
     std::printf("\n");

@@ -52,7 +52,7 @@ void lay_out_run(const ScratchDir& dir, const std::function<void(std::vector<std
 TEST(varn_report, writes_the_page_and_one_svg_per_figure_into_the_named_directory) {
     ScratchDir dir, elsewhere;
     lay_out_run(dir);
-    const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, "'" + dir.path().string() + "'");
+    const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, testsupport::quoted(dir.path()));
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html", "varn_report_section_01.svg",
@@ -111,7 +111,7 @@ TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_not
         {"month out of order", [](auto& l) { l[15].back() = '3'; }, "varn_output.txt, line 16: ", "MON = 3"},
         {"grid count disagrees with the grid's ends", [](auto& l) { l[6][1] = '6'; }, "varn_output.txt, line 7: ",
          "end at 20.000000 m, not at the last grid point 15.000000 m"},
-        {"changed label", [](auto& l) { l[3].replace(l[3].find("z Richtung"), 1, "y"); },
+        {"changed label", [](auto& l) { l[3][l[3].find("z Richtung")] = 'y'; },
          "varn_output.txt, line 4: ", "the z spacing line"},
         {"text after the end", [](auto& l) { l.push_back("extra"); }, "varn_output.txt, line 34: ",
          "after the END FILE line"},

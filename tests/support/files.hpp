@@ -46,6 +46,15 @@ private:
     std::filesystem::path path_;
 };
 
+// A path in single quotes, for a shell command line.
+inline std::string quoted(const std::filesystem::path& p) {
+    std::string q;
+    q += '\'';
+    q += p.string();
+    q += '\'';
+    return q;
+}
+
 struct ProcessResult {
     int exit_status = -1;  // -1 when the process did not end normally
     std::string out;       // standard output
@@ -54,8 +63,13 @@ struct ProcessResult {
 
 // Runs `exe args` with dir as working directory, standard input from /dev/null.
 inline ProcessResult run_in(const std::filesystem::path& dir, const std::string& exe, const std::string& args = "") {
-    const std::string cmd = "cd '" + dir.string() + "' && '" + exe + "' " + args +
-                            " < /dev/null > .stdout 2> .stderr";
+    std::string cmd = "cd ";
+    cmd += quoted(dir);
+    cmd += " && ";
+    cmd += quoted(exe);
+    cmd += ' ';
+    cmd += args;
+    cmd += " < /dev/null > .stdout 2> .stderr";
     const int raw = std::system(cmd.c_str());
     ProcessResult r;
     if (raw != -1 && WIFEXITED(raw)) r.exit_status = WEXITSTATUS(raw);
