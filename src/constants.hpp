@@ -29,12 +29,27 @@ inline constexpr int kMaxStep = 50;               // calculation steps per perio
 inline constexpr double kMaxGdz = 3.0;            // layer thickness, m
 inline constexpr int kMaxUpstreamColumns = 50;    // columns upstream of the well
 
+// Longest simulation a parameter file may ask for, in years: a well's service life is decades,
+// and the year loop runs year + 1 years, so the count must also stay clear of the int range.
+inline constexpr int kMaxYears = 1000;
+// The integrator's first and smallest step may divide a calculation step into at most this many
+// parts; smaller fractions would let a single step of the run take hours or never end.
+inline constexpr double kMaxIntegratorSteps = 1e6;
+// Points of the output grid along the flow and across it (0.5·Bmax / Gdx): a window of 10 km
+// at 0.1 m spacing. A finer grid would make a result file of gigabytes.
+inline constexpr int kMaxOutputPoints = 100000;
+
 // Travel distance: positions within this of the well count as the well (m); a parcel
 // starting there starts this far downstream (m); displacements at or below the first
 // threshold count as no movement (m).
 inline constexpr double kWellZone = 0.001;
 inline constexpr double kWellStart = 0.01;
 inline constexpr double kNoMove = 0.001;
+// Substitutions after which the travel-distance iteration stops with its latest displacement.
+// Near the well the iteration contracts by about 1 - 2·X/d per pass, so a flow of thousands of
+// m³/s needs some 10^5 passes and a flow of 10^12 m³/s would need more than 10^10; every
+// rate a well can have converges far below this bound.
+inline constexpr long kMaxSubstitutions = 100000;
 
 // Column widths whose pair sum is at or below this exchange no heat sideways (m); an
 // upstream column narrower than this (or moving upstream) takes the undisturbed profile (m).

@@ -41,6 +41,39 @@ double automatic_gdz(const Gw& gw) {
     return round_ratio(depth10, 20) / 10.0;
 }
 
+// Values that leave the model without meaning or without an end: a simulation longer than any
+// well's life, a porosity outside (0, 1], heat capacities that are not positive, negative
+// conductivities, and integrator settings with which the integrator cannot make progress.
+// Each writes one code-0 entry and gives 1; 0 when every value is usable.
+int check_model_values(Gw& gw) {
+    const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - ";
+    if (gw.year > varn::kMaxYears)
+        return log_error(gw, 1, "%syear = %d zu gro\xDF - h\xF6" "chstens %d\n", prefix, gw.year, varn::kMaxYears);
+    if (!(gw.ne > 0 && gw.ne <= 1))
+        return log_error(gw, 1, "%sne = %lf muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n", prefix, gw.ne);
+    if (!(gw.cvs > 0)) return log_error(gw, 1, "%scvs = %lf muss positiv sein\n", prefix, gw.cvs);
+    if (!(gw.cvw > 0)) return log_error(gw, 1, "%scvw = %lf muss positiv sein\n", prefix, gw.cvw);
+    if (gw.lamb_H < 0) return log_error(gw, 1, "%slamb_H = %lf darf nicht negativ sein\n", prefix, gw.lamb_H);
+    if (gw.lamb_W < 0) return log_error(gw, 1, "%slamb_W = %lf darf nicht negativ sein\n", prefix, gw.lamb_W);
+
+    const struct {
+        const char* name;
+        double value;
+    } settings[] = {{"ACCUR", gw.ACCUR}, {"DT_INIT", gw.DT_INIT}, {"DT_MIN", gw.DT_MIN}, {"DT_MAX", gw.DT_MAX}};
+    for (const auto& v : settings)
+        if (!(v.value > 0)) return log_error(gw, 1, "%s%s = %g muss positiv sein\n", prefix, v.name, v.value);
+
+    // The first and the smallest step are fractions of the reference step, the step length
+    // capped at DT_MAX; neither may cut a calculation step into more than kMaxIntegratorSteps.
+    const double dt_step = (varn::kSecondsPerYear / gw.mon) / gw.step;
+    const double dt_ref = dt_step > gw.DT_MAX ? gw.DT_MAX : dt_step;
+    const double smallest = dt_step / varn::kMaxIntegratorSteps / dt_ref;
+    for (const auto& v : {settings[1], settings[2]})
+        if (v.value < smallest)
+            return log_error(gw, 1, "%s%s = %g zu klein - mindestens %g\n", prefix, v.name, v.value, smallest);
+    return 0;
+}
+
 void write_echo(Gw& gw, double Qmax, double x0max) {
     log_entry(gw, "\n3 year   %d", gw.year);
     log_entry(gw, "\n3 mon    %d", gw.mon);
@@ -132,6 +165,7 @@ int complete_input(Gw& gw) {
     if (gw.Gdx <= -kTiny)
         return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = %lf darf nicht negativ sein\n",
                          gw.Gdx);
+    if (const int code = check_model_values(gw)) return code;
 
     // The output grid's values left at 0 are chosen later, from the column geometry and the
     // anomaly's extent.

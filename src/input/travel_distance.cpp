@@ -10,17 +10,20 @@ namespace {
 using varn::kPi;
 
 // Midpoint rule solved by repeated substitution, moving away from the well on either side.
-// Near the well the map's slope is close to 1 in magnitude and convergence is slow.
+// Near the well the map's slope is close to 1 in magnitude and convergence is slow; for an
+// absurdly strong flow it would take longer than any run can wait (or, with displacements
+// beyond 10^12 m, never settle within 1 mm), so the substitution count is bounded.
 double iterate_from(const Gw& gw, double X, double dt, double w0) {
     const double regional = gw.kf * gw.j;
     const double d1 = sign_of(X) * (dt / gw.ne) * (w0 / std::fabs(X) + regional);
     if (std::fabs(d1) <= varn::kNoMove) return 0.0;
     double d = 0.0;
-    for (;;) {
+    for (long pass = 1;; ++pass) {
         const double xm = X + d / 2;
         const double d_new = sign_of(xm) * (dt / gw.ne) * (w0 / std::fabs(xm) + regional);
         if (std::fabs(std::fabs(d) - std::fabs(d_new)) <= varn::kNoMove) return d_new;
         if (!std::isfinite(d_new)) return d_new;  // NaN or an infinite speed (no porosity) ends it at once
+        if (pass == varn::kMaxSubstitutions) return d_new;
         d = d_new;
     }
 }

@@ -220,3 +220,12 @@ void transport_step(Gw& gw, TransportWork& work, int im) {
 
     lateral_loss(gw);
 }
+
+bool temperatures_finite(const Gw& gw) {
+    for (int k = 0; k <= gw.nz + 1; ++k) {
+        const double* row = gw.temp_xz.row(k);
+        for (int c = 1; c <= gw.ncol; ++c)
+            if (!std::isfinite(row[c])) return false;
+    }
+    return true;
+}

@@ -63,3 +63,8 @@ void lateral_loss(Gw& gw);
 
 // Runs one calculation step of month im (counts gw.istep up first).
 void transport_step(Gw& gw, TransportWork& work, int im);
+
+// True when every temperature of the section (columns 1..ncol, layers 0..nz+1) is a finite
+// number. Conduction that the integrator cannot hold stable (for example a tiny heat capacity
+// with a smallest step that accepts every step) grows without bound and then turns undefined.
+bool temperatures_finite(const Gw& gw);

@@ -29,6 +29,19 @@ OutputGrid make_output_grid(const Gw& gw) {
     return g;
 }
 
+int check_output_grid(Gw& gw) {
+    // Counted without enumerating: a spacing far below the window (or a window without end)
+    // would otherwise make billions of points or never leave the loop.
+    const double upstream = 0.5 * gw.Bmax / varn::kPi;
+    double along = 1.0;
+    if (gw.ncol_up >= 1) along += upstream / gw.Gdx;
+    if (gw.maxx_out > 0) along += gw.maxx_out / gw.Gdx;
+    const double across = 0.5 * gw.Bmax / gw.Gdx;
+    if (gw.Gdx > 0 && along <= varn::kMaxOutputPoints && across <= varn::kMaxOutputPoints) return 0;
+    return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %lf  maxx_out = %lf  Bmax = %lf - mehr als %d Punkte\n",
+                     gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
+}
+
 double ground_aquifer_mean(const Gw& gw, int s) {
     double sum = 0.0;
     for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) sum += gw.temp_ground(s, k);

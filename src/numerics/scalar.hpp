@@ -1,5 +1,6 @@
 #pragma once
 // Scalar helpers whose tie-breaks decide layer counts, automatic settings and extents.
+#include <climits>
 #include <cmath>
 
 // a if a > b, otherwise b: the second argument wins ties and any comparison with NaN.
@@ -9,11 +10,15 @@ inline double max2(double a, double b) { return a > b ? a : b; }
 inline double min2(double a, double b) { return a < b ? a : b; }
 
 // Nearest whole number to a / b; an exact half rounds toward minus infinity
-// (2.5 -> 2, -2.5 -> -3). The whole-numbered double is truncated to int.
+// (2.5 -> 2, -2.5 -> -3). The whole-numbered double is truncated to int; a ratio beyond the
+// int range saturates at INT_MAX or INT_MIN, and an undefined ratio (0/0) gives 0.
 inline int round_ratio(double a, double b) {
     const double q = a / b;
     const double f = q - std::floor(q);
     const double whole = f > 0.5 ? std::ceil(q) : std::floor(q);
+    if (whole >= static_cast<double>(INT_MAX)) return INT_MAX;
+    if (whole <= static_cast<double>(INT_MIN)) return INT_MIN;
+    if (std::isnan(whole)) return 0;
     return static_cast<int>(whole);
 }
 

@@ -6,6 +6,8 @@
 
 namespace {
 
+void (*fatal_exit_handler)() = nullptr;
+
 void vwrite(Gw& gw, const char* fmt, std::va_list args) {
     if (gw.log == nullptr) return;
     std::vfprintf(gw.log, fmt, args);
@@ -41,9 +43,12 @@ void log_fatal(Gw& gw, const char* fmt, ...) {
     vwrite(gw, fmt, args);
     va_end(args);
     log_close(gw);
+    if (fatal_exit_handler != nullptr) fatal_exit_handler();
     // exit() flushes the result file and standard output as they stand.
     std::exit(1);
 }
+
+void set_fatal_exit_handler(void (*handler)()) { fatal_exit_handler = handler; }
 
 void write_log_banner(Gw& gw) {
     log_entry(gw, "\n_______________________________________________");

@@ -18,6 +18,11 @@ int log_error(Gw& gw, int code, const char* fmt, ...) __attribute__((format(prin
 // fatal numerical errors. Everything written so far reaches its file.
 [[noreturn]] void log_fatal(Gw& gw, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// Replaces how log_fatal ends the process (nullptr restores std::exit(1)). A program that runs
+// many runs in one process, such as the fuzz harness, installs a handler that throws, so that
+// the run unwinds instead; a handler that returns still ends the process with std::exit(1).
+void set_fatal_exit_handler(void (*handler)());
+
 // The banner and code legend that open every log: ten entries.
 void write_log_banner(Gw& gw);
 

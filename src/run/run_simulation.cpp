@@ -8,6 +8,7 @@
 #include "model/anomaly_extent.hpp"
 #include "model/setup_model.hpp"
 #include "model/transport_step.hpp"
+#include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
 #include "run/log.hpp"
 #include "run/result_writer.hpp"
@@ -121,12 +122,19 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
         for (im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[im];
             for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
+            // A field that has left the numbers behind would only report undefined values.
+            if (!temperatures_finite(gw))
+                return log_error(gw, 1,
+                                 "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
+                                 "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
+                                 iy, im);
 
             if (iy == gw.year) {
                 // The last but one year only fixes the output spacing: magnitudes count.
                 gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, 1, gw.istep)));
                 if (im == gw.mon) {
                     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw, gw.Lmax);
+                    if (const int c = check_output_grid(gw); c != 0) return c;
                     write_header(gw);
                 }
             }

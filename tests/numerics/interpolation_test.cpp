@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "run/log.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -71,6 +72,25 @@ TEST(pppint, order_other_than_three_ends_the_run) {
     EXPECT_EQ(testsupport::read_file(dir / "log.txt"),
               "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 4");
     std::fclose(gw.log);
+}
+
+namespace {
+struct FatalEnd {};
+[[noreturn]] void throw_fatal_end() { throw FatalEnd{}; }
+}  // namespace
+
+TEST(pppint, fatal_end_goes_through_an_installed_exit_handler) {
+    testsupport::ScratchDir dir;
+    const double x[5] = {0, 1, 2, 3, 4};
+    Gw gw = columns(x, x);
+    gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+    set_fatal_exit_handler(throw_fatal_end);
+    EXPECT_THROW(pppint(gw, 0, 1.0, 1, 2, 1), FatalEnd);
+    set_fatal_exit_handler(nullptr);
+    // The entry is written and the log closed before the handler runs.
+    EXPECT_EQ(gw.log, nullptr);
+    EXPECT_EQ(testsupport::read_file(dir / "log.txt"),
+              "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");
 }
 
 TEST(remap_columns, unchanged_column_keeps_its_profile_even_upstream) {

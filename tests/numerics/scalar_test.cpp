@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -16,6 +17,17 @@ TEST(round_ratio, rounds_to_nearest_and_exact_halves_down) {
         {0.2, 0.5, 0}, {2.0, 3.0, 1}, {-4.4, 1, -4}, {6.8, 1, 7},   {176, 20, 9},
     };
     for (const Case& c : cases) EXPECT_EQ(round_ratio(c.a, c.b), c.expected) << c.a << " / " << c.b;
+}
+
+TEST(round_ratio, ratios_beyond_the_int_range_saturate_and_undefined_gives_zero) {
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(round_ratio(1e300, 1e-10), INT_MAX);
+    EXPECT_EQ(round_ratio(-1e300, 1e-10), INT_MIN);
+    EXPECT_EQ(round_ratio(1, 0), INT_MAX);
+    EXPECT_EQ(round_ratio(-inf, 1), INT_MIN);
+    EXPECT_EQ(round_ratio(0, 0), 0);
+    EXPECT_EQ(round_ratio(2147483646.4, 1), 2147483646);
+    EXPECT_EQ(round_ratio(-2147483647.6, 1), -2147483648);
 }
 
 TEST(max2_min2, second_argument_wins_ties_and_failed_comparisons) {

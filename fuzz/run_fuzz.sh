@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds the fuzz target with clang and runs it for a bounded time on seeds taken from the
+# examples and the test inputs. Exits non-zero on any crash, sanitizer report or timeout.
+# Usage: fuzz/run_fuzz.sh [seconds]   (default 120)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-120}"
+
+if ! command -v clang++ >/dev/null 2>&1; then
+  echo "clang++ not found: fuzz run skipped"
+  exit 0
+fi
+
+build="$PWD/build-fuzz"  # absolute: the target works in a scratch directory of its own
+cmake -S . -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVARN_FUZZ=ON -DVARN_TESTS=OFF >/dev/null
+cmake --build "$build" --target varn_fuzz -j2
+
+# Working corpus and findings stay in the build directory; seeds are copied afresh.
+corpus="$build/corpus"
+seeds="$build/seeds"
+artifacts="$build/artifacts"
+rm -rf "$seeds"
+mkdir -p "$corpus" "$seeds" "$artifacts"
+# Files of the same name in different folders: each seed gets a name of its own.
+i=0
+while IFS= read -r f; do
+  i=$((i + 1))
+  cp "$f" "$seeds/seed_$i.txt"
+done < <(find examples tests/cases -type f -name '*.txt' ! -name 'log.txt' ! -name 'varn_output.txt' -size -64k)
+
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
+  -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/"

@@ -1,0 +1,130 @@
+// Fuzz target: the fuzzer's bytes become varn_input.txt in a scratch directory and the whole
+// run goes through run_simulation in this process, with a fresh record each time. A fatal
+// numerical error throws instead of ending the process, so the next input can follow.
+//
+// Inputs that would make one run slow (many years, long calendars, many columns or layers,
+// fine output grids, tiny integrator steps) are read with a throwaway record and skipped, so
+// the fuzzer spends its time in the reader, the checks, the set-up, the transport and the
+// plan view rather than in one long run.
+#include <unistd.h>
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "gw.hpp"
+#include "input/read_input.hpp"
+#include "run/log.hpp"
+#include "run/run_simulation.hpp"
+
+namespace {
+
+struct FatalEnd {};
+
+[[noreturn]] void throw_fatal_end() { throw FatalEnd{}; }
+
+// Limits of a fast run.
+constexpr int kYears = 3;
+constexpr int kMonths = 12;
+constexpr int kStepsPerYear = 48;
+constexpr int kColumns = 200;
+constexpr double kLayers = 40;
+constexpr double kGridPoints = 2000;
+constexpr double kIntegratorParts = 1e4;
+constexpr double kAccuracy = 1e-8;
+
+void enter_scratch_dir() {
+    static bool done = false;
+    if (done) return;
+    char dir[] = "/tmp/varn_fuzz_XXXXXX";
+    if (mkdtemp(dir) == nullptr || chdir(dir) != 0) {
+        std::perror("varn_fuzz: scratch directory");
+        std::abort();
+    }
+    done = true;
+}
+
+bool write_input(const std::uint8_t* data, std::size_t size) {
+    std::FILE* f = std::fopen("varn_input.txt", "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}
+
+// Reads the file with a throwaway record and tells whether a full run would be slow. Files
+// that the reader rejects are never slow: the run ends in the same place.
+bool slow_run() {
+    Gw probe;
+    probe.log = std::fopen("/dev/null", "w");
+    const int code = read_input(probe, "varn_input.txt");
+    log_close(probe);
+    if (code != 0) return false;
+    if (probe.year > kYears || probe.mon > kMonths) return true;
+    const long long steps = static_cast<long long>(probe.mon) * probe.step;
+    if (steps > kStepsPerYear || steps * probe.nc_y > kColumns) return true;
+    const double depth = std::fabs(probe.A) + std::fabs(probe.zB) + std::fabs(probe.H) + std::fabs(probe.LFB) +
+                         std::fabs(probe.nst);
+    if (!(depth / probe.Gdz + probe.Gdz <= kLayers)) return true;
+    if (std::fabs(probe.Gdx) >= 1e-20) {
+        const double reach = std::fabs(probe.maxx_out) + probe.Bmax;
+        if (!(reach / probe.Gdx <= kGridPoints)) return true;
+    }
+    if (!(probe.Bmax <= kGridPoints)) return true;
+    const double dt_step = (31536000.0 / probe.mon) / probe.step;
+    const double dt_ref = dt_step > probe.DT_MAX ? probe.DT_MAX : dt_step;
+    const double smallest = std::fmin(probe.DT_INIT, probe.DT_MIN) * dt_ref;
+    if (!(dt_step / smallest <= kIntegratorParts) || !(probe.ACCUR >= kAccuracy)) return true;
+    return false;
+}
+
+std::string slurp(const char* path) {
+    std::string text;
+    std::FILE* f = std::fopen(path, "rb");
+    if (f == nullptr) return text;
+    char buf[65536];
+    std::size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return text;
+}
+
+// A complete run must not report a value that is not a number.
+void check_complete_run() {
+    for (const char* path : {"varn_output.txt", "log.txt"}) {
+        const std::string text = slurp(path);
+        for (const char* bad : {"nan", "inf"}) {
+            if (text.find(bad) != std::string::npos) {
+                std::fprintf(stderr, "varn_fuzz: complete run writes \"%s\" to %s\n", bad, path);
+                std::abort();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    enter_scratch_dir();
+    if (!write_input(data, size)) return 0;
+    if (slow_run()) return 0;
+
+    set_fatal_exit_handler(throw_fatal_end);
+    Gw gw;
+    int code = -1;
+    try {
+        code = run_simulation(gw, "varn_input.txt", "varn_output.txt");
+    } catch (const FatalEnd&) {
+        code = -1;  // the fatal entry is written and the log closed
+    }
+    log_close(gw);
+    if (gw.result != nullptr) {
+        std::fclose(gw.result);
+        gw.result = nullptr;
+    }
+    if (code == 0) check_complete_run();
+    return 0;
+}
