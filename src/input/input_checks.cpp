@@ -42,7 +42,8 @@ double automatic_gdz(const Gw& gw) {
 }
 
 // Values that leave the model without meaning or without an end: a simulation longer than any
-// well's life, a porosity outside (0, 1], heat capacities that are not positive, negative
+// well's life, a porosity outside (0, 1], a partially penetrating well without a filter
+// length, heat capacities that are not positive, negative
 // conductivities, and integrator settings with which the integrator cannot make progress.
 // Each writes one code-0 entry and gives 1; 0 when every value is usable.
 int check_model_values(Gw& gw) {
@@ -51,6 +52,9 @@ int check_model_values(Gw& gw) {
         return log_error(gw, 1, "%syear = %d zu gro\xDF - h\xF6" "chstens %d\n", prefix, gw.year, varn::kMaxYears);
     if (!(gw.ne > 0 && gw.ne <= 1))
         return log_error(gw, 1, "%sne = %lf muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n", prefix, gw.ne);
+    // A partially penetrating well screens its filter length: without one it returns no water.
+    if (gw.VBY != 1 && !(gw.LFB > 0))
+        return log_error(gw, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, gw.LFB);
     if (!(gw.cvs > 0)) return log_error(gw, 1, "%scvs = %lf muss positiv sein\n", prefix, gw.cvs);
     if (!(gw.cvw > 0)) return log_error(gw, 1, "%scvw = %lf muss positiv sein\n", prefix, gw.cvw);
     if (gw.lamb_H < 0) return log_error(gw, 1, "%slamb_H = %lf darf nicht negativ sein\n", prefix, gw.lamb_H);

@@ -38,7 +38,7 @@ int check_output_grid(Gw& gw) {
     if (gw.maxx_out > 0) along += gw.maxx_out / gw.Gdx;
     const double across = 0.5 * gw.Bmax / gw.Gdx;
     if (gw.Gdx > 0 && along <= varn::kMaxOutputPoints && across <= varn::kMaxOutputPoints) return 0;
-    return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %lf  maxx_out = %lf  Bmax = %lf - mehr als %d Punkte\n",
+    return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
                      gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
 }
 

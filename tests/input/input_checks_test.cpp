@@ -14,6 +14,7 @@ namespace {
 
 // Line numbers of the base parameter file.
 constexpr int kYear = 5, kStep = 7, kNcY = 8, kGdz = 9, kNe = 11, kNst = 20, kVby = 23, kLfb = 25, kGdx = 62;
+constexpr int kCvs = 12, kCvw = 13, kLambH = 15, kLambW = 16, kAccur = 65, kDtInit = 66, kDtMin = 67, kDtMax = 68;
 
 using Edits = std::vector<std::pair<int, std::string>>;
 
@@ -219,6 +220,27 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         {{{kVby, "2"}, {kLfb, "0"}, {kNst, "-3.4"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - Gdz = 0.000000 muss positiv sein\n"},
         {{{kGdx, "-5"}}, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = -5.000000 darf nicht negativ sein\n"},
+        {{{kYear, "1001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - year = 1001 zu gro\xDF - h\xF6" "chstens 1000\n"},
+        {{{kNe, "0"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+        {{{kNe, "1.5"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 1.500000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+        {{{kVby, "0"}, {kLfb, "-1"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - LFB = -1.000000 muss f\xFCr einen unvollkommenen Brunnen positiv "
+         "sein\n"},
+        {{{kCvs, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvs = 0.000000 muss positiv sein\n"},
+        {{{kCvw, "-4.18e6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvw = -4180000.000000 muss positiv sein\n"},
+        {{{kLambH, "-1"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_H = -1.000000 darf nicht negativ sein\n"},
+        {{{kLambW, "-0.6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_W = -0.600000 darf nicht negativ sein\n"},
+        {{{kAccur, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - ACCUR = 0 muss positiv sein\n"},
+        {{{kDtInit, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 0 muss positiv sein\n"},
+        {{{kDtMin, "-0.001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = -0.001 muss positiv sein\n"},
+        {{{kDtMax, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MAX = 0 muss positiv sein\n"},
+        // Step 11 of a twelfth of a year (238909 s) capped at 86400 s: at most 10^6 parts of it.
+        {{{kDtMin, "1e-300"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = 1e-300 zu klein - mindestens 2.76515e-06\n"},
+        {{{kDtInit, "1e-7"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 1e-07 zu klein - mindestens 2.76515e-06\n"},
     };
     for (const auto& [edits, message] : cases) {
         LoggedGw run;
@@ -230,6 +252,16 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         EXPECT_EQ(count_of(log, "\n0 "), 1) << message;
         EXPECT_FALSE(contains(log, "\n3 year")) << message;
     }
+}
+
+TEST(complete_input, material_values_at_their_limits_are_accepted) {
+    // Water only (porosity 1), no conduction in the aquifer, the smallest step just allowed
+    // (2.765e-6 of 86400 s for step 11 of a twelfth of a year), the longest simulation.
+    LoggedGw run;
+    EXPECT_EQ(run.read(edited({{kNe, "1"}, {kLambH, "0"}, {kLambW, "0"}, {kStep, "11"}, {kDtMin, "2.8e-6"},
+                               {kYear, "1000"}})),
+              0);
+    EXPECT_FALSE(contains(run.log(), "\n0 "));
 }
 
 TEST(complete_input, output_spacing_below_the_zero_threshold_stays_automatic) {

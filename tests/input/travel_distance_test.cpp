@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -57,4 +58,17 @@ TEST(travel_distance, without_flow_only_the_regional_flow_moves_downstream_parce
     EXPECT_EQ(travel_distance(gw, 0, 0, kDt), 0.0);
     EXPECT_EQ(travel_distance(gw, 0, -3, kDt), 0.0);
     EXPECT_NEAR(travel_distance(gw, 0, 5, kDt), s, 1e-12);
+}
+
+TEST(travel_distance, substitution_near_the_well_ends_even_for_an_absurd_flow) {
+    const Gw gw = aquifer();
+    // 100 m³/s still settles: the result satisfies d = dt·v(0.01 + d/2) to 1 mm.
+    const double d = travel_distance(gw, 100, 0, kDt);
+    const double w0 = ((100 * 0.5) / 3.1415926535898) / gw.H;
+    EXPECT_NEAR(d, (kDt / gw.ne) * (w0 / (0.01 + d / 2) + gw.kf * gw.j), 0.001);
+    // 10^12 m³/s would need more than 10^10 substitutions: the bounded iteration ends with a
+    // finite displacement downstream.
+    const double huge = travel_distance(gw, 1e12, 0, kDt);
+    EXPECT_TRUE(std::isfinite(huge));
+    EXPECT_GT(huge, 1000.0);
 }

@@ -251,3 +251,15 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
     EXPECT_GT(gw.temp_xz(first + 1, k) - gw.temp_ground(1, k), 1.0);
     EXPECT_NEAR(gw.temp_xz(gw.ncol, k), gw.temp_ground(1, k), 0.1);
 }
+
+TEST(temperatures_finite, finds_an_undefined_or_infinite_cell_of_the_section) {
+    Gw gw = small_section(3, 4, 1, 2);
+    for (int k = 0; k <= 5; ++k)
+        for (int c = 1; c <= 3; ++c) gw.temp_xz(c, k) = 10.0 + c + k;
+    EXPECT_TRUE(temperatures_finite(gw));
+    gw.temp_xz(2, 3) = std::nan("");
+    EXPECT_FALSE(temperatures_finite(gw));
+    gw.temp_xz(2, 3) = 10.0;
+    gw.temp_xz(3, 5) = -INFINITY;  // the row below the lowest layer counts too
+    EXPECT_FALSE(temperatures_finite(gw));
+}

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "constants.hpp"
+#include "run/log.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -73,6 +77,41 @@ TEST(make_output_grid, window_upstream_of_the_first_point_gives_an_empty_grid) {
     const OutputGrid g = make_output_grid(gw);
     EXPECT_EQ(g.x_count, 0);
     EXPECT_EQ(g.x_last, g.x_first);
+}
+
+TEST(check_output_grid, refuses_a_grid_of_more_points_than_the_bound_along_or_across_the_flow) {
+    struct Case {
+        double Bmax, Gdx, maxx_out;
+        int ncol_up;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {60.0, 5.0, 300.0, 3, true},
+        {60.0, 0.01, 300.0, 3, true},         // 30000 points downstream, 955 upstream
+        {60.0, 0.003, 300.0, 3, false},       // 100000 points downstream and 3183 upstream
+        {60.0, 1e-15, 300.0, 3, false},       // billions of points
+        {2e6, 1.0, 300.0, 0, false},          // 10^6 points across the flow in the plan view
+        {2e6, 1.0, -300.0, 3, false},         // and upstream of the well
+        {60.0, 1.0, 1e300, 3, false},         // a window without end
+    };
+    for (const Case& c : cases) {
+        testsupport::ScratchDir dir;
+        Gw gw;
+        gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+        gw.Bmax = c.Bmax;
+        gw.Gdx = c.Gdx;
+        gw.maxx_out = c.maxx_out;
+        gw.ncol_up = c.ncol_up;
+        const int code = check_output_grid(gw);
+        EXPECT_EQ(code, c.accepted ? 0 : 1) << c.Gdx << " " << c.maxx_out;
+        if (!c.accepted) {
+            EXPECT_EQ(gw.log, nullptr);
+            const std::string log = testsupport::read_file(dir / "log.txt");
+            EXPECT_EQ(log.rfind("\n0 Fehler im Ausgabegitter: Gdx = ", 0), 0u) << log;
+            EXPECT_NE(log.find(" - mehr als 100000 Punkte\n"), std::string::npos) << log;
+        }
+        log_close(gw);
+    }
 }
 
 TEST(section_value, takes_ground_upstream_interpolates_between_and_zero_beyond) {
