@@ -38,6 +38,12 @@ std::string without_timing(const std::string& log) {
     return std::regex_replace(log, std::regex("\n2 ZEIT FUER BERECHNUNG in sec: +[0-9.]+ "), "");
 }
 
+std::smatch search(const std::string& text, const char* pattern) {
+    std::smatch m;
+    std::regex_search(text, m, std::regex(pattern));
+    return m;
+}
+
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
     std::string::size_type start = 0;
@@ -105,15 +111,25 @@ TEST(end_to_end, small_cooling_well_reproduces_its_reviewed_log_and_result_file)
     expect_complete_layout(r.output, 4, 7);
 }
 
-TEST(end_to_end, bundled_example_writes_a_complete_result_file) {
-    const RunOutcome r = run_varn(read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
-    EXPECT_EQ(r.process.exit_status, 0);
-    EXPECT_EQ(r.process.out, "\n***********\n***********\n Result Heat = 0");
-    EXPECT_EQ(r.log.rfind("\n_______________________________________________\n", 0), 0u);
-    EXPECT_NE(r.log.find("\n2 nz     20"), std::string::npos);
-    EXPECT_TRUE(r.log.ends_with("\n2 SUCESS - PROGRAMM TERMINATES CORRECT"));
-    EXPECT_EQ(r.log.find("nan"), std::string::npos);
-    expect_complete_layout(r.output, 12, 20);
+TEST(end_to_end, every_bundled_example_writes_a_complete_result_file) {
+    int examples = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VARN_EXAMPLES)) {
+        if (entry.path().extension() != ".txt") continue;
+        ++examples;
+        SCOPED_TRACE(entry.path().filename().string());
+        const RunOutcome r = run_varn(read_file(entry.path()));
+        EXPECT_EQ(r.process.exit_status, 0);
+        EXPECT_TRUE(r.process.out.ends_with("*\n Result Heat = 0"));
+        EXPECT_EQ(r.log.rfind("\n_______________________________________________\n", 0), 0u);
+        EXPECT_TRUE(r.log.ends_with("\n2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+        EXPECT_EQ(r.log.find("nan"), std::string::npos);
+        EXPECT_EQ(r.output.find("nan"), std::string::npos);
+        const std::smatch mon = search(r.log, "\n3 mon    ([0-9]+)");
+        const std::smatch nz = search(r.log, "\n2 nz     ([0-9]+)");
+        ASSERT_FALSE(mon.empty() || nz.empty());
+        expect_complete_layout(r.output, std::stoi(mon[1]), std::stoi(nz[1]));
+    }
+    EXPECT_GE(examples, 2);
 }
 
 TEST(end_to_end, one_year_simulates_two_and_writes_the_header_in_the_first) {
