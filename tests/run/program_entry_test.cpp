@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/files.hpp"
+#include "support/log_banner.hpp"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -12,28 +13,12 @@ using testsupport::run_in;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
-namespace {
-
-const std::string kBanner =
-    "\n_______________________________________________"
-    "\n_____________  LOGFILE VARN ___________________"
-    "\n_____________  TORVEK  2009 ___________________"
-    "\n_______________________________________________"
-    "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
-    "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
-    "\n CODE   2: MESSAGE - STATUS"
-    "\n CODE   3: INPUT   - DATA"
-    "\n CODE   4: OUTPUT  - DATA"
-    "\n_______________________________________________";
-
-}  // namespace
-
 TEST(program_entry, missing_input_file_logs_the_banner_and_the_error_and_returns_1) {
     ScratchDir dir;
     const auto r = run_in(dir.path(), VARN_EXE);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "\n Result Heat = 1");
-    EXPECT_EQ(read_file(dir / "log.txt"), kBanner + "\n0    CANNOT OPEN INPUT FILE  \n");
+    EXPECT_EQ(read_file(dir / "log.txt"), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
     ASSERT_TRUE(fs::exists(dir / "varn_output.txt"));
     EXPECT_EQ(fs::file_size(dir / "varn_output.txt"), 0u);
 }
