@@ -10,55 +10,22 @@
 #include "gw.hpp"
 #include "model/model_grid.hpp"
 #include "model/transport_step.hpp"
-#include "numerics/scalar.hpp"
+#include "model/model_fixture.hpp"
 
 namespace {
 
-// A fully penetrating well that heats in winter and idles in summer, in a sandy aquifer.
+// A fully penetrating well that heats in winter and idles in summer, in a sandy aquifer with
+// 10 m of ground below the filter.
 void realistic_site(Gw& gw) {
-    gw.ACCUR = 0.001;
-    gw.DT_INIT = 0.1;
-    gw.DT_MIN = 0.0001;
-    gw.DT_MAX = 86400;
-    gw.ne = 0.2;
-    gw.cvs = 2.0e6;
-    gw.cvw = 4.18e6;
-    gw.cv = gw.ne * gw.cvw + (1 - gw.ne) * gw.cvs;
-    gw.lamb_A = 0.5;
-    gw.lamb_H = 2.5;
-    gw.lamb_W = 0.6;
-    gw.alfa = (varn::kPi * 1.0) / 180;
-    gw.H = 4.2;
-    gw.A = 3.4;
-    gw.kf = 0.00082;
-    gw.j = 0.0037;
+    modeltest::set_site(gw);
     gw.nst = 10.0;
-    gw.VBY = 1;
-    gw.year = 1;
-    gw.mon = 12;
+    const double qb[12] = {1.2e-3, 1.2e-3, 8e-4, 4e-4, 0, 0, 0, 0, 4e-4, 8e-4, 1.0e-3, 1.2e-3};
+    std::vector<double> teb(12);
+    for (int m = 0; m < 12; ++m) teb[static_cast<std::size_t>(m)] = qb[m] > 0 ? -4.0 : 0.0;
+    modeltest::set_series(gw, std::vector<double>(qb, qb + 12), teb, {1, 2, 6, 10, 14, 18, 20, 19, 15, 10, 5, 2});
     gw.step = 11;
     gw.nc_y = 5;
     gw.Gdz = 0.9;
-    const double qb[12] = {1.2e-3, 1.2e-3, 8e-4, 4e-4, 0, 0, 0, 0, 4e-4, 8e-4, 1.0e-3, 1.2e-3};
-    const double tbc[12] = {1, 2, 6, 10, 14, 18, 20, 19, 15, 10, 5, 2};
-    gw.QB.assign(13, 0.0);
-    gw.TEB.assign(13, 0.0);
-    gw.T_BC.assign(13, 0.0);
-    double qmax = 0.0;
-    for (int m = 1; m <= 12; ++m) {
-        gw.QB[m] = qb[m - 1];
-        gw.TEB[m] = qb[m - 1] > 0 ? -4.0 : 0.0;
-        gw.T_BC[m] = tbc[m - 1];
-        qmax = max2(qmax, gw.QB[m]);
-    }
-    gw.QB[0] = gw.QB[12];
-    gw.TEB[0] = gw.TEB[12];
-    gw.T_BC[0] = gw.T_BC[12];
-    gw.QBmean = vec_mean(12, gw.QB.data());
-    gw.T_BCm = vec_mean(12, gw.T_BC.data());
-    gw.T_BC_now = gw.T_BCm;
-    gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
-    gw.Bmax = qmax / (gw.kf * (gw.j * gw.H));
 }
 
 // A built model with its transport storage; the log goes nowhere.

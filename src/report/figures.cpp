@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "report/svg_plot.hpp"
 
@@ -24,6 +25,17 @@ constexpr int kLegendSlices = 64;
 constexpr const char* kNoDataFill = "#d9d9d9";
 // Share by which the plan view reaches beyond the widest outline.
 constexpr double kPlanMargin = 1.08;
+// The plan view ends this share of its length, and at least this many grid spacings, after the
+// last point that it has to show.
+constexpr double kPlanTailShare = 0.2;
+constexpr double kPlanTailSpacings = 3.0;
+// With no anomaly to show, the plan view runs until the capture half-width has reached this
+// share of its largest value: further downstream the capture zone is a band of constant width.
+constexpr double kCaptureGrown = 0.95;
+// With no capture zone either, the plan view shows this many capture widths Bmax.
+constexpr double kPlanBmaxLengths = 10.0;
+// Least height of the plan view, px, so that the rotated axis title fits beside it.
+constexpr double kPlanMinHeight = 160.0;
 
 constexpr const char* kXTitle = "x along the flow from the well (m)";
 
@@ -119,6 +131,50 @@ void draw_outline(std::string& svg, const Frame& f, const std::vector<double>& x
                "<path class=\"%s\" d=\"%sZ\" fill=\"%s\" fill-opacity=\"0.12\" stroke=\"%s\" stroke-width=\"1.5\"%s/>\n",
                css_class, d.c_str(), colour.c_str(), colour.c_str(), dash);
     }
+}
+
+// Why the plan view ends where it does.
+enum class PlanEnd { whole_grid, outlines, capture_growth, bmax_lengths };
+
+// The grid points that the plan view shows, counted from x_first. The output grid runs as far
+// downstream as the run's column model; the 1 K anomaly usually ends a small part of the way
+// along it. At equal scales in x and y a plot of the whole grid would shrink the anomaly to a
+// strip a few pixels high, so the view ends a margin after the last outline instead.
+std::size_t plan_points(const ResultFile& r, const std::vector<double>& xs, PlanEnd& why) {
+    const std::size_t n = xs.size();
+    std::size_t last = 0;
+    bool any = false;
+    for (const auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
+        for (const auto& w : *rows)
+            for (std::size_t i = 0; i < n; ++i)
+                if (w[i] > 0.0) {
+                    last = std::max(last, i);
+                    any = true;
+                }
+    double target = 0.0;
+    if (any) {
+        why = PlanEnd::outlines;
+    } else {
+        double widest = 0.0;
+        for (const double c : r.capture_halfwidth) widest = std::max(widest, c);
+        if (widest > 0.0) {
+            why = PlanEnd::capture_growth;
+            while (last + 1 < n && r.capture_halfwidth[last] < kCaptureGrown * widest) ++last;
+        } else if (r.Bmax > 0.0) {
+            why = PlanEnd::bmax_lengths;
+            target = r.x_first + kPlanBmaxLengths * r.Bmax;
+        } else {
+            why = PlanEnd::whole_grid;
+            return n;
+        }
+    }
+    if (why != PlanEnd::bmax_lengths)
+        target = xs[last] + std::max(kPlanTailShare * (xs[last] - r.x_first), kPlanTailSpacings * r.Gdx);
+    // The view ends on the first grid point at or beyond the target, never beyond the grid.
+    std::size_t end = 1;
+    while (end + 1 < n && xs[end] < target - 1e-9 * r.Gdx) ++end;
+    if (end + 1 >= n) why = PlanEnd::whole_grid;
+    return end + 1;
 }
 
 }  // namespace
@@ -264,26 +320,47 @@ std::string means_figure(const ResultFile& r) {
 }
 
 std::string plan_figure(const ResultFile& r) {
-    const std::vector<double> xs = grid_x(r);
+    PlanEnd why = PlanEnd::whole_grid;
+    std::vector<double> xs = grid_x(r);
+    const std::size_t shown = plan_points(r, xs, why);
+    xs.resize(shown);
+    auto cropped = [shown](const std::vector<double>& w) {
+        return std::vector<double>(w.begin(), w.begin() + static_cast<std::ptrdiff_t>(shown));
+    };
+    const std::vector<double> capture = cropped(r.capture_halfwidth);
     const int months = static_cast<int>(r.warm_halfwidth.size());
     double widest = 0.0;
-    for (const double w : r.capture_halfwidth) widest = std::max(widest, w);
+    for (const double w : capture) widest = std::max(widest, w);
     for (int m = 0; m < months; ++m)
-        for (std::size_t i = 0; i < xs.size(); ++i)
+        for (std::size_t i = 0; i < shown; ++i)
             widest = std::max({widest, r.warm_halfwidth[static_cast<std::size_t>(m)][i],
                                r.cold_halfwidth[static_cast<std::size_t>(m)][i]});
     if (!(widest > 0.0)) widest = r.Gdx > 0.0 ? r.Gdx : 1.0;
-    const double reach = widest * kPlanMargin;
+    const double x_end = why == PlanEnd::whole_grid ? r.x_last : xs.back();
 
-    // One metre is the same length across the flow as along it.
-    const double scale = std::min(kPlotWidth / (r.x_last - r.x_first), kPlanMaxHeight / (2.0 * reach));
-    Frame f = grid_frame(r, (r.x_last - r.x_first) * scale, 2.0 * reach * scale);
+    // One metre is the same length across the flow as along it. A view much longer than wide
+    // gets more room across the flow rather than a plot too low for its axis title.
+    const double scale = std::min(kPlotWidth / (x_end - r.x_first), kPlanMaxHeight / (2.0 * widest * kPlanMargin));
+    const double reach = std::max(widest * kPlanMargin, 0.5 * kPlanMinHeight / scale);
+    Frame f = grid_frame(r, (x_end - r.x_first) * scale, 2.0 * reach * scale);
+    f.x1 = x_end;
     f.y0 = -reach;
     f.y1 = reach;
 
+    std::string caption;
+    if (why != PlanEnd::whole_grid) {
+        append(caption, "x shown up to %.1f m of the grid's %.1f m: ", x_end, r.x_last);
+        caption += why == PlanEnd::outlines ? "no month's warm or cold outline reaches further downstream"
+                   : why == PlanEnd::capture_growth
+                       ? "no month reaches 1 K; shown is the stretch over which the capture zone widens"
+                       : "no month reaches 1 K and the capture zone has no width; shown are the first 10 Bmax";
+    }
+
     constexpr double kLegendRow = 20.0;
     constexpr int kMonthsPerRow = 10;
-    const double legend_top = f.top + f.height + kBelowPlot;
+    constexpr double kCaptionRow = 24.0;
+    const double caption_y = f.top + f.height + kBelowPlot;
+    const double legend_top = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
     const int month_rows = (months + kMonthsPerRow - 1) / kMonthsPerRow;
     const double height = legend_top + kLegendRow * (2 + month_rows);
     std::string svg = svg_open("plan", kFigureWidth, height,
@@ -291,25 +368,28 @@ std::string plan_figure(const ResultFile& r) {
     append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#bbb\"/>\n", f.left, py(f, 0.0),
            f.left + f.width, py(f, 0.0));
     for (const double side : {1.0, -1.0})
-        for (const auto& [a, b] : positive_runs(r.capture_halfwidth)) {
+        for (const auto& [a, b] : positive_runs(capture)) {
             std::string points;
             for (std::size_t i = a; i <= b; ++i)
-                append(points, "%s%.2f,%.2f", i == a ? "" : " ", px(f, xs[i]), py(f, side * r.capture_halfwidth[i]));
+                append(points, "%s%.2f,%.2f", i == a ? "" : " ", px(f, xs[i]), py(f, side * capture[i]));
             append(svg,
                    "<polyline class=\"capture\" points=\"%s\" fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>\n",
                    points.c_str());
         }
     for (int m = 1; m <= months; ++m) {
         const std::string colour = month_colour(m, months);
-        draw_outline(svg, f, xs, r.warm_halfwidth[static_cast<std::size_t>(m - 1)], colour, "warm", "");
-        draw_outline(svg, f, xs, r.cold_halfwidth[static_cast<std::size_t>(m - 1)], colour, "cold",
+        draw_outline(svg, f, xs, cropped(r.warm_halfwidth[static_cast<std::size_t>(m - 1)]), colour, "warm", "");
+        draw_outline(svg, f, xs, cropped(r.cold_halfwidth[static_cast<std::size_t>(m - 1)]), colour, "cold",
                      " stroke-dasharray=\"6 3\"");
     }
     draw_axes(svg, f, kXTitle, "y across the flow (m)");
-    if (r.x_first <= 0.0 && r.x_last >= 0.0) {
+    if (r.x_first <= 0.0 && x_end >= 0.0) {
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
     }
+    if (!caption.empty())
+        append(svg, "<text class=\"plan-caption\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, caption_y,
+               caption.c_str());
 
     // Legend: line styles, then the month colours.
     double x = f.left;

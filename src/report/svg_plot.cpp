@@ -39,6 +39,18 @@ Rgb mix(const Rgb& a, const Rgb& b, double f) {
     return {a.r + (b.r - a.r) * f, a.g + (b.g - a.g) * f, a.b + (b.b - a.b) * f};
 }
 
+// Width of a line of text in px, generous for a sans-serif face of the given size; an entity
+// such as &#176; is one character.
+double text_length(const std::string& text, double font_size) {
+    double chars = 0.0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const std::size_t end = text[i] == '&' ? text.find(';', i) : std::string::npos;
+        if (end != std::string::npos) i = end;
+        chars += 1.0;
+    }
+    return chars * 0.6 * font_size;
+}
+
 }  // namespace
 
 void append(std::string& out, const char* fmt, ...) {
@@ -139,7 +151,9 @@ void draw_axes(std::string& svg, const Frame& f, const std::string& x_title, con
     }
     append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", f.left + f.width / 2.0,
            bottom + 38.0, x_title.c_str());
-    const double yc = f.top + f.height / 2.0;
+    // The rotated title stands beside the middle of the plot; beside a plot lower than the title is
+    // long it starts level with the plot's top edge, clear of the figure title above.
+    const double yc = f.top + std::max(f.height, text_length(y_title, 12.0)) / 2.0;
     append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" transform=\"rotate(-90 %.2f %.2f)\">%s</text>\n",
            f.left - 48.0, yc, f.left - 48.0, yc, y_title.c_str());
 }

@@ -8,6 +8,7 @@
 
 #include "constants.hpp"
 #include "input/input_fixture.hpp"
+#include "support/log_banner.hpp"
 
 using namespace inputtest;
 
@@ -46,17 +47,7 @@ TEST(read_input, missing_file_leaves_the_banner_and_one_error_entry) {
     EXPECT_EQ(read_input(run.gw, (run.dir / "nowhere.txt").c_str()), 1);
     EXPECT_EQ(run.gw.log, nullptr);
     EXPECT_EQ(run.log(),
-              "\n_______________________________________________"
-              "\n_____________  LOGFILE VARN ___________________"
-              "\n_____________  TORVEK  2009 ___________________"
-              "\n_______________________________________________"
-              "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
-              "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
-              "\n CODE   2: MESSAGE - STATUS"
-              "\n CODE   3: INPUT   - DATA"
-              "\n CODE   4: OUTPUT  - DATA"
-              "\n_______________________________________________"
-              "\n0    CANNOT OPEN INPUT FILE  \n");
+              std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
 
 TEST(read_input, base_file_fills_every_member_and_leaves_the_log_open) {

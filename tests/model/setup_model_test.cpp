@@ -6,22 +6,7 @@
 #include <string>
 
 #include "support/files.hpp"
-
-namespace {
-
-const char* const kBanner =
-    "\n_______________________________________________"
-    "\n_____________  LOGFILE VARN ___________________"
-    "\n_____________  TORVEK  2009 ___________________"
-    "\n_______________________________________________"
-    "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
-    "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
-    "\n CODE   2: MESSAGE - STATUS"
-    "\n CODE   3: INPUT   - DATA"
-    "\n CODE   4: OUTPUT  - DATA"
-    "\n_______________________________________________";
-
-}  // namespace
+#include "support/log_banner.hpp"
 
 TEST(setup_model, missing_parameter_file_returns_the_readers_code_after_the_banner) {
     testsupport::ScratchDir dir;
@@ -30,7 +15,7 @@ TEST(setup_model, missing_parameter_file_returns_the_readers_code_after_the_bann
     EXPECT_EQ(setup_model(gw, (dir / "varn_input.txt").c_str()), 1);
     EXPECT_EQ(gw.log, nullptr);
     EXPECT_TRUE(gw.temp_xz.empty());
-    EXPECT_EQ(testsupport::read_file(dir / "log.txt"), std::string(kBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
+    EXPECT_EQ(testsupport::read_file(dir / "log.txt"), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
 
 TEST(setup_model, example_input_builds_the_model_with_its_counts) {
@@ -41,7 +26,7 @@ TEST(setup_model, example_input_builds_the_model_with_its_counts) {
     std::fclose(gw.log);
     gw.log = nullptr;
     const std::string log = testsupport::read_file(dir / "log.txt");
-    EXPECT_EQ(log.rfind(kBanner, 0), 0u);
+    EXPECT_EQ(log.rfind(std::string(testsupport::kLogBanner), 0), 0u);
     // Counts follow the parameter echo, the grid sizes follow the counts, and the set-up ends there.
     const auto counts = log.find("\n2 nzA    ");
     const auto sizes = log.find("\n2 Elemente in Richtung x =");

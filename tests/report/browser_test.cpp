@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <filesystem>
 
+#include "report/report_page.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -25,6 +28,15 @@ std::string screenshot(const ScratchDir& dir, const std::string& page, const std
                              "' --window-size=1200,2000 'file://" + (dir / page).string() + "'";
     testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args);
     return read_file(dir / png);
+}
+
+// Runs the page's script in the browser and returns the document as it stands afterwards.
+std::string dom_after_scripts(const ScratchDir& dir, const std::string& page) {
+    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+                             "--disable-background-networking --disable-component-update --disable-sync "
+                             "--user-data-dir='" + (dir / "profile-dom").string() + "' --dump-dom 'file://" +
+                             (dir / page).string() + "'";
+    return testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args).out;
 }
 
 std::uint32_t big_endian(const std::string& s, std::size_t at) {
@@ -56,4 +68,51 @@ TEST(varn_report_in_a_browser, renders_to_far_more_than_an_empty_page) {
     // An empty page compresses to almost nothing; text, heat maps and lines do not. The report's
     // picture measures about seventeen times the empty one.
     EXPECT_GT(report.size(), 8 * empty.size()) << "report " << report.size() << " bytes, empty " << empty.size();
+}
+
+TEST(varn_report_in_a_browser, no_text_of_a_figure_overlaps_another_or_leaves_the_figure) {
+    if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+    // The small run and a long grid with a short, narrow anomaly, whose plan view once shrank to
+    // a strip with the rotated axis title running into the figure title.
+    report::LogFigures log;
+    report::ReadError err;
+    ASSERT_TRUE(report::read_log_file(kCases + "log.txt", log, err)) << report::error_text(err);
+    std::string figures;
+    for (const char* run : {"varn_output.txt", "long_grid/varn_output.txt"}) {
+        report::ResultFile result;
+        ASSERT_TRUE(report::read_result_file(kCases + run, result, err)) << report::error_text(err);
+        for (const auto& f : report::build_report(result, log, run))
+            if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
+    }
+    // The browser measures every text as laid out and lists the pairs that overlap and the texts
+    // that reach outside their figure.
+    const std::string script = R"(<script>
+const faults = [];
+for (const svg of document.querySelectorAll('svg')) {
+  const frame = svg.getBoundingClientRect();
+  const texts = [...svg.querySelectorAll('text')].filter(t => t.textContent.trim() !== '');
+  const boxes = texts.map(t => t.getBoundingClientRect());
+  const name = (t) => svg.getAttribute('class') + ' "' + t.textContent + '"';
+  boxes.forEach((a, i) => {
+    if (a.left < frame.left || a.right > frame.right || a.top < frame.top || a.bottom > frame.bottom)
+      faults.push(name(texts[i]) + ' outside');
+    boxes.forEach((b, j) => {
+      if (j > i && a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+        faults.push(name(texts[i]) + ' over ' + name(texts[j]));
+    });
+  });
+}
+document.body.setAttribute('data-checked', String(document.querySelectorAll('svg text').length));
+document.body.setAttribute('data-faults', faults.join('; '));
+</script>)";
+    ScratchDir dir;
+    testsupport::write_file(dir / "figures.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>" +
+                                                      figures + script + "</body></html>");
+    const std::string dom = dom_after_scripts(dir, "figures.html");
+    const std::size_t checked = dom.find("data-checked=\"");
+    ASSERT_NE(checked, std::string::npos) << "the script did not run";
+    EXPECT_GT(std::atoi(dom.c_str() + checked + 14), 100);
+    const std::size_t at = dom.find("data-faults=\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(dom.substr(at + 13, dom.find('"', at + 13) - at - 13), "");
 }

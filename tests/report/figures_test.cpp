@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "report/report_page.hpp"
@@ -157,4 +159,115 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
         })) << x << " " << y;
     EXPECT_EQ(tags_of_class(svg, "cold").size(), 1u);   // month 2 only
     EXPECT_EQ(tags_of_class(svg, "capture").size(), 2u);  // upper and lower side
+}
+
+namespace {
+
+report::ResultFile long_grid_run() {
+    report::ResultFile r;
+    report::ReadError err;
+    EXPECT_TRUE(report::read_result_file(kCases + "long_grid/varn_output.txt", r, err)) << report::error_text(err);
+    return r;
+}
+
+// The points of a polyline or the corners of a path, in px.
+std::vector<std::pair<double, double>> points_of(const std::string& tag, const std::string& attr) {
+    std::vector<std::pair<double, double>> pts;
+    const std::size_t a = tag.find(" " + attr + "=\"") + attr.size() + 3;
+    for (const char* p = tag.c_str() + a; *p != '"';) {
+        if (std::strchr("MLZ ,", *p)) {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        const double x = std::strtod(p, &end);
+        while (*end == ',' || *end == ' ') ++end;
+        const double y = std::strtod(end, &end);
+        pts.emplace_back(x, y);
+        p = end;
+    }
+    return pts;
+}
+
+}  // namespace
+
+TEST(plan_figure, long_grid_is_cut_a_margin_after_the_last_outline_at_equal_scales) {
+    // Grid from -10 to 1990 m in steps of 20 m; the warm outline of month 1 has width up to
+    // x = 210 m and closes at 230 m, the cold one of month 2 ends earlier.
+    const report::ResultFile r = long_grid_run();
+    const std::string svg = report::plan_figure(r);
+    const auto frame = tags_of_class(svg, "plot-area").at(0);
+    const double x0 = number_attr(frame, "data-x0"), x1 = number_attr(frame, "data-x1");
+    const double width = number_attr(frame, "width"), height = number_attr(frame, "height");
+    EXPECT_NEAR(width / (x1 - x0), height / (number_attr(frame, "data-y1") - number_attr(frame, "data-y0")),
+                1e-9 * width);
+    EXPECT_EQ(x0, -10.0);
+    // Margin: 20 % of the 220 m from x_first, but at least three spacings (60 m); the view ends on
+    // a grid point.
+    const double last_outline = 210.0;
+    EXPECT_GE(x1, last_outline + 3.0 * r.Gdx);
+    EXPECT_LE(x1, last_outline + std::max(0.2 * (last_outline - x0), 3.0 * r.Gdx) + r.Gdx);
+    EXPECT_LT(x1, r.x_last);
+    // The whole grid at equal scales made this plot 26 px high; now it uses the full width.
+    EXPECT_NEAR(width, 700.0, 1e-9);
+    EXPECT_GT(height, 150.0);
+    // Outlines and the capture line stay inside the frame, the capture line reaching its right edge.
+    const double left = number_attr(frame, "x"), right = left + width;
+    const auto capture = tags_of_class(svg, "capture");
+    ASSERT_EQ(capture.size(), 2u);
+    for (const auto& tag : capture) {
+        const auto pts = points_of(tag, "points");
+        ASSERT_FALSE(pts.empty());
+        EXPECT_NEAR(pts.back().first, right, 0.01);
+        for (const auto& [x, y] : pts) EXPECT_LE(x, right + 0.01);
+    }
+    for (const char* cls : {"warm", "cold"})
+        for (const auto& tag : tags_of_class(svg, cls))
+            for (const auto& [x, y] : points_of(tag, "d")) {
+                EXPECT_GE(x, left - 0.01) << cls;
+                EXPECT_LE(x, right + 0.01) << cls;
+            }
+    const auto caption = tags_of_class(svg, "plan-caption");
+    ASSERT_EQ(caption.size(), 1u);
+    char expected[64];
+    std::snprintf(expected, sizeof expected, "x shown up to %.1f m of the grid's 1990.0 m", x1);
+    EXPECT_NE(text_of(svg, caption[0]).find(expected), std::string::npos) << text_of(svg, caption[0]);
+}
+
+TEST(plan_figure, ends_where_the_data_allow_when_no_outline_bounds_it) {
+    struct Case {
+        const char* name;
+        bool keep_outlines;
+        bool keep_capture;
+        double Bmax;
+        double x1;            // right edge of the view, m
+        const char* caption;  // part of the caption; empty: the whole grid, no caption
+    };
+    const Case cases[] = {
+        // The capture half-width reaches 95 % of its 35.0 m at x = 170 m (33.5 m); three spacings on.
+        {"capture_growth", false, true, 70.0, 230.0, "the capture zone widens"},
+        // Ten capture widths from x_first: -10 + 700 m.
+        {"ten_bmax", false, false, 70.0, 690.0, "the first 10 Bmax"},
+        {"nothing_to_show", false, false, 0.0, 1990.0, ""},
+        {"outline_near_the_grid_end", true, true, 70.0, 1990.0, ""},
+    };
+    for (const Case& c : cases) {
+        report::ResultFile r = long_grid_run();
+        for (auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
+            for (auto& w : *rows) std::fill(w.begin(), w.end(), 0.0);
+        if (c.keep_outlines) r.warm_halfwidth[0][r.warm_halfwidth[0].size() - 3] = 4.0;
+        if (!c.keep_capture) std::fill(r.capture_halfwidth.begin(), r.capture_halfwidth.end(), 0.0);
+        r.Bmax = c.Bmax;
+        const std::string svg = report::plan_figure(r);
+        const auto frame = tags_of_class(svg, "plot-area").at(0);
+        EXPECT_NEAR(number_attr(frame, "data-x1"), c.x1, 1e-6) << c.name;
+        const auto caption = tags_of_class(svg, "plan-caption");
+        if (*c.caption == '\0') {
+            EXPECT_TRUE(caption.empty()) << c.name;
+        } else {
+            ASSERT_EQ(caption.size(), 1u) << c.name;
+            EXPECT_NE(text_of(svg, caption[0]).find(c.caption), std::string::npos) << c.name;
+        }
+        EXPECT_EQ(tags_of_class(svg, "warm").size(), c.keep_outlines ? 1u : 0u) << c.name;
+    }
 }

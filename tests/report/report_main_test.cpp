@@ -52,7 +52,7 @@ void lay_out_run(const ScratchDir& dir, const std::function<void(std::vector<std
 TEST(varn_report, writes_the_page_and_one_svg_per_figure_into_the_named_directory) {
     ScratchDir dir, elsewhere;
     lay_out_run(dir);
-    const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, testsupport::quoted(dir.path()));
+    const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, testsupport::shell_quoted(dir.path()));
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html", "varn_report_section_01.svg",

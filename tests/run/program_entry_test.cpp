@@ -5,6 +5,7 @@
 #include <string>
 
 #include "support/files.hpp"
+#include "support/log_banner.hpp"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -12,28 +13,12 @@ using testsupport::run_in;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
-namespace {
-
-const std::string kBanner =
-    "\n_______________________________________________"
-    "\n_____________  LOGFILE VARN ___________________"
-    "\n_____________  TORVEK  2009 ___________________"
-    "\n_______________________________________________"
-    "\n CODE   O: ERROR   - PROGRAMM TERMINATION"
-    "\n CODE   1: WARNING - PROBLEMS IN NUMERICAL ROUTINE"
-    "\n CODE   2: MESSAGE - STATUS"
-    "\n CODE   3: INPUT   - DATA"
-    "\n CODE   4: OUTPUT  - DATA"
-    "\n_______________________________________________";
-
-}  // namespace
-
 TEST(program_entry, missing_input_file_logs_the_banner_and_the_error_and_returns_1) {
     ScratchDir dir;
     const auto r = run_in(dir.path(), VARN_EXE);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "\n Result Heat = 1");
-    EXPECT_EQ(read_file(dir / "log.txt"), kBanner + "\n0    CANNOT OPEN INPUT FILE  \n");
+    EXPECT_EQ(read_file(dir / "log.txt"), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
     ASSERT_TRUE(fs::exists(dir / "varn_output.txt"));
     EXPECT_EQ(fs::file_size(dir / "varn_output.txt"), 0u);
 }
@@ -78,4 +63,31 @@ TEST(program_entry, any_other_argument_prints_usage_and_exits_2_without_touching
         EXPECT_NE(r.err.find("usage: varn"), std::string::npos) << args;
     }
     EXPECT_TRUE(fs::is_empty(dir.path()));
+}
+
+TEST(program_entry, input_errors_print_their_code_and_exit_with_it) {
+    const std::string good = read_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.txt");
+    std::string year0 = good;
+    year0[good.find("2           year")] = '0';
+    struct Case {
+        const char* what;
+        std::string input;
+        int code;
+        const char* log_ending;
+    };
+    const Case cases[] = {
+        {"missing end marker", good.substr(0, good.rfind("999")), 1,
+         "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n"},
+        {"year 0", year0, 2,
+         "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1"},
+    };
+    for (const auto& c : cases) {
+        ScratchDir dir;
+        write_file(dir / "varn_input.txt", c.input);
+        const auto r = run_in(dir.path(), VARN_EXE);
+        EXPECT_EQ(r.exit_status, c.code) << c.what;
+        EXPECT_EQ(r.out, "\n Result Heat = " + std::to_string(c.code)) << c.what;
+        EXPECT_TRUE(read_file(dir / "log.txt").ends_with(c.log_ending)) << c.what;
+        EXPECT_EQ(fs::file_size(dir / "varn_output.txt"), 0u) << c.what;
+    }
 }

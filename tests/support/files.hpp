@@ -47,7 +47,7 @@ private:
 };
 
 // A path in single quotes, for a shell command line.
-inline std::string quoted(const std::filesystem::path& p) {
+inline std::string shell_quoted(const std::filesystem::path& p) {
     std::string q;
     q += '\'';
     q += p.string();
@@ -64,9 +64,9 @@ struct ProcessResult {
 // Runs `exe args` with dir as working directory, standard input from /dev/null.
 inline ProcessResult run_in(const std::filesystem::path& dir, const std::string& exe, const std::string& args = "") {
     std::string cmd = "cd ";
-    cmd += quoted(dir);
+    cmd += shell_quoted(dir);
     cmd += " && ";
-    cmd += quoted(exe);
+    cmd += shell_quoted(exe);
     cmd += ' ';
     cmd += args;
     cmd += " < /dev/null > .stdout 2> .stderr";
