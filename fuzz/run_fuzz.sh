@@ -32,4 +32,4 @@ done < <(find examples tests/cases -type f -name '*.txt' ! -name 'log.txt' ! -na
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
-  -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/"
+  -dict="$PWD/fuzz/varn.dict" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/"
