@@ -8,15 +8,16 @@
 
 #include "input/input_fixture.hpp"
 #include "support/files.hpp"
+#include "support/varn_run.hpp"
 
 using inputtest::to_crlf;
 using inputtest::with_inserted;
 using inputtest::with_line;
 using inputtest::without_line;
 using testsupport::read_file;
-using testsupport::run_in;
-using testsupport::ScratchDir;
-using testsupport::write_file;
+using testsupport::run_varn;
+using testsupport::VarnRun;
+using testsupport::without_timing;
 
 namespace {
 
@@ -62,18 +63,6 @@ struct Case {
     int code;             // result code and exit status, or kFatal
 };
 
-struct VarnRun {
-    int exit_status;
-    std::string out, log, result;
-};
-
-VarnRun run_varn(const std::string& input) {
-    ScratchDir dir;
-    write_file(dir / "varn_input.txt", input);
-    const auto r = run_in(dir.path(), VARN_EXE);
-    return {r.exit_status, r.out, read_file(dir / "log.txt"), read_file(dir / "varn_output.txt")};
-}
-
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
@@ -82,14 +71,6 @@ int count_of(const std::string& text, const std::string& part) {
     int n = 0;
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
     return n;
-}
-
-// The log without its timing entry, which differs from run to run.
-std::string without_timing(const std::string& log) {
-    const std::size_t at = log.find("\n2 ZEIT FUER BERECHNUNG");
-    if (at == std::string::npos) return log;
-    const std::size_t next = log.find('\n', at + 1);
-    return log.substr(0, at) + (next == std::string::npos ? "" : log.substr(next));
 }
 
 }  // namespace

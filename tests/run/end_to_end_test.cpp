@@ -2,46 +2,27 @@
 // and, for one small case, byte for byte against a reviewed result.
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "input/input_fixture.hpp"
 #include "support/files.hpp"
+#include "support/varn_run.hpp"
 
 using testsupport::read_file;
-using testsupport::run_in;
-using testsupport::ScratchDir;
-using testsupport::write_file;
+using testsupport::run_varn;
+using testsupport::without_timing;
+using inputtest::with_line;
 
 namespace {
 
 const std::string kCases = std::string(VARN_TEST_CASES) + "/run/";
 
-struct RunOutcome {
-    testsupport::ProcessResult process;
-    std::string log, output;
-};
-
-RunOutcome run_varn(const std::string& input) {
-    ScratchDir dir;
-    write_file(dir / "varn_input.txt", input);
-    RunOutcome r;
-    r.process = run_in(dir.path(), VARN_EXE);
-    r.log = read_file(dir / "log.txt");
-    r.output = read_file(dir / "varn_output.txt");
-    return r;
-}
-
-// The timing entry is the one part of a log that differs between runs.
-std::string without_timing(const std::string& log) {
-    return std::regex_replace(log, std::regex("\n2 ZEIT FUER BERECHNUNG in sec: +[0-9.]+ "), "");
-}
-
-std::smatch search(const std::string& text, const char* pattern) {
-    std::smatch m;
-    std::regex_search(text, m, std::regex(pattern));
-    return m;
+// The integer that follows a log entry's label, -1 when the entry is missing.
+int logged_int(const std::string& log, const std::string& label) {
+    const auto at = log.find(label);
+    return at == std::string::npos ? -1 : std::stoi(log.substr(at + label.size()));
 }
 
 std::vector<std::string> split_lines(const std::string& text) {
@@ -60,15 +41,6 @@ int count_values(const std::string& row) {
     int n = 0;
     for (double v; in >> v;) ++n;
     return n;
-}
-
-// Replaces line n (1-based) of a parameter file.
-std::string with_line(const std::string& text, int n, const std::string& value) {
-    auto lines = split_lines(text);
-    lines.at(static_cast<std::size_t>(n - 1)) = value;
-    std::string out;
-    for (std::size_t i = 0; i < lines.size(); ++i) out += (i ? "\n" : "") + lines[i];
-    return out;
 }
 
 // Checks the block layout of a complete result file with mon months and nz layers.
@@ -103,12 +75,12 @@ void expect_complete_layout(const std::string& output, int mon, int nz) {
 }  // namespace
 
 TEST(end_to_end, small_cooling_well_reproduces_its_reviewed_log_and_result_file) {
-    const RunOutcome r = run_varn(read_file(kCases + "small_cooling_well.txt"));
-    EXPECT_EQ(r.process.exit_status, 0);
-    EXPECT_EQ(r.process.out, "\n***\n***\n Result Heat = 0");
+    const testsupport::VarnRun r = run_varn(read_file(kCases + "small_cooling_well.txt"));
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "\n***\n***\n Result Heat = 0");
     EXPECT_EQ(without_timing(r.log), read_file(kCases + "small_cooling_well.expected_log"));
-    EXPECT_EQ(r.output, read_file(kCases + "small_cooling_well.expected_output"));
-    expect_complete_layout(r.output, 4, 7);
+    EXPECT_EQ(r.result, read_file(kCases + "small_cooling_well.expected_output"));
+    expect_complete_layout(r.result, 4, 7);
 }
 
 TEST(end_to_end, every_bundled_example_writes_a_complete_result_file) {
@@ -117,50 +89,50 @@ TEST(end_to_end, every_bundled_example_writes_a_complete_result_file) {
         if (entry.path().extension() != ".txt") continue;
         ++examples;
         SCOPED_TRACE(entry.path().filename().string());
-        const RunOutcome r = run_varn(read_file(entry.path()));
-        EXPECT_EQ(r.process.exit_status, 0);
-        EXPECT_TRUE(r.process.out.ends_with("*\n Result Heat = 0"));
+        const testsupport::VarnRun r = run_varn(read_file(entry.path()));
+        EXPECT_EQ(r.exit_status, 0);
+        EXPECT_TRUE(r.out.ends_with("*\n Result Heat = 0"));
         EXPECT_EQ(r.log.rfind("\n_______________________________________________\n", 0), 0u);
         EXPECT_TRUE(r.log.ends_with("\n2 SUCESS - PROGRAMM TERMINATES CORRECT"));
         EXPECT_EQ(r.log.find("nan"), std::string::npos);
-        EXPECT_EQ(r.output.find("nan"), std::string::npos);
-        const std::smatch mon = search(r.log, "\n3 mon    ([0-9]+)");
-        const std::smatch nz = search(r.log, "\n2 nz     ([0-9]+)");
-        ASSERT_FALSE(mon.empty() || nz.empty());
-        expect_complete_layout(r.output, std::stoi(mon[1]), std::stoi(nz[1]));
+        EXPECT_EQ(r.result.find("nan"), std::string::npos);
+        const int mon = logged_int(r.log, "\n3 mon    ");
+        const int nz = logged_int(r.log, "\n2 nz     ");
+        ASSERT_TRUE(mon > 0 && nz > 0);
+        expect_complete_layout(r.result, mon, nz);
     }
     EXPECT_GE(examples, 2);
 }
 
 TEST(end_to_end, one_year_simulates_two_and_writes_the_header_in_the_first) {
-    const RunOutcome r = run_varn(with_line(read_file(kCases + "small_cooling_well.txt"), 5, "1   year"));
-    EXPECT_EQ(r.process.exit_status, 0);
-    EXPECT_EQ(r.process.out, "\n**\n**\n Result Heat = 0");
-    expect_complete_layout(r.output, 4, 7);
+    const testsupport::VarnRun r = run_varn(with_line(read_file(kCases + "small_cooling_well.txt"), 5, "1   year"));
+    EXPECT_EQ(r.exit_status, 0);
+    EXPECT_EQ(r.out, "\n**\n**\n Result Heat = 0");
+    expect_complete_layout(r.result, 4, 7);
 }
 
 TEST(end_to_end, given_output_spacing_is_kept) {
-    const RunOutcome r = run_varn(with_line(read_file(kCases + "small_cooling_well.txt"), 38, "5   Gdx"));
-    EXPECT_EQ(r.process.exit_status, 0);
+    const testsupport::VarnRun r = run_varn(with_line(read_file(kCases + "small_cooling_well.txt"), 38, "5   Gdx"));
+    EXPECT_EQ(r.exit_status, 0);
     EXPECT_EQ(r.log.find("AUTOSET gw.Gdx"), std::string::npos);
-    const auto lines = split_lines(r.output);
+    const auto lines = split_lines(r.result);
     EXPECT_EQ(lines[2], " 5.000000   Abstand der Gitterpunkte im Grid in x Richtung m");
     EXPECT_EQ(lines[4], " -10.000000   Minimum Wert x - Aufstrom von Brunnen = 0.0");
     EXPECT_EQ(lines[7].substr(0, 24), "  -10.0    -5.0     0.0 ");
-    expect_complete_layout(r.output, 4, 7);
+    expect_complete_layout(r.result, 4, 7);
 }
 
 TEST(end_to_end, undisturbed_aquifer_reports_both_extents_as_not_computable) {
     std::string input = read_file(kCases + "small_cooling_well.txt");
     for (int line = 26; line <= 33; ++line) input = with_line(input, line, "0");  // no flow, no temperature change
-    const RunOutcome r = run_varn(input);
-    EXPECT_EQ(r.process.exit_status, 0);
+    const testsupport::VarnRun r = run_varn(input);
+    EXPECT_EQ(r.exit_status, 0);
     const std::string tail =
         " -1    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer vergr\xF6\xDF" "ern";
     const std::string tail_mean =
         " -1    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  Berechnungsdauer "
         "vergr\xF6\xDF" "ern";
-    EXPECT_NE(r.output.find("\n" + tail + "\n" + tail_mean + "\n"), std::string::npos);
+    EXPECT_NE(r.result.find("\n" + tail + "\n" + tail_mean + "\n"), std::string::npos);
     EXPECT_NE(r.log.find("\n4" + tail + "\n4" + tail_mean), std::string::npos);
-    expect_complete_layout(r.output, 4, 7);
+    expect_complete_layout(r.result, 4, 7);
 }
