@@ -6,18 +6,13 @@
 
 #include "model/model_grid.hpp"
 #include "model/step_length.hpp"
+#include "model_build.hpp"
 #include "model_fixture.hpp"
 
+using modeltest::build_grid;
 using modeltest::ModelRecord;
 
 namespace {
-
-void build_grid(ModelRecord& r) {
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
-    fill_coefficients(r.gw);
-}
 
 // Distance the pore water moves in one step with the regional flow alone.
 double regional_step(const Gw& gw) { return gw.kf * gw.j * step_length(gw) / gw.ne; }

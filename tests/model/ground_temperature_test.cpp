@@ -5,20 +5,11 @@
 #include <cmath>
 
 #include "model/model_grid.hpp"
+#include "model_build.hpp"
 #include "model_fixture.hpp"
 
+using modeltest::build_grid;
 using modeltest::ModelRecord;
-
-namespace {
-
-void build_grid(ModelRecord& r) {
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
-    fill_coefficients(r.gw);
-}
-
-}  // namespace
 
 TEST(rhs_vertical, harmonic_means_over_twice_the_centre_distance) {
     // Two layers, all coefficients 1 (twice their harmonic mean is 2), layers 0.5 m thick:

@@ -6,8 +6,10 @@
 #include <string>
 
 #include "model/transport_step.hpp"
+#include "model_build.hpp"
 #include "model_fixture.hpp"
 
+using modeltest::build_grid;
 using modeltest::ModelRecord;
 
 namespace {
@@ -17,14 +19,6 @@ struct LayerCase {
     double zB, A, H, LFB, nst, Gdz;
     int nzA, nzH, nzS, nzpu, nz;
 };
-
-// Builds counts and arrays of a record up to the coefficients.
-void build_grid(ModelRecord& r) {
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
-    fill_coefficients(r.gw);
-}
 
 }  // namespace
 

@@ -1,0 +1,18 @@
+#pragma once
+// Builds a hand-made record's counts, arrays and conduction coefficients, the part of the
+// set-up that the later model steps start from.
+#include <gtest/gtest.h>
+
+#include "model/model_grid.hpp"
+#include "model_fixture.hpp"
+
+namespace modeltest {
+
+inline void build_grid(ModelRecord& r) {
+    ASSERT_EQ(grid_counts(r.gw), 0);
+    ASSERT_EQ(layer_counts(r.gw), 0);
+    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
+    fill_coefficients(r.gw);
+}
+
+}  // namespace modeltest
