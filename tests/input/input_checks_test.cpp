@@ -7,10 +7,13 @@
 #include <vector>
 
 #include "input/input_fixture.hpp"
+#include "support/files.hpp"
 
 using namespace inputtest;
 
 namespace {
+
+using testsupport::count_of;
 
 // Line numbers of the base parameter file.
 constexpr int kYear = 5, kStep = 7, kNcY = 8, kGdz = 9, kNe = 11, kNst = 20, kVby = 23, kLfb = 25, kGdx = 62;
@@ -32,12 +35,6 @@ std::string all_flow_rates(const std::string& value) {
 }
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
-
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 const std::string kStepLimit = "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50";
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/plan_view_tools.hpp"
+#include "plan_view_site.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -26,17 +27,8 @@ protected:
     static constexpr int kPoints = 8;
 
     void SetUp() override {
-        gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+        modeltest::set_plan_site(gw, 60.0, (dir / "log.txt").string());
         ASSERT_NE(gw.log, nullptr);
-        gw.H = 4.2;
-        gw.kf = 0.00082;
-        gw.j = 0.0037;
-        gw.Bmax = 60.0;
-        gw.Gdx = 5.0;
-        gw.ACCUR = 1e-4;
-        gw.DT_INIT = 0.01;
-        gw.DT_MIN = 1e-6;
-        gw.DT_MAX = 86400.0;
         grid.x_first = -5.0;
         grid.x_count = kPoints;
         grid.x_last = grid.x_first + (kPoints - 1) * gw.Gdx;

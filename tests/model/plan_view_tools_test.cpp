@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "plan_view_site.hpp"
 #include "support/files.hpp"
 
 namespace {
+
+using testsupport::count_of;
 
 using testsupport::read_file;
 using testsupport::ScratchDir;
@@ -18,27 +21,12 @@ using testsupport::ScratchDir;
 const char* const kXyWarning = "\n1 Fehler in Ausgaberoutine xy Ebenen";
 const char* const kSolverWarning = "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6" "sung vermutlich falsch";
 
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
-
 // A site with a capture width of 20 m at the peak flow, an output spacing of 5 m and a log.
 class PlanViewTools : public ::testing::Test {
 protected:
     void SetUp() override {
-        gw.log = std::fopen((dir / "log.txt").c_str(), "w");
+        modeltest::set_plan_site(gw, 20.0, (dir / "log.txt").string());
         ASSERT_NE(gw.log, nullptr);
-        gw.H = 4.2;
-        gw.kf = 0.00082;
-        gw.j = 0.0037;
-        gw.Bmax = 20.0;
-        gw.Gdx = 5.0;
-        gw.ACCUR = 1e-4;
-        gw.DT_INIT = 0.01;
-        gw.DT_MIN = 1e-6;
-        gw.DT_MAX = 86400.0;
         gw.nzA = 0;
         gw.nz = 1;
         gw.ncol = 1;

@@ -21,6 +21,8 @@ using testsupport::without_timing;
 
 namespace {
 
+using testsupport::count_of;
+
 // Line numbers of tests/cases/robust/small.txt: two years of four periods, two steps each.
 constexpr int kYear = 5, kMon = 6, kStep = 7, kNcY = 8, kGdz = 9, kNe = 11, kCvs = 12, kCvw = 13, kLambH = 15,
               kLambW = 16, kNst = 20, kVby = 23, kLfb = 25, kQb1 = 26, kQb2 = 27, kTeb1 = 30, kGdx = 38, kAccur = 41,
@@ -62,16 +64,6 @@ struct Case {
     std::string log_end;  // the log's last entry; kSuccess for a complete run
     int code;             // result code and exit status, or kFatal
 };
-
-bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
-int count_of(const std::string& text, const std::string& part) {
-    int n = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
-    return n;
-}
 
 }  // namespace
 
@@ -176,9 +168,9 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
             EXPECT_EQ(r.out.find("Result Heat"), std::string::npos);
         } else {
             EXPECT_EQ(r.exit_status, c.code);
-            EXPECT_TRUE(ends_with(r.out, "\n Result Heat = " + std::to_string(c.code))) << r.out;
+            EXPECT_TRUE(r.out.ends_with("\n Result Heat = " + std::to_string(c.code))) << r.out;
         }
-        EXPECT_TRUE(ends_with(r.log, c.log_end)) << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
+        EXPECT_TRUE(r.log.ends_with(c.log_end)) << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
         if (c.code == 0) {
             EXPECT_EQ(count_of(r.log, "\n0 "), 0);
             for (const char* bad : {"nan", "inf"}) {

@@ -23,6 +23,13 @@ inline void write_file(const std::filesystem::path& p, const std::string& conten
     out << content;
 }
 
+// How often part occurs in text, overlapping occurrences included.
+inline int count_of(const std::string& text, const std::string& part) {
+    int n = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+    return n;
+}
+
 // A fresh empty directory under the system's temporary directory, removed on destruction.
 class ScratchDir {
 public:
