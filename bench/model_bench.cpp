@@ -6,8 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "constants.hpp"
-#include "gw.hpp"
+#include "core/constants.hpp"
+#include "core/gw.hpp"
+#include "model/build_model.hpp"
 #include "model/model_grid.hpp"
 #include "model/transport_step.hpp"
 #include "model/model_fixture.hpp"

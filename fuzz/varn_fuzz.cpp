@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "input/read_input.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 #include "run/run_simulation.hpp"
 
 namespace {

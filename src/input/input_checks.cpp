@@ -3,11 +3,11 @@
 #include <climits>
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "input/plume_estimate.hpp"
-#include "input/travel_distance.hpp"
+#include "model/travel_distance.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Second half of reading the parameters: capture widths, the automatic step, nc_y and Gdz
 // with their limits, the announcements of the output-grid values, the echo of every

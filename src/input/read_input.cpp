@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "input/input_checks.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Reads the parameter file at path into gw, sets the fixed site values and the means, and
 // finishes with the input checks (complete_input). Returns 0 on success, 1 for a file or

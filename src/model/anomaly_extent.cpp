@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 

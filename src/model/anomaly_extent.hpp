@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // How far downstream the aquifer deviates from the undisturbed temperature by 1 K or more at
 // step s of the year. type 1: the largest deviation of any filter layer; type 2: the deviation

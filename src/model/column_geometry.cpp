@@ -3,11 +3,11 @@
 #include <cmath>
 #include <cstddef>
 
-#include "constants.hpp"
-#include "input/travel_distance.hpp"
+#include "core/constants.hpp"
+#include "model/travel_distance.hpp"
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 

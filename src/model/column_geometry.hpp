@@ -1,7 +1,7 @@
 #pragma once
 // The moving columns of the section: how many lie upstream of the well, and the width and
 // centre of every column at every calculation step of the year.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Number of upstream columns: water pushed upstream by the well at its peak flow, followed
 // from the well towards the upstream stagnation point, at most 50 columns.

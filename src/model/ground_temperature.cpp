@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "model/step_length.hpp"
-#include "model/transport_step.hpp"
+#include "numerics/scalar.hpp"
 #include "numerics/heun.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     const int nz = gw.nz;

@@ -1,7 +1,7 @@
 #pragma once
 // The undisturbed ground temperature: vertical conduction through all layers, driven at the
 // surface by the monthly temperature, before any water is pumped.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Right-hand side of the vertical conduction for the nz layer temperatures y[1..nz]: the
 // surface temperature in force above the top layer, the mean surface temperature below the

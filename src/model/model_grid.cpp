@@ -6,12 +6,9 @@
 #include <cmath>
 #include <new>
 
-#include "model/column_geometry.hpp"
-#include "model/ground_temperature.hpp"
-#include "model/transport_step.hpp"
-#include "numerics/grid_array.hpp"
+#include "core/grid_array.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 
@@ -94,6 +91,16 @@ int layer_counts(Gw& gw) {
     return 0;
 }
 
+double transport_work_doubles(double ncol, double nz) {
+    const double n = ncol * nz + 1.0;  // one-based vectors of nz·ncol unknowns
+    double doubles = 7.0 * n;          // state vector and the integrator's six scratch vectors
+    doubles += (ncol + 1.0) * nz;      // gx
+    doubles += ncol + 1.0;             // x_open (bytes, counted as doubles)
+    doubles += ncol * (nz + 1.0);      // gz
+    doubles += 2.0 * (nz + 2.0) + (ncol + 2.0);  // border copies
+    return doubles;
+}
+
 double model_storage_bytes(double mon, double nstep_year, double ncol, double nz) {
     double doubles = 3.0 * grid_size(ncol, nz);     // temp_xz, temp_xz_new, diff_xz
     doubles += 2.0 * grid_size(ncol, nstep_year);   // dx_step, x_step
@@ -171,13 +178,4 @@ void fill_coefficients(Gw& gw) {
         for (int c = 0; c <= ncol + 1; ++c) row[c] = coef_sat;
     }
     for (int k = 0; k <= nz + 1; ++k) gw.dz[static_cast<std::size_t>(k)] = gw.Gdz;
-}
-
-int build_model(Gw& gw) {
-    if (const int code = grid_counts(gw)) return code;
-    if (const int code = layer_counts(gw)) return code;
-    if (const int code = allocate_model(gw, physical_memory_bytes())) return code;
-    fill_coefficients(gw);
-    ground_temperature(gw);
-    return column_geometry(gw);
 }

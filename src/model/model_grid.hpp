@@ -4,7 +4,7 @@
 // the model arrays and the conduction coefficient of every cell.
 #include <cstdint>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // nstep_year = mon·step and ncol = mon·nc_y·step. Returns 0, or 1 after the storage entry
 // when a count does not fit an int.
@@ -14,6 +14,10 @@ int grid_counts(Gw& gw);
 // Returns 0; 1 (log closed) when a count does not fit an int, when the filter section
 // rounds to no layer, or when a zone has a negative layer count.
 int layer_counts(Gw& gw);
+
+// Doubles that a TransportWork holds for a grid of ncol columns and nz layers (the flags
+// counted as doubles); part of the storage estimate below.
+double transport_work_doubles(double ncol, double nz);
 
 // Bytes that the arrays of a run need: every model array, the transport's state vector,
 // the integrator's scratch vectors and the per-step conduction factors, and the pre-run's
@@ -36,7 +40,3 @@ int allocate_model(Gw& gw, double memory_limit);
 // thicknesses.
 void fill_coefficients(Gw& gw);
 
-// Everything of the set-up after the parameter file: counts, layering, arrays,
-// coefficients, undisturbed ground temperature and column geometry. Returns 0 when the
-// model is ready, otherwise 1 with the log closed.
-int build_model(Gw& gw);

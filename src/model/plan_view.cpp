@@ -3,7 +3,7 @@
 #include <array>
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "model/plan_view_tools.hpp"
 #include "numerics/scalar.hpp"
 

@@ -3,7 +3,7 @@
 // cold half-width rows along the output grid. Numbers only; the result writer prints them.
 #include <vector>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "numerics/output_grid.hpp"
 
 struct EllipseAxes {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <vector>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "numerics/heun.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 namespace {
 

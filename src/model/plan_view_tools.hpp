@@ -1,7 +1,7 @@
 #pragma once
 // Tools of the plan-view evaluation: scans for stretches of a profile above or below a
 // reference, the half-width of the zone of well water, and lateral conduction across the flow.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // The interval arrays of the plan view hold slots 0..kMaxIntervals and the scans fill them
 // from slot 1, so a scan keeps at most this many stretches: the first ones found; later

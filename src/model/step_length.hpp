@@ -1,6 +1,6 @@
 #pragma once
-#include "constants.hpp"
-#include "gw.hpp"
+#include "core/constants.hpp"
+#include "core/gw.hpp"
 
 // Length of one calculation step (s): a period's length rounded to double, divided by step.
 inline double step_length(const Gw& gw) { return (varn::kSecondsPerYear / gw.mon) / gw.step; }

@@ -4,11 +4,12 @@
 #include <cstddef>
 #include <new>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "model/model_grid.hpp"
 #include "model/step_length.hpp"
 #include "numerics/interpolation.hpp"
-#include "run/log.hpp"
+#include "numerics/scalar.hpp"
+#include "core/log.hpp"
 
 namespace {
 
@@ -31,16 +32,6 @@ void vertical_factors(const Gw& gw, TransportWork& work) {
 }
 
 }  // namespace
-
-double transport_work_doubles(double ncol, double nz) {
-    const double n = ncol * nz + 1.0;  // one-based vectors of nz·ncol unknowns
-    double doubles = 7.0 * n;          // state vector and the integrator's six scratch vectors
-    doubles += (ncol + 1.0) * nz;      // gx
-    doubles += ncol + 1.0;             // x_open (bytes, counted as doubles)
-    doubles += ncol * (nz + 1.0);      // gz
-    doubles += 2.0 * (nz + 2.0) + (ncol + 2.0);  // border copies
-    return doubles;
-}
 
 int prepare_transport(Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;

@@ -3,7 +3,7 @@
 // vertical section, lateral loss downstream.
 #include <vector>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "numerics/heun.hpp"
 
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
@@ -28,21 +28,10 @@ struct TransportWork {
     std::vector<double> west, east, bottom;
 };
 
-// Doubles that a TransportWork holds for a grid of ncol columns and nz layers (the flags
-// counted as doubles); part of the storage estimate of the set-up.
-double transport_work_doubles(double ncol, double nz);
-
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
 // conduction factors. Returns 0, or 1 after the storage entry in the log (log closed) when
 // the storage cannot be had.
 int prepare_transport(Gw& gw, TransportWork& work);
-
-// Twice the harmonic mean of two conduction coefficients, 4·a·b / (a + b); 0 when both are 0
-// (no conduction between two cells without conductivity).
-inline double harmonic2(double a, double b) {
-    if (a == 0.0 && b == 0.0) return 0.0;
-    return 4.0 * a * b / (a + b);
-}
 
 // Refreshes the sideways factors for the widths of step gw.istep and copies the border
 // values of the field; called before every conduction of a step.

@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 
 struct HeunScratch {
     std::vector<double> work, dydt, yscal, y_trial, k1, k2;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "constants.hpp"
-#include "run/log.hpp"
+#include "core/constants.hpp"
+#include "core/log.hpp"
 
 int find_column(const Gw& gw, double x, int s) {
     const double* xs = gw.x_step.row(s);

@@ -1,7 +1,7 @@
 #pragma once
 // Carrying the temperature field from one step's column positions to the next: column
 // search by bisection and three-point (quadratic Lagrange) interpolation.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Locates x among the column positions x_step(1..ncol, s). Returns 0 when x lies at or
 // before the first column, ncol when beyond the last, otherwise the column f after which x

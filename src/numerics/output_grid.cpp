@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "numerics/interpolation.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 OutputGrid make_output_grid(const Gw& gw) {
     OutputGrid g;

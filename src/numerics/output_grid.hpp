@@ -1,7 +1,7 @@
 #pragma once
 // The regular output grid along x on which every result along the flow path is reported,
 // and the values that a grid point takes from the moving columns.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 struct OutputGrid {
     double x_first = 0;  // first point (m): a whole multiple of Gdx, 0 or negative

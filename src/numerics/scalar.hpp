@@ -35,3 +35,10 @@ inline int sign_of(double x) {
     if (x == 0.0) return 0;
     return -1;
 }
+
+// Twice the harmonic mean of two conduction coefficients, 4·a·b / (a + b); 0 when both are 0
+// (no conduction between two cells without conductivity).
+inline double harmonic2(double a, double b) {
+    if (a == 0.0 && b == 0.0) return 0.0;
+    return 4.0 * a * b / (a + b);
+}

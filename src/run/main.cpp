@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "run/run_simulation.hpp"
 
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // The result file varn_output.txt: every block that runs along the output grid. Each line
 // begins with its own line break; each value of a data row is followed by one blank.
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "numerics/output_grid.hpp"
 
 // Writes or prepares one grid block; s is the step row of the year, m the month.

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <ctime>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "model/anomaly_extent.hpp"
-#include "model/setup_model.hpp"
+#include "run/setup_model.hpp"
 #include "model/transport_step.hpp"
 #include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 #include "run/result_writer.hpp"
 
 namespace {

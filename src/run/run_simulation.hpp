@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // One complete run: opens log.txt and the result file, sets the model up from the parameter
 // file, runs the transport over year + 1 years, evaluates the last two and writes the

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 #include "input/read_input.hpp"
-#include "run/log.hpp"
+#include "core/log.hpp"
 #include "support/files.hpp"
 
 namespace inputtest {

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "input/input_fixture.hpp"
 #include "support/log_banner.hpp"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "constants.hpp"
-#include "gw.hpp"
+#include "core/constants.hpp"
+#include "core/gw.hpp"
 #include "numerics/scalar.hpp"
 #include "support/files.hpp"
 

@@ -1,3 +1,4 @@
+#include "model/build_model.hpp"
 #include "model/model_grid.hpp"
 
 #include <gtest/gtest.h>

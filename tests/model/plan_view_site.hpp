@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 namespace modeltest {
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/build_model.hpp"
 #include "model/model_grid.hpp"
 #include "model_fixture.hpp"
 

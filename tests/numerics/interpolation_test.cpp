@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "run/log.hpp"
+#include "core/log.hpp"
 #include "support/files.hpp"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "constants.hpp"
-#include "run/log.hpp"
+#include "core/constants.hpp"
+#include "core/log.hpp"
 #include "support/files.hpp"
 
 namespace {

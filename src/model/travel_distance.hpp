@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Signed displacement (m) of a water parcel on the flow line through the well that starts
 // at x0 and moves for dt seconds with the pore velocity of the well's radial flow (rate Q,

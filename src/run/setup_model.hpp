@@ -1,5 +1,5 @@
 #pragma once
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Builds the model of a run: log banner, parameter file, layer counts, arrays, conduction
 // coefficients, undisturbed ground temperature and column geometry. Returns 0 when the model

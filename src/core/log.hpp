@@ -2,7 +2,7 @@
 // The run's log, log.txt: one-digit coded entries, each written as one formatted write that
 // begins with its own line break. Every room writes through these functions, never through
 // the bare handle.
-#include "gw.hpp"
+#include "core/gw.hpp"
 
 // Writes one entry with a printf format to the open log; nothing once the log is closed.
 void log_entry(Gw& gw, const char* fmt, ...) __attribute__((format(printf, 2, 3)));

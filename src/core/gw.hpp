@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "numerics/grid_array.hpp"
+#include "core/grid_array.hpp"
 
 struct Gw {
     // Integrator settings: accuracy, first and smallest step as fractions of dt_ref, cap of dt_ref (s).

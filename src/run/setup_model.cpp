@@ -1,8 +1,8 @@
-#include "model/setup_model.hpp"
+#include "run/setup_model.hpp"
 
 #include "input/read_input.hpp"
-#include "model/model_grid.hpp"
-#include "run/log.hpp"
+#include "model/build_model.hpp"
+#include "core/log.hpp"
 
 int setup_model(Gw& gw, const char* path) {
     write_log_banner(gw);

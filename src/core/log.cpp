@@ -1,4 +1,4 @@
-#include "run/log.hpp"
+#include "core/log.hpp"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "input/travel_distance.hpp"
+#include "model/travel_distance.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "input/travel_distance.hpp"
+#include "model/travel_distance.hpp"
 
 #include <cmath>
 
-#include "constants.hpp"
+#include "core/constants.hpp"
 #include "numerics/scalar.hpp"
 
 namespace {

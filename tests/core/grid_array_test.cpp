@@ -1,4 +1,4 @@
-#include "numerics/grid_array.hpp"
+#include "core/grid_array.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "model/setup_model.hpp"
+#include "run/setup_model.hpp"
 
 #include <gtest/gtest.h>
 

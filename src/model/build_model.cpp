@@ -1,0 +1,14 @@
+#include "model/build_model.hpp"
+
+#include "model/column_geometry.hpp"
+#include "model/ground_temperature.hpp"
+#include "model/model_grid.hpp"
+
+int build_model(Gw& gw) {
+    if (const int code = grid_counts(gw)) return code;
+    if (const int code = layer_counts(gw)) return code;
+    if (const int code = allocate_model(gw, physical_memory_bytes())) return code;
+    fill_coefficients(gw);
+    ground_temperature(gw);
+    return column_geometry(gw);
+}
