@@ -6,8 +6,12 @@
 #include <vector>
 
 #include "core/grid_array.hpp"
+#include "core/run_options.hpp"
 
 struct Gw {
+    // What the command line chose; the defaults give the established run.
+    RunOptions opt;
+
     // Integrator settings: accuracy, first and smallest step as fractions of dt_ref, cap of dt_ref (s).
     double ACCUR = 0, DT_INIT = 0, DT_MIN = 0, DT_MAX = 0;
 

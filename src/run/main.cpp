@@ -1,9 +1,10 @@
 // Program entry of varn: runs the model on varn_input.txt in the working directory and
 // prints the run's result code.
 #include <cstdio>
-#include <cstring>
+#include <memory>
 
 #include "core/gw.hpp"
+#include "run/command_line.hpp"
 #include "run/run_simulation.hpp"
 
 namespace {
@@ -32,21 +33,28 @@ void print_help() {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    const Command cmd = parse_command_line(argc, argv);
+    switch (cmd.kind) {
+        case CommandKind::help:
             print_help();
             return 0;
-        }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        case CommandKind::version:
             std::printf("varn " VARN_VERSION "\n");
             return 0;
-        }
-        std::fprintf(stderr, "usage: varn [--help | --version]\n"
-                             "varn takes no other arguments; it reads varn_input.txt in the working directory.\n");
+        case CommandKind::usage_error:
+            std::fprintf(stderr, "varn: %s\nusage: varn [options] | varn --help | varn --version\n", cmd.error.c_str());
+            return 2;
+        case CommandKind::run:
+            break;
+    }
+    if (!cmd.options.dir.empty()) {
+        std::fprintf(stderr, "varn: a run folder is not supported yet; run varn inside the folder\nusage: varn [options] | varn --help | varn --version\n");
         return 2;
     }
-    static Gw gw;
-    const int code = run_simulation(gw, "varn_input.txt", "varn_output.txt");
+    // The entry owns the one record of the run.
+    auto gw = std::make_unique<Gw>();
+    gw->opt = cmd.options;
+    const int code = run_simulation(*gw, "varn_input.txt", "varn_output.txt");
     std::printf("\n Result Heat = %d", code);
     std::fflush(stdout);
     // The exit status carries the result code, so that scripts see a failed run as failed.

@@ -1,0 +1,22 @@
+#pragma once
+// What the command line chose for a run. Every choice is opt-in: a default RunOptions gives
+// exactly the run that varn without options makes.
+#include <string>
+#include <vector>
+
+// Where the six site values kf, j, H, A, alfa and lamb_A come from.
+enum class SiteValues { fixed, input };
+
+// How conduction divides a cell's exchange: by the summed size of the pair (the model's
+// established form) or by the cell's own size (a finite-volume balance).
+enum class Conduction { specified, consistent };
+
+struct RunOptions {
+    SiteValues site_values = SiteValues::fixed;
+    bool strict = false;                  // input warnings are input errors
+    Conduction conduction = Conduction::specified;
+    bool netcdf = false;                  // write the fields file
+    std::string netcdf_path;              // its name; empty = the default beside the outputs
+    std::vector<double> thresholds{1.0, 2.0, 3.0, 6.0};  // K, extents in the fields file
+    std::string dir;                      // folder of the run; empty = the working directory
+};

@@ -1,0 +1,85 @@
+#include "run/command_line.hpp"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <string_view>
+
+namespace {
+
+Command usage_error(std::string text) {
+    Command c;
+    c.kind = CommandKind::usage_error;
+    c.error = std::move(text);
+    return c;
+}
+
+// A comma-separated list of positive, finite thresholds in K.
+bool parse_thresholds(std::string_view list, std::vector<double>& out) {
+    out.clear();
+    std::string item;
+    const std::string text(list);
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        item = text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (item.empty()) return false;
+        char* end = nullptr;
+        errno = 0;
+        const double v = std::strtod(item.c_str(), &end);
+        if (errno != 0 || end == item.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
+        out.push_back(v);
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return !out.empty();
+}
+
+}  // namespace
+
+Command parse_command_line(int argc, const char* const* argv) {
+    Command cmd;
+    RunOptions& o = cmd.options;
+    bool have_dir = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "-h" || a == "--help") {
+            if (argc != 2) return usage_error("--help stands alone");
+            cmd.kind = CommandKind::help;
+            return cmd;
+        }
+        if (a == "--version") {
+            if (argc != 2) return usage_error("--version stands alone");
+            cmd.kind = CommandKind::version;
+            return cmd;
+        }
+        if (a == "--site-values=input") {
+            o.site_values = SiteValues::input;
+        } else if (a == "--site-values=fixed") {
+            o.site_values = SiteValues::fixed;
+        } else if (a == "--strict") {
+            o.strict = true;
+        } else if (a == "--conduction=specified") {
+            o.conduction = Conduction::specified;
+        } else if (a == "--conduction=consistent") {
+            o.conduction = Conduction::consistent;
+        } else if (a == "--netcdf") {
+            o.netcdf = true;
+        } else if (a.rfind("--netcdf=", 0) == 0) {
+            o.netcdf = true;
+            o.netcdf_path = std::string(a.substr(9));
+            if (o.netcdf_path.empty()) return usage_error("--netcdf= needs a file name");
+        } else if (a.rfind("--thresholds=", 0) == 0) {
+            if (!parse_thresholds(a.substr(13), o.thresholds))
+                return usage_error("--thresholds needs a comma-separated list of positive numbers (K)");
+        } else if (!a.empty() && a[0] == '-') {
+            return usage_error("unknown option " + std::string(a));
+        } else {
+            if (have_dir) return usage_error("only one run folder may be given");
+            if (a.empty()) return usage_error("the run folder name is empty");
+            o.dir = std::string(a);
+            have_dir = true;
+        }
+    }
+    return cmd;
+}
