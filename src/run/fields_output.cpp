@@ -23,9 +23,13 @@ constexpr const char* kDefaultName = "varn_fields.nc";
 // Two names of the same file: compared after resolving ".", ".." and links, also for files that
 // do not exist yet.
 bool same_file(const std::string& a, const std::string& b) {
+    const auto resolved = [](const std::string& name, std::error_code& ec) {
+        const fs::path p = fs::absolute(name, ec);
+        return ec ? p : fs::weakly_canonical(p, ec);
+    };
     std::error_code ea, eb;
-    const fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea);
-    const fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    const fs::path pa = resolved(a, ea);
+    const fs::path pb = resolved(b, eb);
     return !ea && !eb && pa == pb;
 }
 
