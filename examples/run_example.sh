@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds varn and varn-report, runs the bundled example in run/ and writes its report there.
-# Usage: bash examples/run_example.sh [parameter file]   (default: examples/varn_input.txt)
+# Usage: bash examples/run_example.sh [parameter file [varn options...]]
+#        (default: examples/varn_input.txt; for example `... examples/varn_input.txt --netcdf`)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 input="$(realpath "${1:-$root/examples/varn_input.txt}")"
@@ -10,7 +11,7 @@ mkdir -p "$root/run"
 cp "$input" "$root/run/varn_input.txt"
 cd "$root/run"
 status=0
-"$root/build/varn" || status=$?
+"$root/build/varn" "${@:2}" || status=$?
 echo
 if [ "$status" -ne 0 ]; then
   echo "The run failed with result code $status; the reason is the last entry of $root/run/log.txt"

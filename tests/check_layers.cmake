@@ -1,12 +1,15 @@
 # Fails when a source file under src/ includes a header of a floor above its own, or of a
 # unit it must stay apart from. Run with: cmake -DSRC=<path to src> -P check_layers.cmake
+cmake_minimum_required(VERSION 3.25)
 set(rank_core 0)
 set(rank_numerics 1)
 set(rank_model 2)
 set(rank_input 3)
 set(rank_run 4)
-# Units that stand apart: what each may include besides itself.
+# Units that stand apart: what each may include besides itself, and which floors may include it.
 set(apart_report core)
+set(apart_fields core)
+set(users_fields run)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")
@@ -23,7 +26,9 @@ foreach(f IN LISTS files)
         list(APPEND bad "${f} -> ${target}")
       endif()
     elseif(DEFINED apart_${target})
-      list(APPEND bad "${f} -> ${target}")
+      if(NOT floor IN_LIST users_${target})
+        list(APPEND bad "${f} -> ${target}")
+      endif()
     elseif(NOT DEFINED rank_${floor} OR NOT DEFINED rank_${target})
       list(APPEND bad "${f} -> ${target} (unknown floor)")
     elseif(rank_${target} GREATER rank_${floor})

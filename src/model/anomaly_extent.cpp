@@ -1,6 +1,7 @@
 #include "model/anomaly_extent.hpp"
 
 #include <cmath>
+#include <vector>
 
 #include "core/constants.hpp"
 #include "numerics/scalar.hpp"
@@ -36,31 +37,51 @@ constexpr SpacingBand kSpacingBands[] = {{50, 1}, {150, 2}, {300, 5}, {1000, 10}
 
 }  // namespace
 
-double anomaly_extent(const Gw& gw, int type, int s) {
-    const double limit = varn::kAnomalyThreshold;
-    int e = -1;
-    double f = 0.0;
-    double d = 0.0;
-    // Scan from the column just upstream of the well; e ends as the last column reaching 1 K.
+void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thresholds, std::span<double> extents) {
+    // Per threshold: e the last column reaching it, f its deviation, d that of the next column.
+    struct Scan {
+        int e = -1;
+        double f = 0.0;
+        double d = 0.0;
+    };
+    std::vector<Scan> scans(thresholds.size());
+    // Scan from the column just upstream of the well; every threshold reads the same deviations.
     if (gw.ncol_up <= gw.ncol - 1) {
         double m_next = deviation(gw, type, s, gw.ncol_up);
         for (int c = gw.ncol_up; c <= gw.ncol - 1; ++c) {
             const double m_c = m_next;
             m_next = deviation(gw, type, s, c + 1);
-            if (m_c >= limit) {
-                f = m_c;
-                d = m_next;
-                e = c;
+            for (std::size_t t = 0; t < thresholds.size(); ++t) {
+                if (m_c >= thresholds[t]) {
+                    scans[t].f = m_c;
+                    scans[t].d = m_next;
+                    scans[t].e = c;
+                }
             }
         }
     }
     const double* xs = gw.x_step.row(s);
-    // The anomaly reaches the downstream end of the section: its extent cannot be measured.
-    if (f > limit && e + gw.ncol_up >= gw.ncol - 1) return -xs[e];
-    if (f < limit) return -1.0;
-    // Both the last column and the next one sit exactly at 1 K: the column's own position.
-    if (f == d) return xs[e];
-    return xs[e] + (f - limit) / (f - d) * (xs[e + 1] - xs[e]);
+    for (std::size_t t = 0; t < thresholds.size(); ++t) {
+        const double limit = thresholds[t];
+        const auto [e, f, d] = scans[t];
+        if (f > limit && e + gw.ncol_up >= gw.ncol - 1) {
+            // The anomaly reaches the downstream end of the section: its extent cannot be measured.
+            extents[t] = -xs[e];
+        } else if (f < limit) {
+            extents[t] = -1.0;
+        } else if (f == d) {
+            // Both the last column and the next one sit exactly at the threshold: the column's own position.
+            extents[t] = xs[e];
+        } else {
+            extents[t] = xs[e] + (f - limit) / (f - d) * (xs[e + 1] - xs[e]);
+        }
+    }
+}
+
+double anomaly_extent(const Gw& gw, int type, int s, double threshold) {
+    double extent = 0.0;
+    anomaly_extents(gw, type, s, std::span<const double>(&threshold, 1), std::span<double>(&extent, 1));
+    return extent;
 }
 
 double output_spacing(Gw& gw, double length) {

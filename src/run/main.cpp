@@ -5,6 +5,7 @@
 
 #include "core/gw.hpp"
 #include "run/command_line.hpp"
+#include "run/fields_output.hpp"
 #include "run/run_simulation.hpp"
 
 namespace {
@@ -16,6 +17,8 @@ void print_help() {
         "Usage: varn            run on varn_input.txt in the working directory\n"
         "       varn --help     show this text\n"
         "       varn --version  show the version\n"
+        "Options: --netcdf[=FILE]   also write the fields file (NetCDF-4, CF-1.8), default varn_fields.nc\n"
+        "         --thresholds=LIST extents in the fields file at these deviations, K (default 1,2,3,6)\n"
         "\n"
         "Reads   varn_input.txt   the parameter file\n"
         "Writes  varn_output.txt  the result file (grid, monthly sections, means, extents, plan view)\n"
@@ -25,6 +28,7 @@ void print_help() {
         "  0  complete run\n"
         "  1  a file cannot be opened or the parameter file is wrong (see log.txt)\n"
         "  2  the column grid is too short (nc_y < 2, see log.txt)\n"
+        "  3  the run is complete but the fields file could not be written (see standard error)\n"
         "A fatal numerical error ends the run with exit status 1 and no result line.\n"
         "\n"
         "Documentation: README.md of the distribution.\n");
@@ -49,6 +53,11 @@ int main(int argc, char** argv) {
     }
     if (!cmd.options.dir.empty()) {
         std::fprintf(stderr, "varn: a run folder is not supported yet; run varn inside the folder\nusage: varn [options] | varn --help | varn --version\n");
+        return 2;
+    }
+    if (const std::string why = prepare_fields_file(cmd.options, "varn_input.txt", "log.txt", "varn_output.txt");
+        !why.empty()) {
+        std::fprintf(stderr, "varn: %s\n", why.c_str());
         return 2;
     }
     // The entry owns the one record of the run.

@@ -4,6 +4,8 @@
 #include "core/gw.hpp"
 #include "numerics/output_grid.hpp"
 
+class FieldsRecorder;
+
 // Writes or prepares one grid block; s is the step row of the year, m the month.
 //   0: count, first, last = the output grid (no output)
 //   1: the x vector row; count = x_count
@@ -11,8 +13,10 @@
 //   3: the monthly-mean block (mon rows)
 //   4: stores the filter-layer means of month m (no output)
 //   5: the plan-view block; count = x_count
-// Any other mode does nothing.
-void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last);
+// Any other mode does nothing. With a recorder, modes 1, 2, 3 and 5 also hand it every value
+// they write, unformatted, for the fields file.
+void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
+                   FieldsRecorder* fields = nullptr);
 
 // Writes one data row: a line break, then each value with "%7.1lf " or "%7.2lf ".
 void write_row_1(Gw& gw, const double* values, int n);
@@ -20,4 +24,4 @@ void write_row_2(Gw& gw, const double* values, int n);
 
 // The plan-view block (mode 5): ellipse axes in the log, the two width lines, the hydraulic
 // half-width row and the warm and cold half-width rows of every month.
-void write_plan_view_block(Gw& gw, const OutputGrid& grid);
+void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields = nullptr);

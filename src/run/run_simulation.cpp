@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <memory>
 
 #include "core/constants.hpp"
 #include "model/anomaly_extent.hpp"
@@ -11,13 +12,14 @@
 #include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
 #include "core/log.hpp"
+#include "run/fields_output.hpp"
 #include "run/result_writer.hpp"
 
 namespace {
 
 // Header of the result file, written once at the end of the last month of year `year`,
-// after Gdx has been fixed.
-void write_header(Gw& gw) {
+// after Gdx has been fixed. A recorder keeps the x and z vectors.
+void write_header(Gw& gw, FieldsRecorder* fields) {
     int x_count = 0;
     double x_first = gw.minx_out;
     double x_last = gw.maxx_out;
@@ -29,12 +31,13 @@ void write_header(Gw& gw) {
     std::fprintf(out, "\n %lf   Minimum Wert x - Aufstrom von Brunnen = 0.0", x_first);
     std::fprintf(out, "\n %lf   Maximal Wert x - Abstrom  von Brunnen = 0.0", x_last);
     std::fprintf(out, "\n %d    Anzahl Elemente in x  - n\xE4" "chste Zeile ist Vektor der X-Positions in Plots", x_count);
-    write_results(gw, 1, 0, 0, x_count, x_first, x_last);
+    write_results(gw, 1, 0, 0, x_count, x_first, x_last, fields);
     std::fprintf(out, "\n %d    Anzahl Elemente in z - n\xE4" "chste Zeile ist Vektor der z-Positions in Plots", gw.nz + 1);
     std::fprintf(out, "\n");
     double z = 0.0;
     for (int k = 0; k <= gw.nz; ++k) {
         std::fprintf(out, "%7.1lf ", z);
+        if (fields != nullptr) fields->z.push_back(z);
         z = z + gw.Gdz;
     }
 }
@@ -108,6 +111,9 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
     std::printf("\n");
     std::fflush(stdout);
 
+    // Values for the fields file, only when it was asked for.
+    const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
+
     // Working triple of the evaluation calls; the writer fills it and the driver never reads it.
     int eval_count = 0;
     double eval_first = 0.0, eval_last = 0.0;
@@ -135,15 +141,14 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
                 if (im == gw.mon) {
                     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw, gw.Lmax);
                     if (const int c = check_output_grid(gw); c != 0) return c;
-                    write_header(gw);
+                    write_header(gw, fields.get());
                 }
             }
             if (iy == gw.year + 1) {
-                gw.Lmax = max2(gw.Lmax, anomaly_extent(gw, 1, gw.istep));
-                gw.Lmax_mean = max2(gw.Lmax_mean, anomaly_extent(gw, 2, gw.istep));
+                take_final_year_extents(gw, fields.get());
                 write_results(gw, 4, gw.istep, im, eval_count, eval_first, eval_last);
                 std::fprintf(gw.result, "\n#    xz Temperaturmatrix f\xFCr MON = %d", im);
-                write_results(gw, 2, gw.istep, im, eval_count, eval_first, eval_last);
+                write_results(gw, 2, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
             }
         }
     }
@@ -154,15 +159,18 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
 
     std::fprintf(gw.result,
                  "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFCr MON Zeilen - z=Zeitachse");
-    write_results(gw, 3, gw.istep, im, eval_count, eval_first, eval_last);
+    write_results(gw, 3, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
     write_extents(gw);
-    write_results(gw, 5, gw.istep, im, eval_count, eval_first, eval_last);
+    write_results(gw, 5, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
     std::fprintf(gw.result, "\n______________________END FILE________________________");
+    // The fields file reads the parameters and series before they are released; the log and
+    // the result file stay as they are whether it can be written or not.
+    const int code_fields = fields ? write_fields(gw, *fields, result_path) : 0;
 
     release_model(gw);
     log_entry(gw, "\n2 SUCESS - PROGRAMM TERMINATES CORRECT");
     log_close(gw);
     std::fclose(gw.result);
     gw.result = nullptr;
-    return 0;
+    return code_fields;
 }

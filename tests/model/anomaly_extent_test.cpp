@@ -109,3 +109,54 @@ TEST(output_spacing, implausible_length_ends_the_run_with_its_entry) {
         EXPECT_EQ(testsupport::read_file(r.log_path()), expected);
     }
 }
+
+TEST(anomaly_extent, each_threshold_is_measured_by_the_same_rule) {
+    // Columns 1..5 with the filter layers at (2v, 0): the largest deviation is 2v, the mean v,
+    // for v = 3.5, 2.5, 1.25, 0.75, 0.25; columns 6..8 undisturbed.
+    Gw gw = section(1);
+    const double v[] = {3.5, 2.5, 1.25, 0.75, 0.25};
+    for (int c = 1; c <= 5; ++c) disturb(gw, c, 2 * v[c - 1], 0.0);
+    const struct {
+        double threshold, largest, mean;
+    } cases[] = {
+        {1.0, 40.0 + 0.5 / 1.0 * 10.0, 30.0 + 0.25 / 0.5 * 10.0},  // 1.5 -> 0.5 K; 1.25 -> 0.75 K
+        {2.0, 30.0 + 0.5 / 1.0 * 10.0, 20.0 + 0.5 / 1.25 * 10.0},  // 2.5 -> 1.5 K; 2.5 -> 1.25 K
+        {3.0, 20.0 + 2.0 / 2.5 * 10.0, 10.0 + 0.5 / 1.0 * 10.0},   // 5 -> 2.5 K; 3.5 -> 2.5 K
+        {6.0, 10.0 + 1.0 / 2.0 * 10.0, -1.0},                      // 7 -> 5 K; the mean never reaches 6 K
+        {7.5, -1.0, -1.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1, c.threshold), c.largest) << c.threshold;
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1, c.threshold), c.mean) << c.threshold;
+    }
+}
+
+TEST(anomaly_extent, thresholds_have_their_own_end_of_section_and_exact_cases) {
+    // Two upstream columns: the end region starts at column 5. Column 5 deviates by 3 K, column
+    // 4 by exactly 4 K, column 3 by 5 K: 2 K reaches the end of the section, 4 K ends exactly
+    // at column 4 (its own position), 4.5 K is crossed between columns 3 and 4.
+    Gw gw = section(2);
+    disturb(gw, 3, 5.0, 5.0);
+    disturb(gw, 4, 4.0, 4.0);
+    disturb(gw, 5, 3.0, 3.0);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1, 2.0), -50.0);
+    EXPECT_EQ(anomaly_extent(gw, 1, 1, 4.0), 40.0);
+    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
+    // The 1 K extent is the default of the routine.
+    EXPECT_EQ(anomaly_extent(gw, 1, 1), anomaly_extent(gw, 1, 1, 1.0));
+}
+
+TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {
+    Gw gw = section(1);
+    disturb(gw, 1, 6.5, 1.0);
+    disturb(gw, 2, 3.2, -2.0);
+    disturb(gw, 3, -2.7, 0.4);
+    disturb(gw, 4, 1.1, 0.9);
+    const double thresholds[] = {6.0, 1.0, 3.0, 2.0, 1.0};
+    double extents[5];
+    for (const int type : {1, 2}) {
+        anomaly_extents(gw, type, 1, thresholds, extents);
+        for (int t = 0; t < 5; ++t)
+            EXPECT_EQ(extents[t], anomaly_extent(gw, type, 1, thresholds[t])) << type << " " << thresholds[t];
+    }
+}

@@ -1,0 +1,183 @@
+#include "fields/fields_file.hpp"
+
+#include <netcdf.h>
+
+#include <vector>
+
+#include "fields/netcdf_file.hpp"
+
+namespace {
+
+// Units in the spelling of UDUNITS, which CF tools read.
+constexpr const char* kCelsius = "degC";
+constexpr const char* kKelvin = "K";
+constexpr const char* kMetre = "m";
+
+void describe(NetcdfFile& nc, int var, const char* units, const char* long_name) {
+    nc.put_attribute(var, "units", std::string(units));
+    nc.put_attribute(var, "long_name", std::string(long_name));
+}
+
+// Every parameter as the run used it, after the automatic choices and the fixed site values,
+// and the unit of each in one attribute.
+void put_parameters(NetcdfFile& nc, const Gw& gw) {
+    const int g = NetcdfFile::kGlobal;
+    const struct {
+        const char* name;
+        int value;
+    } counts[] = {{"year", gw.year},   {"mon", gw.mon},     {"step", gw.step},   {"nc_y", gw.nc_y},
+                  {"BCST", gw.BCST},   {"VBY", gw.VBY},     {"ncol", gw.ncol},   {"ncol_up", gw.ncol_up},
+                  {"nz", gw.nz},       {"nzA", gw.nzA},     {"nzH", gw.nzH},     {"nzS", gw.nzS}};
+    for (const auto& c : counts) nc.put_attribute(g, c.name, c.value);
+    const struct {
+        const char* name;
+        double value;
+    } values[] = {{"Gdz", gw.Gdz},           {"ne", gw.ne},           {"cvs", gw.cvs},
+                  {"cvw", gw.cvw},           {"cv", gw.cv},           {"lamb_A", gw.lamb_A},
+                  {"lamb_H", gw.lamb_H},     {"lamb_W", gw.lamb_W},   {"alfa", gw.alfa},
+                  {"H", gw.H},               {"A", gw.A},             {"nst", gw.nst},
+                  {"kf", gw.kf},             {"j", gw.j},             {"zB", gw.zB},
+                  {"LFB", gw.LFB},           {"QBmean", gw.QBmean},   {"TEBm", gw.TEBm},
+                  {"T_BCm", gw.T_BCm},       {"Bmean", gw.Bmean},     {"Bmax", gw.Bmax},
+                  {"L_Ingerle", gw.L_Ingerle}, {"B_Ingerle", gw.B_Ingerle}, {"Gdx", gw.Gdx},
+                  {"minx_out", gw.minx_out}, {"maxx_out", gw.maxx_out}, {"ACCUR", gw.ACCUR},
+                  {"DT_INIT", gw.DT_INIT},   {"DT_MIN", gw.DT_MIN},   {"DT_MAX", gw.DT_MAX}};
+    for (const auto& v : values) nc.put_attribute(g, v.name, v.value);
+    // The monthly series, periods 1..mon. The well's water is stored as the temperature the model
+    // returns to the aquifer: the input's change plus the undisturbed filter-section temperature.
+    const auto series = [&gw](const std::vector<double>& s) {
+        return std::vector<double>(s.begin() + 1, s.begin() + 1 + gw.mon);
+    };
+    nc.put_attribute(g, "QB", series(gw.QB));
+    nc.put_attribute(g, "TEB_water_temperature", series(gw.TEB));
+    nc.put_attribute(g, "T_BC", series(gw.T_BC));
+    nc.put_attribute(g, "parameter_units",
+                     std::string("year, mon, step, nc_y, BCST, VBY, ncol, ncol_up, nz, nzA, nzH, nzS: 1; "
+                                 "Gdz, H, A, nst, zB, LFB, Bmean, Bmax, L_Ingerle, B_Ingerle, Gdx, minx_out, "
+                                 "maxx_out: m; ne, j, ACCUR, DT_INIT, DT_MIN: 1; cvs, cvw, cv: J m-3 K-1; "
+                                 "lamb_A, lamb_H, lamb_W: W m-1 K-1; alfa: rad; kf: m s-1; QB, QBmean: m3 s-1; "
+                                 "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s"));
+    nc.put_attribute(g, "site_values",
+                     std::string(gw.opt.site_values == SiteValues::input ? "input" : "fixed"));
+    nc.put_attribute(g, "conduction",
+                     std::string(gw.opt.conduction == Conduction::consistent ? "consistent" : "specified"));
+    nc.put_attribute(g, "strict_input", gw.opt.strict ? 1 : 0);
+}
+
+void put_global(NetcdfFile& nc, const Gw& gw, const std::string& history) {
+    const int g = NetcdfFile::kGlobal;
+    nc.put_attribute(g, "Conventions", std::string("CF-1.8"));
+    nc.put_attribute(g, "title",
+                     std::string("Temperature anomaly of an open-loop groundwater heat-pump well: vertical section "
+                                 "along the groundwater flow, final simulated year"));
+    nc.put_attribute(g, "source", std::string("varn " VARN_VERSION));
+    nc.put_attribute(g, "history", history);
+    nc.put_attribute(g, "comment",
+                     std::string("x runs along the groundwater flow with the well at x = 0; the values are those "
+                                 "of the result file varn_output.txt before formatting"));
+    put_parameters(nc, gw);
+}
+
+// temperature - undisturbed_temperature; the fill value where the grid point lies beyond the
+// most downstream column of the model (the section there holds 0.0, not a temperature).
+std::vector<double> temperature_change(const FieldsRecorder& f) {
+    const std::size_t nx = f.x.size();
+    const std::size_t nz = f.z.size();
+    std::vector<double> change(f.temperature().size());
+    for (std::size_t m = 0; m < static_cast<std::size_t>(f.months()); ++m)
+        for (std::size_t k = 0; k < nz; ++k)
+            for (std::size_t i = 0; i < nx; ++i) {
+                const std::size_t at = (m * nz + k) * nx + i;
+                change[at] = f.outside()[m * nx + i] ? NC_FILL_DOUBLE
+                                                     : f.temperature()[at] - f.undisturbed()[m * nz + k];
+            }
+    return change;
+}
+
+}  // namespace
+
+void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields,
+                       const std::string& history) {
+    NetcdfFile nc = NetcdfFile::create(path);
+    put_global(nc, gw, history);
+
+    const int dx = nc.define_dimension("x", fields.x.size());
+    const int dz = nc.define_dimension("z", fields.z.size());
+    const int dm = nc.define_dimension("month", static_cast<std::size_t>(fields.months()));
+    const int dt = nc.define_dimension("threshold", fields.thresholds().size());
+
+    const int x = nc.define_double("x", {dx});
+    describe(nc, x, kMetre, "distance from the well along the groundwater flow");
+    nc.put_attribute(x, "axis", std::string("X"));
+    const int z = nc.define_double("z", {dz});
+    describe(nc, z, kMetre, "depth below the top of the section");
+    nc.put_attribute(z, "standard_name", std::string("depth"));
+    nc.put_attribute(z, "positive", std::string("down"));
+    nc.put_attribute(z, "axis", std::string("Z"));
+    const int month = nc.define_int("month", {dm});
+    describe(nc, month, "1", "period of the final simulated year (values at its end)");
+    const int threshold = nc.define_double("threshold", {dt});
+    describe(nc, threshold, kKelvin, "deviation from the undisturbed temperature that bounds the anomaly");
+
+    const int temperature = nc.define_double("temperature", {dm, dz, dx});
+    describe(nc, temperature, kCelsius, "temperature in the vertical section along the flow");
+    nc.put_attribute(temperature, "comment",
+                     std::string("0.0 at grid points beyond the most downstream column of the model"));
+    nc.compress(temperature);
+    const int undisturbed = nc.define_double("undisturbed_temperature", {dm, dz});
+    describe(nc, undisturbed, kCelsius, "undisturbed ground temperature at the end of the month");
+    const int change = nc.define_double("temperature_change", {dm, dz, dx});
+    describe(nc, change, kKelvin, "temperature change against the undisturbed ground temperature");
+    nc.put_attribute(change, "_FillValue", NC_FILL_DOUBLE);
+    nc.put_attribute(change, "comment",
+                     std::string("temperature - undisturbed_temperature; missing beyond the most downstream "
+                                 "column of the model"));
+    nc.compress(change);
+    const int aquifer = nc.define_double("aquifer_mean_temperature", {dm, dx});
+    describe(nc, aquifer, kCelsius, "mean temperature over the filter section (aquifer) at the end of the month");
+    nc.put_attribute(aquifer, "comment",
+                     std::string("0.0 at grid points beyond the most downstream column of the model"));
+
+    const int warm = nc.define_double("warm_half_width", {dm, dx});
+    describe(nc, warm, kMetre, "half-width across the flow of the anomaly warmer than the aquifer by 1 K or more");
+    const int cold = nc.define_double("cold_half_width", {dm, dx});
+    describe(nc, cold, kMetre, "half-width across the flow of the anomaly colder than the aquifer by 1 K or more");
+    const int capture = nc.define_double("capture_half_width", {dx});
+    describe(nc, capture, kMetre, "half-width of the zone of well water at the peak pumping rate");
+    nc.put_attribute(capture, "comment",
+                     std::string("-3 or 3 where the root finder found no width (as in the result file)"));
+    const int lx = nc.define_double("ellipse_lx", {});
+    describe(nc, lx, kMetre, "axis of the anomaly ellipse along the flow");
+    const int ly = nc.define_double("ellipse_ly", {});
+    describe(nc, ly, kMetre, "axis of the anomaly ellipse across the flow");
+
+    const char* codes =
+        "largest over the month ends of the final year; -1: no column reaches the threshold; other negative "
+        "values: the anomaly reaches the downstream end of the model at minus this position";
+    const int extent = nc.define_double("anomaly_extent", {dt});
+    describe(nc, extent, kMetre, "extent of the anomaly downstream of the well (largest filter-layer deviation)");
+    nc.put_attribute(extent, "comment", std::string(codes));
+    const int extent_mean = nc.define_double("anomaly_extent_mean", {dt});
+    describe(nc, extent_mean, kMetre, "extent of the anomaly downstream of the well (filter-layer mean)");
+    nc.put_attribute(extent_mean, "comment", std::string(codes));
+    nc.end_definitions();
+
+    std::vector<int> months(static_cast<std::size_t>(fields.months()));
+    for (std::size_t m = 0; m < months.size(); ++m) months[m] = static_cast<int>(m) + 1;
+    nc.put(x, fields.x);
+    nc.put(z, fields.z);
+    nc.put(month, months);
+    nc.put(threshold, fields.thresholds());
+    nc.put(temperature, fields.temperature());
+    nc.put(undisturbed, fields.undisturbed());
+    nc.put(change, temperature_change(fields));
+    nc.put(aquifer, fields.aquifer_mean());
+    nc.put(warm, fields.warm_half_width());
+    nc.put(cold, fields.cold_half_width());
+    nc.put(capture, fields.capture_half_width);
+    nc.put(lx, std::vector<double>{fields.ellipse_lx});
+    nc.put(ly, std::vector<double>{fields.ellipse_ly});
+    nc.put(extent, fields.extent);
+    nc.put(extent_mean, fields.extent_mean);
+    nc.close();
+}

@@ -1,0 +1,105 @@
+#include "run/fields_output.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "fields/fields_file.hpp"
+#include "fields/netcdf_file.hpp"
+#include "model/anomaly_extent.hpp"
+#include "numerics/scalar.hpp"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kDefaultName = "varn_fields.nc";
+
+// Two names of the same file: compared after resolving ".", ".." and links, also for files that
+// do not exist yet.
+bool same_file(const std::string& a, const std::string& b) {
+    const auto resolved = [](const std::string& name, std::error_code& ec) {
+        const fs::path p = fs::absolute(name, ec);
+        return ec ? p : fs::weakly_canonical(p, ec);
+    };
+    std::error_code ea, eb;
+    const fs::path pa = resolved(a, ea);
+    const fs::path pb = resolved(b, eb);
+    return !ea && !eb && pa == pb;
+}
+
+// "2026-12-15T08:34:41Z varn 1.0.0": the moment of the run in UTC and the program.
+std::string history_line() {
+    const std::time_t now = std::time(nullptr);
+    std::tm utc{};
+    char stamp[32] = "unknown time";
+    if (gmtime_r(&now, &utc) != nullptr) std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%SZ", &utc);
+    return std::string(stamp) + " varn " VARN_VERSION " run";
+}
+
+}  // namespace
+
+std::unique_ptr<FieldsRecorder> fields_recorder_for(const Gw& gw) {
+    if (!gw.opt.netcdf) return nullptr;
+    return std::make_unique<FieldsRecorder>(gw.mon, gw.opt.thresholds);
+}
+
+std::string fields_file_path(const RunOptions& opt, const std::string& result_path) {
+    if (!opt.netcdf_path.empty()) return opt.netcdf_path;
+    return (fs::path(result_path).parent_path() / kDefaultName).string();
+}
+
+std::string prepare_fields_file(const RunOptions& opt, const std::string& input_path, const std::string& log_path,
+                                const std::string& result_path) {
+    if (!opt.netcdf) return "";
+    const std::string path = fields_file_path(opt, result_path);
+    for (const std::string& own : {input_path, log_path, result_path})
+        if (same_file(path, own)) return "the fields file " + path + " would replace the run's file " + own;
+    std::error_code ec;
+    if (fs::is_directory(path, ec)) return "the fields file " + path + " is a directory";
+    fs::remove(path, ec);
+    if (ec) return "cannot remove the fields file of an earlier run " + path + ": " + ec.message();
+    return "";
+}
+
+void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {
+    if (fields == nullptr) {
+        gw.Lmax = max2(gw.Lmax, anomaly_extent(gw, 1, gw.istep));
+        gw.Lmax_mean = max2(gw.Lmax_mean, anomaly_extent(gw, 2, gw.istep));
+        return;
+    }
+    // Slot 0 is the 1 K extent of the log and the result file, the rest the file's thresholds.
+    std::vector<double> limits{varn::kAnomalyThreshold};
+    limits.insert(limits.end(), fields->thresholds().begin(), fields->thresholds().end());
+    std::vector<double> found(limits.size());
+    for (const int type : {1, 2}) {
+        anomaly_extents(gw, type, gw.istep, limits, found);
+        double& logged = type == 1 ? gw.Lmax : gw.Lmax_mean;
+        std::vector<double>& kept = type == 1 ? fields->extent : fields->extent_mean;
+        logged = max2(logged, found[0]);
+        for (std::size_t t = 0; t < kept.size(); ++t) kept[t] = max2(kept[t], found[t + 1]);
+    }
+}
+
+int write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path) {
+    const std::string path = fields_file_path(gw.opt, result_path);
+    // A complete file appears under its name or none does: written beside it, then renamed.
+    const std::string part = path + ".part" + std::to_string(static_cast<long>(getpid()));
+    try {
+        write_fields_file(part, gw, fields, history_line());
+        std::error_code ec;
+        fs::rename(part, path, ec);
+        if (ec) throw NetcdfError(path + ": cannot rename the finished file into place: " + ec.message());
+        return 0;
+    } catch (const std::exception& e) {
+        std::error_code ignored;
+        fs::remove(part, ignored);
+        std::fprintf(stderr, "varn: the fields file was not written: %s\n", e.what());
+        return kFieldsFileFailed;
+    }
+}

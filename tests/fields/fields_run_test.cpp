@@ -1,0 +1,226 @@
+// varn --netcdf as a user runs it: the fields file read back through the library against the
+// result file's text and the log, the file seen by ncdump, and the run's own files unchanged.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "fields/netcdf_file.hpp"
+#include "support/files.hpp"
+#include "support/varn_run.hpp"
+
+using testsupport::read_file;
+using testsupport::run_in;
+using testsupport::ScratchDir;
+using testsupport::without_timing;
+
+namespace {
+
+const std::string kSmallCase = std::string(VARN_TEST_CASES) + "/run/small_cooling_well.txt";
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> tokens(const std::string& row) {
+    std::istringstream in(row);
+    std::vector<std::string> out;
+    for (std::string t; in >> t;) out.push_back(t);
+    return out;
+}
+
+// A value as the result file prints it, without the padding.
+std::string printed(const char* format, double v) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, v);
+    return tokens(text).at(0);
+}
+
+// Every value of the rows first..first + rows - 1 is the printed form of the stored values
+// taken in order from values[offset...].
+void expect_rows_print(const std::vector<std::string>& lines, std::size_t first, std::size_t rows,
+                       const std::vector<double>& values, std::size_t offset, const char* format,
+                       const std::string& what) {
+    std::size_t at = offset;
+    for (std::size_t r = first; r < first + rows; ++r) {
+        const auto row = tokens(lines.at(r));
+        for (std::size_t i = 0; i < row.size(); ++i, ++at) {
+            ASSERT_LT(at, values.size()) << what;
+            ASSERT_EQ(printed(format, values[at]), row[i]) << what << " line " << r + 1 << " value " << i + 1;
+        }
+    }
+}
+
+// The number that follows a label in the text, as printed.
+std::string number_before(const std::string& text, const std::string& label) {
+    const auto at = text.find(label);
+    if (at == std::string::npos) return "";
+    const auto start = text.rfind('\n', at);
+    return tokens(text.substr(start + 1, at - start - 1)).back();
+}
+
+struct CaseRun {
+    ScratchDir dir;
+    testsupport::ProcessResult process;
+    std::string log, result;
+};
+
+void run_case(CaseRun& r, const std::string& input, const std::string& args) {
+    testsupport::write_file(r.dir / "varn_input.txt", input);
+    r.process = run_in(r.dir.path(), VARN_EXE, args);
+    r.log = without_timing(read_file(r.dir / "log.txt"));
+    r.result = read_file(r.dir / "varn_output.txt");
+}
+
+}  // namespace
+
+TEST(fields_run, every_value_of_the_result_file_is_the_rounding_of_the_stored_value) {
+    CaseRun r;
+    run_case(r, read_file(kSmallCase), "--netcdf");
+    ASSERT_EQ(r.process.exit_status, 0) << r.process.err;
+    EXPECT_EQ(r.process.err, "");
+    const NetcdfFile nc = NetcdfFile::open((r.dir / "varn_fields.nc").string());
+    const auto values = [&nc](const char* name) { return nc.get_doubles(nc.variable(name)); };
+
+    const auto lines = lines_of(r.result);
+    const std::size_t nx = values("x").size();
+    const std::size_t nz = values("z").size();
+    const std::size_t mon = values("month").size();
+    ASSERT_EQ(std::to_string(nx), tokens(lines.at(6)).at(0));
+    ASSERT_EQ(std::to_string(nz), tokens(lines.at(8)).at(0));
+    ASSERT_EQ(mon, 4u);
+    expect_rows_print(lines, 7, 1, values("x"), 0, "%7.1lf ", "x");
+    expect_rows_print(lines, 9, 1, values("z"), 0, "%7.1lf ", "z");
+    // Month m: a heading, then nz rows of the section.
+    const std::vector<double> temperature = values("temperature");
+    for (std::size_t m = 0; m < mon; ++m)
+        expect_rows_print(lines, 11 + m * (nz + 1), nz, temperature, m * nz * nx, "%7.2lf ", "temperature");
+    const std::size_t means = 10 + mon * (nz + 1) + 1;
+    expect_rows_print(lines, means, mon, values("aquifer_mean_temperature"), 0, "%7.2lf ", "aquifer mean");
+    const std::size_t plan = means + mon + 2;
+    EXPECT_EQ(printed("%f", values("ellipse_ly").at(0)), tokens(lines.at(plan)).at(0));
+    expect_rows_print(lines, plan + 2, 1, values("capture_half_width"), 0, "%7.1lf ", "capture");
+    const std::vector<double> warm = values("warm_half_width");
+    const std::vector<double> cold = values("cold_half_width");
+    for (std::size_t m = 0; m < mon; ++m) {
+        expect_rows_print(lines, plan + 3 + 2 * m, 1, warm, m * nx, "%7.1lf ", "warm");
+        expect_rows_print(lines, plan + 4 + 2 * m, 1, cold, m * nx, "%7.1lf ", "cold");
+    }
+    const std::string lx = number_before(r.log, "   LY = ");
+    EXPECT_EQ(printed("%lf", values("ellipse_lx").at(0)), lx);
+
+    // The change is the section minus the undisturbed profile of the same month and row.
+    const std::vector<double> undisturbed = values("undisturbed_temperature");
+    const std::vector<double> change = values("temperature_change");
+    for (std::size_t m = 0; m < mon; ++m)
+        for (std::size_t k = 0; k < nz; ++k)
+            for (std::size_t i = 0; i < nx; ++i) {
+                const std::size_t at = (m * nz + k) * nx + i;
+                if (change[at] > 1e30) continue;  // beyond the model
+                EXPECT_EQ(change[at], temperature[at] - undisturbed[m * nz + k]);
+            }
+    // Upstream of the first column the section shows the undisturbed profile itself.
+    EXPECT_EQ(change[0], 0.0);
+}
+
+TEST(fields_run, the_1_K_extents_equal_the_logged_ones_and_higher_thresholds_reach_less_far) {
+    CaseRun r;
+    run_case(r, read_file(kSmallCase), "--netcdf --thresholds=3,1,0.5,2");
+    ASSERT_EQ(r.process.exit_status, 0) << r.process.err;
+    const NetcdfFile nc = NetcdfFile::open((r.dir / "varn_fields.nc").string());
+    EXPECT_EQ(nc.get_doubles(nc.variable("threshold")), (std::vector<double>{0.5, 1.0, 2.0, 3.0}));
+    const std::vector<double> extent = nc.get_doubles(nc.variable("anomaly_extent"));
+    const std::vector<double> mean = nc.get_doubles(nc.variable("anomaly_extent_mean"));
+    EXPECT_EQ(printed("%lf", extent.at(1)),
+              number_before(r.log, "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C\n"));
+    EXPECT_EQ(printed("%lf", mean.at(1)), number_before(r.log, "    Maximale Ausbreitung der Temperaturanomalie in m "
+                                                             "f\xFCr dT >= 1\xB0" "C - Mittelwert"));
+    EXPECT_EQ(printed("%lf", extent.at(1)),
+              number_before(r.result, "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C\n"));
+    // A measured extent shrinks as the threshold rises, down to "no column reaches it".
+    for (const auto* e : {&extent, &mean})
+        for (std::size_t t = 1; t < e->size(); ++t)
+            if ((*e)[t] > 0) {
+                EXPECT_LT((*e)[t], (*e)[t - 1]) << t;
+            }
+}
+
+TEST(fields_run, the_log_and_the_result_file_are_the_same_with_and_without_the_fields_file) {
+    const std::string input = read_file(kSmallCase);
+    CaseRun plain, with;
+    run_case(plain, input, "");
+    run_case(with, input, "--netcdf=fields.nc --thresholds=0.25,4");
+    ASSERT_EQ(plain.process.exit_status, 0);
+    ASSERT_EQ(with.process.exit_status, 0) << with.process.err;
+    EXPECT_EQ(with.process.out, plain.process.out);
+    EXPECT_EQ(with.log, plain.log);
+    EXPECT_EQ(with.result, plain.result);
+    EXPECT_TRUE(std::filesystem::exists(with.dir / "fields.nc"));
+    EXPECT_FALSE(std::filesystem::exists(with.dir / "varn_fields.nc"));
+    EXPECT_FALSE(std::filesystem::exists(plain.dir / "varn_fields.nc"));
+    // Without the option the program's reviewed result stands, byte for byte.
+    EXPECT_EQ(plain.result, read_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.expected_output"));
+}
+
+TEST(fields_run, ncdump_reads_the_variables_and_their_units) {
+    if (std::system("command -v ncdump > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ncdump (Debian package netcdf-bin) is not installed";
+    CaseRun r;
+    run_case(r, read_file(kSmallCase), "--netcdf");
+    ASSERT_EQ(r.process.exit_status, 0) << r.process.err;
+    const auto dump = run_in(r.dir.path(), "ncdump", "-h varn_fields.nc");
+    ASSERT_EQ(dump.exit_status, 0) << dump.err;
+    const std::string& h = dump.out;
+    for (const char* line : {"\tdouble x(x) ;", "\tdouble z(z) ;", "\tint month(month) ;", "\tdouble threshold(threshold) ;",
+                             "\tdouble temperature(month, z, x) ;", "\tdouble undisturbed_temperature(month, z) ;",
+                             "\tdouble temperature_change(month, z, x) ;", "\tdouble aquifer_mean_temperature(month, x) ;",
+                             "\tdouble warm_half_width(month, x) ;", "\tdouble cold_half_width(month, x) ;",
+                             "\tdouble capture_half_width(x) ;", "\tdouble ellipse_lx ;", "\tdouble ellipse_ly ;",
+                             "\tdouble anomaly_extent(threshold) ;", "\tdouble anomaly_extent_mean(threshold) ;",
+                             "\t\ttemperature:units = \"degC\" ;", "\t\ttemperature_change:units = \"K\" ;",
+                             "\t\tanomaly_extent:units = \"m\" ;", "\t\tz:standard_name = \"depth\" ;",
+                             "\tmonth = 4 ;", "\tthreshold = 4 ;", "\t\t:Conventions = \"CF-1.8\" ;"})
+        EXPECT_NE(h.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << h;
+}
+
+TEST(fields_run, a_fields_file_that_cannot_be_written_fails_the_run_after_its_files) {
+    const std::string input = read_file(kSmallCase);
+    CaseRun plain, failed;
+    run_case(plain, input, "");
+    run_case(failed, input, "--netcdf=no_such_folder/fields.nc");
+    EXPECT_EQ(failed.process.exit_status, 3);
+    EXPECT_EQ(failed.process.out, "\n***\n***\n Result Heat = 3");
+    EXPECT_NE(failed.process.err.find("no_such_folder/fields.nc"), std::string::npos) << failed.process.err;
+    EXPECT_EQ(failed.log, plain.log);
+    EXPECT_EQ(failed.result, plain.result);
+    // Nothing half-written is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(failed.dir.path()))
+        EXPECT_EQ(entry.path().filename().string().find("fields"), std::string::npos) << entry.path();
+}
+
+TEST(fields_run, a_name_of_the_runs_own_files_is_refused_before_anything_is_written) {
+    for (const char* name : {"varn_output.txt", "./log.txt", "varn_input.txt"}) {
+        CaseRun r;
+        testsupport::write_file(r.dir / "varn_output.txt", "old result");
+        run_case(r, read_file(kSmallCase), std::string("--netcdf=") + name);
+        EXPECT_EQ(r.process.exit_status, 2) << name;
+        EXPECT_NE(r.process.err.find(name), std::string::npos) << r.process.err;
+        EXPECT_EQ(r.result, "old result") << name;
+        EXPECT_FALSE(std::filesystem::exists(r.dir / "log.txt")) << name;
+    }
+}
+
+TEST(fields_run, a_failed_run_leaves_no_fields_file_of_an_earlier_run) {
+    CaseRun r;
+    testsupport::write_file(r.dir / "varn_fields.nc", "from an earlier run");
+    run_case(r, "too short\n", "--netcdf");
+    EXPECT_EQ(r.process.exit_status, 1);
+    EXPECT_FALSE(std::filesystem::exists(r.dir / "varn_fields.nc"));
+}
