@@ -58,8 +58,6 @@ int check(Gw& gw, const SiteValue& v) {
 }  // namespace
 
 int apply_site_values(Gw& gw, const SiteValueLines& lines) {
-    // A partially penetrating well screens its filter length: the file's H is never used.
-    const bool file_H_counts = gw.VBY == 1;
     const SiteValue values[] = {
         {"lamb_A", gw.lamb_A, varn::kFixedLambA, lines.lamb_A, Rule::not_negative},
         {"alfa", gw.alfa, varn::kFixedAlfaDeg, lines.alfa, Rule::angle},
@@ -69,13 +67,14 @@ int apply_site_values(Gw& gw, const SiteValueLines& lines) {
         {"j", gw.j, varn::kFixedJ, lines.j, Rule::positive},
     };
     for (const SiteValue& v : values) {
-        const bool is_H = &v.member == &gw.H;
+        // A partially penetrating well screens its filter length: the file's H is never used.
+        const bool file_value_counts = &v.member != &gw.H || gw.VBY == 1;
         if (gw.opt.site_values == SiteValues::input) {
-            if (is_H && !file_H_counts) continue;
+            if (!file_value_counts) continue;
             if (const int code = check(gw, v)) return code;
             continue;
         }
-        if (v.member != v.fixed && (!is_H || file_H_counts))
+        if (file_value_counts && v.member != v.fixed)
             std::fprintf(stderr,
                          "varn: note: varn_input.txt, line %ld: %s = %s in the file; the fixed value %s is used "
                          "(--site-values=input uses the file's value)\n",
