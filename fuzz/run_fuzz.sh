@@ -29,7 +29,10 @@ while IFS= read -r f; do
   cp "$f" "$seeds/seed_$i.txt"
 done < <(find examples tests/cases -type f -name '*.txt' ! -name 'log.txt' ! -name 'varn_output.txt' -size -64k)
 
+# The target's own output is closed (-close_fd_mask=3): the reader warns on standard error about
+# every misread value line, which would flood the log; libFuzzer and the sanitizers keep
+# reporting on a copy of standard error. A crashing input replays with its messages when run alone.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
-  -dict="$PWD/fuzz/varn.dict" -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/"
+  -dict="$PWD/fuzz/varn.dict" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/"

@@ -10,6 +10,8 @@
 
 #include "core/constants.hpp"
 #include "input/input_checks.hpp"
+#include "input/site_values.hpp"
+#include "input/value_line.hpp"
 #include "numerics/scalar.hpp"
 #include "core/log.hpp"
 
@@ -148,6 +150,7 @@ int read_series(Gw& gw, ValueReader& r, std::vector<double>& series) {
     for (int m = 1; m <= gw.mon; ++m) {
         double v = 0.0;
         if (const int code = refuse(gw, read_real(r, v), r)) return code;
+        if (const int code = check_value_line(gw, r.item(), r.item_line(), false)) return code;
         series.push_back(v);
     }
     series[0] = series.back();
@@ -158,17 +161,20 @@ struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
 };
 
-// Reads every value of the file in its fixed order; 0 when the end marker was found.
-int read_values(Gw& gw, std::FILE* file) {
+// Reads every value of the file in its fixed order; 0 when the end marker was found. Notes the
+// lines of the site values.
+int read_values(Gw& gw, std::FILE* file, SiteValueLines& site) {
     ValueReader r(file);
     for (int i = 0; i < kHeaderLines; ++i) r.skip_line();
 
     int code = 0;
     const auto take_int = [&](int& member) {
         if (code == 0) code = refuse(gw, read_int(r, member), r);
+        if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), true);
     };
     const auto take_real = [&](double& member) {
         if (code == 0) code = refuse(gw, read_real(r, member), r);
+        if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), false);
     };
 
     take_int(gw.year);
@@ -182,14 +188,20 @@ int read_values(Gw& gw, std::FILE* file) {
     take_real(gw.cvs);
     take_real(gw.cvw);
     take_real(gw.lamb_A);
+    site.lamb_A = r.item_line();
     take_real(gw.lamb_H);
     take_real(gw.lamb_W);
     take_real(gw.alfa);
+    site.alfa = r.item_line();
     take_real(gw.H);
+    site.H = r.item_line();
     take_real(gw.A);
+    site.A = r.item_line();
     take_real(gw.nst);
     take_real(gw.kf);
+    site.kf = r.item_line();
     take_real(gw.j);
+    site.j = r.item_line();
     take_int(gw.VBY);  // a long in the file format, kept in an int: larger values are refused
     take_real(gw.zB);
     take_real(gw.LFB);
@@ -211,9 +223,10 @@ int read_values(Gw& gw, std::FILE* file) {
     take_real(gw.DT_INIT);
     take_real(gw.DT_MIN);
     take_real(gw.DT_MAX);
-    int marker = 0;
-    take_int(marker);
     if (code != 0) return code;
+    // The end marker has its own check; a slip in it needs no warning.
+    int marker = 0;
+    if ((code = refuse(gw, read_int(r, marker), r)) != 0) return code;
     if (marker != varn::kEndMarker) return end_marker_error(gw);
     return 0;
 }
@@ -221,19 +234,13 @@ int read_values(Gw& gw, std::FILE* file) {
 }  // namespace
 
 int read_input(Gw& gw, const char* path) {
+    SiteValueLines site_lines;
     {
         const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r"));
         if (!file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
-        if (const int code = read_values(gw, file.get())) return code;
+        if (const int code = read_values(gw, file.get(), site_lines)) return code;
     }
-
-    // Site values fixed for this program, whatever the file gives.
-    gw.alfa = varn::kFixedAlfaDeg;
-    gw.H = varn::kFixedH;
-    gw.j = varn::kFixedJ;
-    gw.kf = varn::kFixedKf;
-    gw.lamb_A = varn::kFixedLambA;
-    gw.A = varn::kFixedA;
+    if (const int code = apply_site_values(gw, site_lines)) return code;
 
     gw.QBmean = vec_mean(gw.mon, gw.QB.data());
     gw.TEBm = vec_mean(gw.mon, gw.TEB.data());

@@ -12,7 +12,8 @@ namespace {
 
 constexpr const char* kUsage =
     "Usage: varn-report [DIR]\n"
-    "       varn-report --help\n"
+    "       varn-report -h | --help\n"
+    "       varn-report --version\n"
     "\n"
     "Reads varn_output.txt and log.txt of a finished varn run in DIR (default: the current\n"
     "directory) and writes into DIR:\n"
@@ -21,7 +22,9 @@ constexpr const char* kUsage =
     "  varn_report_section_NN.svg     the temperature section of month NN\n"
     "  varn_report_monthly_means.svg  the monthly aquifer means along the flow path\n"
     "  varn_report_plan_view.svg      the plan view of the anomaly and the capture zone\n"
-    "The page needs no network and no script; the SVG files serve documents.\n"
+    "The page needs no network and no script; the SVG files serve documents. When the run's\n"
+    "varn_input.txt lies beside the outputs, the page also shows the inputs: the monthly series\n"
+    "and the site values in force, and whether they are the fixed values or the file's.\n"
     "\n"
     "Exit status: 0 report written; 1 an input file is missing, incomplete or malformed, or the\n"
     "report cannot be written (nothing is written then); 2 wrong usage.\n";
@@ -30,8 +33,12 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     std::string dir = ".";
-    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(kUsage, stdout);
+        return 0;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("varn-report " VARN_VERSION "\n");
         return 0;
     }
     if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
@@ -65,7 +72,8 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::path label = fs::absolute(run, ec);
     if (ec) label = run;
-    const auto files = report::build_report(result, log, label.lexically_normal().string());
+    const report::RunInputs inputs = report::read_run_inputs(run);
+    const auto files = report::build_report(result, log, label.lexically_normal().string(), &inputs);
     std::string error;
     if (!report::write_report(run, files, error)) {
         std::fprintf(stderr, "varn-report: %s\n", error.c_str());

@@ -89,7 +89,8 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
 
 }  // namespace
 
-std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label) {
+std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
+                                     const RunInputs* inputs) {
     std::vector<ReportFile> files;
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -100,6 +101,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
 
     html += "<h2>Key figures</h2>\n";
     key_figures(html, result, log);
+    if (inputs != nullptr) html += run_inputs_section(*inputs);
 
     html += "<h2>Temperature sections along the flow path</h2>\n";
     html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "

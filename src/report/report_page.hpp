@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "report/run_files.hpp"
+#include "report/run_inputs.hpp"
 
 namespace report {
 
@@ -18,8 +19,10 @@ struct ReportFile {
 };
 
 // Builds every file of the report in memory: the SVG figures first, the page last.
-// `run_label` names the run on the page (its directory).
-std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label);
+// `run_label` names the run on the page (its directory); `inputs`, when given, adds the section on
+// what the run computed with.
+std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
+                                     const RunInputs* inputs = nullptr);
 
 // Writes the files into dir, each first under a temporary name; only when all are written are
 // they renamed, the page last. On failure the temporary files are removed and `error` says why.

@@ -1,7 +1,9 @@
-// Program entry of varn: runs the model on varn_input.txt in the working directory and
-// prints the run's result code.
+// Program entry of varn: runs the model on varn_input.txt in the run folder (the working
+// directory unless one is named) and prints the run's result code.
 #include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <system_error>
 
 #include "core/gw.hpp"
 #include "run/command_line.hpp"
@@ -10,16 +12,28 @@
 
 namespace {
 
+constexpr const char* kUsageLine = "usage: varn [options] [DIR] | varn --help | varn --version\n";
+
 void print_help() {
     std::printf(
         "varn " VARN_VERSION " - temperature anomaly of an open-loop groundwater heat-pump well\n"
         "\n"
-        "Usage: varn            run on varn_input.txt in the working directory\n"
-        "       varn --help     show this text\n"
-        "       varn --version  show the version\n"
-        "Options: --netcdf[=FILE]   also write the fields file (NetCDF-4, CF-1.8), default varn_fields.nc\n"
-        "         --thresholds=LIST extents in the fields file at these deviations, K (default 1,2,3,6)\n"
+        "Usage: varn [options] [DIR]  run on DIR/varn_input.txt (default: the working directory)\n"
+        "       varn -h | --help      show this text\n"
+        "       varn --version        show the version\n"
         "\n"
+        "Options:\n"
+        "  --site-values=fixed   kf, j, H, A, alfa and lamb_A take the program's fixed values,\n"
+        "                        whatever the file holds (the default; a note on standard error\n"
+        "                        names each file value that is replaced)\n"
+        "  --site-values=input   the six site values come from the parameter file, after checks\n"
+        "  --strict              a value line that is misread (a word, a decimal comma, a letter\n"
+        "                        in a number) is an input error instead of a warning\n"
+        "  --netcdf[=FILE]       also write the fields file (NetCDF-4, CF-1.8), default varn_fields.nc\n"
+        "  --thresholds=LIST     extents in the fields file at these deviations, K (default 1,2,3,6)\n"
+        "A relative --netcdf=FILE name is taken in the run folder DIR.\n"
+        "\n"
+        "In the run folder:\n"
         "Reads   varn_input.txt   the parameter file\n"
         "Writes  varn_output.txt  the result file (grid, monthly sections, means, extents, plan view)\n"
         "        log.txt          the coded log (0 error, 1 warning, 2 status, 3 input, 4 output)\n"
@@ -30,6 +44,8 @@ void print_help() {
         "  2  the column grid is too short (nc_y < 2, see log.txt)\n"
         "  3  the run is complete but the fields file could not be written (see standard error)\n"
         "A fatal numerical error ends the run with exit status 1 and no result line.\n"
+        "Wrong usage, or a run folder that cannot be entered, ends with exit status 2, no result\n"
+        "line and no file touched.\n"
         "\n"
         "Documentation: README.md of the distribution.\n");
 }
@@ -46,14 +62,22 @@ int main(int argc, char** argv) {
             std::printf("varn " VARN_VERSION "\n");
             return 0;
         case CommandKind::usage_error:
-            std::fprintf(stderr, "varn: %s\nusage: varn [options] | varn --help | varn --version\n", cmd.error.c_str());
+            std::fprintf(stderr, "varn: %s\n%s", cmd.error.c_str(), kUsageLine);
             return 2;
         case CommandKind::run:
             break;
     }
+    // The run folder becomes the working directory, so that the run's files and relative
+    // file names of the options all lie in it. A folder that cannot be entered stops here,
+    // before any file is touched, like any other mistake on the command line.
     if (!cmd.options.dir.empty()) {
-        std::fprintf(stderr, "varn: a run folder is not supported yet; run varn inside the folder\nusage: varn [options] | varn --help | varn --version\n");
-        return 2;
+        std::error_code ec;
+        std::filesystem::current_path(cmd.options.dir, ec);
+        if (ec) {
+            std::fprintf(stderr, "varn: cannot run in folder %s: %s\n%s", cmd.options.dir.c_str(),
+                         ec.message().c_str(), kUsageLine);
+            return 2;
+        }
     }
     if (const std::string why = prepare_fields_file(cmd.options, "varn_input.txt", "log.txt", "varn_output.txt");
         !why.empty()) {

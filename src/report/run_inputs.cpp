@@ -1,0 +1,352 @@
+#include "report/run_inputs.hpp"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iterator>
+
+#include "core/constants.hpp"
+#include "report/svg_plot.hpp"
+
+namespace report {
+
+namespace {
+
+// Header lines of the parameter file; value lines before the series; value lines after them,
+// end marker included.
+constexpr int kHeaderLines = 4;
+constexpr std::size_t kScalarValues = 21;
+constexpr std::size_t kTrailingValues = 8;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// The first item of every value line after the header lines: blanks and empty lines before it
+// are skipped, the rest of its line is comment.
+std::vector<std::string_view> value_items(std::string_view text) {
+    std::size_t pos = 0;
+    for (int i = 0; i < kHeaderLines && pos < text.size(); ++i) {
+        const std::size_t nl = text.find('\n', pos);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    }
+    std::vector<std::string_view> items;
+    while (pos < text.size()) {
+        while (pos < text.size() && is_blank(text[pos])) ++pos;
+        if (pos >= text.size()) break;
+        std::size_t end = pos;
+        while (end < text.size() && !is_blank(text[end])) ++end;
+        items.push_back(text.substr(pos, end - pos));
+        const std::size_t nl = text.find('\n', end);
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    }
+    return items;
+}
+
+// An integer as varn reads it: optional sign and digits, anything after them is comment; a word
+// is 0. False when it lies outside the int range (varn refuses such a file).
+bool to_int(std::string_view item, int& value) {
+    std::size_t i = 0;
+    const bool negative = !item.empty() && item[0] == '-';
+    if (!item.empty() && (item[0] == '-' || item[0] == '+')) ++i;
+    long long magnitude = 0;
+    for (; i < item.size() && is_digit(item[i]); ++i) {
+        magnitude = magnitude * 10 + (item[i] - '0');
+        if (magnitude > static_cast<long long>(INT_MAX) + 1) return false;
+    }
+    const long long v = negative ? -magnitude : magnitude;
+    if (v > INT_MAX || v < INT_MIN) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+// A real as varn reads it: whatever strtod takes from the start of the item; a word is 0.
+double to_real(std::string_view item) {
+    const std::string s(item);
+    return std::strtod(s.c_str(), nullptr);
+}
+
+std::string lf(double v) {
+    std::string s;
+    append(s, "%lf", v);
+    return s;
+}
+
+std::string whole(int v) { return std::to_string(v); }
+
+double mean(const std::vector<double>& v) {
+    double sum = 0.0;
+    for (double x : v) sum += x;
+    return sum / static_cast<double>(v.size());
+}
+
+// The text of the log's first entry that starts with prefix, without trailing blanks.
+bool echo(std::string_view log, std::string_view prefix, std::string& value) {
+    std::string key = "\n";
+    key += prefix;
+    const std::size_t at = log.find(key);
+    if (at == std::string_view::npos) return false;
+    const std::size_t from = at + key.size();
+    std::size_t to = log.find('\n', from);
+    if (to == std::string_view::npos) to = log.size();
+    while (to > from && is_blank(log[to - 1])) --to;
+    value = std::string(log.substr(from, to - from));
+    return true;
+}
+
+bool read_text(const std::filesystem::path& p, std::string& text) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in) return false;
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+// When the file was last written, as "YYYY-MM-DD HH:MM UTC"; empty when unknown.
+std::string modified_utc(const std::filesystem::path& p) {
+    struct stat st {};
+    if (stat(p.c_str(), &st) != 0) return "";
+    std::tm tm{};
+    if (gmtime_r(&st.st_mtime, &tm) == nullptr) return "";
+    char buf[32];
+    if (std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm) == 0) return "";
+    return buf;
+}
+
+// One site value: its name, unit and meaning, the file's value and the fixed one.
+struct SiteRow {
+    const char* name;
+    const char* unit;
+    const char* meaning;
+    double file;
+    double fixed;
+};
+
+std::vector<SiteRow> site_rows(const InputFile& in) {
+    return {
+        {"kf", "m/s", "hydraulic conductivity of the aquifer", in.kf, varn::kFixedKf},
+        {"j", "&#8211;", "hydraulic gradient of the regional flow", in.j, varn::kFixedJ},
+        {"H", "m", "thickness of the filter section", in.H, varn::kFixedH},
+        {"A", "m", "depth of the water table below ground", in.A, varn::kFixedA},
+        {"alfa", "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
+        {"lamb_A", "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A, varn::kFixedLambA},
+    };
+}
+
+// The log's echo prefix of a site value and the text it shows for value v.
+struct Echoed {
+    const char* prefix;
+    std::string (*text)(double);
+};
+
+Echoed echoed(const std::string& name) {
+    if (name == "alfa") return {"4 alfa(r)", [](double deg) { return lf((varn::kPi * deg) / 180); }};
+    if (name == "lamb_A") return {"3 lamb_A ", lf};
+    if (name == "kf") return {"3 kf     ", lf};
+    if (name == "j") return {"3 j      ", lf};
+    if (name == "H") return {"3 H      ", lf};
+    return {"3 A      ", lf};
+}
+
+std::string number(double v) {
+    std::string s;
+    append(s, "%g", v);
+    return s;
+}
+
+}  // namespace
+
+bool parse_input_text(std::string_view text, InputFile& out, std::string& problem) {
+    out = InputFile{};
+    const std::vector<std::string_view> items = value_items(text);
+    if (items.size() < kScalarValues) {
+        problem = "the file ends before its monthly series";
+        return false;
+    }
+    const auto integer = [&](std::size_t i, int& v) {
+        if (to_int(items[i], v)) return true;
+        problem = "an integer out of range";
+        return false;
+    };
+    if (!integer(0, out.year) || !integer(1, out.mon) || !integer(18, out.VBY)) return false;
+    if (out.mon < 1) {
+        problem = "mon is below 1";
+        return false;
+    }
+    const std::size_t mon = static_cast<std::size_t>(out.mon);
+    if (items.size() < kScalarValues + 3 * mon + kTrailingValues) {
+        problem = "the file ends before its end marker";
+        return false;
+    }
+    out.lamb_A = to_real(items[9]);
+    out.alfa = to_real(items[12]);
+    out.H = to_real(items[13]);
+    out.A = to_real(items[14]);
+    out.kf = to_real(items[16]);
+    out.j = to_real(items[17]);
+    out.LFB = to_real(items[20]);
+    for (std::size_t m = 0; m < mon; ++m) {
+        out.QB.push_back(to_real(items[kScalarValues + m]));
+        out.TEB.push_back(to_real(items[kScalarValues + mon + m]));
+        out.T_BC.push_back(to_real(items[kScalarValues + 2 * mon + m]));
+    }
+    int marker = 0;
+    if (!to_int(items[kScalarValues + 3 * mon + kTrailingValues - 1], marker) || marker != varn::kEndMarker) {
+        problem = "the end marker 999 is not in its place";
+        return false;
+    }
+    return true;
+}
+
+bool site_source(const InputFile& in, std::string_view log_text, SiteSource& source, std::string& problem) {
+    // The file must be the one the run read: the same calendar, well type and series.
+    const struct {
+        const char* prefix;
+        const char* name;
+        std::string file;
+    } same_run[] = {
+        {"3 year   ", "year", whole(in.year)},
+        {"3 mon    ", "mon", whole(in.mon)},
+        {"3 VBY    ", "VBY", whole(in.VBY)},
+        {"4 QBmean ", "the mean flow rate QBmean", lf(mean(in.QB))},
+        {"4 TEBm   ", "the mean temperature change TEBm", lf(mean(in.TEB))},
+        {"4 T_BCm  ", "the mean surface temperature T_BCm", lf(mean(in.T_BC))},
+    };
+    std::string logged;
+    for (const auto& s : same_run) {
+        if (!echo(log_text, s.prefix, logged)) {
+            problem = std::string("the log has no echo of ") + s.name;
+            return false;
+        }
+        if (logged != s.file) {
+            problem = std::string(s.name) + " is " + s.file + " in the file but " + logged + " in the log";
+            return false;
+        }
+    }
+    // A partially penetrating well screens its filter length, whatever the mode.
+    if (in.VBY != 1 && echo(log_text, "3 H      ", logged) && logged != lf(in.LFB)) {
+        problem = "H is " + logged + " in the log, not the filter length LFB " + lf(in.LFB) + " of the file";
+        return false;
+    }
+
+    bool differs = false, fixed_match = true, file_match = true;
+    std::string first_mismatch;
+    for (const SiteRow& row : site_rows(in)) {
+        if (std::string(row.name) == "H" && in.VBY != 1) continue;
+        const Echoed e = echoed(row.name);
+        if (!echo(log_text, e.prefix, logged)) {
+            problem = std::string("the log has no echo of ") + row.name;
+            return false;
+        }
+        differs = differs || row.file != row.fixed;
+        fixed_match = fixed_match && logged == e.text(row.fixed);
+        const bool file_ok = logged == e.text(row.file);
+        file_match = file_match && file_ok;
+        if (!file_ok && first_mismatch.empty())
+            first_mismatch = std::string(row.name) + " is " + e.text(row.file) + " in the file but " + logged +
+                             " in the log";
+    }
+    if (!fixed_match && !file_match) {
+        problem = "the site values of the log are neither the fixed values nor the file's (" + first_mismatch + ")";
+        return false;
+    }
+    if (!differs)
+        source = SiteSource::same;
+    else if (fixed_match && file_match)
+        source = SiteSource::unknown;
+    else
+        source = fixed_match ? SiteSource::fixed : SiteSource::file;
+    return true;
+}
+
+RunInputs read_run_inputs(const std::filesystem::path& dir) {
+    RunInputs r;
+    r.run_date = modified_utc(dir / "log.txt");
+    std::string input, log, problem;
+    if (!read_text(dir / "varn_input.txt", input)) {
+        r.note = "There is no varn_input.txt beside the outputs, so the inputs of the run cannot be shown.";
+        return r;
+    }
+    if (!parse_input_text(input, r.file, problem)) {
+        r.note = "varn_input.txt beside the outputs cannot be read as a parameter file (" + problem +
+                 "), so the inputs of the run are not shown.";
+        return r;
+    }
+    if (!read_text(dir / "log.txt", log) || !site_source(r.file, log, r.source, problem)) {
+        r.note = "varn_input.txt beside the outputs is not the file this run read (" + problem +
+                 "); it may have been changed after the run, so the inputs are not shown.";
+        return r;
+    }
+    r.shown = true;
+    return r;
+}
+
+std::string run_inputs_section(const RunInputs& inputs) {
+    std::string html = "<h2>Inputs of the run</h2>\n<table class=\"key\">\n";
+    const auto row = [&html](const char* label, const std::string& value, const std::string& note) {
+        append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label,
+               value.c_str(), note.c_str());
+    };
+    row("Program version", "varn " VARN_VERSION,
+        "the version of this varn-report, which is built and released with varn; the run's files do not record it");
+    row("Date of the run", inputs.run_date.empty() ? "unknown" : inputs.run_date, "when log.txt was last written");
+    if (!inputs.shown) {
+        html += "</table>\n";
+        append(html, "<p class=\"note\">%s</p>\n", escape_xml(inputs.note).c_str());
+        return html;
+    }
+    const InputFile& in = inputs.file;
+    const char* source = "";
+    const char* how = "";
+    switch (inputs.source) {
+        case SiteSource::fixed:
+            source = "the program's fixed values";
+            how = "default mode (--site-values=fixed): the parameter file gives other values, which were not used";
+            break;
+        case SiteSource::file:
+            source = "the parameter file";
+            how = "--site-values=input: the file's own values, as the log's echo shows";
+            break;
+        case SiteSource::same:
+            source = "the program's fixed values";
+            how = "the parameter file gives the same values, so both modes make this run";
+            break;
+        case SiteSource::unknown:
+            source = "cannot be told";
+            how = "the file's values differ from the fixed ones by less than the six decimals of the log's echo";
+            break;
+    }
+    row("Site values", source, how);
+    row("Simulated years", whole(in.year), "the run simulates year + 1 years and evaluates the last two");
+    html += "</table>\n";
+
+    html += "<h3>Site values in force</h3>\n<table class=\"key\">\n"
+            "<tr><th>Value</th><th>In force</th><th>In the parameter file</th><th>Meaning</th></tr>\n";
+    const bool from_file = inputs.source == SiteSource::file;
+    for (const SiteRow& r : site_rows(in)) {
+        // A partially penetrating well screens its filter length in either mode.
+        const bool filter_length = std::string_view(r.name) == "H" && in.VBY != 1;
+        const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed;
+        const std::string used = inputs.source == SiteSource::unknown && !filter_length ? "?" : number(in_force);
+        std::string meaning = r.meaning;
+        if (filter_length) meaning += ": the filter length LFB of the partially penetrating well";
+        append(html, "<tr><th>%s</th><td class=\"value\">%s %s</td><td>%s %s</td><td class=\"note\">%s</td></tr>\n",
+               r.name, used.c_str(), r.unit, number(r.file).c_str(), r.unit, meaning.c_str());
+    }
+    html += "</table>\n";
+
+    html += "<h3>Monthly series</h3>\n<table class=\"key\">\n"
+            "<tr><th>Period</th><th>Flow rate QB (m&#179;/s)</th><th>Temperature change TEB (K)</th>"
+            "<th>Surface temperature T_BC (&#176;C)</th></tr>\n";
+    for (std::size_t m = 0; m < in.QB.size(); ++m)
+        append(html, "<tr><th>%zu</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", m + 1, number(in.QB[m]).c_str(),
+               number(in.TEB[m]).c_str(), number(in.T_BC[m]).c_str());
+    append(html, "<tr><th>Mean</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", number(mean(in.QB)).c_str(),
+           number(mean(in.TEB)).c_str(), number(mean(in.T_BC)).c_str());
+    html += "</table>\n";
+    return html;
+}
+
+}  // namespace report

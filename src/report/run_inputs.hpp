@@ -1,0 +1,55 @@
+#pragma once
+// What a run computed with: the monthly series and the site values of the parameter file
+// varn_input.txt beside the outputs, where the site values in force came from, the date of the
+// run and the program version. The parameter file is read on its own here, the way varn reads
+// it; which mode supplied the site values is told from the log's echo of the values in force.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace report {
+
+// The values of a parameter file that the report shows or checks against the log.
+struct InputFile {
+    int year = 0, mon = 0, VBY = 0;
+    // Site values as the file gives them; alfa in degrees.
+    double lamb_A = 0, alfa = 0, H = 0, A = 0, kf = 0, j = 0;
+    double LFB = 0;                     // filter length of a partially penetrating well, m
+    std::vector<double> QB, TEB, T_BC;  // mon values each, period 1 first
+};
+
+// Reads the text of a parameter file: four header lines, then the first item of each value
+// line (a word counts as 0). False, with `problem` saying why, when the file is incomplete:
+// mon below 1, too few value lines or no end marker 999 in its place.
+bool parse_input_text(std::string_view text, InputFile& out, std::string& problem);
+
+// Where the site values in force came from.
+enum class SiteSource {
+    fixed,    // the program's fixed values; the file gives others
+    file,     // the file's own values (--site-values=input)
+    same,     // the file gives the fixed values: both modes make the same run
+    unknown,  // the log's echo cannot tell (a difference below its six decimals)
+};
+
+// Tells the source from the log's echo. False, with `problem` saying why, when the file cannot
+// be the one the run read: its year, mon, well type, series means or site values disagree with
+// the echo.
+bool site_source(const InputFile& in, std::string_view log_text, SiteSource& source, std::string& problem);
+
+struct RunInputs {
+    bool shown = false;     // the parameter file was read and matches the log
+    std::string note;       // why not, when it is not shown
+    InputFile file;
+    SiteSource source = SiteSource::unknown;
+    std::string run_date;   // when log.txt was last written, UTC; empty when unknown
+};
+
+// Reads varn_input.txt and log.txt in dir. Never fails: what cannot be shown is said in `note`.
+RunInputs read_run_inputs(const std::filesystem::path& dir);
+
+// The report's section on the inputs: program version, date, site values and their source,
+// and the monthly series. Plain ASCII HTML.
+std::string run_inputs_section(const RunInputs& inputs);
+
+}  // namespace report
