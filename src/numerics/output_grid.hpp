@@ -35,5 +35,5 @@ void store_monthly_means(Gw& gw, int m);
 
 // Quadratic interpolation of the stored monthly means of month m through columns e, e+1,
 // e+2 of step s; the value of column e when the first two nodes coincide. An order other
-// than 3 is an internal error that ends the run.
+// than 3 is an internal error: a fatal numerical stop (NumericalStop).
 double interp_monthly_mean(Gw& gw, int s, int m, double x, int e, int order);
