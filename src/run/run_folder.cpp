@@ -21,13 +21,18 @@ mode_t created_file_mode() {
     return 0666 & ~mask;
 }
 
-// A temporary name in the result's folder: a dot, the result's name and six random characters.
+// The start of every temporary name of result: a dot, the result's name and a dot.
+std::string temporary_prefix(const std::filesystem::path& result) {
+    std::string prefix(1, '.');
+    prefix += result.filename().string();
+    prefix += '.';
+    return prefix;
+}
+
+// A temporary name in the result's folder: the prefix and six random characters.
 std::vector<char> temporary_template(const std::string& result) {
     const std::filesystem::path path(result);
-    std::string hidden(1, '.');
-    hidden += path.filename().string();
-    hidden += ".XXXXXX";
-    const std::string name = (path.parent_path() / hidden).string();
+    const std::string name = (path.parent_path() / (temporary_prefix(path) + "XXXXXX")).string();
     return std::vector<char>(name.c_str(), name.c_str() + name.size() + 1);
 }
 
@@ -46,6 +51,21 @@ int create_temporary(const std::string& result, std::string& name) {
         return -1;
     }
     return fd;
+}
+
+// Removes the temporary results that killed runs left next to result. Called under the
+// folder's lock: no other run is writing one.
+void remove_leftover_temporaries(const std::string& result) {
+    const std::filesystem::path path(result);
+    const std::string prefix = temporary_prefix(path);
+    const std::filesystem::path folder = path.parent_path().empty() ? "." : path.parent_path();
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        const bool leftover = name.size() == prefix.size() + 6 && name.compare(0, prefix.size(), prefix) == 0 &&
+                              it->is_regular_file(ec) && !it->is_symlink(ec);
+        if (leftover) ::unlink(it->path().c_str());
+    }
 }
 
 }  // namespace
@@ -106,6 +126,7 @@ bool RunFolder::open_result() {
     struct stat st {};
     if (::lstat(names_.result.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail("cannot create the result file " + names_.result, EISDIR);
+    remove_leftover_temporaries(names_.result);
     const int fd = create_temporary(names_.result, temporary_);
     if (fd < 0) return fail("cannot create the result file " + names_.result + " (under a temporary name)", errno);
     gw_.result = ::fdopen(fd, "w");
