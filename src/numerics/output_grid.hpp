@@ -16,7 +16,7 @@ OutputGrid make_output_grid(const Gw& gw);
 // Checks, before the grid is first enumerated, that the grid along the flow (from the upstream
 // stagnation point at the peak flow to maxx_out) and the lateral profile of the plan view
 // (0.5·Bmax across the flow) each have at most kMaxOutputPoints points of spacing Gdx. Returns
-// 0, or writes a code-0 entry, closes the log and returns 1.
+// 0, or writes a code-0 entry and returns 1.
 int check_output_grid(Gw& gw);
 
 // Undisturbed mean temperature of the filter layers at step s of the year.
