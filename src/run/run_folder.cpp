@@ -127,6 +127,7 @@ bool RunFolder::open_result() {
     if (::lstat(names_.result.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
         return fail("cannot create the result file " + names_.result, EISDIR);
     remove_leftover_temporaries(names_.result);
+    result_begun_ = true;
     const int fd = create_temporary(names_.result, temporary_);
     if (fd < 0) return fail("cannot create the result file " + names_.result + " (under a temporary name)", errno);
     gw_.result = ::fdopen(fd, "w");
@@ -172,6 +173,8 @@ bool RunFolder::commit_result() {
 }
 
 bool RunFolder::empty_result() {
+    // A result that was never begun leaves whatever stands at its name.
+    if (!result_begun_) return true;
     if (gw_.result != nullptr) {
         std::fclose(gw_.result);
         gw_.result = nullptr;

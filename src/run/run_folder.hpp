@@ -44,7 +44,7 @@ public:
     bool commit_result();
 
     // Puts an empty result file in place of the result (a run that ended on an error) and
-    // removes the temporary one.
+    // removes the temporary one. Does nothing when open_result was not reached or refused the name.
     bool empty_result();
 
 private:
@@ -54,6 +54,7 @@ private:
     Gw& gw_;
     RunFileNames names_;
     int lock_fd_ = -1;
+    bool result_begun_ = false;  // open_result got past the check of the result's name
     std::string temporary_;  // name of the result while it is being written; empty otherwise
     std::string why_;
 };
