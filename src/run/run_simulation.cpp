@@ -51,16 +51,16 @@ int evaluate_spacing_month(Gw& gw, int im) {
 }
 
 // Month end in the final year: both extents, the month's filter-layer means and its section.
-void evaluate_final_month(Gw& gw, int im, GridTriple& t) {
+void evaluate_final_month(Gw& gw, int im, GridTriple& eval) {
     gw.Lmax = max2(gw.Lmax, anomaly_extent(gw, 1, gw.istep));
     gw.Lmax_mean = max2(gw.Lmax_mean, anomaly_extent(gw, 2, gw.istep));
-    write_results(gw, kStoreMeans, gw.istep, im, t.count, t.first, t.last);
+    write_results(gw, kStoreMeans, gw.istep, im, eval.count, eval.first, eval.last);
     write_month_heading(gw, im);
-    write_results(gw, kSection, gw.istep, im, t.count, t.first, t.last);
+    write_results(gw, kSection, gw.istep, im, eval.count, eval.first, eval.last);
 }
 
 // Month end: the field must still hold numbers; then the evaluation of the last two years.
-int end_of_month(Gw& gw, int iy, int im, GridTriple& t) {
+int end_of_month(Gw& gw, int iy, int im, GridTriple& eval) {
     // A field that has left the numbers behind would only report undefined values.
     if (!temperatures_finite(gw))
         return log_error(gw, 1,
@@ -68,12 +68,12 @@ int end_of_month(Gw& gw, int iy, int im, GridTriple& t) {
                          "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
                          iy, im);
     if (iy == gw.year) return evaluate_spacing_month(gw, im);
-    if (iy == gw.year + 1) evaluate_final_month(gw, im, t);
+    if (iy == gw.year + 1) evaluate_final_month(gw, im, eval);
     return 0;
 }
 
 // One simulated year of mon months of step calculation steps, with its month ends.
-int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& t) {
+int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
     std::printf("*");
     std::fflush(stdout);
     gw.Lmax = -10.0;
@@ -82,21 +82,21 @@ int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& t) {
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
         for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
-        if (const int code = end_of_month(gw, iy, im, t)) return code;
+        if (const int code = end_of_month(gw, iy, im, eval)) return code;
     }
     return 0;
 }
 
 // After the time loop: the timing entry, the monthly means, the extents, the plan view and
 // the end line.
-void write_closing_blocks(Gw& gw, GridTriple& t) {
+void write_closing_blocks(Gw& gw, GridTriple& eval) {
     // Processor time since the start of the process.
     log_entry(gw, output_format::kTimingEntry,
               static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
-    write_results(gw, kMonthlyMeans, gw.istep, gw.mon, t.count, t.first, t.last);
+    write_results(gw, kMonthlyMeans, gw.istep, gw.mon, eval.count, eval.first, eval.last);
     write_extents(gw);
-    write_results(gw, kPlanView, gw.istep, gw.mon, t.count, t.first, t.last);
+    write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last);
     write_end_line(gw);
 }
 
