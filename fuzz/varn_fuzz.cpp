@@ -1,6 +1,6 @@
 // Fuzz target: the fuzzer's bytes become varn_input.txt in a scratch directory and the whole
-// run goes through run_simulation in this process, with a fresh record each time. A fatal
-// numerical error throws instead of ending the process, so the next input can follow.
+// run goes through run_simulation in this process, with a fresh record and fresh files each
+// time. A fatal numerical stop is caught as the program entry catches it.
 //
 // Inputs that would make one run slow (many years, long calendars, many columns or layers,
 // fine output grids, tiny integrator steps) are read with a throwaway record and skipped, so
@@ -22,10 +22,6 @@
 #include "run/run_simulation.hpp"
 
 namespace {
-
-struct FatalEnd {};
-
-[[noreturn]] void throw_fatal_end() { throw FatalEnd{}; }
 
 // Limits of a fast run.
 constexpr int kYears = 3;
@@ -112,19 +108,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!write_input(data, size)) return 0;
     if (slow_run()) return 0;
 
-    set_fatal_exit_handler(throw_fatal_end);
     Gw gw;
-    int code = -1;
-    try {
-        code = run_simulation(gw, "varn_input.txt", "varn_output.txt");
-    } catch (const FatalEnd&) {
-        code = -1;  // the fatal entry is written and the log closed
+    RunEnd end;
+    {
+        RunFolder files(gw);
+        try {
+            end = run_simulation(gw, files);
+        } catch (const NumericalStop& stop) {
+            end = end_after_stop(gw, files, stop);
+        }
     }
-    log_close(gw);
-    if (gw.result != nullptr) {
-        std::fclose(gw.result);
-        gw.result = nullptr;
+    if (gw.log != nullptr || gw.result != nullptr) {
+        std::fprintf(stderr, "varn_fuzz: a run left a file open\n");
+        std::abort();
     }
-    if (code == 0) check_complete_run();
+    if (end.exit_status() == 0) check_complete_run();
     return 0;
 }

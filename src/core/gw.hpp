@@ -1,8 +1,9 @@
 #pragma once
-// The record of one run: parameters, derived values, counts, model arrays and the two
-// file handles. The program entry owns the one instance of a run and passes it by
+// The record of one run: parameters, derived values, counts, model arrays, the two file
+// handles and what ended a failed run. The program entry owns the one instance of a run and passes it by
 // reference; a test builds a fresh one. Members start zeroed.
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "core/grid_array.hpp"
@@ -80,5 +81,7 @@ struct Gw {
     double Lmax_mean = 0;  // the same for the filter-layer mean, m
 
     std::FILE* log = nullptr;     // log.txt
-    std::FILE* result = nullptr;  // varn_output.txt
+    std::FILE* result = nullptr;  // the result file, under a temporary name until it is complete
+    int log_errno = 0;            // error number of the first write to the log that failed; 0 while all succeeded
+    std::string error_entry;      // the code-0 entry that ended the run (log_error), for the terminal
 };

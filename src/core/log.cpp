@@ -1,16 +1,19 @@
 #include "core/log.hpp"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
-void (*fatal_exit_handler)() = nullptr;
+void note_failure(Gw& gw) {
+    if (gw.log_errno == 0) gw.log_errno = errno != 0 ? errno : EIO;
+}
 
 void vwrite(Gw& gw, const char* fmt, std::va_list args) {
     if (gw.log == nullptr) return;
-    std::vfprintf(gw.log, fmt, args);
+    errno = 0;
+    if (std::vfprintf(gw.log, fmt, args) < 0 || std::fflush(gw.log) != 0) note_failure(gw);
 }
 
 }  // namespace
@@ -22,33 +25,29 @@ void log_entry(Gw& gw, const char* fmt, ...) {
     va_end(args);
 }
 
-void log_close(Gw& gw) {
-    if (gw.log == nullptr) return;
-    std::fclose(gw.log);
-    gw.log = nullptr;
-}
-
 int log_error(Gw& gw, int code, const char* fmt, ...) {
     std::va_list args;
     va_start(args, fmt);
+    std::va_list copy;
+    va_copy(copy, args);
     vwrite(gw, fmt, args);
     va_end(args);
-    log_close(gw);
+    const int length = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    va_start(args, fmt);
+    gw.error_entry.assign(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    std::vsnprintf(gw.error_entry.data(), gw.error_entry.size() + 1, fmt, args);
+    va_end(args);
     return code;
 }
 
-void log_fatal(Gw& gw, const char* fmt, ...) {
-    std::va_list args;
-    va_start(args, fmt);
-    vwrite(gw, fmt, args);
-    va_end(args);
-    log_close(gw);
-    if (fatal_exit_handler != nullptr) fatal_exit_handler();
-    // exit() flushes the result file and standard output as they stand.
-    std::exit(1);
+bool log_close(Gw& gw) {
+    if (gw.log == nullptr) return gw.log_errno == 0;
+    errno = 0;
+    if (std::fclose(gw.log) != 0) note_failure(gw);
+    gw.log = nullptr;
+    return gw.log_errno == 0;
 }
-
-void set_fatal_exit_handler(void (*handler)()) { fatal_exit_handler = handler; }
 
 void write_log_banner(Gw& gw) {
     log_entry(gw, "\n_______________________________________________");

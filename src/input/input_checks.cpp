@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/constants.hpp"
+#include "core/output_format.hpp"
 #include "input/plume_estimate.hpp"
 #include "model/travel_distance.hpp"
 #include "numerics/scalar.hpp"
@@ -81,9 +82,9 @@ int check_model_values(Gw& gw) {
 void write_echo(Gw& gw, double Qmax, double x0max) {
     log_entry(gw, "\n3 year   %d", gw.year);
     log_entry(gw, "\n3 mon    %d", gw.mon);
-    log_entry(gw, "\n3 step   %d", gw.step);
-    log_entry(gw, "\n3 nc_y   %d", gw.nc_y);
-    log_entry(gw, "\n3 Gdz    %lf", gw.Gdz);
+    log_entry(gw, output_format::kStepEntry, gw.step);
+    log_entry(gw, output_format::kNcyEntry, gw.nc_y);
+    log_entry(gw, output_format::kGdzEntry, gw.Gdz);
     log_entry(gw, "\n3 BCST   %d", gw.BCST);
     log_entry(gw, "\n3 ne     %lf", gw.ne);
     log_entry(gw, "\n3 cvs    %lf", gw.cvs);
@@ -188,7 +189,6 @@ int complete_input(Gw& gw) {
                                               gw.A, gw.lamb_A, gw.cvw);
     gw.L_Ingerle = plume.length;
     gw.B_Ingerle = plume.width;
-    log_entry(gw, "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf", gw.L_Ingerle,
-              gw.B_Ingerle, gw.Bmean);
+    log_entry(gw, output_format::kPlumeEntry, gw.L_Ingerle, gw.B_Ingerle, gw.Bmean);
     return 0;
 }

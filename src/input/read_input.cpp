@@ -1,5 +1,11 @@
 #include "input/read_input.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -157,10 +163,6 @@ int read_series(Gw& gw, ValueReader& r, std::vector<double>& series) {
     return 0;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 // Reads every value of the file in its fixed order; 0 when the end marker was found. Notes the
 // lines of the site values.
 int read_values(Gw& gw, std::FILE* file, SiteValueLines& site) {
@@ -231,15 +233,51 @@ int read_values(Gw& gw, std::FILE* file, SiteValueLines& site) {
     return 0;
 }
 
+// What kind of file a path names that is not a regular file, for the terminal.
+std::string kind_of(mode_t mode) {
+    if (S_ISDIR(mode)) return "a directory";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+    if (S_ISSOCK(mode)) return "a socket";
+    return "a special file";
+}
+
 }  // namespace
 
-int read_input(Gw& gw, const char* path) {
-    SiteValueLines site_lines;
-    {
-        const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "r"));
-        if (!file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
-        if (const int code = read_values(gw, file.get(), site_lines)) return code;
+ParameterFile open_parameter_file(const char* path) {
+    ParameterFile input;
+    // Opening without blocking: a FIFO without a writer must not hold the run.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        input.why = std::string(path) + ": " + std::strerror(errno);
+        return input;
     }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        input.why = std::string(path) + ": " + std::strerror(errno);
+        ::close(fd);
+        return input;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        input.why = std::string(path) + ": " + kind_of(st.st_mode) + ", not a regular file";
+        ::close(fd);
+        return input;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    input.file.reset(::fdopen(fd, "r"));
+    if (!input.file) {
+        input.why = std::string(path) + ": " + std::strerror(errno);
+        ::close(fd);
+    }
+    return input;
+}
+
+int read_input(Gw& gw, const char* path) { return read_input(gw, open_parameter_file(path)); }
+
+int read_input(Gw& gw, const ParameterFile& input) {
+    if (!input.file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
+    SiteValueLines site_lines;
+    if (const int code = read_values(gw, input.file.get(), site_lines)) return code;
     if (const int code = apply_site_values(gw, site_lines)) return code;
 
     gw.QBmean = vec_mean(gw.mon, gw.QB.data());

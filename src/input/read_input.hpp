@@ -1,7 +1,29 @@
 #pragma once
+#include <cstdio>
+#include <memory>
+#include <string>
+
 #include "core/gw.hpp"
 
-// Reads the parameter file at path into gw, sets the fixed site values and the means, and
-// finishes with the input checks (complete_input). Returns 0 on success, 1 for a file or
-// input error, 2 for the grid error; on a non-zero return the log is already closed.
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+// The parameter file opened for reading, or why it could not be.
+struct ParameterFile {
+    std::unique_ptr<std::FILE, FileCloser> file;  // null when the file cannot be read
+    std::string why;                              // then: the reason, for the terminal
+};
+
+// Opens the parameter file when it is a regular file. A FIFO, a directory or a device is
+// refused without reading from it, so that a run neither waits on it nor reads it without end.
+ParameterFile open_parameter_file(const char* path);
+
+// Reads the opened parameter file into gw, sets the fixed site values and the means, and
+// finishes with the input checks (complete_input). A file that could not be opened gives the
+// entry "CANNOT OPEN INPUT FILE". Returns 0 on success, 1 for a file or input error, 2 for
+// the grid error; a non-zero return comes with its code-0 entry in the log.
+int read_input(Gw& gw, const ParameterFile& input);
+
+// The same for the file at path: opens it and reads it.
 int read_input(Gw& gw, const char* path);

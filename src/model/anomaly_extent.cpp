@@ -5,7 +5,7 @@
 
 #include "core/constants.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
+#include "core/numerical_stop.hpp"
 
 namespace {
 
@@ -84,8 +84,8 @@ double anomaly_extent(const Gw& gw, int type, int s, double threshold) {
     return extent;
 }
 
-double output_spacing(Gw& gw, double length) {
+double output_spacing(double length) {
     for (const SpacingBand& band : kSpacingBands)
         if (length <= band.length) return band.spacing;
-    log_fatal(gw, "\n0 L\xE4nge der Temperaturanomalie unrealistisch = %lf", length);
+    throw_numerical_stop("\n0 L\xE4nge der Temperaturanomalie unrealistisch = %lf", length);
 }

@@ -17,5 +17,5 @@ double anomaly_extent(const Gw& gw, int type, int s, double threshold = varn::kA
 void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thresholds, std::span<double> extents);
 
 // Spacing of the output grid (m) for an anomaly of the given length; a length above 10000 m
-// (or not a number) is implausible and ends the run.
-double output_spacing(Gw& gw, double length);
+// (or not a number) is implausible: a fatal numerical stop (NumericalStop).
+double output_spacing(double length);

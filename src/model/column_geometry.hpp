@@ -8,6 +8,6 @@
 int upstream_columns(const Gw& gw, double dt_step);
 
 // Sets ncol_up, dx_step and x_step for every step of the year (row 0 a copy of the last
-// step) and fills minx_out / maxx_out when they are unset. Returns 0, or 1 (log closed)
+// step) and fills minx_out / maxx_out when they are unset. Returns 0, or 1 after its code-0 entry
 // when there are more upstream columns than columns.
 int column_geometry(Gw& gw);

@@ -11,7 +11,7 @@
 int grid_counts(Gw& gw);
 
 // nzpu, nzA, nzH, nzS and nz from the thicknesses and Gdz, with their five log lines.
-// Returns 0; 1 (log closed) when a count does not fit an int, when the filter section
+// Returns 0; 1 after a code-0 entry when a count does not fit an int, when the filter section
 // rounds to no layer, or when a zone has a negative layer count.
 int layer_counts(Gw& gw);
 
@@ -28,7 +28,7 @@ double model_storage_bytes(const Gw& gw);
 // The machine's physical memory in bytes (0 when it cannot be told).
 double physical_memory_bytes();
 
-// Writes the storage entry with the run's need in MB, closes the log and returns 1.
+// Writes the storage entry with the run's need in MB and returns 1.
 int storage_error(Gw& gw, double bytes);
 
 // Checks the run's storage against memory_limit (bytes; 0 = no limit) and that every

@@ -29,7 +29,7 @@ struct TransportWork {
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
-// conduction factors. Returns 0, or 1 after the storage entry in the log (log closed) when
+// conduction factors. Returns 0, or 1 after the storage entry in the log when
 // the storage cannot be had.
 int prepare_transport(Gw& gw, TransportWork& work);
 

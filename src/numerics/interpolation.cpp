@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/constants.hpp"
-#include "core/log.hpp"
+#include "core/numerical_stop.hpp"
 
 int find_column(const Gw& gw, double x, int s) {
     const double* xs = gw.x_step.row(s);
@@ -23,7 +23,7 @@ int find_column(const Gw& gw, double x, int s) {
 
 double pppint(Gw& gw, int s, double x, int f, int order, int k) {
     if (order != 3)
-        log_fatal(gw, "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
+        throw_numerical_stop("\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
     const double* xs = gw.x_step.row(s);
     const double* T = gw.temp_xz.row(k);
     return lagrange3(x, xs[f], xs[f + 1], xs[f + 2], T[f], T[f + 1], T[f + 2]);

@@ -9,7 +9,7 @@
 int find_column(const Gw& gw, double x, int s);
 
 // Quadratic through columns f, f+1, f+2 of step s in layer k, evaluated at x. An order other
-// than 3 is an internal error that ends the run.
+// than 3 is an internal error: a fatal numerical stop (NumericalStop).
 double pppint(Gw& gw, int s, double x, int f, int order, int k);
 
 // The same polynomial through three nodes (x1, y1), (x2, y2), (x3, y3), summed L1·y1 + L2·y2 + L3·y3.

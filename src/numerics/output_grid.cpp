@@ -5,6 +5,7 @@
 #include "core/constants.hpp"
 #include "numerics/interpolation.hpp"
 #include "core/log.hpp"
+#include "core/numerical_stop.hpp"
 
 OutputGrid make_output_grid(const Gw& gw) {
     OutputGrid g;
@@ -89,7 +90,7 @@ void store_monthly_means(Gw& gw, int m) {
 
 double interp_monthly_mean(Gw& gw, int s, int m, double x, int e, int order) {
     if (order != 3)
-        log_fatal(gw, "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
+        throw_numerical_stop("\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
     const double* xs = gw.x_step.row(s);
     const double* v = gw.temp_mean_xmon.row(m);
     if (std::fabs(xs[e] - xs[e + 1]) < varn::kTiny) return v[e];

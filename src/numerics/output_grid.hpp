@@ -16,7 +16,7 @@ OutputGrid make_output_grid(const Gw& gw);
 // Checks, before the grid is first enumerated, that the grid along the flow (from the upstream
 // stagnation point at the peak flow to maxx_out) and the lateral profile of the plan view
 // (0.5·Bmax across the flow) each have at most kMaxOutputPoints points of spacing Gdx. Returns
-// 0, or writes a code-0 entry, closes the log and returns 1.
+// 0, or writes a code-0 entry and returns 1.
 int check_output_grid(Gw& gw);
 
 // Undisturbed mean temperature of the filter layers at step s of the year.
@@ -35,5 +35,5 @@ void store_monthly_means(Gw& gw, int m);
 
 // Quadratic interpolation of the stored monthly means of month m through columns e, e+1,
 // e+2 of step s; the value of column e when the first two nodes coincide. An order other
-// than 3 is an internal error that ends the run.
+// than 3 is an internal error: a fatal numerical stop (NumericalStop).
 double interp_monthly_mean(Gw& gw, int s, int m, double x, int e, int order);

@@ -6,48 +6,15 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/output_format.hpp"
+
 namespace report {
 
 namespace {
 
-// The lines of the result file, as the run writes them. Each begins with its own line break,
-// which the line split removes; a single conversion stands for the number on the line.
-constexpr const char* kTitle = "\n_________________ VARN OUTPUT FILE ________________";
-constexpr const char* kGdxLine = "\n %lf   Abstand der Gitterpunkte im Grid in x Richtung m";
-constexpr const char* kGdzLine = "\n %lf   Abstand der Gitterpunkte im Grid in z Richtung m";
-constexpr const char* kXFirstLine = "\n %lf   Minimum Wert x - Aufstrom von Brunnen = 0.0";
-constexpr const char* kXLastLine = "\n %lf   Maximal Wert x - Abstrom  von Brunnen = 0.0";
-constexpr const char* kXCountLine =
-    "\n %d    Anzahl Elemente in x  - n\xE4" "chste Zeile ist Vektor der X-Positions in Plots";
-constexpr const char* kZCountLine =
-    "\n %d    Anzahl Elemente in z - n\xE4" "chste Zeile ist Vektor der z-Positions in Plots";
-constexpr const char* kMonthHeading = "\n#    xz Temperaturmatrix f\xFC" "r MON = %d";
-constexpr const char* kMeansHeading =
-    "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFC"
-    "r MON Zeilen - z=Zeitachse";
-constexpr const char* kLmaxLine =
-    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0" "C";
-constexpr const char* kLmaxNoneLine =
-    "\n %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
-constexpr const char* kLmaxMeanLine =
-    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
-    "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
-constexpr const char* kLmaxMeanNoneLine =
-    "\n %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
-constexpr const char* kLYLine = "\n %f    Max Breite der Temp.anomalie in Y Richtung";
-constexpr const char* kBmaxLine = "\n %f    Max hydraulische Breite bei Qmax in Y Richtung";
-constexpr const char* kEndLine = "\n______________________END FILE________________________";
-
-// The log entries the report needs.
-constexpr const char* kStepEntry = "\n3 step   %d";
-constexpr const char* kNcyEntry = "\n3 nc_y   %d";
-constexpr const char* kGdzEntry = "\n3 Gdz    %lf";
-constexpr const char* kAxesEntry = "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ";
-constexpr const char* kPlumeEntry =
-    "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf";
-constexpr const char* kClosingEntry = "\n2 SUCESS - PROGRAMM TERMINATES CORRECT";
+// The lines of the result file and the log entries, as the run writes them. Each begins with
+// its own line break, which the line split removes; a conversion stands for the number on the line.
+using namespace output_format;
 
 // Longest run of a file line quoted in a message.
 constexpr std::size_t kQuoteLength = 60;

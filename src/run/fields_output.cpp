@@ -86,7 +86,7 @@ void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {
     }
 }
 
-int write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path) {
+std::string write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path) {
     const std::string path = fields_file_path(gw.opt, result_path);
     // A complete file appears under its name or none does: written beside it, then renamed.
     const std::string part = path + ".part" + std::to_string(static_cast<long>(getpid()));
@@ -95,11 +95,10 @@ int write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& 
         std::error_code ec;
         fs::rename(part, path, ec);
         if (ec) throw NetcdfError(path + ": cannot rename the finished file into place: " + ec.message());
-        return 0;
+        return {};
     } catch (const std::exception& e) {
         std::error_code ignored;
         fs::remove(part, ignored);
-        std::fprintf(stderr, "varn: the fields file was not written: %s\n", e.what());
-        return kFieldsFileFailed;
+        return std::string("the fields file was not written: ") + e.what();
     }
 }

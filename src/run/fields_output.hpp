@@ -27,6 +27,6 @@ std::string prepare_fields_file(const RunOptions& opt, const std::string& input_
 // and, with a recorder, every threshold of the fields file from the same scan of the field.
 void take_final_year_extents(Gw& gw, FieldsRecorder* fields);
 
-// Writes the fields file under a temporary name beside it and renames it into place. Returns 0,
-// or writes the reason to standard error and returns kFieldsFileFailed.
-int write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path);
+// Writes the fields file under a temporary name beside it and renames it into place. Returns an
+// empty text, or why the file could not be written (the run then ends with kFieldsFileFailed).
+std::string write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path);

@@ -1,5 +1,6 @@
 // Program entry of varn: runs the model on varn_input.txt in the run folder (the working
 // directory unless one is named) and prints the run's result code.
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -40,7 +41,8 @@ void print_help() {
         "\n"
         "Result code (printed as \"Result Heat = N\" and returned as exit status):\n"
         "  0  complete run\n"
-        "  1  a file cannot be opened or the parameter file is wrong (see log.txt)\n"
+        "  1  a file cannot be opened or written, the parameter file is wrong, or another\n"
+        "     run holds the folder (see log.txt and the line on standard error)\n"
         "  2  the column grid is too short (nc_y < 2, see log.txt)\n"
         "  3  the run is complete but the fields file could not be written (see standard error)\n"
         "A fatal numerical error ends the run with exit status 1 and no result line.\n"
@@ -84,12 +86,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varn: %s\n", why.c_str());
         return 2;
     }
-    // The entry owns the one record of the run.
+    // A file-size limit makes a write fail with its reason instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+    // The entry owns the one record of the run; the files are closed before it goes.
     auto gw = std::make_unique<Gw>();
     gw->opt = cmd.options;
-    const int code = run_simulation(*gw, "varn_input.txt", "varn_output.txt");
-    std::printf("\n Result Heat = %d", code);
-    std::fflush(stdout);
+    RunEnd end;
+    {
+        RunFolder files(*gw);
+        try {
+            end = run_simulation(*gw, files);
+        } catch (const NumericalStop& stop) {
+            end = end_after_stop(*gw, files, stop);
+        }
+    }
+    report_run_end(end);
     // The exit status carries the result code, so that scripts see a failed run as failed.
-    return code;
+    return end.exit_status();
 }

@@ -5,12 +5,24 @@
 #include <vector>
 
 #include "core/log.hpp"
+#include "core/output_format.hpp"
 #include "fields/fields_recorder.hpp"
 #include "model/plan_view.hpp"
 #include "numerics/interpolation.hpp"
 #include "numerics/output_grid.hpp"
 
+using namespace output_format;
+
 namespace {
+
+// One data row of n values: a line break, then each value with the given format.
+void write_row(Gw& gw, const char* value_format, const double* values, int n) {
+    std::fprintf(gw.result, kRowBreak);
+    for (int i = 0; i < n; ++i) std::fprintf(gw.result, value_format, values[i]);
+}
+
+// Positions and half-widths are written to a tenth of a metre.
+void write_metre_row(Gw& gw, const std::vector<double>& values, int n) { write_row(gw, kValue1, values.data(), n); }
 
 // For the fields file: the undisturbed profile of step row s, and the grid points of month m
 // that lie beyond the most downstream column (where the section holds 0.0, not a temperature).
@@ -23,12 +35,12 @@ void record_section_reference(Gw& gw, const OutputGrid& grid, int s, int m, Fiel
 // The xz matrix of step row s (month m): one row per layer index 0..nz, top row first.
 void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder* fields) {
     for (int k = 0; k <= gw.nz; ++k) {
-        std::fprintf(gw.result, "\n");
+        std::fprintf(gw.result, kRowBreak);
         double* kept = fields != nullptr ? fields->section_row(m, k) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
             const double value = section_value(gw, x, k, s);
-            std::fprintf(gw.result, "%7.2lf ", value);
+            std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }
     }
@@ -38,36 +50,35 @@ void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder*
 // The filter-layer means along x, one row per month in time order.
 void write_monthly_means(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     for (int m = 1; m <= gw.mon; ++m) {
-        std::fprintf(gw.result, "\n");
+        std::fprintf(gw.result, kRowBreak);
         double* kept = fields != nullptr ? fields->aquifer_mean_row(m) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
             const double value = monthly_mean_value(gw, x, m);
-            std::fprintf(gw.result, "%7.2lf ", value);
+            std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }
     }
 }
 
 void write_x_vector(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
-    std::fprintf(gw.result, "\n");
+    std::fprintf(gw.result, kRowBreak);
     double x = grid.x_first;
     for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-        std::fprintf(gw.result, "%7.1lf ", x);
+        std::fprintf(gw.result, kValue1, x);
         if (fields != nullptr) fields->x.push_back(x);
     }
 }
 
-}  // namespace
-
-void write_row_1(Gw& gw, const double* values, int n) {
-    std::fprintf(gw.result, "\n");
-    for (int i = 0; i < n; ++i) std::fprintf(gw.result, "%7.1lf ", values[i]);
-}
-
-void write_row_2(Gw& gw, const double* values, int n) {
-    std::fprintf(gw.result, "\n");
-    for (int i = 0; i < n; ++i) std::fprintf(gw.result, "%7.2lf ", values[i]);
+// The z vector: the depth of every layer index 0..nz as a running sum of Gdz.
+void write_z_vector(Gw& gw, FieldsRecorder* fields) {
+    std::fprintf(gw.result, kRowBreak);
+    double z = 0.0;
+    for (int k = 0; k <= gw.nz; ++k) {
+        std::fprintf(gw.result, kValue1, z);
+        if (fields != nullptr) fields->z.push_back(z);
+        z = z + gw.Gdz;
+    }
 }
 
 // The plan-view block: the ellipse axes (also in the log), the widest anomaly and the
@@ -77,12 +88,12 @@ void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* field
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
     const EllipseAxes axes = ellipse_axes(gw, grid);
-    log_entry(gw, "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ", axes.LX, axes.LY);
-    std::fprintf(gw.result, "\n %f    Max Breite der Temp.anomalie in Y Richtung", axes.LY);
-    std::fprintf(gw.result, "\n %f    Max hydraulische Breite bei Qmax in Y Richtung", gw.Bmax);
+    log_entry(gw, kAxesEntry, axes.LX, axes.LY);
+    std::fprintf(gw.result, kLYLine, axes.LY);
+    std::fprintf(gw.result, kBmaxLine, gw.Bmax);
 
     const std::vector<double> hydraulic = hydraulic_halfwidths(gw, grid);
-    write_row_1(gw, hydraulic.data(), grid.x_count);
+    write_metre_row(gw, hydraulic, grid.x_count);
     if (fields != nullptr) {
         fields->ellipse_lx = axes.LX;
         fields->ellipse_ly = axes.LY;
@@ -92,8 +103,8 @@ void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* field
     std::vector<double> warm, cold;
     for (int m = 1; m <= gw.mon; ++m) {
         monthly_halfwidths(gw, grid, axes, m, warm, cold);
-        write_row_1(gw, warm.data(), grid.x_count);
-        write_row_1(gw, cold.data(), grid.x_count);
+        write_metre_row(gw, warm, grid.x_count);
+        write_metre_row(gw, cold, grid.x_count);
         if (fields != nullptr) {
             std::copy(warm.begin(), warm.begin() + grid.x_count, fields->warm_half_width_row(m));
             std::copy(cold.begin(), cold.begin() + grid.x_count, fields->cold_half_width_row(m));
@@ -101,32 +112,75 @@ void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* field
     }
 }
 
+}  // namespace
+
 void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
                    FieldsRecorder* fields) {
-    if (mode < 0 || mode > 5) return;
+    if (mode < kGridOnly || mode > kPlanView) return;
     const OutputGrid grid = make_output_grid(gw);
     switch (mode) {
-        case 0:
+        case kGridOnly:
             count = grid.x_count;
             first = grid.x_first;
             last = grid.x_last;
             break;
-        case 1:
+        case kXVector:
             write_x_vector(gw, grid, fields);
             count = grid.x_count;
             break;
-        case 2:
+        case kSection:
             write_section(gw, grid, s, m, fields);
             break;
-        case 3:
+        case kMonthlyMeans:
             write_monthly_means(gw, grid, fields);
             break;
-        case 4:
+        case kStoreMeans:
             store_monthly_means(gw, m);
             break;
-        case 5:
+        case kPlanView:
             write_plan_view_block(gw, grid, fields);
             count = grid.x_count;
             break;
     }
 }
+
+void write_header(Gw& gw, FieldsRecorder* fields) {
+    // The header's grid triple: the window seeds first and last, the grid overwrites them.
+    int x_count = 0;
+    double x_first = gw.minx_out;
+    double x_last = gw.maxx_out;
+    write_results(gw, kGridOnly, 0, 0, x_count, x_first, x_last);
+    std::FILE* out = gw.result;
+    std::fprintf(out, kTitle);
+    std::fprintf(out, kGdxLine, gw.Gdx);
+    std::fprintf(out, kGdzLine, gw.Gdz);
+    std::fprintf(out, kXFirstLine, x_first);
+    std::fprintf(out, kXLastLine, x_last);
+    std::fprintf(out, kXCountLine, x_count);
+    write_results(gw, kXVector, 0, 0, x_count, x_first, x_last, fields);
+    std::fprintf(out, kZCountLine, gw.nz + 1);
+    write_z_vector(gw, fields);
+}
+
+void write_month_heading(Gw& gw, int m) { std::fprintf(gw.result, kMonthHeading, m); }
+
+void write_means_heading(Gw& gw) { std::fprintf(gw.result, kMeansHeading); }
+
+void write_extents(Gw& gw) {
+    if (gw.Lmax > 0) {
+        std::fprintf(gw.result, kLmaxLine, gw.Lmax);
+        log_entry(gw, kLmaxEntry, gw.Lmax);
+    } else {
+        std::fprintf(gw.result, kLmaxNoneLine, -1);
+        log_entry(gw, kLmaxNoneEntry, -1);
+    }
+    if (gw.Lmax_mean > 0) {
+        std::fprintf(gw.result, kLmaxMeanLine, gw.Lmax_mean);
+        log_entry(gw, kLmaxMeanEntry, gw.Lmax_mean);
+    } else {
+        std::fprintf(gw.result, kLmaxMeanNoneLine, -1);
+        log_entry(gw, kLmaxMeanNoneEntry, -1);
+    }
+}
+
+void write_end_line(Gw& gw) { std::fprintf(gw.result, kEndLine); }

@@ -2,80 +2,105 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <memory>
+#include <string>
 
 #include "core/constants.hpp"
+#include "core/log.hpp"
+#include "core/output_format.hpp"
+#include "input/read_input.hpp"
 #include "model/anomaly_extent.hpp"
-#include "run/setup_model.hpp"
 #include "model/transport_step.hpp"
 #include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
 #include "run/fields_output.hpp"
 #include "run/result_writer.hpp"
+#include "run/setup_model.hpp"
 
 namespace {
 
-// Header of the result file, written once at the end of the last month of year `year`,
-// after Gdx has been fixed. A recorder keeps the x and z vectors.
-void write_header(Gw& gw, FieldsRecorder* fields) {
-    int x_count = 0;
-    double x_first = gw.minx_out;
-    double x_last = gw.maxx_out;
-    write_results(gw, 0, 0, 0, x_count, x_first, x_last);
-    std::FILE* out = gw.result;
-    std::fprintf(out, "\n_________________ VARN OUTPUT FILE ________________");
-    std::fprintf(out, "\n %lf   Abstand der Gitterpunkte im Grid in x Richtung m", gw.Gdx);
-    std::fprintf(out, "\n %lf   Abstand der Gitterpunkte im Grid in z Richtung m", gw.Gdz);
-    std::fprintf(out, "\n %lf   Minimum Wert x - Aufstrom von Brunnen = 0.0", x_first);
-    std::fprintf(out, "\n %lf   Maximal Wert x - Abstrom  von Brunnen = 0.0", x_last);
-    std::fprintf(out, "\n %d    Anzahl Elemente in x  - n\xE4" "chste Zeile ist Vektor der X-Positions in Plots", x_count);
-    write_results(gw, 1, 0, 0, x_count, x_first, x_last, fields);
-    std::fprintf(out, "\n %d    Anzahl Elemente in z - n\xE4" "chste Zeile ist Vektor der z-Positions in Plots", gw.nz + 1);
-    std::fprintf(out, "\n");
-    double z = 0.0;
-    for (int k = 0; k <= gw.nz; ++k) {
-        std::fprintf(out, "%7.1lf ", z);
-        if (fields != nullptr) fields->z.push_back(z);
-        z = z + gw.Gdz;
-    }
+constexpr char kCannotOpenLog[] = "\n    CANNOT OPEN LOG FILE  ";
+constexpr char kCannotOpenResult[] = "\n0    CANNOT OPEN OUTPUT FILE  \n";
+constexpr char kCannotWriteResult[] = "\n0    CANNOT WRITE OUTPUT FILE  \n";
+
+// The grid triple of the evaluation calls: the writer fills it and the driver never reads it.
+// With it goes the recorder of the fields file, when that was asked for.
+struct GridTriple {
+    int count = 0;
+    double first = 0.0;
+    double last = 0.0;
+    FieldsRecorder* fields = nullptr;
+};
+
+// Progress ruler: one star per simulated year; the second row grows against it.
+void write_progress_ruler(const Gw& gw) {
+    std::printf("\n");
+    for (int iy = 1; iy <= gw.year + 1; ++iy) std::printf("*");
+    std::printf("\n");
+    std::fflush(stdout);
 }
 
-// The two extent lines: the result-file line first, then its log entry.
-void write_extents(Gw& gw) {
-    if (gw.Lmax > 0) {
-        std::fprintf(gw.result, "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C", gw.Lmax);
-        log_entry(gw, "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C", gw.Lmax);
-    } else {
-        std::fprintf(gw.result,
-                     "\n %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer "
-                     "vergr\xF6\xDF" "ern",
-                     -1);
-        log_entry(gw,
-                  "\n4 %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer "
-                  "vergr\xF6\xDF" "ern",
-                  -1);
+// Month end in year `year`: the extent of the anomaly sets the output spacing, where the input
+// left it open, and after the last month the grid is checked and the header written. Only the
+// magnitude of an extent counts here.
+int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
+    gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, 1, gw.istep)));
+    if (im != gw.mon) return 0;
+    if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw.Lmax);
+    if (const int code = check_output_grid(gw)) return code;
+    write_header(gw, fields);
+    return 0;
+}
+
+// Month end in the final year: both extents, the month's filter-layer means and its section.
+void evaluate_final_month(Gw& gw, int im, GridTriple& eval) {
+    take_final_year_extents(gw, eval.fields);
+    write_results(gw, kStoreMeans, gw.istep, im, eval.count, eval.first, eval.last);
+    write_month_heading(gw, im);
+    write_results(gw, kSection, gw.istep, im, eval.count, eval.first, eval.last, eval.fields);
+}
+
+// Month end: the field must still hold numbers; then the evaluation of the last two years.
+int end_of_month(Gw& gw, int iy, int im, GridTriple& eval) {
+    // A field that has left the numbers behind would only report undefined values.
+    if (!temperatures_finite(gw))
+        return log_error(gw, 1,
+                         "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
+                         "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
+                         iy, im);
+    if (iy == gw.year) return evaluate_spacing_month(gw, im, eval.fields);
+    if (iy == gw.year + 1) evaluate_final_month(gw, im, eval);
+    return 0;
+}
+
+// One simulated year of mon months of step calculation steps, with its month ends.
+int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
+    std::printf("*");
+    std::fflush(stdout);
+    gw.Lmax = -10.0;
+    gw.Lmax_mean = -10.0;
+    gw.istep = 0;
+    for (int im = 1; im <= gw.mon; ++im) {
+        gw.T_BC_now = gw.T_BC[im];
+        for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
+        if (const int code = end_of_month(gw, iy, im, eval)) return code;
     }
-    if (gw.Lmax_mean > 0) {
-        std::fprintf(gw.result,
-                     "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0"
-                     "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit",
-                     gw.Lmax_mean);
-        log_entry(gw,
-                  "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0"
-                  "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit",
-                  gw.Lmax_mean);
-    } else {
-        std::fprintf(gw.result,
-                     "\n %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
-                     "Berechnungsdauer vergr\xF6\xDF" "ern",
-                     -1);
-        log_entry(gw,
-                  "\n4 %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
-                  "Berechnungsdauer vergr\xF6\xDF" "ern",
-                  -1);
-    }
+    return 0;
+}
+
+// After the time loop: the timing entry, the monthly means, the extents, the plan view and
+// the end line.
+void write_closing_blocks(Gw& gw, GridTriple& eval) {
+    // Processor time since the start of the process.
+    log_entry(gw, output_format::kTimingEntry,
+              static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
+    write_means_heading(gw);
+    write_results(gw, kMonthlyMeans, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
+    write_extents(gw);
+    write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
+    write_end_line(gw);
 }
 
 void release_model(Gw& gw) {
@@ -88,89 +113,101 @@ void release_model(Gw& gw) {
     }
 }
 
-}  // namespace
+std::string log_write_failure(const RunFolder& files, int error) {
+    return "cannot write " + files.names().log + ": " + std::strerror(error);
+}
 
-int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
-    gw.log = std::fopen("log.txt", "w");
-    if (gw.log == nullptr) {
-        std::puts("\n    CANNOT OPEN LOG FILE  ");
+// A file that no longer takes every write ends the run; 0 while both do.
+int check_writes(Gw& gw, RunFolder& files, std::string& why) {
+    if (gw.log_errno != 0) {
+        why = log_write_failure(files, gw.log_errno);
         return 1;
     }
-    gw.result = std::fopen(result_path, "w");
-    if (gw.result == nullptr) return log_error(gw, 1, "\n0    CANNOT OPEN OUTPUT FILE  \n");
+    if (!files.result_written()) {
+        const int code = log_error(gw, 1, kCannotWriteResult);
+        why = reason_with_entry(files.why(), gw.error_entry, files.names().log);
+        return code;
+    }
+    return 0;
+}
 
-    const int code = setup_model(gw, input_path);
-    if (code != 0) return code;
-
-    TransportWork work;
-    if (const int c = prepare_transport(gw, work); c != 0) return c;
-
-    // Progress ruler: one star per simulated year; the second row grows against it.
-    std::printf("\n");
-    for (int iy = 1; iy <= gw.year + 1; ++iy) std::printf("*");
-    std::printf("\n");
-    std::fflush(stdout);
-
-    // Values for the fields file, only when it was asked for.
-    const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
-
-    // Working triple of the evaluation calls; the writer fills it and the driver never reads it.
-    int eval_count = 0;
-    double eval_first = 0.0, eval_last = 0.0;
-
-    int im = 1;
-    for (int iy = 1; iy <= gw.year + 1; ++iy) {
-        std::printf("*");
-        std::fflush(stdout);
-        gw.Lmax = -10.0;
-        gw.Lmax_mean = -10.0;
-        gw.istep = 0;
-        for (im = 1; im <= gw.mon; ++im) {
-            gw.T_BC_now = gw.T_BC[im];
-            for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
-            // A field that has left the numbers behind would only report undefined values.
-            if (!temperatures_finite(gw))
-                return log_error(gw, 1,
-                                 "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
-                                 "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
-                                 iy, im);
-
-            if (iy == gw.year) {
-                // The last but one year only fixes the output spacing: magnitudes count.
-                gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, 1, gw.istep)));
-                if (im == gw.mon) {
-                    if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw, gw.Lmax);
-                    if (const int c = check_output_grid(gw); c != 0) return c;
-                    write_header(gw, fields.get());
-                }
-            }
-            if (iy == gw.year + 1) {
-                take_final_year_extents(gw, fields.get());
-                write_results(gw, 4, gw.istep, im, eval_count, eval_first, eval_last);
-                std::fprintf(gw.result, "\n#    xz Temperaturmatrix f\xFCr MON = %d", im);
-                write_results(gw, 2, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
-            }
+// Closing: after a complete run the result takes its name and the closing entry follows;
+// after a failed one the result file is left empty. Then the log is closed. A file that
+// could not be written turns a complete run into a failed one.
+RunEnd close_run(Gw& gw, RunFolder& files, int code, std::string why = {}) {
+    RunEnd end{code, false, std::move(why)};
+    const std::string& log_name = files.names().log;
+    if (code == 0) {
+        release_model(gw);
+        if (files.commit_result()) {
+            log_entry(gw, output_format::kClosingEntry);
+        } else {
+            end.code = log_error(gw, 1, kCannotWriteResult);
+            end.why = reason_with_entry(files.why(), gw.error_entry, log_name);
         }
+    } else if (!files.empty_result()) {
+        if (end.why.empty()) end.why = reason_of_entry(gw.error_entry, log_name);
+        end.why += "; " + files.why();
+    }
+    if (!log_close(gw)) {
+        // The log cannot tell what happened: the terminal says why instead.
+        if (end.code == 0) end.code = 1;
+        end.why = log_write_failure(files, gw.log_errno);
+    }
+    if (end.code != 0 && end.why.empty()) end.why = reason_of_entry(gw.error_entry, log_name);
+    return end;
+}
+
+}  // namespace
+
+RunEnd run_simulation(Gw& gw, RunFolder& files) {
+    if (!files.lock()) return {1, false, files.why()};
+    // The parameter file is opened first, so that one that cannot be read (missing, a FIFO,
+    // a directory, a device) is known before any output file is opened.
+    const ParameterFile input = open_parameter_file(files.names().input.c_str());
+    if (!files.open_log()) {
+        std::puts(kCannotOpenLog);
+        return {1, false, files.why()};
+    }
+    if (!files.open_result()) {
+        const int code = log_error(gw, 1, kCannotOpenResult);
+        return close_run(gw, files, code, reason_with_entry(files.why(), gw.error_entry, files.names().log));
     }
 
-    // Processor time since the start of the process.
-    log_entry(gw, "\n2 ZEIT FUER BERECHNUNG in sec: %12.2f ",
-              static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
+    std::string why;
+    int code = setup_model(gw, input);
+    if (code != 0 && !input.file)
+        why = reason_with_entry("cannot read the parameter file " + input.why, gw.error_entry, files.names().log);
+    if (code == 0) code = check_writes(gw, files, why);
+    if (code != 0) return close_run(gw, files, code, why);
 
-    std::fprintf(gw.result,
-                 "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFCr MON Zeilen - z=Zeitachse");
-    write_results(gw, 3, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
-    write_extents(gw);
-    write_results(gw, 5, gw.istep, im, eval_count, eval_first, eval_last, fields.get());
-    std::fprintf(gw.result, "\n______________________END FILE________________________");
+    TransportWork work;
+    if ((code = prepare_transport(gw, work)) != 0) return close_run(gw, files, code);
+
+    write_progress_ruler(gw);
+    // Values for the fields file, only when it was asked for.
+    const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
+    GridTriple eval;
+    eval.fields = fields.get();
+    for (int iy = 1; iy <= gw.year + 1; ++iy) {
+        if ((code = run_year(gw, work, iy, eval)) != 0) return close_run(gw, files, code);
+        // A file that cannot be written stops the run at the end of the year, not at its end.
+        if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
+    }
+    write_closing_blocks(gw, eval);
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.
-    const int code_fields = fields ? write_fields(gw, *fields, result_path) : 0;
+    const std::string fields_failure = fields ? write_fields(gw, *fields, files.names().result) : std::string();
+    RunEnd end = close_run(gw, files, 0);
+    if (end.code == 0 && !fields_failure.empty()) {
+        end.code = kFieldsFileFailed;
+        end.why = fields_failure;
+    }
+    return end;
+}
 
-    release_model(gw);
-    log_entry(gw, "\n2 SUCESS - PROGRAMM TERMINATES CORRECT");
-    log_close(gw);
-    std::fclose(gw.result);
-    gw.result = nullptr;
-    return code_fields;
+RunEnd end_after_stop(Gw& gw, RunFolder& files, const NumericalStop& stop) {
+    RunEnd end = close_run(gw, files, log_error(gw, 1, "%s", stop.what()));
+    end.stopped = true;
+    return end;
 }

@@ -163,7 +163,7 @@ TEST(complete_input, column_grid_length_follows_the_simulated_years) {
 TEST(complete_input, grid_shorter_than_two_years_ends_with_code_2_before_the_echo) {
     LoggedGw zero;
     EXPECT_EQ(zero.read(edited({{kYear, "0"}})), 2);
-    EXPECT_EQ(zero.gw.log, nullptr);
+    EXPECT_NE(zero.gw.log, nullptr);
     EXPECT_EQ(zero.log(),
               "\n2 AUTOSET gw.step"
               "\n2 AUTOSET gw.nc_y"
@@ -242,7 +242,7 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
     for (const auto& [edits, message] : cases) {
         LoggedGw run;
         EXPECT_EQ(run.read(edited(edits)), 1) << message;
-        EXPECT_EQ(run.gw.log, nullptr) << message;
+        EXPECT_NE(run.gw.log, nullptr) << message;
         const std::string log = run.log();
         ASSERT_GE(log.size(), message.size()) << message;
         EXPECT_EQ(log.substr(log.size() - message.size()), message);

@@ -45,7 +45,7 @@ TEST(read_input, missing_file_leaves_the_banner_and_one_error_entry) {
     LoggedGw run;
     write_log_banner(run.gw);
     EXPECT_EQ(read_input(run.gw, (run.dir / "nowhere.txt").c_str()), 1);
-    EXPECT_EQ(run.gw.log, nullptr);
+    EXPECT_NE(run.gw.log, nullptr);
     EXPECT_EQ(run.log(),
               std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
@@ -184,7 +184,7 @@ TEST(read_input, misplaced_or_missing_lines_fail_at_the_end_marker) {
         for (const std::string& text : {content, to_crlf(content)}) {
             LoggedGw run;
             EXPECT_EQ(run.read(text), 1) << name;
-            EXPECT_EQ(run.gw.log, nullptr) << name;
+            EXPECT_NE(run.gw.log, nullptr) << name;
             EXPECT_EQ(run.log(), kEndMarkerError) << name;
         }
     }
@@ -217,7 +217,7 @@ TEST(read_input, refused_values_name_their_physical_line) {
         for (const std::string& text : {content, to_crlf(content)}) {
             LoggedGw run;
             EXPECT_EQ(run.read(text), 1) << message;
-            EXPECT_EQ(run.gw.log, nullptr) << message;
+            EXPECT_NE(run.gw.log, nullptr) << message;
             EXPECT_EQ(run.log(), message);
         }
     }

@@ -97,7 +97,7 @@ TEST(site_values, each_file_value_is_checked_in_input_mode) {
         LoggedGw run;
         run.gw.opt.site_values = SiteValues::input;
         EXPECT_EQ(run.read(text), 1) << r.entry;
-        EXPECT_EQ(run.gw.log, nullptr) << r.entry;
+        EXPECT_NE(run.gw.log, nullptr) << r.entry;
         EXPECT_EQ(run.log(), r.entry);
         EXPECT_EQ(read_outcome(text).code, 0) << "the fixed value replaces it: " << r.entry;
     }

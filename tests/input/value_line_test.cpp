@@ -81,7 +81,7 @@ TEST(check_value_line, strict_input_makes_each_slip_an_input_error) {
         LoggedGw run;
         run.gw.opt.strict = true;
         EXPECT_EQ(check_value_line(run.gw, item, 7, true), 1) << item;
-        EXPECT_EQ(run.gw.log, nullptr) << item;
+        EXPECT_NE(run.gw.log, nullptr) << item;
         EXPECT_EQ(run.log(), entry);
     }
     LoggedGw clean;

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 
+#include "core/numerical_stop.hpp"
 #include "model_fixture.hpp"
 
 namespace {
@@ -95,18 +96,19 @@ TEST(output_spacing, bands_include_their_upper_bound) {
     } cases[] = {{-5, 1},     {0, 1},     {50, 1},     {50.0001, 2}, {150, 2},  {150.5, 5},
                  {300, 5},    {301, 10},  {1000, 10},  {1000.1, 20}, {2500, 20}, {2501, 50},
                  {10000, 50}};
-    modeltest::ModelRecord r;
-    for (const auto& c : cases) EXPECT_EQ(output_spacing(r.gw, c.length), c.spacing) << c.length;
-    EXPECT_EQ(r.log_text(), "");
+    for (const auto& c : cases) EXPECT_EQ(output_spacing(c.length), c.spacing) << c.length;
 }
 
-TEST(output_spacing, implausible_length_ends_the_run_with_its_entry) {
-    for (const double length : {10000.5, std::numeric_limits<double>::quiet_NaN()}) {
-        modeltest::ModelRecord r;
-        EXPECT_EXIT(output_spacing(r.gw, length), testing::ExitedWithCode(1), "");
-        char expected[100];
+TEST(output_spacing, implausible_length_is_a_numerical_stop_with_its_entry) {
+    for (const double length : {10000.5, 1e300, std::numeric_limits<double>::quiet_NaN()}) {
+        char expected[400];
         std::snprintf(expected, sizeof expected, "\n0 L\xE4nge der Temperaturanomalie unrealistisch = %lf", length);
-        EXPECT_EQ(testsupport::read_file(r.log_path()), expected);
+        try {
+            output_spacing(length);
+            ADD_FAILURE() << length << " went on";
+        } catch (const NumericalStop& stop) {
+            EXPECT_STREQ(stop.what(), expected);
+        }
     }
 }
 

@@ -61,7 +61,7 @@ TEST(layer_counts, filter_section_without_layer_is_rejected) {
     r.gw.LFB = 0.2;  // 0.4 layers round to 0, and 0.5 truncates to 0
     r.gw.Gdz = 0.5;
     EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_EQ(r.gw.log, nullptr);
+    EXPECT_NE(r.gw.log, nullptr);
     const std::string log = testsupport::read_file(r.log_path());
     EXPECT_EQ(log.substr(log.find("\n2 nz     ")), "\n2 nz     13\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n");
 }
@@ -70,7 +70,7 @@ TEST(layer_counts, negative_zone_is_rejected) {
     ModelRecord r;
     r.gw.nst = -2.0;
     EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_EQ(r.gw.log, nullptr);
+    EXPECT_NE(r.gw.log, nullptr);
     const std::string log = testsupport::read_file(r.log_path());
     EXPECT_NE(log.find("\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"), std::string::npos);
 }
@@ -80,7 +80,7 @@ TEST(layer_counts, layer_count_beyond_int_is_a_storage_error) {
     ASSERT_EQ(grid_counts(r.gw), 0);
     r.gw.Gdz = 1e-12;
     EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_EQ(r.gw.log, nullptr);
+    EXPECT_NE(r.gw.log, nullptr);
     const std::string log = testsupport::read_file(r.log_path());
     EXPECT_EQ(log.rfind("\n0 Fehler Speicherbedarf zu gro\xDF = ", 0), 0u);
 }
@@ -116,7 +116,7 @@ TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
     EXPECT_EQ(allocate_model(r.gw, physical_memory_bytes()), 1);
     EXPECT_TRUE(r.gw.temp_xz.empty());
     EXPECT_TRUE(r.gw.x_step.empty());
-    EXPECT_EQ(r.gw.log, nullptr);
+    EXPECT_NE(r.gw.log, nullptr);
     char expected[100];
     std::snprintf(expected, sizeof expected, "\n0 Fehler Speicherbedarf zu gro\xDF = %.0f MB\n", need / 1048576.0);
     const std::string log = testsupport::read_file(r.log_path());
@@ -211,7 +211,7 @@ TEST(build_model, more_upstream_columns_than_columns_is_rejected) {
     // pushes water upstream over more steps than that.
     modeltest::set_series(r.gw, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10});
     EXPECT_EQ(build_model(r.gw), 1);
-    EXPECT_EQ(r.gw.log, nullptr);
+    EXPECT_NE(r.gw.log, nullptr);
     char expected[100];
     std::snprintf(expected, sizeof expected, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > 24\n",
                   r.gw.ncol_up);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
 
-#include "core/log.hpp"
-#include "support/files.hpp"
+#include "core/numerical_stop.hpp"
 
 namespace {
 
@@ -63,34 +63,19 @@ TEST(pppint, reproduces_nodes_and_any_quadratic) {
         EXPECT_NEAR(pppint(gw, 0, at, 2, 3, 1), 3 - 2 * at + 0.5 * at * at, 1e-12) << at;
 }
 
-TEST(pppint, order_other_than_three_ends_the_run) {
-    testsupport::ScratchDir dir;
+TEST(pppint, order_other_than_three_is_a_numerical_stop_with_its_entry) {
     const double x[5] = {0, 1, 2, 3, 4};
     Gw gw = columns(x, x);
-    gw.log = std::fopen((dir / "log.txt").c_str(), "w");
-    EXPECT_EXIT(pppint(gw, 0, 1.0, 1, 4, 1), testing::ExitedWithCode(1), "");
-    EXPECT_EQ(testsupport::read_file(dir / "log.txt"),
-              "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 4");
-    std::fclose(gw.log);
-}
-
-namespace {
-struct FatalEnd {};
-[[noreturn]] void throw_fatal_end() { throw FatalEnd{}; }
-}  // namespace
-
-TEST(pppint, fatal_end_goes_through_an_installed_exit_handler) {
-    testsupport::ScratchDir dir;
-    const double x[5] = {0, 1, 2, 3, 4};
-    Gw gw = columns(x, x);
-    gw.log = std::fopen((dir / "log.txt").c_str(), "w");
-    set_fatal_exit_handler(throw_fatal_end);
-    EXPECT_THROW(pppint(gw, 0, 1.0, 1, 2, 1), FatalEnd);
-    set_fatal_exit_handler(nullptr);
-    // The entry is written and the log closed before the handler runs.
-    EXPECT_EQ(gw.log, nullptr);
-    EXPECT_EQ(testsupport::read_file(dir / "log.txt"),
-              "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");
+    for (const int order : {2, 4}) {
+        try {
+            pppint(gw, 0, 1.0, 1, order, 1);
+            ADD_FAILURE() << "order " << order << " went on";
+        } catch (const NumericalStop& stop) {
+            EXPECT_EQ(std::string(stop.what()),
+                      "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern " +
+                          std::to_string(order));
+        }
+    }
 }
 
 TEST(remap_columns, unchanged_column_keeps_its_profile_even_upstream) {

@@ -7,6 +7,7 @@
 
 #include "core/constants.hpp"
 #include "core/log.hpp"
+#include "core/numerical_stop.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -105,7 +106,7 @@ TEST(check_output_grid, refuses_a_grid_of_more_points_than_the_bound_along_or_ac
         const int code = check_output_grid(gw);
         EXPECT_EQ(code, c.accepted ? 0 : 1) << c.Gdx << " " << c.maxx_out;
         if (!c.accepted) {
-            EXPECT_EQ(gw.log, nullptr);
+            EXPECT_NE(gw.log, nullptr);
             const std::string log = testsupport::read_file(dir / "log.txt");
             EXPECT_EQ(log.rfind("\n0 Fehler im Ausgabegitter: Gdx = ", 0), 0u) << log;
             EXPECT_NE(log.find(" - mehr als 100000 Punkte\n"), std::string::npos) << log;
@@ -159,16 +160,12 @@ TEST(interp_monthly_mean, coinciding_first_nodes_give_the_column_value) {
     EXPECT_EQ(interp_monthly_mean(gw, 1, 1, 7.0, 1, 3), 3.25);
 }
 
-TEST(interp_monthly_mean, wrong_order_ends_the_run_with_the_log_entry) {
-    testsupport::ScratchDir dir;
-    const auto log_path = dir / "log.txt";
-    EXPECT_EXIT(
-        {
-            Gw gw = columns_gw(4, 1, 1);
-            gw.log = std::fopen(log_path.c_str(), "w");
-            interp_monthly_mean(gw, 1, 1, 7.0, 1, 2);
-        },
-        testing::ExitedWithCode(1), "");
-    EXPECT_EQ(testsupport::read_file(log_path),
-              "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");
+TEST(interp_monthly_mean, wrong_order_is_a_numerical_stop_with_its_entry) {
+    Gw gw = columns_gw(4, 1, 1);
+    try {
+        interp_monthly_mean(gw, 1, 1, 7.0, 1, 2);
+        ADD_FAILURE() << "order 2 went on";
+    } catch (const NumericalStop& stop) {
+        EXPECT_STREQ(stop.what(), "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");
+    }
 }

@@ -29,6 +29,7 @@ TEST(program_entry, log_that_cannot_be_opened_is_reported_on_standard_output) {
     const auto r = run_in(dir.path(), VARN_EXE);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "\n    CANNOT OPEN LOG FILE  \n\n Result Heat = 1");
+    EXPECT_EQ(r.err, "varn: cannot open log.txt for writing: Is a directory\n");
     EXPECT_FALSE(fs::exists(dir / "varn_output.txt"));
 }
 
@@ -40,6 +41,10 @@ TEST(program_entry, result_file_that_cannot_be_opened_is_logged) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_EQ(r.out, "\n Result Heat = 1");
     EXPECT_EQ(read_file(dir / "log.txt"), "\n0    CANNOT OPEN OUTPUT FILE  \n");
+    EXPECT_EQ(r.err,
+              "varn: cannot create the result file varn_output.txt: Is a directory - log.txt: \"CANNOT OPEN OUTPUT "
+              "FILE\"\n");
+    EXPECT_TRUE(fs::is_directory(dir / "varn_output.txt"));
 }
 
 TEST(program_entry, help_and_version_print_and_touch_no_file) {

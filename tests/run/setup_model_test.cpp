@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "core/log.hpp"
 #include "support/files.hpp"
 #include "support/log_banner.hpp"
 
@@ -12,8 +13,8 @@ TEST(setup_model, missing_parameter_file_returns_the_readers_code_after_the_bann
     testsupport::ScratchDir dir;
     Gw gw;
     gw.log = std::fopen((dir / "log.txt").c_str(), "w");
-    EXPECT_EQ(setup_model(gw, (dir / "varn_input.txt").c_str()), 1);
-    EXPECT_EQ(gw.log, nullptr);
+    EXPECT_EQ(setup_model(gw, open_parameter_file((dir / "varn_input.txt").c_str())), 1);
+    EXPECT_TRUE(log_close(gw));
     EXPECT_TRUE(gw.temp_xz.empty());
     EXPECT_EQ(testsupport::read_file(dir / "log.txt"), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
@@ -22,9 +23,8 @@ TEST(setup_model, example_input_builds_the_model_with_its_counts) {
     testsupport::ScratchDir dir;
     Gw gw;
     gw.log = std::fopen((dir / "log.txt").c_str(), "w");
-    ASSERT_EQ(setup_model(gw, VARN_EXAMPLES "/varn_input.txt"), 0);
-    std::fclose(gw.log);
-    gw.log = nullptr;
+    ASSERT_EQ(setup_model(gw, open_parameter_file(VARN_EXAMPLES "/varn_input.txt")), 0);
+    EXPECT_TRUE(log_close(gw));
     const std::string log = testsupport::read_file(dir / "log.txt");
     EXPECT_EQ(log.rfind(std::string(testsupport::kLogBanner), 0), 0u);
     // Counts follow the parameter echo, the grid sizes follow the counts, and the set-up ends there.

@@ -1,0 +1,74 @@
+#pragma once
+// The texts of the result file and of the log entries that tools read back, defined once:
+// the writers print them and varn-report's reader matches lines against them. Each begins
+// with the line break of its own write; a conversion stands for the number on the line.
+// The bytes are ISO-8859-1 ("\xE4" is "ä", "\xFC" "ü", "\xF6" "ö", "\xDF" "ß", "\xB0" "°").
+
+namespace output_format {
+
+// Result file: header.
+inline constexpr char kTitle[] = "\n_________________ VARN OUTPUT FILE ________________";
+inline constexpr char kGdxLine[] = "\n %lf   Abstand der Gitterpunkte im Grid in x Richtung m";
+inline constexpr char kGdzLine[] = "\n %lf   Abstand der Gitterpunkte im Grid in z Richtung m";
+inline constexpr char kXFirstLine[] = "\n %lf   Minimum Wert x - Aufstrom von Brunnen = 0.0";
+inline constexpr char kXLastLine[] = "\n %lf   Maximal Wert x - Abstrom  von Brunnen = 0.0";
+inline constexpr char kXCountLine[] =
+    "\n %d    Anzahl Elemente in x  - n\xE4" "chste Zeile ist Vektor der X-Positions in Plots";
+inline constexpr char kZCountLine[] =
+    "\n %d    Anzahl Elemente in z - n\xE4" "chste Zeile ist Vektor der z-Positions in Plots";
+
+// Result file: data rows. A row is a line break, then each value with one of these.
+inline constexpr char kRowBreak[] = "\n";
+inline constexpr char kValue1[] = "%7.1lf ";  // positions and half-widths (m)
+inline constexpr char kValue2[] = "%7.2lf ";  // temperatures (°C)
+
+// Result file: section and mean headings.
+inline constexpr char kMonthHeading[] = "\n#    xz Temperaturmatrix f\xFC" "r MON = %d";
+inline constexpr char kMeansHeading[] =
+    "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFC"
+    "r MON Zeilen - z=Zeitachse";
+
+// Result file: the two extents, each with the line for an extent that could not be measured.
+inline constexpr char kLmaxLine[] =
+    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0" "C";
+inline constexpr char kLmaxNoneLine[] =
+    "\n %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  "
+    "Berechnungsdauer vergr\xF6\xDF" "ern";
+inline constexpr char kLmaxMeanLine[] =
+    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
+    "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+inline constexpr char kLmaxMeanNoneLine[] =
+    "\n %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
+    "Berechnungsdauer vergr\xF6\xDF" "ern";
+
+// Result file: plan view and closing line.
+inline constexpr char kLYLine[] = "\n %f    Max Breite der Temp.anomalie in Y Richtung";
+inline constexpr char kBmaxLine[] = "\n %f    Max hydraulische Breite bei Qmax in Y Richtung";
+inline constexpr char kEndLine[] = "\n______________________END FILE________________________";
+
+// Log: the extents, written right after their result lines.
+inline constexpr char kLmaxEntry[] =
+    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0" "C";
+inline constexpr char kLmaxNoneEntry[] =
+    "\n4 %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  "
+    "Berechnungsdauer vergr\xF6\xDF" "ern";
+inline constexpr char kLmaxMeanEntry[] =
+    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
+    "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+inline constexpr char kLmaxMeanNoneEntry[] =
+    "\n4 %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
+    "Berechnungsdauer vergr\xF6\xDF" "ern";
+
+// Log: the echo and result entries that a report draws from.
+inline constexpr char kStepEntry[] = "\n3 step   %d";
+inline constexpr char kNcyEntry[] = "\n3 nc_y   %d";
+inline constexpr char kGdzEntry[] = "\n3 Gdz    %lf";
+inline constexpr char kAxesEntry[] = "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ";
+inline constexpr char kPlumeEntry[] =
+    "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf";
+
+// Log: the timing entry and the entry that closes a complete run.
+inline constexpr char kTimingEntry[] = "\n2 ZEIT FUER BERECHNUNG in sec: %12.2f ";
+inline constexpr char kClosingEntry[] = "\n2 SUCESS - PROGRAMM TERMINATES CORRECT";
+
+}  // namespace output_format
