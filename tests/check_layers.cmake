@@ -7,6 +7,7 @@ set(rank_input 3)
 set(rank_run 4)
 # Units that stand apart: what each may include besides itself.
 set(apart_report core)
+set(apart_study core)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")
