@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace study {
@@ -42,13 +43,22 @@ void Progress::finished(bool failed) {
 }
 
 std::string Progress::text(int total, int done, int running, int failed, double seconds_left) {
-    const int filled = total > 0 ? done * kBarWidth / total : kBarWidth;
-    std::string s = "[" + std::string(static_cast<std::size_t>(filled), '#') +
-                    std::string(static_cast<std::size_t>(kBarWidth - filled), '-') + "] ";
+    const int filled = total > 0 ? std::clamp(done * kBarWidth / total, 0, kBarWidth) : kBarWidth;
+    std::string s(static_cast<std::size_t>(kBarWidth + 3), '-');
+    s.front() = '[';
+    s.replace(1, static_cast<std::size_t>(filled), static_cast<std::size_t>(filled), '#');
+    s[static_cast<std::size_t>(kBarWidth) + 1] = ']';
+    s.back() = ' ';
     char buf[160];
     std::snprintf(buf, sizeof buf, "%d/%d done, %d running, %d failed", done, total, running, failed);
     s += buf;
-    if (done < total) s += seconds_left < 0.0 ? ", time left unknown yet" : ", about " + duration(seconds_left) + " left";
+    if (done < total && seconds_left < 0.0) {
+        s += ", time left unknown yet";
+    } else if (done < total) {
+        s += ", about ";
+        s += duration(seconds_left);
+        s += " left";
+    }
     return s;
 }
 
@@ -62,8 +72,9 @@ void Progress::show() {
     const std::string t = text(total_, done_, running_, failed_, left);
     if (terminal_)
         std::fprintf(out_, "\r%-100s", t.c_str());
-    else if (changed_ && done_ > 0)
+    else if (done_ > printed_done_)
         std::fprintf(out_, "%s\n", t.c_str());
+    printed_done_ = done_;
     std::fflush(out_);
     changed_ = false;
     last_draw_ = now;

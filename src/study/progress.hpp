@@ -25,6 +25,7 @@ private:
     std::FILE* out_;
     bool terminal_;
     bool changed_ = true;
+    int printed_done_ = 0;  // cases finished at the last line written (not on a terminal)
     std::chrono::steady_clock::time_point start_, last_draw_;
 };
 
