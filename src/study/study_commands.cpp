@@ -242,11 +242,14 @@ int run_design(const StudyArgs& args) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
-    std::printf("assumption: Lmax grows with the factor; checked on %zu runs: %s\n", answer.trials.size(),
-                answer.violations.empty() ? "holds" : "DOES NOT HOLD");
-    for (const std::string& v : answer.violations) std::printf("  %s\n", v.c_str());
+    const auto assumption = [&] {
+        std::printf("assumption: Lmax grows with the factor; checked on %zu runs: %s\n", answer.trials.size(),
+                    answer.violations.empty() ? "holds" : "DOES NOT HOLD");
+        for (const std::string& v : answer.violations) std::printf("  %s\n", v.c_str());
+    };
     if (!answer.factor) {
         std::printf("no factor found: %s\n", answer.problem.c_str());
+        assumption();
         return kSomeFailed;
     }
     // The extent at the factor found: the run made at it.
@@ -257,6 +260,7 @@ int run_design(const StudyArgs& args) {
     if (at && std::isfinite(at->extent))
         std::printf("Lmax = %.6f m at factor %s (target %g m)\n", at->extent, factor_text(*answer.factor).c_str(),
                     args.target);
+    assumption();
     if (!answer.violations.empty())
         std::fprintf(stderr, "varn-study: the extent does not grow with the factor on the runs made; the factor "
                              "found need not be the largest one that meets the target\n");
