@@ -173,7 +173,9 @@ void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
         std::string item(trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
         while (!item.empty() && (item.back() == '\n' || item.back() == ' ')) item.pop_back();
         while (!item.empty() && (item.front() == '\n' || item.front() == ' ')) item.erase(0, 1);
-        values.push_back(number_of(item) ? item : "");
+        // Negative values are the file's codes for an extent that could not be determined.
+        const auto v = number_of(item);
+        values.push_back(v && *v >= 0.0 ? item : "");
         if (comma == std::string::npos) break;
         start = comma + 1;
     }

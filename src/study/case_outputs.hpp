@@ -56,7 +56,9 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
 bool case_complete(const std::string& dir);
 
 // The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through ncdump;
-// empty strings when the file, ncdump or the variable is not there.
+// empty strings when the file, ncdump or the variable is not there, and where the file gives
+// no extent (a fill value, or a negative code: no column reaches the threshold, or the anomaly
+// reaches the end of the model).
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
 
 // The number in `text` as a double; nullopt for an empty or non-numeric text.
