@@ -138,3 +138,20 @@ TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_
     // Nothing was created: no study folder, no case.
     for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "short.txt");
 }
+
+TEST(finding_varn, beside_varn_study_first_then_on_path) {
+    ScratchDir dir;
+    // A copy of varn-study with no varn beside it.
+    fs::copy_file(VARN_STUDY_EXE, dir / "varn-study");
+    const std::string sweep = "sweep " + study::shell_quote(kBase) + " --vary kf=0.001 --out out";
+    const auto without = testsupport::run_in(dir.path(), "/usr/bin/env", "PATH=/usr/bin:/bin ./varn-study " + sweep);
+    EXPECT_EQ(without.exit_status, 2);
+    EXPECT_NE(without.err.find("varn is neither beside varn-study nor on PATH"), std::string::npos) << without.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    const std::string varn_dir = fs::path(VARN_EXE).parent_path().string();
+    const auto on_path =
+        testsupport::run_in(dir.path(), "/usr/bin/env", study::shell_quote("PATH=" + varn_dir + ":/usr/bin:/bin") + " ./varn-study " + sweep);
+    EXPECT_EQ(on_path.exit_status, 0) << on_path.err;
+    EXPECT_TRUE(read_file(dir / "out/case_0001/log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+}

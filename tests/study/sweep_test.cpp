@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <sstream>
 
 #include "study/parameter_file.hpp"
 #include "study_run.hpp"
@@ -57,10 +58,24 @@ TEST(sweep, every_row_equals_a_separate_varn_run_on_the_case_file) {
         EXPECT_EQ(std::strtod(row[column(h, "ellipse_ly")].c_str(), nullptr), ly);
         EXPECT_EQ(row[column(h, "capture_width")], word_of_line(result, "Max hydraulische Breite", 0));
         EXPECT_FALSE(row[column(h, "Lmax")].empty());
-        // The extents above 1 K come from the fields file when the run wrote one and ncdump is there.
-        const bool fields = fs::exists(alone / "varn_fields.nc") && std::system("command -v ncdump > /dev/null") == 0;
-        for (const char* col : {"extent_2K", "extent_3K", "extent_6K"})
-            EXPECT_EQ(row[column(h, col)].empty(), !fields) << col;
+        // The extents above 1 K are those of the separate run's fields file (thresholds 1, 2, 3, 6 K),
+        // where it gives one; all empty without the file or ncdump.
+        std::vector<std::string> extents(4, "");
+        if (fs::exists(alone / "varn_fields.nc") && std::system("command -v ncdump > /dev/null") == 0) {
+            const auto d = testsupport::run_in(alone.path(), "ncdump", "-v anomaly_extent varn_fields.nc");
+            std::string data = d.out.substr(d.out.find("anomaly_extent =", d.out.find("data:")) + 16);
+            data = data.substr(0, data.find(';'));
+            std::stringstream in(data);
+            for (std::string& e : extents) {
+                std::getline(in, e, ',');
+                e.erase(0, e.find_first_not_of(" \n"));
+                e.erase(e.find_last_not_of(" \n") + 1);
+                if (e == "_" || e[0] == '-') e.clear();
+            }
+        }
+        EXPECT_EQ(row[column(h, "extent_2K")], extents[1]);
+        EXPECT_EQ(row[column(h, "extent_3K")], extents[2]);
+        EXPECT_EQ(row[column(h, "extent_6K")], extents[3]);
         EXPECT_EQ(row[column(h, "reason")], "");
     }
     // The page holds the three parts and nothing from the network.
