@@ -1,5 +1,7 @@
 # Fails when a source file under src/ includes a header of a floor above its own, or of a
 # unit it must stay apart from. Run with: cmake -DSRC=<path to src> -P check_layers.cmake
+# Script mode starts without policies; IN_LIST needs the 3.3 ones.
+cmake_minimum_required(VERSION 3.25)
 set(rank_core 0)
 set(rank_numerics 1)
 set(rank_model 2)
