@@ -81,6 +81,7 @@ void Progress::show() {
 }
 
 void Progress::close() {
+    if (total_ == 0) return;
     changed_ = true;
     if (terminal_) {
         show();

@@ -129,9 +129,13 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
         return false;
     }
     const std::string_view cmd = argv[1];
-    if (cmd == "--help" || cmd == "-h" || cmd == "help") {
-        out.command = Command::help;
-        return true;
+    // --help anywhere shows the usage, so that "varn-study sweep --help" helps too.
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view a = argv[i];
+        if (a == "--help" || a == "-h" || (i == 1 && a == "help")) {
+            out.command = Command::help;
+            return true;
+        }
     }
     if (cmd == "sweep") {
         out.command = Command::sweep;
@@ -224,7 +228,6 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             positional = a;
         }
     }
-    if (error.size()) return false;
 
     if (positional.empty()) {
         error = out.command == Command::collect ? "collect needs the study folder" : "the base parameter file is missing";

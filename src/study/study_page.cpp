@@ -22,7 +22,7 @@ constexpr const char* kStyle =
     "h1{font-size:22px}h2{font-size:18px;margin-top:32px;border-bottom:1px solid #ccc}\n"
     "table{border-collapse:collapse;font-size:13px}th,td{padding:3px 8px;border-bottom:1px solid #e4e4e4;"
     "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
-    ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}\n";
+    ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
 
 void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 void append(std::string& out, const char* fmt, ...) {
@@ -338,7 +338,7 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
     html += tornado_figure(main_effects(names, rows));
     html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its values, "
             "lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax most.</p>\n";
-    html += "<h2>Summary</h2>\n" + table(names, rows, worst);
+    html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
     return html + "</body>\n</html>\n";
 }
 

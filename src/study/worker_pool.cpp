@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <thread>
 
@@ -49,6 +50,11 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& di
     while (next < todo.size() || !running.empty()) {
         while (static_cast<int>(running.size()) < jobs && next < todo.size()) {
             const std::size_t i = todo[next++];
+            // A case that runs again starts without the outputs of an earlier, unfinished run, so
+            // that none of them can be taken for this run's.
+            std::error_code ec;
+            for (const char* name : {kCaseLog, kCaseResult, kCaseFields, kCaseStdout, kCaseStderr})
+                std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
             std::string error;
             const pid_t pid = start_in(varn, varn_options(), dirs[i], kCaseStdout, kCaseStderr, error);
             ++report.ran;
