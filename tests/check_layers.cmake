@@ -10,6 +10,7 @@ set(rank_run 4)
 set(apart_report core)
 set(apart_fields core)
 set(users_fields run)
+set(apart_study core)
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")

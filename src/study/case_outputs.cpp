@@ -1,0 +1,231 @@
+#include "study/case_outputs.hpp"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string_view>
+
+namespace study {
+
+namespace {
+
+// The texts of varn's files that the study reads, as varn writes them (ISO-8859-1), without
+// their leading line break.
+constexpr std::string_view kSuccessEntry = "\n2 SUCESS - PROGRAMM TERMINATES CORRECT";
+constexpr std::string_view kEndLine = "\n______________________END FILE________________________";
+constexpr std::string_view kLmaxText = "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C";
+constexpr std::string_view kMeanSuffix = " - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+constexpr std::string_view kAxesEntry = "4 Hauptachsen der Ausbreitungsellipse LX = ";
+constexpr std::string_view kAxesLY = "   LY = ";
+constexpr std::string_view kTimingEntry = "2 ZEIT FUER BERECHNUNG in sec: ";
+constexpr std::string_view kCaptureLine = "    Max hydraulische Breite bei Qmax in Y Richtung";
+constexpr std::string_view kGdxLine = "   Abstand der Gitterpunkte im Grid in x Richtung m";
+constexpr std::string_view kXFirstLine = "   Minimum Wert x - Aufstrom von Brunnen = 0.0";
+constexpr std::string_view kXCountLine = "    Anzahl Elemente in x  - ";
+constexpr std::string_view kResultLine = "Result Heat = ";
+// Exit status of a child that could not change into its folder or start varn.
+constexpr int kCannotStart = 127;
+
+std::string read_whole(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos) return lines;
+        start = nl + 1;
+    }
+}
+
+std::string_view trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+// The number that `line` holds between `prefix` and `suffix`, as text; empty when the line
+// has another form.
+std::string between(std::string_view line, std::string_view prefix, std::string_view suffix) {
+    if (line.size() < prefix.size() + suffix.size() || line.substr(0, prefix.size()) != prefix ||
+        line.substr(line.size() - suffix.size()) != suffix)
+        return "";
+    const std::string number(trim(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size())));
+    return number_of(number) ? number : "";
+}
+
+bool ends_with(const std::string& text, std::string_view end) {
+    return text.size() >= end.size() && std::string_view(text).substr(text.size() - end.size()) == end;
+}
+
+void read_log_figures(const std::vector<std::string_view>& lines, CaseFigures& f) {
+    for (const std::string_view line : lines) {
+        if (const std::string v = between(line, "4 ", std::string(kLmaxText) + std::string(kMeanSuffix)); !v.empty())
+            f.Lmax_mean = v;
+        else if (const std::string w = between(line, "4 ", kLmaxText); !w.empty())
+            f.Lmax = w;
+        if (line.substr(0, kAxesEntry.size()) == kAxesEntry) {
+            const std::string_view rest = line.substr(kAxesEntry.size());
+            const std::size_t ly = rest.find(kAxesLY);
+            if (ly != std::string_view::npos) {
+                f.ellipse_lx = between(rest.substr(0, ly), "", "");
+                f.ellipse_ly = between(rest.substr(ly + kAxesLY.size()), "", "");
+            }
+        }
+        if (line.substr(0, kTimingEntry.size()) == kTimingEntry) f.seconds = between(line, kTimingEntry, "");
+    }
+}
+
+// The grid and the plan-view rows of the result file: after the capture-width line come the
+// capture half-widths, then a warm and a cold half-width row per month, then the end line.
+void read_result_figures(const std::vector<std::string_view>& lines, CaseFigures& f, Outline& outline) {
+    double gdx = 0.0, x_first = 0.0;
+    long count = 0;
+    std::size_t capture = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string_view line = lines[i];
+        if (const std::string v = between(line, " ", kGdxLine); !v.empty()) gdx = *number_of(v);
+        if (const std::string v = between(line, " ", kXFirstLine); !v.empty()) x_first = *number_of(v);
+        const std::size_t at = line.find(kXCountLine);
+        if (at != std::string_view::npos) count = std::strtol(std::string(line.substr(0, at)).c_str(), nullptr, 10);
+        if (const std::string v = between(line, " ", kCaptureLine); !v.empty()) {
+            f.capture_width = v;
+            capture = i;
+        }
+    }
+    if (capture == 0 || count < 1 || count > 1000000 || !(gdx > 0.0)) return;
+    std::vector<double> widest(static_cast<std::size_t>(count), 0.0);
+    for (std::size_t i = capture + 2; i < lines.size(); ++i) {
+        if (lines[i] == kEndLine.substr(1)) break;
+        std::string row(lines[i]);
+        const char* p = row.c_str();
+        for (std::size_t k = 0; k < widest.size(); ++k) {
+            char* end = nullptr;
+            const double w = std::strtod(p, &end);
+            if (end == p) break;
+            if (std::isfinite(w) && w > widest[k]) widest[k] = w;
+            p = end;
+        }
+    }
+    // Grid points as the run forms them: the first point, then repeated addition of the spacing.
+    double x = x_first;
+    for (std::size_t k = 0; k < widest.size(); ++k) {
+        outline.x.push_back(x);
+        x = x + gdx;
+    }
+    outline.half_width = std::move(widest);
+}
+
+}  // namespace
+
+std::optional<double> number_of(const std::string& text) {
+    if (text.empty()) return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+    return v;
+}
+
+std::string latin1_to_utf8(const std::string& s) {
+    std::string out;
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool case_complete(const std::string& dir) {
+    const std::filesystem::path d(dir);
+    return ends_with(read_whole((d / kCaseLog).string()), kSuccessEntry) &&
+           ends_with(read_whole((d / kCaseResult).string()), kEndLine);
+}
+
+void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fields_path, ec)) return;
+    std::string dump;
+    if (!capture_output("ncdump", {"-v", "anomaly_extent", fields_path}, dump)) return;
+    // The data section holds "anomaly_extent = v1, v2, v3, v4 ;" (a fill value prints as "_").
+    const std::size_t data = dump.find("\ndata:");
+    if (data == std::string::npos) return;
+    const std::size_t at = dump.find("anomaly_extent =", data);
+    const std::size_t stop = dump.find(';', at);
+    if (at == std::string::npos || stop == std::string::npos) return;
+    std::vector<std::string> values;
+    std::string list = dump.substr(at + 16, stop - at - 16);
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string item(trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
+        while (!item.empty() && (item.back() == '\n' || item.back() == ' ')) item.pop_back();
+        while (!item.empty() && (item.front() == '\n' || item.front() == ' ')) item.erase(0, 1);
+        // Negative values are the file's codes for an extent that could not be determined.
+        const auto v = number_of(item);
+        values.push_back(v && *v >= 0.0 ? item : "");
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    // The cases ask for the thresholds 1, 2, 3 and 6 K, in this order.
+    if (values.size() != 4) return;
+    figures.extent_2K = values[1];
+    figures.extent_3K = values[2];
+    figures.extent_6K = values[3];
+}
+
+CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& ending) {
+    const std::filesystem::path d(dir);
+    CaseOutcome c;
+    const std::string log = read_whole((d / kCaseLog).string());
+    const std::vector<std::string_view> log_lines = split_lines(log);
+
+    std::string error_entry;
+    for (const std::string_view line : log_lines)
+        if (line.substr(0, 2) == "0 " && error_entry.empty()) error_entry = std::string(trim(line.substr(2)));
+    std::optional<int> printed;
+    const std::string out = read_whole((d / kCaseStdout).string());
+    if (const std::size_t at = out.rfind(kResultLine); at != std::string::npos)
+        printed = std::atoi(out.c_str() + at + kResultLine.size());
+
+    if (case_complete(dir) && error_entry.empty() && printed.value_or(0) == 0 &&
+        (!ending || (ending->exited && ending->status == 0))) {
+        c.state = CaseState::complete;
+    } else if (!error_entry.empty()) {
+        // A returned error prints its result; a fatal numerical stop ends with status 1 and prints none.
+        c.state = CaseState::failed;
+        c.result = printed.value_or(ending && ending->exited ? ending->status : 1);
+        c.reason = latin1_to_utf8(error_entry);
+    } else if (ending) {
+        c.state = CaseState::failed;
+        c.result = printed.value_or(ending->exited ? ending->status : -1);
+        if (!ending->exited)
+            c.reason = "varn ended by signal " + std::to_string(ending->status);
+        else if (ending->status == kCannotStart && !printed)
+            c.reason = "varn could not be started in the case folder (see " + std::string(kCaseStderr) + ")";
+        else
+            c.reason = "varn ended without completing its output files";
+    } else {
+        return c;
+    }
+
+    read_log_figures(log_lines, c.figures);
+    const std::string result = read_whole((d / kCaseResult).string());
+    read_result_figures(split_lines(result), c.figures, c.outline);
+    read_fields_extents((d / kCaseFields).string(), c.figures);
+    return c;
+}
+
+}  // namespace study

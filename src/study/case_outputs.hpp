@@ -1,0 +1,70 @@
+#pragma once
+// What a case folder holds after varn ran there: whether the run is complete, failed or still
+// missing, its key figures as varn printed them, and the plan-view outline of its anomaly.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "study/process.hpp"
+
+namespace study {
+
+// Files of a case folder.
+inline constexpr const char* kCaseInput = "varn_input.txt";
+inline constexpr const char* kCaseLog = "log.txt";
+inline constexpr const char* kCaseResult = "varn_output.txt";
+inline constexpr const char* kCaseFields = "varn_fields.nc";
+inline constexpr const char* kCaseStdout = "varn_stdout.txt";
+inline constexpr const char* kCaseStderr = "varn_stderr.txt";
+
+enum class CaseState {
+    missing,   // not run, or the run has not finished
+    complete,  // the log ends with the success entry and the result file with its end line
+    failed,    // the run ended with an error: a non-zero result or a fatal stop
+};
+
+// The figures of a run, as text exactly as varn wrote them; empty where the run gives none.
+struct CaseFigures {
+    std::string Lmax, Lmax_mean;      // 1 K extent of any filter layer / of the filter-layer mean, m
+    std::string ellipse_lx, ellipse_ly;  // axes of the anomaly ellipse, m
+    std::string capture_width;        // width of the capture zone at peak flow, m
+    std::string extent_2K, extent_3K, extent_6K;  // from the fields file, m
+    std::string seconds;              // the run's own computation time
+};
+
+// The anomaly's widest half-width across the flow at each point of the output grid, over the
+// warm and cold outlines of every month.
+struct Outline {
+    std::vector<double> x;           // m along the flow
+    std::vector<double> half_width;  // m
+};
+
+struct CaseOutcome {
+    CaseState state = CaseState::missing;
+    int result = 0;      // varn's result code; for a fatal stop its exit status
+    std::string reason;  // why the run failed (the log's error entry), UTF-8
+    CaseFigures figures;
+    Outline outline;
+};
+
+// Reads the outputs in `dir`. `ending` is how the varn process ended when the caller ran it;
+// without it a folder whose run did not finish counts as missing.
+CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& ending = std::nullopt);
+
+// True when both output files are complete (the log's success entry, the result file's end
+// line): a sweep does not run such a case again.
+bool case_complete(const std::string& dir);
+
+// The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through ncdump;
+// empty strings when the file, ncdump or the variable is not there, and where the file gives
+// no extent (a fill value, or a negative code: no column reaches the threshold, or the anomaly
+// reaches the end of the model).
+void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
+
+// The number in `text` as a double; nullopt for an empty or non-numeric text.
+std::optional<double> number_of(const std::string& text);
+
+// Single-byte ISO-8859-1 text of the run's files as UTF-8.
+std::string latin1_to_utf8(const std::string& s);
+
+}  // namespace study

@@ -1,0 +1,15 @@
+#pragma once
+// Comma-separated values as RFC 4180 writes them: a field that holds a comma, a double quote
+// or a line break goes in double quotes with its quotes doubled; rows end with CR LF.
+#include <string>
+#include <vector>
+
+namespace study {
+
+std::string csv_field(const std::string& text);
+std::string csv_row(const std::vector<std::string>& fields);
+
+// Splits a text written by csv_row back into rows of fields.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text);
+
+}  // namespace study

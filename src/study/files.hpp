@@ -1,0 +1,16 @@
+#pragma once
+// Whole-file reads and writes of the study's own files. A file is written under a temporary
+// name in its folder and renamed into place, so that an interrupted study never leaves half a
+// summary or half a case file behind.
+#include <string>
+
+namespace study {
+
+// The file's bytes; empty when it cannot be read.
+std::string read_text(const std::string& path);
+
+// Writes `text` to `path` through a temporary file and a rename; false with `error` set when
+// any write, the close or the rename fails.
+bool write_text(const std::string& path, const std::string& text, std::string& error);
+
+}  // namespace study

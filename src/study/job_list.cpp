@@ -1,0 +1,49 @@
+#include "study/job_list.hpp"
+
+#include "study/case_outputs.hpp"
+#include "study/process.hpp"
+
+namespace study {
+
+std::string shell_quote(const std::string& text) {
+    std::string q = "'";
+    for (const char c : text) {
+        if (c == '\'')
+            q += "'\\''";
+        else
+            q += c;
+    }
+    return q + "'";
+}
+
+std::string job_line(const std::string& varn, const std::string& case_dir) {
+    std::string line = "cd " + shell_quote(case_dir) + " && " + shell_quote(varn);
+    for (const std::string& opt : varn_options()) line += " " + opt;
+    return line + " < /dev/null > " + kCaseStdout + " 2> " + kCaseStderr;
+}
+
+std::string slurm_script(const std::string& dir, std::size_t count) {
+    std::string s = "#!/bin/sh\n";
+    s += "# Slurm job array of a varn study: task N runs line N of jobs.txt (one case).\n";
+    s += "# Submit with: sbatch " + shell_quote(dir + "/" + kSlurmFile) + "\n";
+    s += "#SBATCH --job-name=varn-study\n";
+    s += "#SBATCH --array=1-" + std::to_string(count) + "\n";
+    s += "#SBATCH --ntasks=1\n";
+    s += "#SBATCH --output=/dev/null\n";
+    s += "set -eu\n";
+    // Slurm runs a copy of this script from its spool folder, so the list is named by its full path.
+    s += "jobs=" + shell_quote(dir + "/" + kJobsFile) + "\n";
+    s += "task=\"${SLURM_ARRAY_TASK_ID:-}\"\n";
+    s += "case \"$task\" in\n";
+    s += "  ''|*[!0-9]*) echo \"slurm_array.sh: SLURM_ARRAY_TASK_ID must be a line number of $jobs\" >&2; exit 2 ;;\n";
+    s += "esac\n";
+    s += "line=$(sed -n \"${task}p\" \"$jobs\")\n";
+    s += "if [ -z \"$line\" ]; then\n";
+    s += "  echo \"slurm_array.sh: $jobs has no line $task\" >&2\n";
+    s += "  exit 2\n";
+    s += "fi\n";
+    s += "exec /bin/sh -c \"$line\"\n";
+    return s;
+}
+
+}  // namespace study

@@ -1,0 +1,143 @@
+#include "study/process.hpp"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+namespace study {
+
+namespace {
+
+// Exit status of a child that could not change folder or start its program.
+constexpr int kCannotStart = 127;
+
+bool executable(const std::string& path) {
+    std::error_code ec;
+    return !path.empty() && std::filesystem::is_regular_file(path, ec) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The argument vector as exec wants it; the strings stay owned by `storage`.
+std::vector<char*> arg_vector(const std::string& program, const std::vector<std::string>& args,
+                              std::vector<std::string>& storage) {
+    storage.clear();
+    storage.push_back(program);
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    return argv;
+}
+
+}  // namespace
+
+std::string find_varn() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const std::string beside = (self.parent_path() / "varn").string();
+        if (executable(beside)) return beside;
+    }
+    const char* path = std::getenv("PATH");
+    if (!path) return "";
+    const std::string dirs = path;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t colon = dirs.find(':', start);
+        // An empty entry of PATH stands for the working directory.
+        const std::filesystem::path dir(dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        const std::string candidate = ((dir.empty() ? std::filesystem::path(".") : dir) / "varn").string();
+        if (executable(candidate)) return std::filesystem::absolute(candidate, ec).string();
+        if (colon == std::string::npos) return "";
+        start = colon + 1;
+    }
+}
+
+const std::vector<std::string>& varn_options() {
+    static const std::vector<std::string> options{"--site-values=input", "--netcdf", "--thresholds=1,2,3,6"};
+    return options;
+}
+
+pid_t start_in(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+               const std::string& out_name, const std::string& err_name, std::string& error) {
+    // Everything the child needs is prepared before the fork: between fork and exec it makes only
+    // system calls.
+    std::vector<std::string> storage;
+    std::vector<char*> argv = arg_vector(program, args, storage);
+    const std::string out_path = (std::filesystem::path(dir) / out_name).string();
+    const std::string err_path = (std::filesystem::path(dir) / err_name).string();
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        error = std::string("cannot start a process: ") + std::strerror(errno);
+        return -1;
+    }
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0 ||
+            ::chdir(dir.c_str()) != 0)
+            ::_exit(kCannotStart);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(kCannotStart);
+    }
+    return pid;
+}
+
+bool poll_child(pid_t pid, bool block, Ending& ending) {
+    int raw = 0;
+    pid_t r;
+    do {
+        r = ::waitpid(pid, &raw, block ? 0 : WNOHANG);
+    } while (r < 0 && errno == EINTR);
+    if (r == 0) return false;
+    if (r < 0) {
+        // The child is gone without a status we can read: count it as not started.
+        ending = Ending{true, kCannotStart};
+        return true;
+    }
+    ending.exited = WIFEXITED(raw);
+    ending.status = ending.exited ? WEXITSTATUS(raw) : WTERMSIG(raw);
+    return true;
+}
+
+bool capture_output(const std::string& program, const std::vector<std::string>& args, std::string& out) {
+    out.clear();
+    int fds[2];
+    if (::pipe(fds) != 0) return false;
+    std::vector<std::string> storage;
+    std::vector<char*> argv = arg_vector(program, args, storage);
+    const pid_t pid = ::fork();
+    if (pid < 0) {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0) {
+        const int devnull = ::open("/dev/null", O_RDWR);
+        if (devnull < 0 || ::dup2(devnull, 0) < 0 || ::dup2(devnull, 2) < 0 || ::dup2(fds[1], 1) < 0) ::_exit(kCannotStart);
+        ::close(fds[0]);
+        ::execvp(program.c_str(), argv.data());
+        ::_exit(kCannotStart);
+    }
+    ::close(fds[1]);
+    char buf[4096];
+    for (;;) {
+        const ssize_t n = ::read(fds[0], buf, sizeof buf);
+        if (n > 0) {
+            out.append(buf, static_cast<std::size_t>(n));
+        } else if (n == 0 || errno != EINTR) {
+            break;
+        }
+    }
+    ::close(fds[0]);
+    Ending ending;
+    poll_child(pid, true, ending);
+    return ending.exited && ending.status == 0;
+}
+
+}  // namespace study

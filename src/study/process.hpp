@@ -1,0 +1,39 @@
+#pragma once
+// Child processes: varn in a case folder, ncdump on a fields file. A program is always started
+// with an argument vector (fork and exec), never through a shell, so no file or folder name is
+// ever read as shell syntax.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+namespace study {
+
+// The varn program: beside the running executable (from /proc/self/exe), else the first
+// executable `varn` on PATH; empty when there is none.
+std::string find_varn();
+
+// The options of every case run: the site values of the file, the fields file, the thresholds
+// whose extents the summary reads from it.
+const std::vector<std::string>& varn_options();
+
+// Starts `program` with `args` in folder `dir`: standard input from /dev/null, standard output
+// and error into the files `out_name` and `err_name` in that folder. Returns the process id,
+// or -1 with `error` set.
+pid_t start_in(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
+               const std::string& out_name, const std::string& err_name, std::string& error);
+
+// How a child ended.
+struct Ending {
+    bool exited = false;  // ended by exit; otherwise by a signal
+    int status = 0;       // exit status, or the signal number
+};
+
+// Returns true once the child has ended (without blocking when `block` is false).
+bool poll_child(pid_t pid, bool block, Ending& ending);
+
+// Runs a program found on PATH and returns its standard output; false when it cannot start or
+// ends with a non-zero status.
+bool capture_output(const std::string& program, const std::vector<std::string>& args, std::string& out);
+
+}  // namespace study

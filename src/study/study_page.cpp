@@ -1,0 +1,345 @@
+#include "study/study_page.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <limits>
+
+namespace study {
+
+namespace {
+
+// Figure sizes in px.
+constexpr double kWidth = 900.0;
+constexpr double kLeft = 70.0, kRight = 20.0, kTop = 40.0, kBottom = 50.0;
+constexpr double kPlanHeight = 360.0;
+constexpr double kBarHeight = 28.0;
+constexpr double kTornadoLeft = 160.0;
+
+constexpr const char* kStyle =
+    "body{font-family:sans-serif;color:#222;margin:24px auto;max-width:1100px;padding:0 12px}\n"
+    "h1{font-size:22px}h2{font-size:18px;margin-top:32px;border-bottom:1px solid #ccc}\n"
+    "table{border-collapse:collapse;font-size:13px}th,td{padding:3px 8px;border-bottom:1px solid #e4e4e4;"
+    "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
+    ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
+
+void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+void append(std::string& out, const char* fmt, ...) {
+    char buf[1024];
+    va_list ap;
+    va_start(ap, fmt);
+    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return;
+    if (static_cast<std::size_t>(n) < sizeof buf) {
+        out += buf;
+        return;
+    }
+    std::string big(static_cast<std::size_t>(n) + 1, '\0');
+    va_start(ap, fmt);
+    std::vsnprintf(big.data(), big.size(), fmt, ap);
+    va_end(ap);
+    big.resize(static_cast<std::size_t>(n));
+    out += big;
+}
+
+std::string escape(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+        switch (c) {
+            case '&': out += "&amp;"; break;
+            case '<': out += "&lt;"; break;
+            case '>': out += "&gt;"; break;
+            case '"': out += "&quot;"; break;
+            case '\'': out += "&#39;"; break;
+            default: out += c;
+        }
+    }
+    return out;
+}
+
+// Round tick values 1, 2 or 5 times a power of ten apart, about `target` of them in [a, b].
+std::vector<double> ticks(double a, double b, int target) {
+    std::vector<double> t;
+    if (!(b > a)) return {a};
+    const double raw = (b - a) / target;
+    const double p = std::pow(10.0, std::floor(std::log10(raw)));
+    const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
+    for (double v = std::ceil(a / step) * step; v <= b + 1e-9 * step; v += step) t.push_back(std::fabs(v) < 1e-12 * step ? 0.0 : v);
+    return t;
+}
+
+struct Frame {
+    double left, top, width, height;
+    double x0, x1, y0, y1;  // data at the edges, y0 at the bottom
+    double px(double x) const { return left + (x - x0) / (x1 - x0) * width; }
+    double py(double y) const { return top + (y1 - y) / (y1 - y0) * height; }
+};
+
+void axes(std::string& svg, const Frame& f, const std::string& x_title, const std::string& y_title) {
+    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n", f.left,
+           f.top, f.width, f.height);
+    for (const double t : ticks(f.x0, f.x1, 8))
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%g</text>\n", f.px(t),
+               f.top + f.height + 15, t);
+    for (const double t : ticks(f.y0, f.y1, 6))
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"11\">%g</text>\n", f.left - 5,
+               f.py(t) + 4, t);
+    append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
+           f.left + f.width / 2, f.top + f.height + 35, escape(x_title).c_str());
+    append(svg,
+           "<text transform=\"translate(%.1f,%.1f) rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
+           f.left - 45, f.top + f.height / 2, escape(y_title).c_str());
+}
+
+// The outline above and below the flow axis as one closed path.
+std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w) {
+    std::string d;
+    for (std::size_t i = 0; i < x.size(); ++i) append(d, "%s%.1f,%.1f", i ? " L" : "M", f.px(x[i]), f.py(w[i]));
+    for (std::size_t i = x.size(); i-- > 0;) append(d, " L%.1f,%.1f", f.px(x[i]), f.py(-w[i]));
+    return d + " Z";
+}
+
+std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::size_t> worst) {
+    std::vector<const Outline*> outlines;
+    std::vector<double> xs;
+    double widest = 0.0, x_hi = 0.0;
+    for (const CaseRow& r : rows) {
+        const Outline& o = r.outcome.outline;
+        if (o.x.empty()) continue;
+        outlines.push_back(&o);
+        xs.insert(xs.end(), o.x.begin(), o.x.end());
+        for (std::size_t i = 0; i < o.x.size(); ++i)
+            if (o.half_width[i] > 0.0) {
+                widest = std::max(widest, o.half_width[i]);
+                x_hi = std::max(x_hi, o.x[i]);
+            }
+    }
+    if (outlines.empty() || widest <= 0.0)
+        return "<p class=\"note\">No case has a 1 K anomaly in its plan-view rows; there is no outline to draw.</p>\n";
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    const std::vector<double> env = envelope(outlines, xs);
+    // Show the anomalies with a margin, from the first grid point to a little past the farthest outline.
+    const double x_lo = xs.front();
+    const double x_end = x_hi + 0.1 * (x_hi - x_lo);
+    std::vector<double> shown_x, shown_env;
+    for (std::size_t i = 0; i < xs.size(); ++i)
+        if (xs[i] <= x_end) {
+            shown_x.push_back(xs[i]);
+            shown_env.push_back(env[i]);
+        }
+    const Frame f{kLeft, kTop, kWidth - kLeft - kRight, kPlanHeight - kTop - kBottom,
+                  x_lo,  x_end, -1.1 * widest, 1.1 * widest};
+    std::string svg;
+    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
+           kWidth, kPlanHeight, kWidth, kPlanHeight);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Plan view: envelope of all cases' 1 K outlines</text>\n",
+           kLeft);
+    append(svg, "<path d=\"%s\" fill=\"#f6d7a8\" stroke=\"#c98b2b\" stroke-width=\"1.5\"/>\n",
+           outline_path(f, shown_x, shown_env).c_str());
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Outline& o = rows[k].outcome.outline;
+        if (o.x.empty() || (worst && *worst == k)) continue;
+        std::vector<double> x, w;
+        for (std::size_t i = 0; i < o.x.size(); ++i)
+            if (o.x[i] <= x_end) {
+                x.push_back(o.x[i]);
+                w.push_back(o.half_width[i]);
+            }
+        append(svg, "<path d=\"%s\" fill=\"none\" stroke=\"#999\" stroke-width=\"0.8\"><title>%s</title></path>\n",
+               outline_path(f, x, w).c_str(), escape(rows[k].c.name).c_str());
+    }
+    if (worst && !rows[*worst].outcome.outline.x.empty()) {
+        const Outline& o = rows[*worst].outcome.outline;
+        std::vector<double> x, w;
+        for (std::size_t i = 0; i < o.x.size(); ++i)
+            if (o.x[i] <= x_end) {
+                x.push_back(o.x[i]);
+                w.push_back(o.half_width[i]);
+            }
+        append(svg,
+               "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst case: "
+               "%s</title></path>\n",
+               outline_path(f, x, w).c_str(), escape(rows[*worst].c.name).c_str());
+    }
+    append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" stroke-dasharray=\"4 3\"/>\n",
+           f.px(0.0), f.top, f.px(0.0), f.top + f.height);
+    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>well</title></circle>\n", f.px(0.0),
+           f.py(0.0));
+    axes(svg, f, "x along the flow (m)", "y across the flow (m)");
+    return svg + "</svg>\n";
+}
+
+std::string tornado_figure(const std::vector<Effect>& effects) {
+    std::vector<const Effect*> bars;
+    double lo = std::numeric_limits<double>::infinity(), hi = -lo;
+    for (const Effect& e : effects) {
+        bool any = false;
+        for (const double m : e.mean_Lmax)
+            if (std::isfinite(m)) {
+                lo = std::min(lo, m);
+                hi = std::max(hi, m);
+                any = true;
+            }
+        if (any) bars.push_back(&e);
+    }
+    if (bars.empty()) return "<p class=\"note\">No case has an Lmax; there is nothing to chart.</p>\n";
+    const auto range = [](const Effect* e) {
+        double a = std::numeric_limits<double>::infinity(), b = -a;
+        for (const double m : e->mean_Lmax)
+            if (std::isfinite(m)) {
+                a = std::min(a, m);
+                b = std::max(b, m);
+            }
+        return b - a;
+    };
+    std::stable_sort(bars.begin(), bars.end(), [&](const Effect* a, const Effect* b) { return range(a) > range(b); });
+    const double pad = hi > lo ? 0.15 * (hi - lo) : std::max(1.0, 0.1 * std::fabs(hi));
+    const double height = kTop + kBottom + kBarHeight * static_cast<double>(bars.size());
+    const Frame f{kTornadoLeft, kTop, kWidth - kTornadoLeft - kRight, height - kTop - kBottom, lo - pad, hi + pad, 0, 1};
+    std::string svg;
+    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
+           kWidth, height, kWidth, height);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax by varied name: mean over the cases at each value</text>\n",
+           kLeft);
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        const Effect& e = *bars[b];
+        const double y = kTop + kBarHeight * static_cast<double>(b);
+        double a = std::numeric_limits<double>::infinity(), z = -a;
+        std::size_t ia = 0, iz = 0;
+        for (std::size_t i = 0; i < e.mean_Lmax.size(); ++i) {
+            const double m = e.mean_Lmax[i];
+            if (!std::isfinite(m)) continue;
+            if (m < a) a = m, ia = i;
+            if (m > z) z = m, iz = i;
+        }
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"12\">%s</text>\n", f.left - 8,
+               y + kBarHeight / 2 + 4, escape(e.name).c_str());
+        append(svg,
+               "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#5b8dc9\">"
+               "<title>%s: %.2f m to %.2f m</title></rect>\n",
+               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10, escape(e.name).c_str(), a, z);
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"10\">%s</text>\n", f.px(a) - 3,
+               y + kBarHeight / 2 + 4, escape(e.values[ia]).c_str());
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\">%s</text>\n", f.px(z) + 3, y + kBarHeight / 2 + 4,
+               escape(e.values[iz]).c_str());
+    }
+    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n", f.left,
+           f.top, f.width, f.height);
+    for (const double t : ticks(f.x0, f.x1, 8))
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%g</text>\n", f.px(t),
+               f.top + f.height + 15, t);
+    append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">Lmax (m)</text>\n",
+           f.left + f.width / 2, f.top + f.height + 35);
+    return svg + "</svg>\n";
+}
+
+std::string table(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
+                  std::optional<std::size_t> worst) {
+    std::string html = "<table>\n<tr>";
+    for (const std::string& h : summary_header(names)) html += "<th>" + escape(h) + "</th>";
+    html += "</tr>\n";
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const char* cls = rows[k].outcome.state == CaseState::failed ? " class=\"failed\""
+                          : (worst && *worst == k)                  ? " class=\"worst\""
+                                                                    : "";
+        html += std::string("<tr") + cls + ">";
+        const std::vector<std::string> fields = summary_fields(rows[k]);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            html += std::string(i == 0 || i + 1 == fields.size() ? "<td class=\"text\">" : "<td>") +
+                    escape(fields[i]) + "</td>";
+        html += "</tr>\n";
+    }
+    return html + "</table>\n";
+}
+
+}  // namespace
+
+std::optional<std::size_t> worst_case(const std::vector<CaseRow>& rows) {
+    std::optional<std::size_t> worst;
+    double best = -std::numeric_limits<double>::infinity();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto v = number_of(rows[k].outcome.figures.Lmax);
+        if (v && *v > best) {
+            best = *v;
+            worst = k;
+        }
+    }
+    return worst;
+}
+
+std::vector<double> envelope(const std::vector<const Outline*>& outlines, const std::vector<double>& x) {
+    std::vector<double> env(x.size(), 0.0);
+    for (const Outline* o : outlines) {
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const auto it = std::lower_bound(o->x.begin(), o->x.end(), x[i]);
+            if (it == o->x.end()) continue;
+            const std::size_t j = static_cast<std::size_t>(it - o->x.begin());
+            double w;
+            if (*it == x[i]) {
+                w = o->half_width[j];
+            } else if (j == 0) {
+                continue;
+            } else {
+                const double t = (x[i] - o->x[j - 1]) / (o->x[j] - o->x[j - 1]);
+                w = o->half_width[j - 1] + t * (o->half_width[j] - o->half_width[j - 1]);
+            }
+            env[i] = std::max(env[i], w);
+        }
+    }
+    return env;
+}
+
+std::vector<Effect> main_effects(const std::vector<std::string>& names, const std::vector<CaseRow>& rows) {
+    std::vector<Effect> effects;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        Effect e;
+        e.name = names[k];
+        for (const CaseRow& r : rows)
+            if (std::find(e.values.begin(), e.values.end(), r.c.values[k]) == e.values.end())
+                e.values.push_back(r.c.values[k]);
+        for (const std::string& v : e.values) {
+            double sum = 0.0;
+            int n = 0;
+            for (const CaseRow& r : rows) {
+                const auto l = number_of(r.outcome.figures.Lmax);
+                if (r.c.values[k] == v && l) {
+                    sum += *l;
+                    ++n;
+                }
+            }
+            e.mean_Lmax.push_back(n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN());
+        }
+        effects.push_back(std::move(e));
+    }
+    return effects;
+}
+
+std::string study_page(const std::string& title, const std::vector<std::string>& names,
+                       const std::vector<CaseRow>& rows) {
+    const std::optional<std::size_t> worst = worst_case(rows);
+    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
+                       escape(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    html += "<h1>" + escape(title) + "</h1>\n";
+    int failed = 0;
+    for (const CaseRow& r : rows) failed += r.outcome.state == CaseState::failed;
+    append(html, "<p>%zu cases, %d failed.", rows.size(), failed);
+    if (worst)
+        html += " Worst case (largest Lmax): <b>" + escape(rows[*worst].c.name) + "</b>, Lmax = " +
+                escape(rows[*worst].outcome.figures.Lmax) + " m.";
+    html += "</p>\n<h2>Plan view</h2>\n";
+    html += plan_figure(rows, worst);
+    html += "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
+            "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "
+            "red line the worst case. The scales of x and y differ.</p>\n";
+    html += "<h2>Lmax by varied name</h2>\n";
+    html += tornado_figure(main_effects(names, rows));
+    html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its values, "
+            "lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax most.</p>\n";
+    html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
+    return html + "</body>\n</html>\n";
+}
+
+}  // namespace study

@@ -1,0 +1,34 @@
+#include "study/summary.hpp"
+
+#include "study/csv.hpp"
+
+namespace study {
+
+std::vector<std::string> summary_header(const std::vector<std::string>& names) {
+    std::vector<std::string> h{"case"};
+    h.insert(h.end(), names.begin(), names.end());
+    for (const char* col : {"result", "Lmax", "Lmax_mean", "ellipse_lx", "ellipse_ly", "capture_width", "extent_2K",
+                            "extent_3K", "extent_6K", "seconds", "reason"})
+        h.push_back(col);
+    return h;
+}
+
+std::vector<std::string> summary_fields(const CaseRow& row) {
+    const CaseFigures& f = row.outcome.figures;
+    std::vector<std::string> r{row.c.name};
+    r.insert(r.end(), row.c.values.begin(), row.c.values.end());
+    for (const std::string* v : {&f.Lmax, &f.Lmax_mean, &f.ellipse_lx, &f.ellipse_ly, &f.capture_width, &f.extent_2K,
+                                 &f.extent_3K, &f.extent_6K, &f.seconds})
+        r.push_back(*v);
+    r.insert(r.begin() + static_cast<std::ptrdiff_t>(1 + row.c.values.size()), std::to_string(row.outcome.result));
+    r.push_back(row.outcome.reason);
+    return r;
+}
+
+std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows) {
+    std::string text = csv_row(summary_header(names));
+    for (const CaseRow& r : rows) text += csv_row(summary_fields(r));
+    return text;
+}
+
+}  // namespace study

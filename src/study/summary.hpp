@@ -1,0 +1,29 @@
+#pragma once
+// The summary of a study: one row per case in case order, with the varied values, the result
+// and the key figures as varn printed them.
+#include <string>
+#include <vector>
+
+#include "study/case_outputs.hpp"
+#include "study/case_plan.hpp"
+
+namespace study {
+
+// A case with what its folder holds.
+struct CaseRow {
+    Case c;
+    CaseOutcome outcome;
+};
+
+// The columns: case, each varied name, result, Lmax, Lmax_mean, ellipse_lx, ellipse_ly,
+// capture_width, extent_2K, extent_3K, extent_6K, seconds, reason.
+std::vector<std::string> summary_header(const std::vector<std::string>& names);
+std::vector<std::string> summary_fields(const CaseRow& row);
+
+// The whole summary.csv.
+std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);
+
+inline constexpr const char* kSummaryFile = "summary.csv";
+inline constexpr const char* kPageFile = "study.html";
+
+}  // namespace study

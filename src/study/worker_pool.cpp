@@ -1,0 +1,89 @@
+#include "study/worker_pool.hpp"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <cstdio>
+#include <thread>
+
+#include "study/case_outputs.hpp"
+#include "study/progress.hpp"
+
+namespace study {
+
+namespace {
+
+// How long the pool sleeps between looks at its running cases.
+constexpr auto kPollInterval = std::chrono::milliseconds(20);
+
+bool failed(const Ending& e) { return !e.exited || e.status != 0; }
+
+}  // namespace
+
+int default_jobs() {
+    const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return n > 0 ? static_cast<int>(n) : 1;
+}
+
+PoolReport run_cases(const std::string& varn, const std::vector<std::string>& dirs, int jobs, bool progress) {
+    PoolReport report;
+    report.endings.resize(dirs.size());
+    std::vector<std::size_t> todo;
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
+        if (case_complete(dirs[i]))
+            ++report.skipped;
+        else
+            todo.push_back(i);
+    }
+    if (progress && report.skipped > 0)
+        std::fprintf(stderr, "varn-study: %d of %zu cases are complete already and are not run again\n",
+                     report.skipped, dirs.size());
+    Progress bar(static_cast<int>(todo.size()), stderr);
+
+    struct Running {
+        pid_t pid;
+        std::size_t index;
+    };
+    std::vector<Running> running;
+    std::size_t next = 0;
+    while (next < todo.size() || !running.empty()) {
+        while (static_cast<int>(running.size()) < jobs && next < todo.size()) {
+            const std::size_t i = todo[next++];
+            // A case that runs again starts without the outputs of an earlier, unfinished run, so
+            // that none of them can be taken for this run's.
+            std::error_code ec;
+            for (const char* name : {kCaseLog, kCaseResult, kCaseFields, kCaseStdout, kCaseStderr})
+                std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
+            std::string error;
+            const pid_t pid = start_in(varn, varn_options(), dirs[i], kCaseStdout, kCaseStderr, error);
+            ++report.ran;
+            bar.started();
+            if (pid < 0) {
+                std::fprintf(stderr, "varn-study: %s: %s\n", dirs[i].c_str(), error.c_str());
+                report.endings[i] = Ending{true, 127};
+                bar.finished(true);
+                continue;
+            }
+            running.push_back({pid, i});
+        }
+        bool any = false;
+        for (std::size_t k = 0; k < running.size();) {
+            Ending e;
+            if (poll_child(running[k].pid, false, e)) {
+                report.endings[running[k].index] = e;
+                bar.finished(failed(e));
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+                any = true;
+            } else {
+                ++k;
+            }
+        }
+        if (progress) bar.show();
+        if (!any && !running.empty()) std::this_thread::sleep_for(kPollInterval);
+    }
+    if (progress) bar.close();
+    return report;
+}
+
+}  // namespace study

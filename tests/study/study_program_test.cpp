@@ -1,0 +1,157 @@
+// varn-study's job lists, design search and bad arguments, run as real processes.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "study_run.hpp"
+
+namespace {
+
+using namespace studytest;
+using testsupport::read_file;
+using testsupport::ScratchDir;
+
+const std::vector<std::string> kVary{"--vary", "lamb_H=1.5,2.5", "--vary", "rate_factor=0.5,1.5"};
+
+std::vector<std::string> args(std::vector<std::string> head, const std::vector<std::string>& tail) {
+    head.insert(head.end(), tail.begin(), tail.end());
+    return head;
+}
+
+bool have(const char* program) { return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0; }
+
+}  // namespace
+
+TEST(emit, gnu_parallel_runs_the_job_list_and_collect_gives_the_summary_of_a_sweep) {
+    if (!have("parallel")) GTEST_SKIP() << "GNU parallel is not installed (apt-get install parallel)";
+    ScratchDir dir;
+    // A study folder whose name needs quoting in a shell.
+    const std::string folder = "emitted it's $(here) & there";
+    const auto e = run_study(dir.path(), args({"sweep", kBase}, args(kVary, {"--emit", folder})));
+    ASSERT_EQ(e.exit_status, 0) << e.err;
+    EXPECT_FALSE(fs::exists(dir / folder / "case_0001/log.txt")) << "--emit ran a case";
+    EXPECT_EQ(lines_of(read_file(dir / folder / "jobs.txt")).size(), 4u);
+
+    // Before the list runs, collect lists every case as missing.
+    const auto before = run_study(dir.path(), {"collect", folder});
+    EXPECT_EQ(before.exit_status, 1);
+    EXPECT_EQ(before.out, "missing case_0001\nmissing case_0002\nmissing case_0003\nmissing case_0004\n");
+
+    // The list as the user runs it: parallel < jobs.txt (a shell of its own, so that the list is its input).
+    const std::string command = "parallel --will-cite < " + study::shell_quote((dir / folder / "jobs.txt").string());
+    const auto p = testsupport::run_in(dir.path(), "/bin/sh", "-c " + study::shell_quote(command));
+    ASSERT_EQ(p.exit_status, 0) << p.err;
+    const auto c = run_study(dir.path(), {"collect", folder});
+    ASSERT_EQ(c.exit_status, 0) << c.err;
+    EXPECT_EQ(c.out, "");
+
+    ASSERT_EQ(run_study(dir.path(), args({"sweep", kBase}, args(kVary, {"--out", "swept"}))).exit_status, 0);
+    const auto collected = read_csv(dir / folder / "summary.csv");
+    EXPECT_EQ(collected.size(), 5u);
+    EXPECT_EQ(without(collected, "seconds"), without(read_csv(dir / "swept/summary.csv"), "seconds"));
+    EXPECT_TRUE(fs::exists(dir / folder / "study.html"));
+}
+
+TEST(emit, the_slurm_script_runs_the_line_of_its_task_id_only) {
+    ScratchDir dir;
+    ASSERT_EQ(run_study(dir.path(), args({"sweep", kBase}, args(kVary, {"--emit", "jobs dir"}))).exit_status, 0);
+    const std::string script = study::shell_quote((dir / "jobs dir/slurm_array.sh").string());
+    EXPECT_NE(read_file(dir / "jobs dir/slurm_array.sh").find("#SBATCH --array=1-4\n"), std::string::npos);
+    const auto r = testsupport::run_in(dir.path(), "/usr/bin/env", "SLURM_ARRAY_TASK_ID=3 sh " + script);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    for (const char* c : {"case_0001", "case_0002", "case_0004"}) EXPECT_FALSE(fs::exists(dir / "jobs dir" / c / "log.txt")) << c;
+    EXPECT_TRUE(read_file(dir / "jobs dir/case_0003/log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+    // Without a task id, or with one past the list, it refuses.
+    EXPECT_EQ(testsupport::run_in(dir.path(), "/usr/bin/env", "-u SLURM_ARRAY_TASK_ID sh " + script).exit_status, 2);
+    EXPECT_EQ(testsupport::run_in(dir.path(), "/usr/bin/env", "SLURM_ARRAY_TASK_ID=5 sh " + script).exit_status, 2);
+
+    const auto c = run_study(dir.path(), {"collect", "jobs dir"});
+    EXPECT_EQ(c.exit_status, 1);
+    EXPECT_EQ(c.out, "missing case_0001\nmissing case_0002\nmissing case_0004\n");
+    EXPECT_EQ(read_csv(dir / "jobs dir/summary.csv").size(), 2u);
+}
+
+TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
+    ScratchDir dir;
+    const auto d = run_study(dir.path(), {"design", kBase, "--target-length", "120", "--out", "d"});
+    ASSERT_EQ(d.exit_status, 0) << d.out << d.err;
+    const std::string f = word_of_line(d.out, "factor = ", 2);
+    ASSERT_FALSE(f.empty()) << d.out;
+    EXPECT_NE(d.out.find("checked on"), std::string::npos);
+    const double factor = std::strtod(f.c_str(), nullptr);
+    char more[32];
+    std::snprintf(more, sizeof more, "%.6g", factor * 1.02);
+
+    // Both factors run as a sweep: the found one stays within 120 m, 2 % more does not.
+    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status, 0);
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    const std::size_t l = column(rows[0], "Lmax");
+    EXPECT_LE(std::strtod(rows[1][l].c_str(), nullptr), 120.0);
+    EXPECT_GT(std::strtod(rows[2][l].c_str(), nullptr), 120.0);
+    // stdout gives the extent at the factor, design.csv every run.
+    EXPECT_NE(d.out.find("Lmax = " + rows[1][l] + " m"), std::string::npos) << d.out;
+    const auto runs = read_csv(dir / "d/design.csv");
+    EXPECT_GE(runs.size(), 4u);
+    EXPECT_EQ(runs[0][1], "rate_factor");
+}
+
+TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_case_runs) {
+    ScratchDir dir;
+    testsupport::write_file(dir / "short.txt", "a\nb\nc\nd\n2\n4\n");
+    const struct {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "no command"},
+        {{"stir", kBase}, "unknown command"},
+        {{"sweep", kBase, "--vary", "porosity=0.1,0.2"}, "unknown name 'porosity'"},
+        {{"sweep", kBase, "--vary", "mon=4,12"}, "mon cannot vary"},
+        {{"sweep", kBase, "--vary", "kf=0.001,fast"}, "'fast' is not a number"},
+        {{"sweep", kBase, "--vary", "kf=0.001,1e999"}, "'1e999' is not a number"},
+        {{"sweep", kBase, "--vary", "kf="}, "empty list"},
+        {{"sweep", kBase, "--vary", "kf=0.001,,0.002"}, "empty value"},
+        {{"sweep", kBase, "--vary", "kf"}, "NAME=V1,V2"},
+        {{"sweep", kBase, "--vary", "year=2.5"}, "not a whole number"},
+        {{"sweep", kBase, "--vary", "rate_factor=-1"}, "negative"},
+        {{"sweep", kBase, "--vary", "kf=1", "--vary", "kf=2"}, "given twice"},
+        {{"sweep", kBase}, "at least one --vary"},
+        {{"sweep", kBase, "--vary", "kf=1", "--jobs", "0"}, "--jobs needs"},
+        {{"sweep", kBase, "--vary", "kf=1", "--out", "a", "--emit", "b"}, "once"},
+        {{"sweep", "no_such_file.txt", "--vary", "kf=1"}, "does not exist"},
+        {{"sweep", "short.txt", "--vary", "kf=1"}, "not a parameter file varn can read"},
+        {{"sweep", "--vary", "kf=1"}, "base parameter file is missing"},
+        {{"design", kBase}, "--target-length"},
+        {{"design", kBase, "--target-length", "-5"}, "above 0"},
+        {{"design", kBase, "--target-length", "50", "--scale", "power"}, "rate or temperature"},
+        {{"design", "no_such_file.txt", "--target-length", "50"}, "does not exist"},
+        {{"collect"}, "needs the study folder"},
+        {{"collect", "nowhere"}, "is missing or is not a case list"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_study(dir.path(), c.args);
+        std::string line;
+        for (const auto& a : c.args) line += a + " ";
+        EXPECT_EQ(r.exit_status, 2) << line;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << line << "\n" << r.err;
+    }
+    // Nothing was created: no study folder, no case.
+    for (const auto& e : fs::directory_iterator(dir.path())) EXPECT_EQ(e.path().filename(), "short.txt");
+}
+
+TEST(finding_varn, beside_varn_study_first_then_on_path) {
+    ScratchDir dir;
+    // A copy of varn-study with no varn beside it.
+    fs::copy_file(VARN_STUDY_EXE, dir / "varn-study");
+    const std::string sweep = "sweep " + study::shell_quote(kBase) + " --vary kf=0.001 --out out";
+    const auto without = testsupport::run_in(dir.path(), "/usr/bin/env", "PATH=/usr/bin:/bin ./varn-study " + sweep);
+    EXPECT_EQ(without.exit_status, 2);
+    EXPECT_NE(without.err.find("varn is neither beside varn-study nor on PATH"), std::string::npos) << without.err;
+    EXPECT_FALSE(fs::exists(dir / "out"));
+
+    const std::string varn_dir = fs::path(VARN_EXE).parent_path().string();
+    const auto on_path =
+        testsupport::run_in(dir.path(), "/usr/bin/env", study::shell_quote("PATH=" + varn_dir + ":/usr/bin:/bin") + " ./varn-study " + sweep);
+    EXPECT_EQ(on_path.exit_status, 0) << on_path.err;
+    EXPECT_TRUE(read_file(dir / "out/case_0001/log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+}
