@@ -16,8 +16,6 @@ constexpr double kLargestValue = 1e6;
 constexpr std::size_t kMostValues = 50'000'000;
 constexpr std::size_t kMostPoints = 1'000'000;
 
-constexpr double kDefaultFill = 9.9e36;
-
 const double kMissing = std::numeric_limits<double>::quiet_NaN();
 
 // One open file and the first fault met in it.
@@ -71,8 +69,9 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
     double fill = NC_FILL_DOUBLE;
     nc_get_att_double(nc.id, var, "_FillValue", &fill);  // absent: the library's default fill
     for (std::size_t i = 0; i < v.size(); ++i) {
-        // The library's default fill values of float and double variables lie near 9.97e36.
-        if (std::isnan(v[i]) || v[i] == fill || std::fabs(v[i]) >= kDefaultFill) {
+        // Without a fill value of its own a variable is filled with the library's default, of a
+        // float variable when it was stored in single precision.
+        if (std::isnan(v[i]) || v[i] == fill || v[i] == static_cast<double>(NC_FILL_FLOAT)) {
             v[i] = kMissing;
         } else if (!(std::fabs(v[i]) <= kLargestValue)) {
             char buf[64];

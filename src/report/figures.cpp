@@ -116,6 +116,7 @@ ColourRange section_colour_range(const ResultFile& r) {
         for (const auto& row : rows)
             for (int i = 0; i < n; ++i) {
                 const double v = row[static_cast<std::size_t>(i)];
+                if (!std::isfinite(v)) continue;
                 range.lo = any ? std::min(range.lo, v) : v;
                 range.hi = any ? std::max(range.hi, v) : v;
                 any = true;
