@@ -222,13 +222,15 @@ void draw_scale_and_flow(std::string& svg, const Frame& f) {
     const double bottom = f.top + f.height - 10.0;
     append(svg,
            "<g class=\"scale-bar\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"5\" fill=\"#000\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s m</text></g>\n",
+           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" stroke=\"#fff\" stroke-width=\"3\" "
+           "paint-order=\"stroke\">%s m</text></g>\n",
            right - bar, bottom - 5.0, bar, right - bar / 2.0, bottom - 9.0, tick_label(bar_m, bar_m).c_str());
     const double y = f.top + 16.0;
     append(svg,
            "<g class=\"flow-arrow\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" "
            "stroke-width=\"2\"/><path d=\"M%.2f %.2fl-9 -5v10z\" fill=\"#000\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\">groundwater flow</text></g>\n",
+           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" stroke=\"#fff\" stroke-width=\"3\" "
+           "paint-order=\"stroke\">groundwater flow</text></g>\n",
            right - 46.0, y, right - 8.0, y, right, y, right - 52.0, y + 4.0);
 }
 
@@ -254,9 +256,9 @@ bool clip_line(const Frame& f, double px0, double py0, double ux, double uy, dou
 }
 
 // Step 7 (with a map orientation): the grid of the map's eastings and northings, and a north
-// arrow (top left). The view's x runs along the flow, whose azimuth is clockwise from grid
+// arrow (top left); returns the note that names the grid's spacing. The view's x runs along the flow, whose azimuth is clockwise from grid
 // north; y runs to the left of the flow. So E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
-void draw_map_marks(std::string& svg, const Frame& f, const MapOrientation& map) {
+std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientation& map) {
     const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
     auto east = [&](double x, double y) { return map.east + x * s - y * c; };
     auto north = [&](double x, double y) { return map.north + x * c + y * s; };
@@ -301,10 +303,10 @@ void draw_map_marks(std::string& svg, const Frame& f, const MapOrientation& map)
            "stroke-width=\"2\"/><circle cx=\"%.2f\" cy=\"%.2f\" r=\"2.5\" fill=\"#000\"/>"
            "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" dy=\"0.35em\" font-weight=\"bold\">N</text></g>\n",
            ox - len * c, oy + len * s, tx, ty, tx, ty, ox + (len + 9.0) * c, oy - (len + 9.0) * s);
-    append(svg,
-           "<text class=\"map-note\" x=\"%.2f\" y=\"%.2f\" font-size=\"10\" fill=\"#555\">grid: %s m, flow azimuth "
-           "%.1f&#176; from grid north</text>\n",
-           f.left, f.top - 8.0, tick_label(step, step).c_str(), map.flow_azimuth);
+    std::string note;
+    append(note, "map grid every %s m (eastings and northings); flow azimuth %.1f&#176; from grid north",
+           tick_label(step, step).c_str(), map.flow_azimuth);
+    return note;
 }
 
 // Step 8: what the line styles and colours mean.
@@ -342,17 +344,21 @@ void draw_plan_legend(std::string& svg, const Frame& f, double top, int months) 
 std::string plan_figure(const ResultFile& r, const MapOrientation* map) {
     const PlanData d = plan_data(r);
     const Frame f = plan_frame(r, d);
-    const std::string caption = plan_caption(r, d);
+    std::string caption = plan_caption(r, d);
     const int months = static_cast<int>(d.warm.size());
 
     constexpr double kLegendRow = 20.0;
     constexpr double kCaptionRow = 24.0;
     const double caption_y = f.top + f.height + kBelowPlot;
-    const double legend_top = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
+    const double map_y = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
+    const double legend_top = map_y + (map != nullptr ? kCaptionRow : 0.0);
     const double height = legend_top + kLegendRow * (3 + (months + 9) / 10);
     std::string svg = svg_open("plan", kFigureWidth, height,
                                "Plan view: extent of the anomaly over the year and the capture zone (equal scales)");
-    if (map != nullptr) draw_map_marks(svg, f, *map);
+    if (map != nullptr) {
+        const std::string note = draw_map_marks(svg, f, *map);
+        append(svg, "<text class=\"map-note\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, map_y, note.c_str());
+    }
     append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#bbb\"/>\n", f.left, py(f, 0.0),
            f.left + f.width, py(f, 0.0));
     draw_envelopes(svg, f, d);
@@ -361,8 +367,7 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map) {
     draw_axes(svg, f, kXTitle, "y across the flow (m)");
     if (r.x_first <= 0.0 && d.x_end >= 0.0) {
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0),
-               f.top - (map != nullptr ? 22.0 : 6.0));
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
     }
     draw_scale_and_flow(svg, f);
     if (!caption.empty())
