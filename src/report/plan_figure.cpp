@@ -295,14 +295,17 @@ std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientatio
         }
     }
     svg += "</g>\n";
-    // North in the view points along (cos a, sin a), y up.
+    // North in the view points along (cos a, sin a), y up: a shaft with a head at the tip.
     const double ox = f.left + 22.0, oy = f.top + 34.0, len = 16.0;
-    const double tx = ox + len * c, ty = oy - len * s;
+    const double ux = c, uy = -s;  // in px, y down
+    const double tx = ox + len * ux, ty = oy + len * uy;
+    const double bx = tx - 8.0 * ux, by = ty - 8.0 * uy;
     append(svg,
            "<g class=\"north-arrow\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" "
-           "stroke-width=\"2\"/><circle cx=\"%.2f\" cy=\"%.2f\" r=\"2.5\" fill=\"#000\"/>"
+           "stroke-width=\"2\"/><path d=\"M%.2f %.2fL%.2f %.2fL%.2f %.2fZ\" fill=\"#000\"/>"
            "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" dy=\"0.35em\" font-weight=\"bold\">N</text></g>\n",
-           ox - len * c, oy + len * s, tx, ty, tx, ty, ox + (len + 9.0) * c, oy - (len + 9.0) * s);
+           ox - len * ux, oy - len * uy, bx, by, tx, ty, bx - 4.0 * uy, by + 4.0 * ux, bx + 4.0 * uy, by - 4.0 * ux,
+           ox + (len + 9.0) * ux, oy + (len + 9.0) * uy);
     std::string note;
     append(note, "map grid every %s m (eastings and northings); flow azimuth %.1f&#176; from grid north",
            tick_label(step, step).c_str(), map.flow_azimuth);
