@@ -93,12 +93,26 @@ bool read_axis(Nc& nc, const char* name, std::vector<double>& v) {
     return true;
 }
 
+// Depths of the layer rows, increasing downward; z given as height (0 at the surface, negative
+// below) is turned into depth.
+bool read_depths(Nc& nc, std::vector<double>& z) {
+    if (!read_var(nc, "z", {"z"}, z)) return false;
+    const bool heights = z.size() > 1 && z.front() <= 0.0 && z[1] < z[0];
+    if (heights)
+        for (double& v : z) v = -v;
+    for (std::size_t i = 0; i < z.size(); ++i)
+        if (std::isnan(z[i]) || (i > 0 && !(z[i] > z[i - 1])))
+            return fail(nc, "coordinate z is neither an increasing depth nor a decreasing height at value " +
+                                std::to_string(i + 1));
+    return true;
+}
+
 bool read_all(Nc& nc, FieldsFile& out) {
     std::size_t nx = 0, nz = 0, months = 0, nt = 0;
     if (!dim_length(nc, "x", kMostPoints, nx) || !dim_length(nc, "z", kMostPoints, nz) ||
         !dim_length(nc, "month", 10000, months) || !dim_length(nc, "threshold", 1000, nt))
         return false;
-    if (!read_axis(nc, "x", out.x) || !read_axis(nc, "z", out.z) || !read_axis(nc, "threshold", out.threshold))
+    if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;

@@ -80,3 +80,13 @@ TEST(read_fields_file, refuses_a_file_that_no_run_writes_naming_what_is_wrong) {
     EXPECT_FALSE(report::read_fields_file((dir / "varn_fields.nc").string(), f, err));
     EXPECT_NE(err.what.find("cannot open as NetCDF"), std::string::npos) << err.what;
 }
+
+TEST(read_fields_file, takes_z_given_as_height_below_the_surface_as_depth) {
+    if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    ScratchDir dir;
+    report::FieldsFile f;
+    report::ReadError err;
+    ASSERT_TRUE(report::read_fields_file(make_fields(dir, "z = 0, 1.5, 3, 4.5", "z = 0, -1.5, -3, -4.5"), f, err))
+        << report::error_text(err);
+    EXPECT_EQ(f.z, (std::vector<double>{0, 1.5, 3, 4.5}));
+}
