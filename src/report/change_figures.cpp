@@ -48,8 +48,8 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
     const char* classes[] = {"legend-max", "legend-zero", "legend-min"};
     for (int i = 0; i < 3; ++i) {
         const double y = top + (limit - marks[i]) / (2.0 * limit) * height;
-        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#444\"/>", x + bar, y, x + bar + 3.0,
-               y);
+        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#444\"/>", x + bar, y,
+               x + bar + 3.0, y);
         append(svg, "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", classes[i], x + bar + 5.0, y,
                i == 1 ? "0 K" : kelvin(marks[i]).c_str());
     }
@@ -81,7 +81,8 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
     const double y = f.top + f.height + 52.0;
     append(svg,
            "<g class=\"filter-key\"><rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"12\" fill=\"#333\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">filter section of the well, %.1f to %.1f m deep (dashed)</text></g>\n",
+           "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">filter section of the well, %.1f to %.1f m deep "
+           "(dashed)</text></g>\n",
            f.left, y, f.left + 10.0, y, top, bottom);
 }
 

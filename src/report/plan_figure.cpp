@@ -256,8 +256,8 @@ bool clip_line(const Frame& f, double px0, double py0, double ux, double uy, dou
 }
 
 // Step 7 (with a map orientation): the grid of the map's eastings and northings, and a north
-// arrow (top left); returns the note that names the grid's spacing. The view's x runs along the flow, whose azimuth is clockwise from grid
-// north; y runs to the left of the flow. So E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
+// arrow (top left); returns the note that names the grid's spacing. The view's x runs along the
+// flow, whose azimuth is clockwise from grid north; y runs to the left of the flow. So E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
 std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientation& map) {
     const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
     auto east = [&](double x, double y) { return map.east + x * s - y * c; };
@@ -282,8 +282,8 @@ std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientatio
     };
     const Family families[] = {{"E", e_lo, e_hi, east(cx, cy), s, -c}, {"N", n_lo, n_hi, north(cx, cy), c, s}};
     for (const Family& fam : families) {
-        const std::vector<double> values = nice_ticks(fam.lo, fam.hi, std::max(1, static_cast<int>((fam.hi - fam.lo) / step)));
-        for (const double v : values) {
+        const int lines = std::max(1, static_cast<int>((fam.hi - fam.lo) / step));
+        for (const double v : nice_ticks(fam.lo, fam.hi, lines)) {
             const double t = v - fam.at_centre;
             const double x = cx + t * fam.gx, y = cy + t * fam.gy;
             double t0 = 0.0, t1 = 0.0;

@@ -94,8 +94,10 @@ int main(int argc, char** argv) {
     const bool have_fields = fs::exists(fields_path);
     if (have_fields) {
         if (!report::read_fields_file(fields_path.string(), fields, err)) return failure(report::error_text(err));
-        if (fields.change.size() != result.section.size() || std::fabs(fields.ellipse_lx - log.LX) > 1e-6 * (1.0 + std::fabs(log.LX)) ||
-            std::fabs(fields.ellipse_ly - log.LY) > 1e-6 * (1.0 + std::fabs(log.LY)))
+        // The log prints the axes with six decimals.
+        auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
+        if (fields.change.size() != result.section.size() || !same(fields.ellipse_lx, log.LX) ||
+            !same(fields.ellipse_ly, log.LY))
             return failure(fields_path.string() + " is not from the run of log.txt (other months or ellipse axes): "
                            "run varn --netcdf again or remove it");
     }
@@ -111,10 +113,11 @@ int main(int argc, char** argv) {
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
                                       have_map ? &map : nullptr);
     if (opt.geojson) {
-        if (!have_map || !opt.site.crs)
-            return usage_error(std::string("--geojson needs ") +
-                               (!opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG") +
-                               " (or its line in " + (run / report::kSiteFile).string() + ")");
+        if (!have_map || !opt.site.crs) {
+            const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
+            return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
+                               (run / report::kSiteFile).string() + ")");
+        }
         std::string text;
         if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error))
             return failure(error);

@@ -24,7 +24,7 @@ bool to_double(const std::string& text, double& v) {
     return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
 }
 
-// The three values, each checked; `what` names the option or key in messages.
+// The well as "E,N", both within reach of a projected system.
 bool parse_well(const std::string& text, SiteOptions& site, std::string& error) {
     const auto comma = text.find(',');
     double e = 0.0, n = 0.0;
@@ -117,11 +117,17 @@ bool read_site_file(const std::string& path, SiteOptions& site, std::string& err
         const std::string key = eq == std::string::npos ? t : trim(t.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
         std::string why;
-        const bool ok = eq == std::string::npos ? (why = "expected key = value", false)
-                        : key == "well"         ? parse_well(value, file, why)
-                        : key == "crs"          ? parse_crs(value, file, why)
-                        : key == "flow_azimuth" ? parse_azimuth(value, file, why)
-                                                : (why = "unknown key \"" + key + "\" (well, crs, flow_azimuth)", false);
+        bool ok = false;
+        if (eq == std::string::npos)
+            why = "expected key = value";
+        else if (key == "well")
+            ok = parse_well(value, file, why);
+        else if (key == "crs")
+            ok = parse_crs(value, file, why);
+        else if (key == "flow_azimuth")
+            ok = parse_azimuth(value, file, why);
+        else
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth)";
         if (!ok) {
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;

@@ -406,7 +406,8 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
             if (scan_format(line, w.fmt, w.values, w.n) != w.n)
                 return fail(r, i + 1, "malformed entry; expected " + std::string(w.what) + ", found " + quote(line));
             for (int k = 0; k < w.n; ++k)
-                if (!within_range(w.values[k])) return fail(r, i + 1, "a value of " + out_of_range(w.what, w.values[k]));
+                if (!within_range(w.values[k]))
+                    return fail(r, i + 1, "a value of " + out_of_range(w.what, w.values[k]));
             w.line = i + 1;
         }
     }
