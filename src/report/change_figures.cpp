@@ -86,11 +86,46 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
            f.left, y, f.left + 10.0, y, top, bottom);
 }
 
+// A label's box in px.
+struct Box {
+    double left, top, right, bottom;
+    bool overlaps(const Box& o) const { return left < o.right && o.left < right && top < o.bottom && o.top < bottom; }
+};
+
+// Places a label beside the point (x, y): right of it, or left where it would leave the plot;
+// moved up or down by a line where it would cover a label already placed, left out where no
+// place is free. Returns false when left out.
+bool place_label(std::vector<Box>& placed, const Frame& f, double x, double y, const std::string& text,
+                 std::string& out) {
+    constexpr double kCharWidth = 6.0, kLine = 12.0;
+    double chars = 0.0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '&') i = text.find(';', i);
+        chars += 1.0;
+    }
+    const double w = chars * kCharWidth + 3.0;
+    const bool left = x + w > f.left + f.width;
+    for (const double shift : {0.0, kLine, -kLine, 2.0 * kLine, -2.0 * kLine}) {
+        const double yy = y + shift;
+        const Box b{left ? x - w : x, yy - kLine / 2.0, left ? x : x + w, yy + kLine / 2.0};
+        if (b.top < f.top || b.bottom > f.top + f.height) continue;
+        if (std::any_of(placed.begin(), placed.end(), [&b](const Box& o) { return b.overlaps(o); })) continue;
+        placed.push_back(b);
+        append(out,
+               "<text class=\"isotherm-label\" x=\"%.2f\" y=\"%.2f\" dx=\"%d\" dy=\"0.35em\" font-size=\"10\" "
+               "text-anchor=\"%s\" stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\">%s</text>\n",
+               x, yy, left ? -3 : 3, left ? "end" : "start", text.c_str());
+        return true;
+    }
+    return false;
+}
+
 // The isotherms of month m, one path per threshold and side, each labelled at its downstream tip.
 void draw_isotherms(std::string& svg, const Frame& f, const std::vector<double>& xs, const std::vector<double>& zs,
                     const std::vector<std::vector<double>>& rows, const std::vector<double>& thresholds, int month) {
     svg += "<g class=\"isotherms\" fill=\"none\">\n";
     std::string labels;
+    std::vector<Box> placed;
     for (const double t : thresholds)
         for (const bool warm : {true, false}) {
             const std::vector<Segment> segs = isotherm(xs, zs, rows, t, warm);
@@ -109,10 +144,7 @@ void draw_isotherms(std::string& svg, const Frame& f, const std::vector<double>&
                    permit ? "" : " stroke-dasharray=\"4 2\"");
             const bool first_end = tip->x0 >= tip->x1;
             const double lx = px(f, first_end ? tip->x0 : tip->x1), lz = py(f, first_end ? tip->z0 : tip->z1);
-            append(labels,
-                   "<text class=\"isotherm-label\" x=\"%.2f\" y=\"%.2f\" dx=\"3\" dy=\"0.35em\" font-size=\"10\" "
-                   "stroke=\"#fff\" stroke-width=\"3\" paint-order=\"stroke\">%s</text>\n",
-                   lx, lz, kelvin(warm ? t : -t).c_str());
+            place_label(placed, f, lx, lz, kelvin(warm ? t : -t), labels);
         }
     svg += "</g>\n";
     svg += labels;

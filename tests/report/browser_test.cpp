@@ -79,6 +79,17 @@ TEST(varn_report_in_a_browser, no_text_of_a_figure_overlaps_another_or_leaves_th
     report::ReadError err;
     ASSERT_TRUE(report::read_log_file(kCases + "log.txt", log, err)) << report::error_text(err);
     std::string figures;
+    // The change view of the small run, when ncgen can make its fields file.
+    if (std::system("command -v ncgen >/dev/null 2>&1") == 0) {
+        ScratchDir nc;
+        testsupport::run_in(nc.path(), "ncgen", "-o f.nc '" + kCases + "fields/varn_fields.cdl'");
+        report::ResultFile result;
+        report::FieldsFile fields;
+        ASSERT_TRUE(report::read_result_file(kCases + "varn_output.txt", result, err)) << report::error_text(err);
+        ASSERT_TRUE(report::read_fields_file((nc / "f.nc").string(), fields, err)) << report::error_text(err);
+        for (const auto& f : report::build_report(result, log, "change", &fields))
+            if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
+    }
     for (const char* run : {"varn_output.txt", "long_grid/varn_output.txt"}) {
         report::ResultFile result;
         ASSERT_TRUE(report::read_result_file(kCases + run, result, err)) << report::error_text(err);

@@ -220,3 +220,31 @@ TEST(varn_report, refuses_the_files_of_a_run_that_did_not_finish_naming_its_last
     EXPECT_NE(r.err.find("the run did not finish"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
 }
+
+TEST(varn_report, draws_the_change_view_from_a_fields_file_of_the_same_run_and_refuses_a_stale_one) {
+    if (std::system("command -v ncgen >/dev/null 2>&1") != 0) GTEST_SKIP() << "ncgen is not installed";
+    const std::string cdl = read_file(kCases + "fields/varn_fields.cdl");
+    struct Case {
+        const char* name;
+        std::string cdl;
+        int status;
+        const char* expected;  // in the page, or on standard error
+    };
+    std::string stale = cdl;
+    stale.replace(stale.find("ellipse_lx = 10 ;"), 17, "ellipse_lx = 11 ;");
+    const Case cases[] = {
+        {"same run", cdl, 0, "<table class=\"extents\">"},
+        {"earlier run", stale, 1, "varn_fields.nc is not from the run of log.txt"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        lay_out_run(dir);
+        write_file(dir / "f.cdl", c.cdl);
+        ASSERT_EQ(run_in(dir.path(), "ncgen", "-o varn_fields.nc f.cdl").exit_status, 0) << c.name;
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+        EXPECT_EQ(r.exit_status, c.status) << c.name << ": " << r.err;
+        const std::string where = c.status == 0 ? read_file(dir / "varn_report.html") : r.err;
+        EXPECT_NE(where.find(c.expected), std::string::npos) << c.name;
+        if (c.status != 0) EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.name;
+    }
+}
