@@ -144,7 +144,9 @@ TEST(figures, survive_values_at_the_edge_of_a_double_and_ranges_of_no_width) {
         for (const auto& f : files) {
             EXPECT_EQ(f.content.find("nan"), std::string::npos) << c.name << " " << f.name;
             EXPECT_EQ(f.content.find("inf"), std::string::npos) << c.name << " " << f.name;
-            if (f.name.ends_with(".svg")) EXPECT_TRUE(f.content.ends_with("</svg>\n")) << c.name << " " << f.name;
+            if (f.name.ends_with(".svg")) {
+                EXPECT_TRUE(f.content.ends_with("</svg>\n")) << c.name << " " << f.name;
+            }
         }
     }
 }

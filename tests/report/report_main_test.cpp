@@ -245,6 +245,8 @@ TEST(varn_report, draws_the_change_view_from_a_fields_file_of_the_same_run_and_r
         EXPECT_EQ(r.exit_status, c.status) << c.name << ": " << r.err;
         const std::string where = c.status == 0 ? read_file(dir / "varn_report.html") : r.err;
         EXPECT_NE(where.find(c.expected), std::string::npos) << c.name;
-        if (c.status != 0) EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.name;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.name;
+        }
     }
 }
