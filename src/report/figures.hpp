@@ -1,9 +1,11 @@
 #pragma once
 // The report's figures, each a standalone SVG element: the temperature section of a month,
 // the monthly aquifer means along the flow path, and the plan view of the anomaly.
+#include <limits>
 #include <string>
 #include <vector>
 
+#include "report/fields_file.hpp"
 #include "report/run_files.hpp"
 
 namespace report {
@@ -29,10 +31,44 @@ ColourRange section_colour_range(const ResultFile& r);
 
 // Heat map of month m (1-based): x along the flow, depth downward, the well marked, legend in °C.
 std::string section_figure(const ResultFile& r, int month, const ColourRange& range);
-// The filter-layer mean temperature along x, one line per month.
-std::string means_figure(const ResultFile& r);
-// Warm and cold half-width outlines of every month mirrored about the flow axis, and the
-// capture half-width at peak flow, with equal scales in x and y.
-std::string plan_figure(const ResultFile& r);
+// The filter-layer mean temperature along x, one line per month; x ends at x_end when it is
+// given (a number), otherwise at the grid's end.
+std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits<double>::quiet_NaN());
+
+// Where the site lies on a map: the well in a projected coordinate system (m) and the direction
+// of the groundwater flow, clockwise from grid north (degrees).
+struct MapOrientation {
+    double east = 0.0, north = 0.0;
+    double flow_azimuth = 0.0;
+};
+// The plan view: the envelope over the months (largest warm and cold half-width at each x) as
+// filled areas mirrored about the flow axis, each month's outline as a thin line, the capture
+// half-width at peak flow, a scale bar and the flow arrow, at equal scales in x and y. With a
+// map orientation also a north arrow and the grid of the map's coordinates.
+std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr);
+
+// --- With the fields file: the change against the undisturbed ground ---
+
+// Where every along-flow figure ends: a margin after the largest extent of the anomaly over all
+// thresholds, at most the grid's end; the grid's end when no extent is known.
+double along_flow_end(const ResultFile& r, const FieldsFile& fields);
+// Half-range of the diverging colour scale, K: the largest change shown, at least the largest
+// threshold, so that the scale is the same for every month.
+double change_limit(const FieldsFile& fields);
+
+// A line segment of an isotherm, in data coordinates (x along the flow, z depth), m.
+struct Segment {
+    double x0, z0, x1, z1;
+};
+// The isotherm of `level` K on the grid (xs, zs) of values v[k][i] by marching squares; cells
+// with a value that is not a number are left out. `warm` takes the change itself, otherwise its
+// negative (the cold isotherm of -level).
+std::vector<Segment> isotherm(const std::vector<double>& xs, const std::vector<double>& zs,
+                              const std::vector<std::vector<double>>& v, double level, bool warm);
+
+// Month m (1-based) of temperature_change on a diverging colour scale centred on 0 K, with the
+// labelled isotherms of every threshold, the filter section marked, x up to x_end.
+std::string change_section_figure(const FieldsFile& fields, const LogFigures& log, int month, double x_end,
+                                  double limit);
 
 }  // namespace report

@@ -1,85 +1,143 @@
 // Program entry of varn-report: turns the result file and the log of a finished varn run into
-// a self-contained HTML report with its figures, and the figures as SVG files.
+// a self-contained HTML report with its figures, and the figures as SVG files; on request also
+// the plume as GeoJSON for a site plan.
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "report/fields_file.hpp"
+#include "report/geojson.hpp"
+#include "report/report_options.hpp"
 #include "report/report_page.hpp"
 #include "report/run_files.hpp"
+#include "report/run_inputs.hpp"
 
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kUsage =
-    "Usage: varn-report [DIR]\n"
+    "Usage: varn-report [DIR] [--geojson[=FILE]] [--well=E,N] [--crs=EPSG:NNNN] [--flow-azimuth=DEG]\n"
     "       varn-report -h | --help\n"
     "       varn-report --version\n"
     "\n"
     "Reads varn_output.txt and log.txt of a finished varn run in DIR (default: the current\n"
-    "directory) and writes into DIR:\n"
+    "directory), and varn_fields.nc when it is there (varn --netcdf), and writes into DIR:\n"
     "  varn_report.html               the report: key figures, the temperature section of every\n"
-    "                                 month, the monthly aquifer means, the plan view\n"
-    "  varn_report_section_NN.svg     the temperature section of month NN\n"
+    "                                 month (with varn_fields.nc: the change against the undisturbed\n"
+    "                                 ground with isotherms, and the extents per threshold), the\n"
+    "                                 monthly aquifer means, the plan view\n"
+    "  varn_report_section_NN.svg     the section of month NN\n"
     "  varn_report_monthly_means.svg  the monthly aquifer means along the flow path\n"
     "  varn_report_plan_view.svg      the plan view of the anomaly and the capture zone\n"
     "The page needs no network and no script; the SVG files serve documents. When the run's\n"
     "varn_input.txt lies beside the outputs, the page also shows the inputs: the monthly series\n"
     "and the site values in force, and whether they are the fixed values or the file's.\n"
     "\n"
+    "Site plan (the well, the flow direction and the coordinate system, from the options or from\n"
+    "DIR/varn_site.txt; the options win):\n"
+    "  --well=E,N          well position in the projected coordinate system, m\n"
+    "  --crs=EPSG:NNNN     that coordinate system, e.g. EPSG:25832 (ETRS89 / UTM zone 32N)\n"
+    "  --flow-azimuth=DEG  direction of the groundwater flow, degrees clockwise from grid north\n"
+    "  --geojson[=FILE]    also write the plume as RFC 7946 GeoJSON in WGS84 longitude/latitude\n"
+    "                      (default DIR/varn_plume.geojson); needs all three values above\n"
+    "With --well and --flow-azimuth the plan view gets a north arrow and the map's grid.\n"
+    "varn_site.txt holds lines \"key = value\": well = E,N / crs = EPSG:NNNN / flow_azimuth = DEG;\n"
+    "lines starting with # are comments.\n"
+    "\n"
     "Exit status: 0 report written; 1 an input file is missing, incomplete or malformed, or the\n"
     "report cannot be written (nothing is written then); 2 wrong usage.\n";
+
+int usage_error(const std::string& what) {
+    std::fprintf(stderr, "varn-report: %s\n", what.c_str());
+    std::fputs(kUsage, stderr);
+    return 2;
+}
+
+int failure(const std::string& what) {
+    std::fprintf(stderr, "varn-report: %s\n", what.c_str());
+    return 1;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string dir = ".";
-    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
-        std::fputs(kUsage, stdout);
-        return 0;
-    }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("varn-report " VARN_VERSION "\n");
         return 0;
     }
-    if (argc > 2 || (argc == 2 && argv[1][0] == '-')) {
-        if (argc == 2) std::fprintf(stderr, "varn-report: unknown option %s\n", argv[1]);
-        std::fputs(kUsage, stderr);
-        return 2;
+    report::ReportOptions opt;
+    std::string error;
+    if (!report::parse_report_options(std::vector<std::string>(argv + 1, argv + argc), opt, error))
+        return usage_error(error);
+    if (opt.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
-    if (argc == 2) dir = argv[1];
 
-    namespace fs = std::filesystem;
-    const fs::path run = dir;
+    const fs::path run = opt.dir;
     report::ReadError err;
     report::LogFigures log;
     report::ResultFile result;
     // The log first: after a failed run it holds the reason, and the result file is empty.
     if (!report::read_log_file((run / "log.txt").string(), log, err) ||
-        !report::read_result_file((run / "varn_output.txt").string(), result, err)) {
-        std::fprintf(stderr, "varn-report: %s\n", report::error_text(err).c_str());
-        return 1;
-    }
+        !report::read_result_file((run / "varn_output.txt").string(), result, err))
+        return failure(report::error_text(err));
     // Both files are written by the same run, which prints the layer thickness into each.
     if (log.Gdz != result.Gdz) {
-        std::fprintf(stderr,
-                     "varn-report: %s, line %d: the layer thickness Gdz = %f differs from Gdz = %f in %s: "
-                     "the two files are not from the same run\n",
-                     (run / "log.txt").string().c_str(), log.Gdz_line, log.Gdz, result.Gdz,
-                     (run / "varn_output.txt").string().c_str());
-        return 1;
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "%s, line %d: the layer thickness Gdz = %f differs from Gdz = %f in %s: "
+                      "the two files are not from the same run",
+                      (run / "log.txt").string().c_str(), log.Gdz_line, log.Gdz, result.Gdz,
+                      (run / "varn_output.txt").string().c_str());
+        return failure(text);
     }
+
+    // The fields file, when the run wrote one, must be of the same run: same months, same ellipse.
+    report::FieldsFile fields;
+    const fs::path fields_path = run / report::kFieldsFile;
+    const bool have_fields = fs::exists(fields_path);
+    if (have_fields) {
+        if (!report::read_fields_file(fields_path.string(), fields, err)) return failure(report::error_text(err));
+        // The log prints the axes with six decimals.
+        auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
+        if (fields.change.size() != result.section.size() || !same(fields.ellipse_lx, log.LX) ||
+            !same(fields.ellipse_ly, log.LY))
+            return failure(fields_path.string() + " is not from the run of log.txt (other months or ellipse axes): "
+                           "run varn --netcdf again or remove it");
+    }
+
+    if (!report::read_site_file((run / report::kSiteFile).string(), opt.site, error)) return failure(error);
+    report::MapOrientation map;
+    const bool have_map = opt.site.east && opt.site.flow_azimuth;
+    if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
 
     std::error_code ec;
     fs::path label = fs::absolute(run, ec);
     if (ec) label = run;
     const report::RunInputs inputs = report::read_run_inputs(run);
-    const auto files = report::build_report(result, log, label.lexically_normal().string(), &inputs);
-    std::string error;
-    if (!report::write_report(run, files, error)) {
-        std::fprintf(stderr, "varn-report: %s\n", error.c_str());
-        return 1;
+    auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
+                                      have_map ? &map : nullptr, &inputs);
+    if (opt.geojson) {
+        if (!have_map || !opt.site.crs) {
+            const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
+            return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
+                               (run / report::kSiteFile).string() + ")");
+        }
+        std::string text;
+        if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error))
+            return failure(error);
+        const std::string name = opt.geojson_file.empty() ? std::string(report::kGeojsonFile)
+                                                          : fs::absolute(opt.geojson_file, ec).string();
+        // Before the page, which comes last.
+        files.insert(files.end() - 1, {name, text});
     }
-    std::printf("varn-report: wrote %s and %zu figures\n", (run / report::kReportPage).string().c_str(),
+    if (!report::write_report(run, files, error)) return failure(error);
+    std::printf("varn-report: wrote %s and %zu other files\n", (run / report::kReportPage).string().c_str(),
                 files.size() - 1);
     return 0;
 }

@@ -1,7 +1,5 @@
 #include "report/report_page.hpp"
 
-#include <fstream>
-
 #include "report/figures.hpp"
 #include "report/svg_plot.hpp"
 
@@ -20,7 +18,9 @@ constexpr const char* kStyle =
     "table.key td.value{font-weight:bold;white-space:nowrap}\n"
     "figure{margin:16px 0}\n"
     "figcaption,.note{font-size:13px;color:#555}\n"
-    "svg{max-width:100%;height:auto}\n";
+    "svg{max-width:100%;height:auto}\n"
+    "table.extents{border-collapse:collapse}\n"
+    "table.extents th,table.extents td{padding:4px 12px;border-bottom:1px solid #e4e4e4;text-align:right}\n";
 
 void key_row(std::string& html, const char* label, const std::string& value, const std::string& note) {
     append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label, value.c_str(),
@@ -87,10 +87,66 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
     files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg});
 }
 
+std::string extent_cell(double v) {
+    if (!(v > 0.0)) return "not reached or cannot be computed";
+    return metres(v);
+}
+
+// The extents of the anomaly for every threshold of the fields file.
+void extents_table(std::string& html, const FieldsFile& fields) {
+    html += "<table class=\"extents\">\n<tr><th>threshold</th><th>extent, any layer</th>"
+            "<th>extent, filter-layer mean</th></tr>\n";
+    for (std::size_t t = 0; t < fields.threshold.size(); ++t)
+        append(html, "<tr><td>%g K</td><td>%s</td><td>%s</td></tr>\n", fields.threshold[t],
+               extent_cell(fields.extent[t]).c_str(), extent_cell(fields.extent_mean[t]).c_str());
+    html += "</table>\n";
+    html += "<p class=\"note\">Largest distance downstream of the well at which the groundwater differs from the "
+            "undisturbed aquifer by the threshold or more, warmer or colder, over the months of the final year.</p>\n";
+}
+
+void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result) {
+    html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
+            "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
+            "column.</p>\n";
+    html += "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
+            "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
+            "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
+            "and lists the extent for every threshold.</p>\n";
+    const ColourRange range = section_colour_range(result);
+    for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
+        char file[64];
+        std::snprintf(file, sizeof file, "varn_report_section_%02d.svg", m);
+        std::string caption;
+        append(caption, "Month %d", m);
+        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range),
+                   caption);
+    }
+}
+
+void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
+                     const LogFigures& log, const FieldsFile& fields, double x_end) {
+    html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
+            "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
+            "warmer, blue colder, white unchanged. One colour scale serves all months. The lines are the isotherms "
+            "of the thresholds (solid: 1 K); the dashed lines and the bar at the well mark the filter section.</p>\n";
+    const double limit = change_limit(fields);
+    for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
+        char file[64];
+        std::snprintf(file, sizeof file, "varn_report_section_%02d.svg", m);
+        std::string caption;
+        append(caption, "Month %d", m);
+        add_figure(html, files, "section", "month-" + std::to_string(m), file,
+                   change_section_figure(fields, log, m, x_end, limit), caption);
+    }
+    if (x_end < result.x_last)
+        append(html, "<p class=\"note\">x shown up to %.1f m of the grid's %.1f m: a margin after the largest "
+                     "extent.</p>\n", x_end, result.x_last);
+}
+
 }  // namespace
 
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
-                                     const RunInputs* inputs) {
+                                     const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs) {
     std::vector<ReportFile> files;
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -103,66 +159,38 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     key_figures(html, result, log);
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
-    html += "<h2>Temperature sections along the flow path</h2>\n";
-    html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-            "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
-            "column.</p>\n";
-    const ColourRange range = section_colour_range(result);
-    for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
-        char file[64];
-        std::snprintf(file, sizeof file, "varn_report_section_%02d.svg", m);
-        std::string caption;
-        append(caption, "Month %d", m);
-        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range),
-                   caption);
+    const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
+    if (fields != nullptr) {
+        html += "<h2>Extent of the anomaly per threshold</h2>\n";
+        extents_table(html, *fields);
+        html += "<h2>Temperature change along the flow path</h2>\n";
+        change_sections(html, files, result, log, *fields, x_end);
+    } else {
+        html += "<h2>Temperature sections along the flow path</h2>\n";
+        absolute_sections(html, files, result);
     }
 
     html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
     html += "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
             "month of the final year.</p>\n";
-    add_figure(html, files, "means", "means", "varn_report_monthly_means.svg", means_figure(result),
+    add_figure(html, files, "means", "means", "varn_report_monthly_means.svg", means_figure(result, x_end),
                "Monthly means");
 
     html += "<h2>Plan view</h2>\n";
-    html += "<p class=\"note\">Seen from above, the flow from left to right. For each month the half-widths of the "
-            "warm and of the cold part of the anomaly, mirrored about the flow axis, and the half-width of the "
-            "capture zone at peak flow. One metre has the same length in x and in y.</p>\n";
-    add_figure(html, files, "plan", "plan", "varn_report_plan_view.svg", plan_figure(result), "Plan view");
+    html += "<p class=\"note\">Seen from above, the flow from left to right. The filled areas are the envelope of the "
+            "anomaly over the final year: at each x the largest half-width of the warm and of the cold part, "
+            "mirrored about the flow axis. The thin lines are the single months; the black line is the capture zone "
+            "at peak flow. One metre has the same length in x and in y.</p>\n";
+    add_figure(html, files, "plan", "plan", "varn_report_plan_view.svg", plan_figure(result, map), "Plan view");
 
     html += "</body>\n</html>\n";
     files.push_back({kReportPage, std::move(html)});
     return files;
 }
 
-bool write_report(const std::filesystem::path& dir, const std::vector<ReportFile>& files, std::string& error) {
-    namespace fs = std::filesystem;
-    std::vector<fs::path> written;
-    auto discard = [&written](std::size_t from) {
-        std::error_code ec;
-        for (std::size_t i = from; i < written.size(); ++i) fs::remove(written[i], ec);
-    };
-    for (const ReportFile& f : files) {
-        const fs::path tmp = dir / (f.name + ".tmp");
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (out) written.push_back(tmp);
-        out << f.content;
-        out.close();
-        if (!out) {
-            error = "cannot write " + tmp.string();
-            discard(0);
-            return false;
-        }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        std::error_code ec;
-        fs::rename(written[i], dir / files[i].name, ec);
-        if (ec) {
-            error = "cannot rename " + written[i].string() + ": " + ec.message();
-            discard(i);
-            return false;
-        }
-    }
-    return true;
+bool write_report(const std::filesystem::path& dir, const std::vector<ReportFile>& files, std::string& error,
+                  RenameFn rename_fn) {
+    return write_all_or_nothing(dir, files, error, rename_fn);
 }
 
 }  // namespace report

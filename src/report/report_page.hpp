@@ -5,27 +5,32 @@
 #include <string>
 #include <vector>
 
+#include "report/fields_file.hpp"
+#include "report/figures.hpp"
 #include "report/run_files.hpp"
 #include "report/run_inputs.hpp"
+#include "report/write_all.hpp"
 
 namespace report {
 
 // Name of the page in the run directory.
 inline constexpr const char* kReportPage = "varn_report.html";
 
-struct ReportFile {
-    std::string name;     // file name in the run directory
-    std::string content;  // complete text
-};
+// A file of the report: its name in the run directory and its complete text.
+using ReportFile = OutputFile;
 
 // Builds every file of the report in memory: the SVG figures first, the page last.
-// `run_label` names the run on the page (its directory); `inputs`, when given, adds the section on
-// what the run computed with.
+// `run_label` names the run on the page (its directory). With the fields file the sections show
+// the change against the undisturbed ground with isotherms and the page a table of extents;
+// with a map orientation the plan view gets a north arrow and the map's grid; `inputs`, when
+// given, adds the section on what the run computed with.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
+                                     const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
                                      const RunInputs* inputs = nullptr);
 
-// Writes the files into dir, each first under a temporary name; only when all are written are
-// they renamed, the page last. On failure the temporary files are removed and `error` says why.
-bool write_report(const std::filesystem::path& dir, const std::vector<ReportFile>& files, std::string& error);
+// Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
+// replaced whole or not at all. On failure `error` says why.
+bool write_report(const std::filesystem::path& dir, const std::vector<ReportFile>& files, std::string& error,
+                  RenameFn rename_fn = nullptr);
 
 }  // namespace report

@@ -16,8 +16,16 @@ namespace {
 // its own line break, which the line split removes; a conversion stands for the number on the line.
 using namespace output_format;
 
+// The layer counts of the model set-up, which place the filter section in the section rows.
+constexpr const char* kNzAEntry = "\n2 nzA    %d";
+constexpr const char* kNzHEntry = "\n2 nzH    %d";
+
 // Longest run of a file line quoted in a message.
 constexpr std::size_t kQuoteLength = 60;
+
+// No run writes a temperature beyond ±1e6 °C nor a length beyond ±1e6 m; a larger value is
+// a damaged or foreign file, and refusing it keeps every span the figures form finite.
+constexpr double kLargestValue = 1e6;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -131,10 +139,24 @@ bool take(Reader& r, const std::string& expected, std::string_view& line) {
     return true;
 }
 
+bool within_range(double v) { return std::fabs(v) <= kLargestValue; }
+
+std::string number_text(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6g", v);
+    return buf;
+}
+
+std::string out_of_range(const std::string& what, double v) {
+    return what + " is " + number_text(v) + ", outside \u00b11e6: no run writes such a value";
+}
+
 bool expect_line(Reader& r, const char* fmt, const std::string& what, double* v = nullptr, int n = 0) {
     std::string_view line;
     if (!take(r, what, line)) return false;
     if (scan_format(line, fmt, v, n) != n) return fail(r, current(r), "expected " + what + ", found " + quote(line));
+    for (int i = 0; i < n; ++i)
+        if (!within_range(v[i])) return fail(r, current(r), "the value on " + out_of_range(what, v[i]));
     return true;
 }
 
@@ -156,6 +178,8 @@ bool read_row(Reader& r, int count, const std::string& what, std::vector<double>
         if (!to_number(tok, false, v))
             return fail(r, current(r), "value " + std::to_string(row.size() + 1) + " of " + what + ", " + quote(tok) +
                                            ", is not a number");
+        if (!within_range(v))
+            return fail(r, current(r), out_of_range("value " + std::to_string(row.size() + 1) + " of " + what, v));
         row.push_back(v);
         i = j;
     }
@@ -183,6 +207,7 @@ bool read_extent(Reader& r, const char* value_fmt, const char* none_fmt, const s
     if (!take(r, what, line)) return false;
     double v = 0.0;
     if (scan_format(line, value_fmt, &v, 1) == 1) {
+        if (!within_range(v)) return fail(r, current(r), out_of_range("the value on " + what, v));
         out = v;
         return true;
     }
@@ -336,6 +361,8 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
         {kGdzEntry, "the echo of the layer thickness (3 Gdz)", {}, 1, 0},
         {kAxesEntry, "the ellipse axes (4 Hauptachsen der Ausbreitungsellipse)", {}, 2, 0},
         {kPlumeEntry, "the plume estimate (4 Berechnung Ingerle)", {}, 3, 0},
+        {kNzAEntry, "the layer count above the filter section (2 nzA)", {}, 1, 0},
+        {kNzHEntry, "the layer count of the filter section (2 nzH)", {}, 1, 0},
     };
     for (std::size_t i = 0; i < r.lines.size(); ++i) {
         const std::string_view line = r.lines[i];
@@ -345,6 +372,9 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
             if (w.line != 0 || line.substr(0, format_prefix(w.fmt).size()) != format_prefix(w.fmt)) continue;
             if (scan_format(line, w.fmt, w.values, w.n) != w.n)
                 return fail(r, i + 1, "malformed entry; expected " + std::string(w.what) + ", found " + quote(line));
+            for (int k = 0; k < w.n; ++k)
+                if (!within_range(w.values[k]))
+                    return fail(r, i + 1, "a value of " + out_of_range(w.what, w.values[k]));
             w.line = i + 1;
         }
     }
@@ -354,9 +384,17 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
     // A finished run closes its log with the success entry.
     r.next = r.lines.size();
     if (r.next > 1 && r.lines.back().empty()) --r.next;
+    // Anything else last means the run was stopped (killed, out of time, a full disk) before its end.
     if (scan_format(r.lines[r.next - 1], kClosingEntry, nullptr, 0) != 0)
         return fail(r, r.next, "the log does not end with the closing entry \"2 SUCESS - PROGRAMM TERMINATES "
-                               "CORRECT\": the run did not finish");
+                               "CORRECT\" but with " + quote(r.lines[r.next - 1]) +
+                               ": the run did not finish, so its files are no result");
+    if (wanted[0].values[0] < 1.0 || wanted[1].values[0] < 1.0)
+        return fail(r, wanted[wanted[0].values[0] < 1.0 ? 0 : 1].line,
+                    "the steps per month and the column grid length must be at least 1");
+    if (wanted[5].values[0] < 0.0 || wanted[6].values[0] < 1.0)
+        return fail(r, wanted[wanted[5].values[0] < 0.0 ? 5 : 6].line,
+                    "the layer counts must have nzA >= 0 and nzH >= 1");
 
     out.step = static_cast<int>(wanted[0].values[0]);
     out.nc_y = static_cast<int>(wanted[1].values[0]);
@@ -366,6 +404,8 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
     out.LY = wanted[3].values[1];
     out.L_Ingerle = wanted[4].values[0];
     out.B_Ingerle = wanted[4].values[1];
+    out.nzA = static_cast<int>(wanted[5].values[0]);
+    out.nzH = static_cast<int>(wanted[6].values[0]);
     return true;
 }
 

@@ -52,6 +52,8 @@ struct LogFigures {
     int Gdz_line = 0;  // where the log gives it
     double LX = 0.0, LY = 0.0;                 // axes of the anomaly ellipse, m
     double L_Ingerle = 0.0, B_Ingerle = 0.0;   // plume length and width of the heat-balance estimate, m
+    int nzA = 0;  // last layer above the filter section (layer rows count from 0 at the surface)
+    int nzH = 0;  // layers of the filter section: rows nzA + 1 .. nzA + nzH
 };
 
 // Parse the text of a file; `name` is used in messages. Return false with `err` filled on the

@@ -20,6 +20,13 @@ constexpr Rgb kHeatScale[] = {
     {0xf4, 0x6d, 0x43}, {0xd7, 0x30, 0x27}, {0xa5, 0x00, 0x26},
 };
 
+// Change against the undisturbed ground: blue below, white at 0 K, red above.
+constexpr Rgb kChangeScale[] = {
+    {0x05, 0x30, 0x61}, {0x21, 0x66, 0xac}, {0x43, 0x93, 0xc3}, {0x92, 0xc5, 0xde},
+    {0xd1, 0xe5, 0xf0}, {0xf7, 0xf7, 0xf7}, {0xfd, 0xdb, 0xc7}, {0xf4, 0xa5, 0x82},
+    {0xd6, 0x60, 0x4d}, {0xb2, 0x18, 0x2b}, {0x67, 0x00, 0x1f},
+};
+
 // Twelve months round the year: winter blues, spring greens, summer orange and red, autumn
 // purples and browns, back to blue.
 constexpr Rgb kSeasons[] = {
@@ -86,27 +93,47 @@ std::string escape_xml(std::string_view s) {
     return out;
 }
 
-double px(const Frame& f, double x) { return f.left + (x - f.x0) / (f.x1 - f.x0) * f.width; }
+namespace {
+
+// Share (0 to 1) of the way from a to b at which v lies; the middle when the range is empty,
+// not finite or v is not a number, so that a degenerate range never yields a coordinate that is
+// not a number.
+double share(double v, double a, double b) {
+    const double span = b - a;
+    if (!std::isfinite(span) || span == 0.0 || !std::isfinite(v)) return 0.5;
+    const double t = (v - a) / span;
+    return std::isfinite(t) ? t : 0.5;
+}
+
+}  // namespace
+
+double px(const Frame& f, double x) { return f.left + share(x, f.x0, f.x1) * f.width; }
 
 double py(const Frame& f, double y) {
-    const double t = (y - f.y0) / (f.y1 - f.y0);
+    const double t = share(y, f.y0, f.y1);
     return f.down ? f.top + t * f.height : f.top + f.height - t * f.height;
 }
 
 double nice_step(double a, double b, int target) {
-    const double raw = (b - a) / target;
-    if (!(raw > 0.0)) return 1.0;
+    const double raw = (b - a) / std::max(target, 1);
+    if (!(raw > 0.0) || !std::isfinite(raw)) return 1.0;
     const double mag = std::pow(10.0, std::floor(std::log10(raw)));
     const double r = raw / mag;
-    return (r < 1.5 ? 1.0 : r < 3.5 ? 2.0 : r < 7.5 ? 5.0 : 10.0) * mag;
+    const double step = (r < 1.5 ? 1.0 : r < 3.5 ? 2.0 : r < 7.5 ? 5.0 : 10.0) * mag;
+    return std::isfinite(step) && step > 0.0 ? step : 1.0;
 }
 
 std::vector<double> nice_ticks(double a, double b, int target) {
+    std::vector<double> ticks;
+    // An empty, reversed or infinite range, or one whose ends are not numbers, has no ticks.
+    if (!std::isfinite(a) || !std::isfinite(b) || !(b >= a) || !std::isfinite(b - a)) return ticks;
     const double step = nice_step(a, b, target);
     const double slack = step * 1e-9;
-    std::vector<double> ticks;
     const double first = std::ceil(a / step - 1e-9) * step;
-    for (int i = 0;; ++i) {
+    if (!std::isfinite(first)) return ticks;
+    // A range a single step cannot cross at this precision would never end: a bounded count.
+    const int most = 10 * std::max(target, 1) + 2;
+    for (int i = 0; i < most; ++i) {
         double v = first + i * step;
         if (v > b + slack) break;
         if (std::fabs(v) < slack) v = 0.0;
@@ -116,7 +143,8 @@ std::vector<double> nice_ticks(double a, double b, int target) {
 }
 
 std::string tick_label(double v, double step) {
-    const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(step) + 1e-9)));
+    if (!(step > 0.0) || !std::isfinite(step)) step = 1.0;
+    const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 12);
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
     return buf;
@@ -185,14 +213,22 @@ std::string svg_close() { return "</svg>\n"; }
 
 std::string heat_colour(double t) {
     constexpr int n = static_cast<int>(std::size(kHeatScale));
-    const double p = std::clamp(t, 0.0, 1.0) * (n - 1);
+    // A value that is not a number gets the middle of the scale rather than an index.
+    const double p = (std::isnan(t) ? 0.5 : std::clamp(t, 0.0, 1.0)) * (n - 1);
     const int i = std::min(static_cast<int>(p), n - 2);
     return hex(mix(kHeatScale[i], kHeatScale[i + 1], p - i));
 }
 
+std::string change_colour(double t) {
+    constexpr int n = static_cast<int>(std::size(kChangeScale));
+    const double p = (std::isnan(t) ? 0.5 : std::clamp(t, 0.0, 1.0)) * (n - 1);
+    const int i = std::min(static_cast<int>(p), n - 2);
+    return hex(mix(kChangeScale[i], kChangeScale[i + 1], p - i));
+}
+
 std::string month_colour(int m, int months) {
     constexpr int n = static_cast<int>(std::size(kSeasons));
-    const double p = months > 0 ? static_cast<double>(n) * (m - 1) / months : 0.0;
+    const double p = months > 0 && m >= 1 ? static_cast<double>(n) * ((m - 1) % months) / months : 0.0;
     const int i = static_cast<int>(p) % n;
     return hex(mix(kSeasons[i], kSeasons[(i + 1) % n], p - std::floor(p)));
 }

@@ -43,6 +43,8 @@ std::string svg_close();
 
 // Temperature colour from cold (t = 0, blue) over pale yellow to warm (t = 1, red).
 std::string heat_colour(double t);
+// Diverging colour of a change: t = 0 darkest blue, 0.5 white (no change), 1 darkest red.
+std::string change_colour(double t);
 // Colour of month m (1-based) of a year of `months`, going round the seasons.
 std::string month_colour(int m, int months);
 

@@ -2,6 +2,7 @@
 // clearly more than an empty page.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -78,10 +79,22 @@ TEST(varn_report_in_a_browser, no_text_of_a_figure_overlaps_another_or_leaves_th
     report::ReadError err;
     ASSERT_TRUE(report::read_log_file(kCases + "log.txt", log, err)) << report::error_text(err);
     std::string figures;
+    // The change view of the small run, when ncgen can make its fields file.
+    if (std::system("command -v ncgen >/dev/null 2>&1") == 0) {
+        ScratchDir nc;
+        testsupport::run_in(nc.path(), "ncgen", "-o f.nc '" + kCases + "fields/varn_fields.cdl'");
+        report::ResultFile result;
+        report::FieldsFile fields;
+        ASSERT_TRUE(report::read_result_file(kCases + "varn_output.txt", result, err)) << report::error_text(err);
+        ASSERT_TRUE(report::read_fields_file((nc / "f.nc").string(), fields, err)) << report::error_text(err);
+        for (const auto& f : report::build_report(result, log, "change", &fields))
+            if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
+    }
     for (const char* run : {"varn_output.txt", "long_grid/varn_output.txt"}) {
         report::ResultFile result;
         ASSERT_TRUE(report::read_result_file(kCases + run, result, err)) << report::error_text(err);
-        for (const auto& f : report::build_report(result, log, run))
+        const report::MapOrientation map{500000.0, 5400000.0, 120.0};
+        for (const auto& f : report::build_report(result, log, run, nullptr, &map))
             if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
     }
     // The browser measures every text as laid out and lists the pairs that overlap and the texts
@@ -115,4 +128,46 @@ document.body.setAttribute('data-faults', faults.join('; '));
     const std::size_t at = dom.find("data-faults=\"");
     ASSERT_NE(at, std::string::npos);
     EXPECT_EQ(dom.substr(at + 13, dom.find('"', at + 13) - at - 13), "");
+}
+
+TEST(varn_report_in_a_browser, change_view_draws_an_isotherm_in_every_month_and_the_plan_envelope) {
+    if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+    if (std::system("command -v ncgen >/dev/null 2>&1") != 0) GTEST_SKIP() << "ncgen is not installed";
+    ScratchDir dir;
+    testsupport::write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
+    testsupport::write_file(dir / "log.txt", read_file(kCases + "log.txt"));
+    ASSERT_EQ(testsupport::run_in(dir.path(), "ncgen", "-o varn_fields.nc '" + kCases + "fields/varn_fields.cdl'")
+                  .exit_status,
+              0);
+    const auto run = testsupport::run_in(dir.path(), VARN_REPORT_EXE, "--well=500000,5400000 --flow-azimuth=120");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    // The browser lays out the page; the script lists per section figure the isotherms it drew
+    // with a length, and measures the plan view's envelope.
+    std::string page = read_file(dir / "varn_report.html");
+    page.insert(page.rfind("</body>"), R"(<script>
+const months = [...document.querySelectorAll('figure.section svg')].map(svg => {
+  const drawn = [...svg.querySelectorAll('path.isotherm')].filter(p => p.getTotalLength() > 1);
+  return drawn.map(p => p.dataset.side + p.dataset.threshold).sort().join(' ');
+});
+const env = [...document.querySelectorAll('figure.plan path.envelope-warm, figure.plan path.envelope-cold')];
+const box = env.map(p => p.getBoundingClientRect()).map(b => Math.round(b.width) + 'x' + Math.round(b.height));
+document.body.setAttribute('data-isotherms', months.join(';'));
+document.body.setAttribute('data-envelope', box.join(' '));
+document.body.setAttribute('data-north', String(document.querySelectorAll('figure.plan .north-arrow').length));
+</script>)");
+    testsupport::write_file(dir / "checked.html", page);
+    const std::string dom = dom_after_scripts(dir, "checked.html");
+    auto attr = [&dom](const std::string& name) {
+        const std::size_t at = dom.find(name + "=\"");
+        if (at == std::string::npos) return std::string("(missing)");
+        const std::size_t from = at + name.size() + 2;
+        return dom.substr(from, dom.find('"', from) - from);
+    };
+    EXPECT_EQ(attr("data-isotherms"), "warm0.5 warm1 warm2;cold0.5 cold1 cold2");
+    const std::string envelope = attr("data-envelope");
+    EXPECT_EQ(std::count(envelope.begin(), envelope.end(), 'x'), 2) << envelope;  // warm and cold
+    EXPECT_FALSE(envelope.starts_with("0x") || envelope.find(" 0x") != std::string::npos ||
+                 envelope.find("x0 ") != std::string::npos || envelope.ends_with("x0"))
+        << envelope;
+    EXPECT_EQ(attr("data-north"), "1");
 }

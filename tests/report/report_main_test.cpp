@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -17,6 +18,9 @@ using testsupport::ScratchDir;
 using testsupport::write_file;
 
 const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
+
+// 1.7e308 as %f writes it: 309 digits.
+const std::string kHuge = "17" + std::string(307, '0') + ".00";
 
 std::vector<std::string> split_lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -116,6 +120,17 @@ TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_not
         {"text after the end", [](auto& l) { l.push_back("extra"); }, "varn_output.txt, line 34: ",
          "after the END FILE line"},
         {"empty file", [](auto& l) { l.clear(); }, "varn_output.txt, line 1: ", "the file is empty"},
+        // Numbers that parse but that no run writes: their spans once overflowed into NaN.
+        {"+-1.7e308 in a section", [](auto& l) { l[12] = kHuge + " -" + kHuge + " 1.0 1.0 1.0"; },
+         "varn_output.txt, line 13: ", "value 1 of the temperature section of month 1 (row 2 of 4) is 1.7e+308"},
+        {"+-1.7e308 in a monthly mean", [](auto& l) { l[21] = "1.0 " + kHuge + " -" + kHuge + " 1.0 1.0"; },
+         "varn_output.txt, line 22: ", "value 2 of the monthly means (row 1 of 2) is 1.7e+308, outside"},
+        {"temperature just beyond 1e6", [](auto& l) { l[12].replace(l[12].find("8.90"), 4, "-1000000.01"); },
+         "varn_output.txt, line 13: ", "is -1e+06, outside"},
+        {"huge Gdx", [](auto& l) { l[2].replace(1, 8, "2000000.0"); }, "varn_output.txt, line 3: ",
+         "the x spacing line (Gdx) is 2e+06, outside"},
+        {"grid of a billion points", [](auto& l) { l[6].replace(1, 1, "1000000000"); }, "varn_output.txt, line 7: ",
+         "number of grid points in x is 1e+09, outside"},
     };
     for (const BrokenFile& c : cases) {
         ScratchDir dir;
@@ -146,4 +161,92 @@ TEST(varn_report, reports_a_missing_log_and_writes_nothing) {
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("log.txt: cannot open the file"), std::string::npos) << r.err;
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"varn_output.txt"});
+}
+
+namespace {
+
+// An earlier report in the folder: every file of it with a text of its own.
+std::map<std::string, std::string> earlier_report(const ScratchDir& dir) {
+    std::map<std::string, std::string> files;
+    for (const char* name : {"varn_report_section_01.svg", "varn_report_section_02.svg",
+                             "varn_report_monthly_means.svg", "varn_report_plan_view.svg"}) {
+        files[name] = std::string("earlier ") + name;
+        write_file(dir / name, files[name]);
+    }
+    return files;
+}
+
+}  // namespace
+
+TEST(varn_report, a_page_that_cannot_be_replaced_leaves_every_earlier_file_as_it_was) {
+    ScratchDir dir;
+    lay_out_run(dir);
+    const auto earlier = earlier_report(dir);
+    fs::create_directory(dir / "varn_report.html");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("varn_report.html exists and is not a plain file"), std::string::npos) << r.err;
+    for (const auto& [name, text] : earlier) EXPECT_EQ(read_file(dir / name), text) << name;
+    std::set<std::string> expected{"log.txt", "varn_output.txt", "varn_report.html"};
+    for (const auto& [name, text] : earlier) expected.insert(name);
+    EXPECT_EQ(names_in(dir.path()), expected) << "a temporary file stayed behind";
+}
+
+TEST(varn_report, does_not_follow_a_link_planted_at_a_guessable_temporary_name) {
+    ScratchDir dir, elsewhere;
+    lay_out_run(dir);
+    write_file(elsewhere / "precious.txt", "keep me");
+    for (const char* name : {"varn_report.html.tmp", "varn_report_plan_view.svg.tmp", ".varn_report.html.tmp"})
+        fs::create_symlink(elsewhere / "precious.txt", dir / name);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(elsewhere / "precious.txt"), "keep me");
+    EXPECT_TRUE(fs::is_symlink(dir / "varn_report.html.tmp"));
+    for (const auto& name : names_in(dir.path()))
+        EXPECT_FALSE(name.starts_with(".varn_report") && name != ".varn_report.html.tmp") << name << " left behind";
+}
+
+TEST(varn_report, refuses_the_files_of_a_run_that_did_not_finish_naming_its_last_entry) {
+    ScratchDir dir;
+    lay_out_run(dir);
+    std::string log = read_file(kCases + "log.txt");
+    log.resize(log.find("\n2 SUCESS"));  // killed before its closing entry
+    write_file(dir / "log.txt", log);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("log.txt, line 66: the log does not end with the closing entry"), std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("\"4 Hauptachsen der Ausbreitungsellipse"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("the run did not finish"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+}
+
+TEST(varn_report, draws_the_change_view_from_a_fields_file_of_the_same_run_and_refuses_a_stale_one) {
+    if (std::system("command -v ncgen >/dev/null 2>&1") != 0) GTEST_SKIP() << "ncgen is not installed";
+    const std::string cdl = read_file(kCases + "fields/varn_fields.cdl");
+    struct Case {
+        const char* name;
+        std::string cdl;
+        int status;
+        const char* expected;  // in the page, or on standard error
+    };
+    std::string stale = cdl;
+    stale.replace(stale.find("ellipse_lx = 10 ;"), 17, "ellipse_lx = 11 ;");
+    const Case cases[] = {
+        {"same run", cdl, 0, "<table class=\"extents\">"},
+        {"earlier run", stale, 1, "varn_fields.nc is not from the run of log.txt"},
+    };
+    for (const Case& c : cases) {
+        ScratchDir dir;
+        lay_out_run(dir);
+        write_file(dir / "f.cdl", c.cdl);
+        ASSERT_EQ(run_in(dir.path(), "ncgen", "-o varn_fields.nc f.cdl").exit_status, 0) << c.name;
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+        EXPECT_EQ(r.exit_status, c.status) << c.name << ": " << r.err;
+        const std::string where = c.status == 0 ? read_file(dir / "varn_report.html") : r.err;
+        EXPECT_NE(where.find(c.expected), std::string::npos) << c.name;
+        if (c.status != 0) {
+            EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.name;
+        }
+    }
 }

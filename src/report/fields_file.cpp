@@ -1,0 +1,159 @@
+#include "report/fields_file.hpp"
+
+#include <netcdf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace report {
+
+namespace {
+
+// No run writes a temperature, a change or a length beyond ±1e6.
+constexpr double kLargestValue = 1e6;
+// Most values one variable may hold; far above any run, and a bound on the memory taken.
+constexpr std::size_t kMostValues = 50'000'000;
+constexpr std::size_t kMostPoints = 1'000'000;
+
+const double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+// One open file and the first fault met in it.
+struct Nc {
+    int id = -1;
+    std::string path;
+    ReadError* err = nullptr;
+};
+
+bool fail(Nc& nc, const std::string& what) {
+    *nc.err = ReadError{nc.path, 0, what};
+    return false;
+}
+
+bool dim_length(Nc& nc, const char* name, std::size_t most, std::size_t& len) {
+    int dim = 0;
+    if (nc_inq_dimid(nc.id, name, &dim) != NC_NOERR) return fail(nc, std::string("has no dimension ") + name);
+    if (nc_inq_dimlen(nc.id, dim, &len) != NC_NOERR) return fail(nc, std::string("cannot read dimension ") + name);
+    if (len < 1 || len > most)
+        return fail(nc, std::string("dimension ") + name + " has length " + std::to_string(len) +
+                            "; expected 1 to " + std::to_string(most));
+    return true;
+}
+
+// Reads variable `name`, whose dimensions must be exactly `dims` (empty for a scalar), into v.
+// Values equal to the variable's fill value or not numbers become NaN; any other value beyond
+// ±1e6 is refused.
+bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, std::vector<double>& v) {
+    int var = 0;
+    if (nc_inq_varid(nc.id, name, &var) != NC_NOERR) return fail(nc, std::string("has no variable ") + name);
+    int ndims = 0;
+    if (nc_inq_varndims(nc.id, var, &ndims) != NC_NOERR || ndims != static_cast<int>(dims.size()))
+        return fail(nc, std::string("variable ") + name + " has " + std::to_string(ndims) + " dimensions, expected " +
+                            std::to_string(dims.size()));
+    int ids[NC_MAX_VAR_DIMS];
+    nc_inq_vardimid(nc.id, var, ids);
+    std::size_t count = 1;
+    for (int d = 0; d < ndims; ++d) {
+        char dim_name[NC_MAX_NAME + 1] = {};
+        std::size_t len = 0;
+        nc_inq_dim(nc.id, ids[d], dim_name, &len);
+        if (std::string(dim_name) != dims[static_cast<std::size_t>(d)])
+            return fail(nc, std::string("variable ") + name + ": dimension " + std::to_string(d + 1) + " is " +
+                                dim_name + ", expected " + dims[static_cast<std::size_t>(d)]);
+        count *= len;
+        if (count > kMostValues) return fail(nc, std::string("variable ") + name + " is larger than any run writes");
+    }
+    v.assign(count, 0.0);
+    if (nc_get_var_double(nc.id, var, v.data()) != NC_NOERR)
+        return fail(nc, std::string("cannot read the values of variable ") + name);
+    double fill = NC_FILL_DOUBLE;
+    nc_get_att_double(nc.id, var, "_FillValue", &fill);  // absent: the library's default fill
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        // Without a fill value of its own a variable is filled with the library's default, of a
+        // float variable when it was stored in single precision.
+        if (std::isnan(v[i]) || v[i] == fill || v[i] == static_cast<double>(NC_FILL_FLOAT)) {
+            v[i] = kMissing;
+        } else if (!(std::fabs(v[i]) <= kLargestValue)) {
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%.6g", v[i]);
+            return fail(nc, std::string("variable ") + name + ", value " + std::to_string(i + 1) + ", is " + buf +
+                                ", outside \u00b11e6: no run writes such a value");
+        }
+    }
+    return true;
+}
+
+// A coordinate: every value known and strictly increasing.
+bool read_axis(Nc& nc, const char* name, std::vector<double>& v) {
+    if (!read_var(nc, name, {name}, v)) return false;
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
+            return fail(nc, std::string("coordinate ") + name + " is not strictly increasing at value " +
+                                std::to_string(i + 1));
+    return true;
+}
+
+// Depths of the layer rows, increasing downward; z given as height (0 at the surface, negative
+// below) is turned into depth.
+bool read_depths(Nc& nc, std::vector<double>& z) {
+    if (!read_var(nc, "z", {"z"}, z)) return false;
+    const bool heights = z.size() > 1 && z.front() <= 0.0 && z[1] < z[0];
+    if (heights)
+        for (double& v : z) v = -v;
+    for (std::size_t i = 0; i < z.size(); ++i)
+        if (std::isnan(z[i]) || (i > 0 && !(z[i] > z[i - 1])))
+            return fail(nc, "coordinate z is neither an increasing depth nor a decreasing height at value " +
+                                std::to_string(i + 1));
+    return true;
+}
+
+bool read_all(Nc& nc, FieldsFile& out) {
+    std::size_t nx = 0, nz = 0, months = 0, nt = 0;
+    if (!dim_length(nc, "x", kMostPoints, nx) || !dim_length(nc, "z", kMostPoints, nz) ||
+        !dim_length(nc, "month", 10000, months) || !dim_length(nc, "threshold", 1000, nt))
+        return false;
+    if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+        return false;
+    if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
+    std::vector<double> flat;
+    if (!read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
+    out.change.assign(months, std::vector<std::vector<double>>(nz, std::vector<double>(nx)));
+    for (std::size_t m = 0, at = 0; m < months; ++m)
+        for (std::size_t k = 0; k < nz; ++k)
+            for (std::size_t i = 0; i < nx; ++i) out.change[m][k][i] = flat[at++];
+    if (!read_var(nc, "anomaly_extent", {"threshold"}, out.extent) ||
+        !read_var(nc, "anomaly_extent_mean", {"threshold"}, out.extent_mean))
+        return false;
+    // An extent that could not be determined may also be written as a negative number.
+    for (auto* list : {&out.extent, &out.extent_mean})
+        for (double& e : *list)
+            if (e < 0.0) e = kMissing;
+    std::vector<double> scalar;
+    if (!read_var(nc, "ellipse_lx", {}, scalar)) return false;
+    out.ellipse_lx = scalar[0];
+    if (!read_var(nc, "ellipse_ly", {}, scalar)) return false;
+    out.ellipse_ly = scalar[0];
+    return true;
+}
+
+}  // namespace
+
+bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
+    out = FieldsFile{};
+    Nc nc{-1, path, &err};
+    const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
+    if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
+    const bool ok = read_all(nc, out);
+    nc_close(nc.id);
+    return ok;
+}
+
+double largest_extent(const FieldsFile& f) {
+    double best = kMissing;
+    for (const auto* list : {&f.extent, &f.extent_mean})
+        for (const double e : *list)
+            if (e > 0.0 && !(best >= e)) best = e;
+    return best;
+}
+
+}  // namespace report

@@ -1,0 +1,35 @@
+#pragma once
+// Reading the fields file varn_fields.nc that `varn --netcdf` writes beside the result file:
+// the change of the temperature against the undisturbed ground, and the extents of the anomaly
+// for every threshold. Read with the NetCDF C library; every size and value is checked before
+// it reaches a figure.
+#include <string>
+#include <vector>
+
+#include "report/run_files.hpp"
+
+namespace report {
+
+// Name of the fields file in the run directory.
+inline constexpr const char* kFieldsFile = "varn_fields.nc";
+
+struct FieldsFile {
+    std::vector<double> x;          // along the flow, m, increasing
+    std::vector<double> z;          // depth of the layer rows, m, increasing
+    std::vector<double> threshold;  // K, positive, increasing
+    // change[m][k][i]: temperature change against the undisturbed ground (K) at the end of
+    // month m + 1, layer row k, point i; NaN where the run has no value (beyond the model).
+    std::vector<std::vector<std::vector<double>>> change;
+    // Per threshold: extent of the anomaly downstream of the well, of any layer and of the
+    // filter-layer mean, m; NaN where the run could not determine it.
+    std::vector<double> extent, extent_mean;
+    double ellipse_lx = 0.0, ellipse_ly = 0.0;  // axes of the anomaly ellipse, m
+};
+
+// Reads and checks the file; false with `err` (line 0) on the first fault.
+bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err);
+
+// The largest extent over all thresholds and both kinds, or NaN when none is known.
+double largest_extent(const FieldsFile& f);
+
+}  // namespace report

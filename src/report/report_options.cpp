@@ -1,0 +1,149 @@
+#include "report/report_options.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+
+namespace report {
+
+namespace {
+
+// Farthest a projected coordinate of the well may lie from the system's origin, m.
+constexpr double kLargestCoordinate = 1e8;
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool to_double(const std::string& text, double& v) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
+}
+
+// The well as "E,N", both within reach of a projected system.
+bool parse_well(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto comma = text.find(',');
+    double e = 0.0, n = 0.0;
+    if (comma == std::string::npos || !to_double(text.substr(0, comma), e) || !to_double(text.substr(comma + 1), n) ||
+        std::fabs(e) > kLargestCoordinate || std::fabs(n) > kLargestCoordinate) {
+        error = "the well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
+        return false;
+    }
+    site.east = e;
+    site.north = n;
+    return true;
+}
+
+bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
+    const std::string t = trim(text);
+    bool ok = t.size() > 5 && t.size() <= 11 && t.compare(0, 5, "EPSG:") == 0;
+    for (std::size_t i = 5; ok && i < t.size(); ++i) ok = t[i] >= '0' && t[i] <= '9';
+    if (!ok) {
+        error = "the coordinate system must be given as EPSG:NNNN, found \"" + text + "\"";
+        return false;
+    }
+    site.crs = t;
+    return true;
+}
+
+bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& error) {
+    double a = 0.0;
+    if (!to_double(text, a) || a < -360.0 || a > 360.0) {
+        error = "the flow azimuth must be a number of degrees from -360 to 360, found \"" + text + "\"";
+        return false;
+    }
+    site.flow_azimuth = a;
+    return true;
+}
+
+bool starts_with(const std::string& s, const char* prefix, std::string& rest) {
+    const std::string p = prefix;
+    if (s.compare(0, p.size(), p) != 0) return false;
+    rest = s.substr(p.size());
+    return true;
+}
+
+}  // namespace
+
+bool parse_report_options(const std::vector<std::string>& args, ReportOptions& out, std::string& error) {
+    out = ReportOptions{};
+    bool have_dir = false;
+    for (const std::string& a : args) {
+        std::string v;
+        if (a == "--help" || a == "-h") {
+            out.help = true;
+        } else if (a == "--geojson") {
+            out.geojson = true;
+        } else if (starts_with(a, "--geojson=", v)) {
+            if (v.empty()) {
+                error = "--geojson= needs a file name";
+                return false;
+            }
+            out.geojson = true;
+            out.geojson_file = v;
+        } else if (starts_with(a, "--well=", v)) {
+            if (!parse_well(v, out.site, error)) return false;
+        } else if (starts_with(a, "--crs=", v)) {
+            if (!parse_crs(v, out.site, error)) return false;
+        } else if (starts_with(a, "--flow-azimuth=", v)) {
+            if (!parse_azimuth(v, out.site, error)) return false;
+        } else if (!a.empty() && a[0] == '-') {
+            error = "unknown option " + a;
+            return false;
+        } else if (have_dir) {
+            error = "more than one run directory: " + out.dir + " and " + a;
+            return false;
+        } else {
+            out.dir = a;
+            have_dir = true;
+        }
+    }
+    return true;
+}
+
+bool read_site_file(const std::string& path, SiteOptions& site, std::string& error) {
+    std::ifstream in(path);
+    if (!in) return true;
+    SiteOptions file;
+    std::string line;
+    for (int no = 1; std::getline(in, line); ++no) {
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const auto eq = t.find('=');
+        const std::string key = eq == std::string::npos ? t : trim(t.substr(0, eq));
+        const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
+        std::string why;
+        bool ok = false;
+        if (eq == std::string::npos)
+            why = "expected key = value";
+        else if (key == "well")
+            ok = parse_well(value, file, why);
+        else if (key == "crs")
+            ok = parse_crs(value, file, why);
+        else if (key == "flow_azimuth")
+            ok = parse_azimuth(value, file, why);
+        else
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth)";
+        if (!ok) {
+            error = path + ", line " + std::to_string(no) + ": " + why;
+            return false;
+        }
+    }
+    fill_missing(site, file);
+    return true;
+}
+
+void fill_missing(SiteOptions& into, const SiteOptions& from) {
+    if (!into.east) {
+        into.east = from.east;
+        into.north = from.north;
+    }
+    if (!into.crs) into.crs = from.crs;
+    if (!into.flow_azimuth) into.flow_azimuth = from.flow_azimuth;
+}
+
+}  // namespace report

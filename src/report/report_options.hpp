@@ -1,0 +1,42 @@
+#pragma once
+// The command line of varn-report and the site file varn_site.txt that keeps the map options
+// of a project folder.
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace report {
+
+// Name of the site file beside the run's files.
+inline constexpr const char* kSiteFile = "varn_site.txt";
+// File that --geojson writes when it names none.
+inline constexpr const char* kGeojsonFile = "varn_plume.geojson";
+
+// Where the site lies; each part may come from the command line or the site file.
+struct SiteOptions {
+    std::optional<double> east, north;  // well, m, in the projected system
+    std::optional<std::string> crs;     // "EPSG:NNNN"
+    std::optional<double> flow_azimuth; // degrees clockwise from grid north
+};
+
+struct ReportOptions {
+    bool help = false;
+    std::string dir = ".";
+    bool geojson = false;
+    std::string geojson_file;  // empty: kGeojsonFile in dir
+    SiteOptions site;
+};
+
+// Parses argv; false with `error` set on wrong usage.
+bool parse_report_options(const std::vector<std::string>& args, ReportOptions& out, std::string& error);
+
+// Reads the site file: lines "key = value" with the keys well (E,N), crs and flow_azimuth;
+// blank lines and lines starting with # are ignored. Values already in `site` are kept (the
+// command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
+// file is no error.
+bool read_site_file(const std::string& path, SiteOptions& site, std::string& error);
+
+// Each value of `from` that `into` lacks.
+void fill_missing(SiteOptions& into, const SiteOptions& from);
+
+}  // namespace report

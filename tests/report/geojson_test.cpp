@@ -1,0 +1,159 @@
+// The GeoJSON export read back with real readers: GDAL's ogrinfo (features, kinds, validity)
+// and PROJ's cs2cs (the transformation back to the site's coordinates).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::run_in;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
+constexpr double kEast = 500000.0, kNorth = 5400000.0, kAzimuth = 120.0;
+const double kPi = std::acos(-1.0);
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+void lay_out_run(const ScratchDir& dir) {
+    write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
+    write_file(dir / "log.txt", read_file(kCases + "log.txt"));
+}
+
+// Numbers in order of appearance after `from` up to the first "]]]" (one polygon's outer ring).
+std::vector<std::pair<double, double>> ring_after(const std::string& text, std::size_t from) {
+    std::vector<std::pair<double, double>> pts;
+    const std::size_t start = text.find("[[[", from) + 3, end = text.find("]]]", start);
+    std::string body = text.substr(start, end - start);
+    for (char& c : body)
+        if (c == '[' || c == ']' || c == ',') c = ' ';
+    std::istringstream in(body);
+    double lon = 0.0, lat = 0.0;
+    while (in >> lon >> lat) pts.emplace_back(lon, lat);
+    return pts;
+}
+
+// lon/lat back to the site's system with cs2cs.
+std::vector<std::pair<double, double>> to_site(const ScratchDir& dir, const std::vector<std::pair<double, double>>& ll) {
+    std::string input;
+    char line[96];
+    for (const auto& [lon, lat] : ll) {
+        std::snprintf(line, sizeof line, "%.9f %.9f\n", lon, lat);
+        input += line;
+    }
+    write_file(dir / "points.txt", input);
+    const auto r = run_in(dir.path(), "cs2cs", "-f %.5f OGC:CRS84 EPSG:25832 points.txt");
+    std::istringstream out(r.out);
+    std::vector<std::pair<double, double>> en;
+    double e = 0.0, n = 0.0, h = 0.0;
+    while (out >> e >> n >> h) en.emplace_back(e, n);
+    return en;
+}
+
+}  // namespace
+
+TEST(varn_report_geojson, ogrinfo_reads_every_feature_valid_and_cs2cs_returns_the_well) {
+    if (!have("ogrinfo") || !have("cs2cs")) GTEST_SKIP() << "gdal-bin or proj-bin is not installed";
+    ScratchDir dir;
+    lay_out_run(dir);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string geojson = read_file(dir / "varn_plume.geojson");
+
+    // Well, warm and cold envelope, month 1 warm, month 2 cold, capture zone; all polygons valid.
+    const auto kinds = run_in(dir.path(), "ogrinfo",
+                              "-ro -q varn_plume.geojson -dialect SQLite -sql \"SELECT kind || '/' || "
+                              "COALESCE(side, '-') || '/' || COALESCE(month, 0) AS k, ST_IsValid(geometry) AS ok "
+                              "FROM varn_plume ORDER BY k\"");
+    ASSERT_EQ(kinds.exit_status, 0) << kinds.err;
+    std::vector<std::string> found;
+    for (std::size_t at = kinds.out.find("k (String) = "); at != std::string::npos;
+         at = kinds.out.find("k (String) = ", at + 1))
+        found.push_back(kinds.out.substr(at + 13, kinds.out.find('\n', at) - at - 13));
+    EXPECT_EQ(found, (std::vector<std::string>{"capture_zone/-/0", "envelope/cold/0", "envelope/warm/0",
+                                               "month_outline/cold/2", "month_outline/warm/1", "well/-/0"}));
+    EXPECT_EQ(testsupport::count_of(kinds.out, "ok (Integer) = 1"), 6) << kinds.out;
+
+    // The well back in the site's system within 1 mm.
+    const std::string key = "\"Point\",\"coordinates\":[";
+    const std::size_t point = geojson.find(key);
+    ASSERT_NE(point, std::string::npos);
+    double lon = 0.0, lat = 0.0;
+    ASSERT_EQ(std::sscanf(geojson.c_str() + point + key.size(), "%lf,%lf", &lon, &lat), 2);
+    const auto well = to_site(dir, {{lon, lat}});
+    ASSERT_EQ(well.size(), 1u);
+    EXPECT_NEAR(well[0].first, kEast, 1e-3);
+    EXPECT_NEAR(well[0].second, kNorth, 1e-3);
+}
+
+TEST(varn_report_geojson, the_warm_envelope_runs_along_the_flow_as_far_as_the_plan_view_rows) {
+    if (!have("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
+    ScratchDir dir;
+    lay_out_run(dir);
+    write_file(dir / "varn_site.txt", "# site of the test well\nwell = 500000, 5400000\ncrs = EPSG:25832\n"
+                                      "flow_azimuth = 120\n");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=plume.json");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string geojson = read_file(dir / "plume.json");
+    const auto ring = ring_after(geojson, geojson.find("\"side\":\"warm\""));
+    ASSERT_GE(ring.size(), 4u);
+    EXPECT_EQ(ring.front(), ring.back()) << "ring not closed";
+    double area = 0.0;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        area += ring[i].first * ring[i + 1].second - ring[i + 1].first * ring[i].second;
+    EXPECT_GT(area, 0.0) << "outer ring not counter-clockwise";
+    // Back in the site's system, along the flow (x) and across it (y).
+    const double s = std::sin(kAzimuth * kPi / 180.0), c = std::cos(kAzimuth * kPi / 180.0);
+    double x_lo = 1e9, x_hi = -1e9, y_hi = -1e9;
+    for (const auto& [e, n] : to_site(dir, ring)) {
+        const double x = (e - kEast) * s + (n - kNorth) * c, y = -(e - kEast) * c + (n - kNorth) * s;
+        x_lo = std::min(x_lo, x);
+        x_hi = std::max(x_hi, x);
+        y_hi = std::max(y_hi, std::fabs(y));
+    }
+    // Month 1's warm row 0.0 1.2 2.1 1.0 0.0 on x = -5 .. 15: the outline closes on the axis at the
+    // neighbouring points, and its widest half-width is 2.1 m.
+    EXPECT_NEAR(x_lo, -5.0, 1e-3);
+    EXPECT_NEAR(x_hi, 15.0, 1e-3);
+    EXPECT_NEAR(y_hi, 2.1, 1e-3);
+}
+
+TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
+    ScratchDir dir;
+    lay_out_run(dir);
+    struct Case {
+        const char* args;
+        int status;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"--geojson --crs=EPSG:25832 --flow-azimuth=90", 2, "--geojson needs --well=E,N"},
+        {"--geojson --well=1,2 --flow-azimuth=90", 2, "--geojson needs --crs=EPSG:NNNN"},
+        {"--geojson --well=1,2 --crs=EPSG:25832", 2, "--geojson needs --flow-azimuth=DEG"},
+        {"--well=1", 2, "the well needs E,N"},
+        {"--crs=UTM32", 2, "EPSG:NNNN"},
+        {"--flow-azimuth=north", 2, "flow azimuth must be a number"},
+        {"--geojson --well=500000,5400000 --crs=EPSG:999999 --flow-azimuth=90", 1, "does not know"},
+    };
+    for (const Case& c : cases) {
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, c.args);
+        EXPECT_EQ(r.exit_status, c.status) << c.args;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+        EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.args;
+        EXPECT_FALSE(fs::exists(dir / "varn_plume.geojson")) << c.args;
+    }
+    write_file(dir / "varn_site.txt", "well = 1, 2\ncolour = red\n");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("varn_site.txt, line 2: unknown key \"colour\""), std::string::npos) << r.err;
+}
