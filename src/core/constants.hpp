@@ -78,7 +78,7 @@ inline constexpr double kMaxAnomalyLength = 10000.0;
 // them up, and the quadratic remap overshoots only a part of the local span at steep fronts.
 // Sound runs, also ones with thousands of solver warnings, stay inside the plain range; an
 // integration made unstable by too large a smallest step grows by a factor every step and
-// passes any such margin within days of model time.
+// passes any such margin long before the month is over.
 inline constexpr double kFieldMargin = 2.0;
 inline constexpr double kFieldMarginShare = 0.25;
 
