@@ -14,12 +14,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/gw.hpp"
 #include "input/read_input.hpp"
 #include "core/log.hpp"
+#include "model/field_range.hpp"
 #include "run/run_simulation.hpp"
+#include "run/setup_model.hpp"
 
 namespace {
 
@@ -88,7 +92,65 @@ std::string slurp(const char* path) {
     return text;
 }
 
-// A complete run must not report a value that is not a number.
+// The temperatures a complete run of the file may print: the set-up of the same file with a
+// throwaway record gives the physical range, widened by the margin the run's own check allows.
+TemperatureRange printable_temperatures() {
+    Gw probe;
+    probe.log = std::fopen("/dev/null", "w");
+    const int code = setup_model(probe, "varn_input.txt");
+    log_close(probe);
+    if (code != 0) {
+        std::fprintf(stderr, "varn_fuzz: the set-up fails for a file whose run succeeded\n");
+        std::abort();
+    }
+    return tolerated_range(physical_range(probe));
+}
+
+// The numbers of a data row; false for a line that holds anything else (a heading, or text
+// after a number).
+bool parse_row(const std::string& line, std::vector<double>& values) {
+    values.clear();
+    std::istringstream words(line);
+    std::string w;
+    while (words >> w) {
+        char* end = nullptr;
+        const double v = std::strtod(w.c_str(), &end);
+        if (end == w.c_str() || *end != '\0') return false;
+        values.push_back(v);
+    }
+    return true;
+}
+
+// The data rows after each heading "#    ..." (the monthly section matrices and the monthly
+// means) lie in the allowed range, give or take the rounding of their two decimals.
+void check_printed_temperatures(const std::string& result, const TemperatureRange& allowed) {
+    constexpr double kPrintRounding = 0.005;
+    std::istringstream lines(result);
+    std::string line;
+    std::vector<double> values;
+    bool in_block = false;
+    while (std::getline(lines, line)) {
+        if (line.starts_with("#")) {
+            in_block = true;
+            continue;
+        }
+        if (!in_block) continue;
+        if (!parse_row(line, values)) {
+            in_block = false;
+            continue;
+        }
+        for (const double v : values) {
+            // A printed 0.00 stands for a grid point beyond the last column, not for a temperature.
+            if (v == 0.0 || (v >= allowed.low - kPrintRounding && v <= allowed.high + kPrintRounding)) continue;
+            std::fprintf(stderr, "varn_fuzz: complete run prints %g degrees C, outside %g .. %g\n", v, allowed.low,
+                         allowed.high);
+            std::abort();
+        }
+    }
+}
+
+// A complete run must not report a value that is not a number, nor print a section or a
+// monthly mean temperature outside the range that ground, surface and returned water span.
 void check_complete_run() {
     for (const char* path : {"varn_output.txt", "log.txt"}) {
         const std::string text = slurp(path);
@@ -99,6 +161,7 @@ void check_complete_run() {
             }
         }
     }
+    check_printed_temperatures(slurp("varn_output.txt"), printable_temperatures());
 }
 
 }  // namespace

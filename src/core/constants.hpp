@@ -39,6 +39,13 @@ inline constexpr double kMaxIntegratorSteps = 1e6;
 // at 0.1 m spacing. A finer grid would make a result file of gigabytes.
 inline constexpr int kMaxOutputPoints = 100000;
 
+// Absolute zero (°C): no surface or water temperature lies below it.
+inline constexpr double kAbsoluteZero = -273.15;
+// Largest temperature change (K) of the water that a well returns. Heat pumps change it by a
+// few kelvin, cooling plants and heat stores by some tens; liquid water in a shallow aquifer
+// spans about 100 K, so no real well returns water more than that warmer or colder than it took.
+inline constexpr double kMaxReturnChange = 100.0;
+
 // Travel distance: positions within this of the well count as the well (m); a parcel
 // starting there starts this far downstream (m); displacements at or below the first
 // threshold count as no movement (m).
@@ -58,10 +65,22 @@ inline constexpr double kMinInflowWidth = 0.01;
 // Gap between the upstream and downstream column chains at the well (m).
 inline constexpr double kUpstreamChainStart = -0.01;
 
-// The extent of the anomaly is measured against this temperature difference (K).
+// The extent of the anomaly and its plan-view stretches and widths are measured against this
+// temperature difference (K).
 inline constexpr double kAnomalyThreshold = 1.0;
 // Anomalies longer than this (m) are implausible and end the run.
 inline constexpr double kMaxAnomalyLength = 10000.0;
+
+// Margin around the temperature range that the section cannot leave (model/field_range), on
+// either side: kelvin, plus a share of the range's width. The integrator accepts a step whose
+// error is at most ACCUR times the temperature's magnitude (hundredths of a kelvin per step at
+// ACCUR 0.01 and groundwater temperatures), conduction damps such errors instead of adding
+// them up, and the quadratic remap overshoots only a part of the local span at steep fronts.
+// Sound runs, also ones with thousands of solver warnings, stay inside the plain range; an
+// integration made unstable by too large a smallest step grows by a factor every step and
+// passes any such margin long before the month is over.
+inline constexpr double kFieldMargin = 2.0;
+inline constexpr double kFieldMarginShare = 0.25;
 
 // Added to the error scale and to the clipped last step of the integrator.
 inline constexpr double kHeunTiny = 1e-20;

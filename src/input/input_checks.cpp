@@ -120,27 +120,38 @@ void write_echo(Gw& gw, double Qmax, double x0max) {
     log_entry(gw, "\n3 DT_MAX %lf", gw.DT_MAX);
 }
 
-}  // namespace
+// Capture widths: the width of the band of groundwater that the well's water fills, at the
+// mean and at the peak flow, and the distance from the well to the upstream stagnation point.
+struct PeakFlow {
+    double Qmax = 0;   // largest monthly rate, at least 0 (m³/s)
+    double x0max = 0;  // stagnation distance at Qmax (m)
+};
 
-int complete_input(Gw& gw) {
-    // Capture widths: the width of the band of groundwater that the well's water fills.
+PeakFlow set_capture_widths(Gw& gw) {
     gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
-    double Qmax = 0.0;
-    for (int m = 1; m <= gw.mon; ++m) Qmax = max2(Qmax, gw.QB[m]);
-    gw.Bmax = Qmax / (gw.kf * (gw.j * gw.H));
-    // Distance from the well to the upstream stagnation point at peak flow.
-    const double x0max = gw.Bmax / varn::kTwoPi;
+    PeakFlow peak;
+    for (int m = 1; m <= gw.mon; ++m) peak.Qmax = max2(peak.Qmax, gw.QB[m]);
+    gw.Bmax = peak.Qmax / (gw.kf * (gw.j * gw.H));
+    peak.x0max = gw.Bmax / varn::kTwoPi;
+    return peak;
+}
 
+// Steps per period: the automatic choice when the file gives 0, then the limit.
+void set_steps(Gw& gw, const PeakFlow& peak) {
     if (gw.step == 0) {
-        gw.step = automatic_step(gw, Qmax, x0max);
+        gw.step = automatic_step(gw, peak.Qmax, peak.x0max);
         log_entry(gw, "\n2 AUTOSET gw.step");
     }
     if (gw.step > varn::kMaxStep) {
-        log_entry(gw, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
+        log_entry(gw, "\n2 Eingabe step > %d - Wert korrigiert auf Maximalwert %d", varn::kMaxStep, varn::kMaxStep);
         gw.step = varn::kMaxStep;
     }
+}
 
-    // The column grid covers nc_y years; it cannot be longer than the simulated time.
+// Length of the column grid in years: the automatic choice when the file gives 0, then the
+// limit (the grid cannot be longer than the simulated time). Returns 2 after the grid error
+// when fewer than two years remain.
+int set_grid_years(Gw& gw) {
     if (gw.nc_y == 0) {
         const int c = gw.year / 4;
         gw.nc_y = c > 4 ? c : 5;
@@ -151,18 +162,24 @@ int complete_input(Gw& gw) {
         gw.nc_y = gw.year + 1;
     }
     if (gw.nc_y < 2) return log_error(gw, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = %d", gw.nc_y);
+    return 0;
+}
 
+// Layer thickness: the automatic choice when the file gives 0, then the limit.
+void set_layer_thickness(Gw& gw) {
     if (std::fabs(gw.Gdz) < kTiny) {
         log_entry(gw, "\n2 AUTOSET gw.Gdz");
         gw.Gdz = automatic_gdz(gw);
     }
     if (gw.Gdz > varn::kMaxGdz) {
-        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", gw.Gdz);
+        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf %.1f m adaptiert werden ", gw.Gdz, varn::kMaxGdz);
         gw.Gdz = varn::kMaxGdz;
     }
+}
 
-    // Values the model cannot work with: no steps per period, no layer thickness, or an output
-    // spacing that would never reach the end of the output window.
+// Values the grid cannot work with: no steps per period, no layer thickness, or an output
+// spacing that would never reach the end of the output window.
+int check_grid_values(Gw& gw) {
     if (gw.step <= 0)
         return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - step = %d muss positiv sein\n", gw.step);
     if (!(gw.Gdz > 0))
@@ -170,25 +187,46 @@ int complete_input(Gw& gw) {
     if (gw.Gdx <= -kTiny)
         return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = %lf darf nicht negativ sein\n",
                          gw.Gdx);
-    if (const int code = check_model_values(gw)) return code;
+    return 0;
+}
 
-    // The output grid's values left at 0 are chosen later, from the column geometry and the
-    // anomaly's extent.
+// The output grid's values left at 0 are chosen later, from the column geometry and the
+// anomaly's extent.
+void announce_output_grid(Gw& gw) {
     if (std::fabs(gw.Gdx) < kTiny) log_entry(gw, "\n2 AUTOSET gw.Gdx");
     if (std::fabs(gw.minx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.minx_out");
     if (std::fabs(gw.maxx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.maxx_out");
+}
 
-    write_echo(gw, Qmax, x0max);
-
+void write_well_type(Gw& gw) {
     if (gw.VBY == 1)
         log_entry(gw, "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit");
     else
         log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
+}
 
+// Length and width of the plume by the heat balance of plume_estimate, for the mean flow
+// returned at the mean temperature change over the mean surface temperature.
+void estimate_plume(Gw& gw) {
     const PlumeEstimate plume = ingerle_plume(gw.QBmean, gw.T_BCm + gw.TEBm, gw.T_BCm, gw.alfa, gw.kf, gw.H, gw.j,
                                               gw.A, gw.lamb_A, gw.cvw);
     gw.L_Ingerle = plume.length;
     gw.B_Ingerle = plume.width;
     log_entry(gw, output_format::kPlumeEntry, gw.L_Ingerle, gw.B_Ingerle, gw.Bmean);
+}
+
+}  // namespace
+
+int complete_input(Gw& gw) {
+    const PeakFlow peak = set_capture_widths(gw);
+    set_steps(gw, peak);
+    if (const int code = set_grid_years(gw)) return code;
+    set_layer_thickness(gw);
+    if (const int code = check_grid_values(gw)) return code;
+    if (const int code = check_model_values(gw)) return code;
+    announce_output_grid(gw);
+    write_echo(gw, peak.Qmax, peak.x0max);
+    write_well_type(gw);
+    estimate_plume(gw);
     return 0;
 }

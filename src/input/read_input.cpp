@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "input/impossible_values.hpp"
 #include "input/input_checks.hpp"
 #include "input/site_values.hpp"
 #include "input/value_line.hpp"
@@ -147,25 +148,27 @@ int refuse(Gw& gw, Read result, const ValueReader& r) {
     return 1;
 }
 
-// Reads one monthly series of mon values into entries 1..mon; entry 0 gets a copy of entry
-// mon, the period before the first in the yearly cycle. The series grows line by line, so a
-// file that holds fewer lines than mon asks for ends at its end and never costs more memory
-// than its own size.
-int read_series(Gw& gw, ValueReader& r, std::vector<double>& series) {
+// Reads one monthly series of mon values into entries 1..mon and the line of each value into
+// the same entry of lines; entry 0 gets a copy of entry mon, the period before the first in
+// the yearly cycle. The series grows line by line, so a file that holds fewer lines than mon
+// asks for ends at its end and never costs more memory than its own size.
+int read_series(Gw& gw, ValueReader& r, std::vector<double>& series, std::vector<long>& lines) {
     series.assign(1, 0.0);
+    lines.assign(1, 0);
     for (int m = 1; m <= gw.mon; ++m) {
         double v = 0.0;
         if (const int code = refuse(gw, read_real(r, v), r)) return code;
         if (const int code = check_value_line(gw, r.item(), r.item_line(), false)) return code;
         series.push_back(v);
+        lines.push_back(r.item_line());
     }
     series[0] = series.back();
     return 0;
 }
 
 // Reads every value of the file in its fixed order; 0 when the end marker was found. Notes the
-// lines of the site values.
-int read_values(Gw& gw, std::FILE* file, SiteValueLines& site) {
+// lines of the site values and of the values that a later check may refuse.
+int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines) {
     ValueReader r(file);
     for (int i = 0; i < kHeaderLines; ++i) r.skip_line();
 
@@ -214,13 +217,15 @@ int read_values(Gw& gw, std::FILE* file, SiteValueLines& site) {
         return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: mon = %d muss mindestens 1 sein\n",
                          mon_line, gw.mon);
 
-    if ((code = read_series(gw, r, gw.QB)) != 0) return code;
-    if ((code = read_series(gw, r, gw.TEB)) != 0) return code;
-    if ((code = read_series(gw, r, gw.T_BC)) != 0) return code;
+    if ((code = read_series(gw, r, gw.QB, lines.QB)) != 0) return code;
+    if ((code = read_series(gw, r, gw.TEB, lines.TEB)) != 0) return code;
+    if ((code = read_series(gw, r, gw.T_BC, lines.T_BC)) != 0) return code;
 
     take_real(gw.Gdx);
     take_real(gw.minx_out);
+    lines.minx_out = r.item_line();
     take_real(gw.maxx_out);
+    lines.maxx_out = r.item_line();
     take_real(gw.ACCUR);
     take_real(gw.DT_INIT);
     take_real(gw.DT_MIN);
@@ -277,7 +282,11 @@ int read_input(Gw& gw, const char* path) { return read_input(gw, open_parameter_
 int read_input(Gw& gw, const ParameterFile& input) {
     if (!input.file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
     SiteValueLines site_lines;
-    if (const int code = read_values(gw, input.file.get(), site_lines)) return code;
+    ValueLines lines;
+    if (const int code = read_values(gw, input.file.get(), site_lines, lines)) return code;
+    // Only a file read in full to its end marker is judged value by value: in a shifted file
+    // the values stand on the wrong lines.
+    if (const int code = refuse_impossible_values(gw, lines)) return code;
     if (const int code = apply_site_values(gw, site_lines)) return code;
 
     gw.QBmean = vec_mean(gw.mon, gw.QB.data());

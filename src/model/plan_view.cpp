@@ -9,8 +9,7 @@
 
 namespace {
 
-// The plan view looks for stretches that differ by this much from the undisturbed aquifer (K).
-constexpr double kPlanThreshold = 1.0;
+using varn::kAnomalyThreshold;  // the plan view looks for stretches that differ this much (K)
 // Bracket and accuracy (m) of the capture half-width: the lower end of the bracket and the
 // accuracy in y; the upper end is a fraction of the capture width of the rate in question.
 constexpr double kCaptureLow = 0.01;
@@ -45,19 +44,19 @@ EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid) {
         const double Tm = month_ground_mean(gw, m);
         const double teb = gw.TEB[static_cast<std::size_t>(m)];
         const double q = gw.QB[static_cast<std::size_t>(m)];
-        const bool warm = teb > Tm + 1.0;
-        const bool cold = !warm && teb < Tm - 1.0;
+        const bool warm = teb > Tm + kAnomalyThreshold;
+        const bool cold = !warm && teb < Tm - kAnomalyThreshold;
 
         // Only the first stretch of the month counts as its anomaly.
         int k = 0;
         double length = 0.0;
         if (warm) {
             k = intervals_above(gw, grid.x_count, grid.x_first, profile.data(), warm_start.data(), warm_end.data(),
-                                kPlanThreshold, Tm);
+                                kAnomalyThreshold, Tm);
             if (k > 0) length = warm_end[1] - warm_start[1];
         } else if (cold) {
             k = intervals_below(gw, grid.x_count, grid.x_first, profile.data(), cold_start.data(), cold_end.data(),
-                                kPlanThreshold, Tm);
+                                kAnomalyThreshold, Tm);
             if (k > 0) length = cold_end[1] - cold_start[1];
         }
         // A month without a stretch has no centre: it leaves the axes as they are.
@@ -118,9 +117,10 @@ void draw_half_ellipses(const Gw& gw, const OutputGrid& grid, double ratio, int 
             const double u = grid.x_first + static_cast<double>(j) * gw.Gdx - s;
             const double d = u - half;
             const double q = d * d / (half * half);
-            // Just outside the ellipse's ends rounding can push q above 1: no width there.
+            // Just outside the ellipse's ends rounding can push q above 1: no width there. On an
+            // end itself (1 - q exactly 0) the width is 0.5·Bi·sqrt(0), a zero with the sign of Bi.
             const double inside = 1.0 - q;
-            const double w = inside > 0.0 ? 0.5 * Bi * std::sqrt(inside) : 0.0;
+            const double w = inside >= 0.0 ? 0.5 * Bi * std::sqrt(inside) : 0.0;
             double& slot = half_width[static_cast<std::size_t>(j)];
             slot = max2(slot, w);
         }
@@ -140,9 +140,9 @@ void monthly_halfwidths(Gw& gw, const OutputGrid& grid, const EllipseAxes& axes,
     const auto draw = [&](bool above, std::vector<double>& out) {
         half_width.assign(static_cast<std::size_t>(grid.x_count) + 2, 0.0);
         const int k = above ? intervals_above(gw, grid.x_count, grid.x_first, profile.data(), starts.data(),
-                                              ends.data(), kPlanThreshold, Tm)
+                                              ends.data(), kAnomalyThreshold, Tm)
                             : intervals_below(gw, grid.x_count, grid.x_first, profile.data(), starts.data(),
-                                              ends.data(), kPlanThreshold, Tm);
+                                              ends.data(), kAnomalyThreshold, Tm);
         draw_half_ellipses(gw, grid, ratio, k, starts.data(), ends.data(), half_width);
         out.assign(half_width.begin() + 1, half_width.begin() + 1 + grid.x_count);
     };

@@ -67,6 +67,7 @@ int intervals_below(const Gw& gw, int n, double x0, const double* v, double* sta
 }
 
 double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, double tol) {
+    // Source: dividing streamline of a well in uniform regional flow (the classic capture-zone boundary).
     // The boundary of the well's water in the regional flow: x = -y·cos(m·y)/sin(m·y). It
     // closes at the upstream stagnation point x = -1/m and tends to pi/m far downstream.
     const double m = varn::kTwoPi * gw.H * gw.kf * gw.j / Q;
@@ -117,6 +118,7 @@ void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     dydt[n] = 0.0;
 }
 
+// Source: one-dimensional heat conduction across the flow (Fourier's law), explicit on a grid of spacing Gdx.
 double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
     const double tt = x_mid / (gw.kf * gw.j);
@@ -130,7 +132,7 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
     std::vector<double> y(static_cast<std::size_t>(n) + 2, Tm);
     y[0] = Tc;
     if (nW > 0) {
-        const double drop = Tc - Tm - 1.0;
+        const double drop = Tc - Tm - varn::kAnomalyThreshold;
         const int last = nW < n + 1 ? nW : n + 1;
         for (int i = 0; i <= last; ++i) y[static_cast<std::size_t>(i)] = Tc - static_cast<double>(i) * drop / nW;
     }
@@ -147,14 +149,14 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
     double r = 0.0;
     if (Tc > Tm) {
         for (int i = n; i >= 0; --i) {
-            if (y[static_cast<std::size_t>(i)] >= Tm + 1.0) {
+            if (y[static_cast<std::size_t>(i)] >= Tm + varn::kAnomalyThreshold) {
                 r = gw.Gdx * static_cast<double>(i);
                 break;
             }
         }
     } else if (Tc < Tm) {
         for (int i = n; i >= 0; --i) {
-            if (y[static_cast<std::size_t>(i)] <= Tm - 1.0) {
+            if (y[static_cast<std::size_t>(i)] <= Tm - varn::kAnomalyThreshold) {
                 r = gw.Gdx * static_cast<double>(i);
                 break;
             }

@@ -30,6 +30,7 @@ double iterate_from(const Gw& gw, double X, double dt, double w0) {
 
 }  // namespace
 
+// Source: radial flow of a well superposed on uniform regional flow: v(x) = (Q/(2·pi·H·x) + kf·j)/ne.
 double travel_distance(const Gw& gw, double Q, double x0, double dt) {
     const double Bq = ((Q / gw.H) / gw.kf) / gw.j;
     const double minus_xs = (-0.5 * Bq) / kPi;

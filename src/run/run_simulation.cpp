@@ -12,6 +12,7 @@
 #include "core/output_format.hpp"
 #include "input/read_input.hpp"
 #include "model/anomaly_extent.hpp"
+#include "model/field_range.hpp"
 #include "model/transport_step.hpp"
 #include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
@@ -70,6 +71,13 @@ int end_of_month(Gw& gw, int iy, int im, GridTriple& eval) {
                          "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
                          "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
                          iy, im);
+    // Nor one outside the temperatures it is made of: unstable steps at the smallest step.
+    if (const FieldExcursion e = field_excursion(gw); e.outside)
+        return log_error(gw, 1,
+                         "\n0 Fehler bei Berechnung: Temperatur %g \xB0" "C in Jahr %d Monat %d au\xDF" "erhalb "
+                         "des m\xF6" "glichen Bereichs %g bis %g \xB0" "C - Integrator instabil: DT_MIN = %g zu "
+                         "gro\xDF" " f\xFC" "r ACCUR = %g\n",
+                         e.value, iy, im, e.physical.low, e.physical.high, gw.DT_MIN, gw.ACCUR);
     if (iy == gw.year) return evaluate_spacing_month(gw, im, eval.fields);
     if (iy == gw.year + 1) evaluate_final_month(gw, im, eval);
     return 0;

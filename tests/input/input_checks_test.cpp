@@ -104,7 +104,6 @@ TEST(complete_input, automatic_step_resolves_the_upstream_stagnation_point) {
         {"0.8 l/s, porosity 0.2", base_file(), 11, false},
         {"0.8 l/s, porosity 0.3", edited({{kNe, "0.3"}}), 10, false},
         {"well idle all year", all_flow_rates("0"), 9, false},
-        {"negative rates all year", all_flow_rates("-1e-3"), 9, false},
         // Almost no pores: every step count moves water too far; the search ends at the limit.
         {"porosity 1e-9", edited({{kNe, "1e-9"}}), 50, true},
     };

@@ -178,6 +178,9 @@ TEST(read_input, misplaced_or_missing_lines_fail_at_the_end_marker) {
              return l;
          }())},
         {"empty file", ""},
+        // A missing flow-rate line shifts the first temperature change (-4 K) into the last flow
+        // rate: the end marker is named, not the negative rate it would make.
+        {"flow-rate line missing", without_line(base, 30)},
         {"more periods than the file holds", with_line(base, 6, "2000000000")},
     };
     for (const auto& [name, content] : cases) {
@@ -212,6 +215,18 @@ TEST(read_input, refused_values_name_their_physical_line) {
         {with_line(base, 6, "twelve"), mon_zero},
         {with_line(base, 6, "-3"),
          "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 6: mon = -3 muss mindestens 1 sein\n"},
+        // Values that no site can have, judged once the whole file has been read.
+        {with_line(base, 27, "-8e-4"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 27: QB[2] = -0.0008 darf nicht negativ sein\n"},
+        {with_inserted(with_line(base, 37, "-1e-3"), 30, ""),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 38: QB[12] = -0.001 darf nicht negativ sein\n"},
+        {with_line(base, 45, "1e300"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 45: TEB[8] = 1e+300 - Betrag gr\xF6\xDF" "er als 100 K\n"},
+        {with_line(base, 61, "-1e6"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = -1e+06 unter dem absoluten Nullpunkt "
+         "-273.15 \xB0" "C\n"},
+        {with_line(with_line(base, 63, "-20"), 64, "-30"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 64: maxx_out = -30 liegt aufstrom von minx_out = -20\n"},
     };
     for (const auto& [content, message] : cases) {
         for (const std::string& text : {content, to_crlf(content)}) {

@@ -251,4 +251,32 @@ TEST_F(PlanView, a_slot_just_outside_an_off_grid_stretch_gets_no_width) {
     EXPECT_EQ(hw[5], -1.0);
 }
 
+TEST_F(PlanView, a_negative_ratio_leaves_a_negative_zero_on_the_ellipse_ends) {
+    // LY < 0 (the error value of the capture half-width) makes Bi negative. The ends of a
+    // stretch from 0 to 15 m lie on slots 1 and 4, where 1 - q is exactly 0: the width there
+    // is 0.5·Bi·sqrt(0) = -0.0, which max2 keeps over the row's 0.0 and which prints as -0.0.
+    // Between the ends the negative widths lose against 0.0.
+    std::vector<double> hw(kPoints + 2, 0.0);
+    const std::array<double, 2> starts{0, 0.0};
+    const std::array<double, 2> ends{0, 15.0};
+    draw_half_ellipses(gw, grid, -0.4, 1, starts.data(), ends.data(), hw);
+    for (const int end : {1, 4}) {
+        EXPECT_EQ(hw[static_cast<std::size_t>(end)], 0.0) << end;
+        EXPECT_TRUE(std::signbit(hw[static_cast<std::size_t>(end)])) << end;
+    }
+    for (const int inner : {2, 3}) {
+        EXPECT_EQ(hw[static_cast<std::size_t>(inner)], 0.0) << inner;
+        EXPECT_FALSE(std::signbit(hw[static_cast<std::size_t>(inner)])) << inner;
+    }
+    char printed[16];
+    std::snprintf(printed, sizeof printed, "%7.1lf ", hw[1]);
+    EXPECT_STREQ(printed, "   -0.0 ");
+
+    // A positive ratio gives +0.0 on the same ends.
+    std::vector<double> positive(kPoints + 2, 0.0);
+    draw_half_ellipses(gw, grid, 0.4, 1, starts.data(), ends.data(), positive);
+    EXPECT_FALSE(std::signbit(positive[1]));
+    EXPECT_FALSE(std::signbit(positive[4]));
+}
+
 }  // namespace

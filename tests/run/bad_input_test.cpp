@@ -25,8 +25,9 @@ using testsupport::count_of;
 
 // Line numbers of tests/cases/robust/small.txt: two years of four periods, two steps each.
 constexpr int kYear = 5, kMon = 6, kStep = 7, kNcY = 8, kGdz = 9, kNe = 11, kCvs = 12, kCvw = 13, kLambH = 15,
-              kLambW = 16, kNst = 20, kVby = 23, kLfb = 25, kQb1 = 26, kQb2 = 27, kTeb1 = 30, kGdx = 38, kAccur = 41,
-              kDtInit = 42, kDtMin = 43, kDtMax = 44, kMarker = 45;
+              kLambW = 16, kNst = 20, kVby = 23, kLfb = 25, kQb1 = 26, kQb2 = 27, kTeb1 = 30, kTeb2 = 31, kTbc1 = 34,
+              kGdx = 38, kMinxOut = 39, kMaxxOut = 40, kAccur = 41, kDtInit = 42, kDtMin = 43, kDtMax = 44,
+              kMarker = 45;
 
 constexpr int kFatal = -1;  // a fatal numerical error: exit status 1 and no result line
 
@@ -125,10 +126,18 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
         {"zero conductivities", edited({{kLambH, "0"}, {kLambW, "0"}}), kSuccess, 0},
         {"negative conductivity", edited({{kLambW, "-0.6"}}),
          kInputError + "lamb_W = -0.600000 darf nicht negativ sein\n", 1},
-        // Flow rates.
+        // Flow rates: the well returns water, so a negative rate is no rate at all.
         {"all rates zero", all_rates("0"), kSuccess, 0},
-        {"negative rates", all_rates("-8e-4"), kSuccess, 0},
-        {"one negative rate", edited({{kQb2, "-8e-4"}}), kSuccess, 0},
+        {"negative rates", all_rates("-8e-4"), kInputError + "Zeile 26: QB[1] = -0.0008 darf nicht negativ sein\n", 1},
+        {"one negative rate", edited({{kQb2, "-8e-4"}}),
+         kInputError + "Zeile 27: QB[2] = -0.0008 darf nicht negativ sein\n", 1},
+        // Temperatures no site can have, and an output window that ends before it begins.
+        {"surface far below absolute zero", edited({{kTbc1, "-1e6"}}),
+         kInputError + "Zeile 34: T_BC[1] = -1e+06 unter dem absoluten Nullpunkt -273.15 \xB0" "C\n", 1},
+        {"absurd temperature change", edited({{kTeb2, "-1e300"}}),
+         kInputError + "Zeile 31: TEB[2] = -1e+300 - Betrag gr\xF6\xDF" "er als 100 K\n", 1},
+        {"inverted output window", edited({{kMinxOut, "-20"}, {kMaxxOut, "-50"}}),
+         kInputError + "Zeile 40: maxx_out = -50 liegt aufstrom von minx_out = -20\n", 1},
         // Integrator settings and output grid.
         {"ACCUR 0", edited({{kAccur, "0"}}), kInputError + "ACCUR = 0 muss positiv sein\n", 1},
         {"ACCUR negative", edited({{kAccur, "-0.01"}}), kInputError + "ACCUR = -0.01 muss positiv sein\n", 1},
@@ -158,6 +167,12 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
          "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr 1 Monat 1 - ACCUR, DT_MIN und Stoffwerte "
          "pr\xFC" "fen\n",
          1},
+        // Steps forced at a smallest step beyond the stable one: finite, but far outside the
+        // temperatures the section is made of (it used to end with 1e29 degrees and success).
+        {"unstable smallest step", read_file(VARN_TEST_CASES "/robust/unstable_smallest_step.txt"),
+         "\n0 Fehler bei Berechnung: Temperatur -3.82128e+20 \xB0" "C in Jahr 1 Monat 21 au\xDF" "erhalb des m\xF6"
+         "glichen Bereichs 6 bis 22 \xB0" "C - Integrator instabil: DT_MIN = 0.1 zu gro\xDF" " f\xFC" "r ACCUR = 0.001\n",
+         1},
     };
 
     for (const Case& c : cases) {
@@ -171,12 +186,14 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
             EXPECT_TRUE(r.out.ends_with("\n Result Heat = " + std::to_string(c.code))) << r.out;
         }
         EXPECT_TRUE(r.log.ends_with(c.log_end)) << r.log.substr(r.log.size() > 400 ? r.log.size() - 400 : 0);
+        // No run, complete or refused, prints a value that is not a number.
+        for (const char* bad : {"nan", "inf"}) {
+            EXPECT_EQ(r.log.find(bad), std::string::npos) << bad;
+            EXPECT_EQ(r.result.find(bad), std::string::npos) << bad;
+            EXPECT_EQ(r.out.find(bad), std::string::npos) << bad;
+        }
         if (c.code == 0) {
             EXPECT_EQ(count_of(r.log, "\n0 "), 0);
-            for (const char* bad : {"nan", "inf"}) {
-                EXPECT_EQ(r.log.find(bad), std::string::npos) << bad;
-                EXPECT_EQ(r.result.find(bad), std::string::npos) << bad;
-            }
         } else {
             EXPECT_EQ(count_of(r.log, "\n0 "), 1);
         }

@@ -117,10 +117,10 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
     const std::string input_error =
         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n";
     const std::string grid_error = "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1";
-    // A porosity of 0.002 makes the groundwater so fast that the 1 K anomaly reaches beyond 10 km.
-    std::string far_plume = inputtest::with_line(small(), 11, "0.002");
-    for (int line = 30; line <= 33; ++line) far_plume = inputtest::with_line(far_plume, line, "-400");
-    const std::string stop_entry = "\n0 L\xE4nge der Temperaturanomalie unrealistisch = 13032.911229";
+    // A porosity of 0.0005 makes the groundwater so fast that the 1 K anomaly reaches beyond 10 km.
+    std::string far_plume = inputtest::with_line(small(), 11, "0.0005");
+    for (int line = 30; line <= 33; ++line) far_plume = inputtest::with_line(far_plume, line, "-90");
+    const std::string stop_entry = "\n0 L\xE4nge der Temperaturanomalie unrealistisch = 35661.530427";
 
     const std::vector<Case> cases = {
         {"missing input",
@@ -177,7 +177,7 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
          "empty"},
         {"numerical stop", [&](const fs::path& d) { put_input(d, far_plume); }, RLIM_INFINITY, 1, stop_entry,
          "varn: the run stopped: the anomaly's length is implausible, a sign of a numerical failure - log.txt: "
-         "\"L\xC3\xA4nge der Temperaturanomalie unrealistisch = 13032.911229\"\n",
+         "\"L\xC3\xA4nge der Temperaturanomalie unrealistisch = 35661.530427\"\n",
          "empty"},
     };
 

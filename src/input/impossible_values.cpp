@@ -1,0 +1,47 @@
+#include "input/impossible_values.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+#include "core/constants.hpp"
+#include "core/log.hpp"
+
+namespace {
+
+constexpr const char* kPrefix = "\n0 ERROR Eingabefehler in varn_input.txt - Zeile ";
+
+double at(const std::vector<double>& series, int m) { return series[static_cast<std::size_t>(m)]; }
+long at(const std::vector<long>& lines, int m) { return lines[static_cast<std::size_t>(m)]; }
+
+}  // namespace
+
+int refuse_impossible_values(Gw& gw, const ValueLines& lines) {
+    for (int m = 1; m <= gw.mon; ++m)
+        if (at(gw.QB, m) <= -varn::kTiny)
+            return log_error(gw, 1, "%s%ld: QB[%d] = %g darf nicht negativ sein\n", kPrefix, at(lines.QB, m), m,
+                             at(gw.QB, m));
+    for (int m = 1; m <= gw.mon; ++m)
+        if (std::fabs(at(gw.TEB, m)) > varn::kMaxReturnChange)
+            return log_error(gw, 1, "%s%ld: TEB[%d] = %g - Betrag gr\xF6\xDF" "er als %g K\n", kPrefix,
+                             at(lines.TEB, m), m, at(gw.TEB, m), varn::kMaxReturnChange);
+
+    double warmest = at(gw.T_BC, 1);
+    for (int m = 1; m <= gw.mon; ++m) {
+        const double t = at(gw.T_BC, m);
+        if (t < varn::kAbsoluteZero)
+            return log_error(gw, 1, "%s%ld: T_BC[%d] = %g unter dem absoluten Nullpunkt %g \xB0" "C\n", kPrefix,
+                             at(lines.T_BC, m), m, t, varn::kAbsoluteZero);
+        if (t > warmest) warmest = t;
+    }
+    for (int m = 1; m <= gw.mon; ++m)
+        if (warmest + at(gw.TEB, m) < varn::kAbsoluteZero)
+            return log_error(gw, 1,
+                             "%s%ld: TEB[%d] = %g - R\xFC" "ckgabewasser unter dem absoluten Nullpunkt %g \xB0" "C\n",
+                             kPrefix, at(lines.TEB, m), m, at(gw.TEB, m), varn::kAbsoluteZero);
+
+    const bool window_given = std::fabs(gw.minx_out) >= varn::kTiny && std::fabs(gw.maxx_out) >= varn::kTiny;
+    if (window_given && gw.maxx_out < gw.minx_out)
+        return log_error(gw, 1, "%s%ld: maxx_out = %g liegt aufstrom von minx_out = %g\n", kPrefix, lines.maxx_out,
+                         gw.maxx_out, gw.minx_out);
+    return 0;
+}
