@@ -143,7 +143,9 @@ void set_steps(Gw& gw, const PeakFlow& peak) {
         log_entry(gw, "\n2 AUTOSET gw.step");
     }
     if (gw.step > varn::kMaxStep) {
-        log_entry(gw, "\n2 Eingabe step > %d - Wert korrigiert auf Maximalwert %d", varn::kMaxStep, varn::kMaxStep);
+        // The log text spells the limit out; the assertion keeps text and constant in step.
+        static_assert(varn::kMaxStep == 50, "the step limit is written in the log text");
+        log_entry(gw, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
         gw.step = varn::kMaxStep;
     }
 }
@@ -172,7 +174,8 @@ void set_layer_thickness(Gw& gw) {
         gw.Gdz = automatic_gdz(gw);
     }
     if (gw.Gdz > varn::kMaxGdz) {
-        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf %.1f m adaptiert werden ", gw.Gdz, varn::kMaxGdz);
+        static_assert(varn::kMaxGdz == 3.0, "the layer-thickness limit is written in the log text");
+        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", gw.Gdz);
         gw.Gdz = varn::kMaxGdz;
     }
 }
