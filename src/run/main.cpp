@@ -51,6 +51,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "varn: a run folder is not supported yet; run varn inside the folder\nusage: varn [options] | varn --help | varn --version\n");
         return 2;
     }
+    // The log keeps its established entries; the chosen conduction form is told to the person.
+    if (cmd.options.conduction == Conduction::consistent)
+        std::fprintf(stderr, "varn: conduction form consistent (each cell's exchange divided by its own thickness and width)\n");
     // The entry owns the one record of the run.
     auto gw = std::make_unique<Gw>();
     gw->opt = cmd.options;
