@@ -124,3 +124,10 @@ TEST(rhs_vertical_consistent, is_the_established_exchange_divided_by_the_layers_
         EXPECT_DOUBLE_EQ(consistent[i], specified[i] / gw.dz[static_cast<std::size_t>(i)]) << i;
     }
 }
+
+TEST(consistent_work_doubles, counts_what_prepare_consistent_allocates) {
+    Section s({2.0, 1.0, 4.0});
+    const auto& w = s.work;
+    EXPECT_EQ(static_cast<double>(w.gx.size() + w.inv_w.size() + w.gz.size() + w.inv_dz.size()),
+              consistent_work_doubles(s.gw.ncol, s.gw.nz));
+}
