@@ -1,9 +1,16 @@
 #!/usr/bin/env bash
 # The fine-grid physics comparisons of docs/validation.md: builds varn and varn-validate,
 # prints the tables (Markdown) and writes the figures into docs/validation/.
-# Usage: bash validation/run_validation.sh [build dir, default build]   (about a minute)
+# Usage: bash validation/run_validation.sh [--finest] [build dir, default build]
+# About a minute of computing; --finest adds a fourth refinement of the example (Gdz 0.125 m,
+# 40 steps), which takes some minutes more.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+levels=("1.0 5" "0.5 10" "0.25 20")
+if [ "${1:-}" = "--finest" ]; then
+  levels+=("0.125 40")
+  shift
+fi
 build="${1:-build}"
 out=docs/validation
 [ -d "$build" ] || cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release > /dev/null
@@ -29,7 +36,7 @@ echo "|---|---|---|---|"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 : > "$work/extents.txt"
-for level in "1.0 5" "0.5 10" "0.25 20"; do
+for level in "${levels[@]}"; do
   set -- $level
   row="| $1 | $2 |"
   ext=""
