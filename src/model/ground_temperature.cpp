@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "model/conduction_consistent.hpp"
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/heun.hpp"
@@ -29,7 +30,14 @@ void ground_temperature(Gw& gw) {
     HeunScratch scratch;
     const double dt_step = step_length(gw);
     const double dt_ref = reference_step(gw, dt_step);
-    const auto rhs = [&gw](double t, const double* y, double* dydt) { rhs_vertical(gw, t, y, dydt); };
+    // The conduction form the run chose: the established one, or the finite-volume balance.
+    const bool consistent = gw.opt.conduction == Conduction::consistent;
+    const auto rhs = [&gw, consistent](double t, const double* y, double* dydt) {
+        if (consistent)
+            rhs_vertical_consistent(gw, t, y, dydt);
+        else
+            rhs_vertical(gw, t, y, dydt);
+    };
     const auto advance = [&](int m) {
         gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
         const int warnings = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), gw.ACCUR,

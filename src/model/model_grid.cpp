@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/grid_array.hpp"
+#include "model/conduction_consistent.hpp"
 #include "numerics/scalar.hpp"
 #include "core/log.hpp"
 
@@ -112,7 +113,12 @@ double model_storage_bytes(double mon, double nstep_year, double ncol, double nz
     return doubles * 8.0;
 }
 
-double model_storage_bytes(const Gw& gw) { return model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, gw.nz); }
+double model_storage_bytes(const Gw& gw) {
+    double bytes = model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, gw.nz);
+    // The consistent conduction form keeps factors of its own.
+    if (gw.opt.conduction == Conduction::consistent) bytes += 8.0 * consistent_work_doubles(gw.ncol, gw.nz);
+    return bytes;
+}
 
 double physical_memory_bytes() {
     const long pages = sysconf(_SC_PHYS_PAGES);

@@ -46,6 +46,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
         work.west.assign(sz(nz + 2), 0.0);
         work.east.assign(sz(nz + 2), 0.0);
         work.bottom.assign(sz(ncol + 2), 0.0);
+        if (gw.opt.conduction == Conduction::consistent) prepare_consistent(gw, work.consistent);
     } catch (const std::bad_alloc&) {
         return storage_error(gw, model_storage_bytes(gw));
     }
@@ -199,10 +200,16 @@ void transport_step(Gw& gw, TransportWork& work, int im) {
         double* col = state + static_cast<long long>(c - 1) * nz;
         for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
     }
-    section_factors(gw, work);
-    const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
-    const int warnings = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR,
-                                            work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+    // The conduction form the run chose: the established one, or the finite-volume balance.
+    int warnings = 0;
+    if (gw.opt.conduction == Conduction::consistent) {
+        warnings = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
+    } else {
+        section_factors(gw, work);
+        const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
+        warnings = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR,
+                                      work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+    }
     log_solver_warnings(gw, warnings);
     for (int c = 1; c <= ncol; ++c) {
         const double* col = state + static_cast<long long>(c - 1) * nz;

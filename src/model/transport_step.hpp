@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/gw.hpp"
+#include "model/conduction_consistent.hpp"
 #include "numerics/heun.hpp"
 
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
@@ -26,6 +27,8 @@ struct TransportWork {
     // The section's borders as the field holds them when the step's conduction starts:
     // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
     std::vector<double> west, east, bottom;
+    // Factors of the consistent conduction form; sized only when that form is chosen.
+    ConsistentWork consistent;
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical

@@ -88,6 +88,9 @@ int main(int argc, char** argv) {
     }
     // A file-size limit makes a write fail with its reason instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
+    // The log keeps its established entries; the chosen conduction form is told to the person.
+    if (cmd.options.conduction == Conduction::consistent)
+        std::fprintf(stderr, "varn: conduction form consistent (each cell's exchange divided by its own thickness and width)\n");
     // The entry owns the one record of the run; the files are closed before it goes.
     auto gw = std::make_unique<Gw>();
     gw->opt = cmd.options;

@@ -96,3 +96,20 @@ TEST(program_entry, input_errors_print_their_code_and_exit_with_it) {
         EXPECT_EQ(fs::file_size(dir / "varn_output.txt"), 0u) << c.what;
     }
 }
+
+TEST(program_entry, consistent_conduction_is_told_on_standard_error_and_changes_the_results) {
+    const std::string input = read_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.txt");
+    ScratchDir plain, consistent;
+    write_file(plain / "varn_input.txt", input);
+    write_file(consistent / "varn_input.txt", input);
+    const auto a = run_in(plain.path(), VARN_EXE);
+    const auto b = run_in(consistent.path(), VARN_EXE, "--conduction=consistent");
+    EXPECT_EQ(a.exit_status, 0);
+    EXPECT_EQ(b.exit_status, 0);
+    EXPECT_EQ(a.err, "");
+    EXPECT_NE(b.err.find("conduction form consistent"), std::string::npos);
+    EXPECT_EQ(b.out, a.out);
+    // The log keeps its established entries; the section's temperatures differ.
+    EXPECT_EQ(read_file(consistent / "log.txt").find("consistent"), std::string::npos);
+    EXPECT_NE(read_file(consistent / "varn_output.txt"), read_file(plain / "varn_output.txt"));
+}

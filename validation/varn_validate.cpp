@@ -1,0 +1,243 @@
+// varn-validate: the fine-grid comparisons of docs/validation.md. Prints the tables as
+// Markdown on standard output and writes the figures as SVG.
+//
+//   varn-validate wave DIR       damped seasonal wave, both conduction forms, Gdz 0.5/1/2 m
+//   varn-validate lauwerier DIR  constant well against the Lauwerier solution
+//   varn-validate extents FILE   figure of the 1 K extents read from standard input, one line
+//                                "Gdz step specified consistent" per refinement
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "model/physics_cases.hpp"
+#include "report/svg_plot.hpp"
+
+using physics::Site;
+using report::append;
+using report::Frame;
+
+namespace {
+
+const char* kColours[] = {"#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#ff7f0e", "#8c564b"};
+
+struct Series {
+    std::string label;
+    std::vector<double> x, y;
+    std::string colour;
+    bool dashed = false;
+    bool points = false;
+};
+
+// A line chart with a legend on the right.
+std::string chart(const std::string& title, const std::string& x_title, const std::string& y_title, Frame f,
+                  const std::vector<Series>& series) {
+    const double width = f.left + f.width + 230.0;
+    const double height = f.top + f.height + 60.0;
+    std::string svg = report::svg_open("validation", width, height, title);
+    report::draw_axes(svg, f, x_title, y_title);
+    const double xa = std::fmin(f.x0, f.x1), xb = std::fmax(f.x0, f.x1);
+    const double ya = std::fmin(f.y0, f.y1), yb = std::fmax(f.y0, f.y1);
+    for (std::size_t s = 0; s < series.size(); ++s) {
+        const Series& r = series[s];
+        std::string pts;
+        for (std::size_t i = 0; i < r.x.size(); ++i) {
+            if (r.x[i] < xa || r.x[i] > xb) continue;
+            const double y = std::fmin(std::fmax(r.y[i], ya), yb);
+            append(pts, "%s%.2f,%.2f", pts.empty() ? "" : " ", report::px(f, r.x[i]), report::py(f, y));
+            if (r.points)
+                append(svg, "<circle cx=\"%.2f\" cy=\"%.2f\" r=\"3.5\" fill=\"%s\"/>", report::px(f, r.x[i]),
+                       report::py(f, y), r.colour.c_str());
+        }
+        append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"%s\"%s/>\n", pts.c_str(),
+               r.colour.c_str(), r.dashed ? "1.5" : "2", r.dashed ? " stroke-dasharray=\"6 4\"" : "");
+        const double ly = f.top + 18.0 * static_cast<double>(s) + 6.0;
+        const double lx = f.left + f.width + 20.0;
+        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"%s/>", lx,
+               ly, lx + 22.0, ly, r.colour.c_str(), r.dashed ? " stroke-dasharray=\"6 4\"" : "");
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", lx + 28.0, ly,
+               report::escape_xml(r.label).c_str());
+    }
+    svg += report::svg_close();
+    return svg;
+}
+
+bool write(const std::string& path, const std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (f == nullptr) return false;
+    const bool ok = std::fputs(text.c_str(), f) >= 0;
+    return std::fclose(f) == 0 && ok;
+}
+
+Frame frame(double x0, double x1, double y0, double y1, bool down = false) {
+    Frame f;
+    f.left = 70.0;
+    f.top = 40.0;
+    f.width = 520.0;
+    f.height = 320.0;
+    f.x0 = x0;
+    f.x1 = x1;
+    f.y0 = y0;
+    f.y1 = y1;
+    f.down = down;
+    return f;
+}
+
+const char* name(Conduction m) { return m == Conduction::consistent ? "consistent" : "specified"; }
+
+int wave(const std::string& dir) {
+    std::vector<Series> amp, lag;
+    Site base;
+    physics::sinusoidal_surface(base, 10.0, 8.0);
+    base.step = 9;
+    base.year = 5;
+    const double d = physics::damping_depth(physics::diffusivity(base));
+    std::printf("Damping depth d = %.3f m (kappa = %.1e m2/s)\n\n", d, physics::diffusivity(base));
+    std::printf("| form | Gdz (m) | amplitude 2/4/6/8 m (exact %.3f/%.3f/%.3f/%.3f) | lag 2/4/6/8 m, rad (exact %.2f/%.2f/%.2f/%.2f) | worst amplitude error | worst lag error (rad) |\n",
+                std::exp(-2 / d), std::exp(-4 / d), std::exp(-6 / d), std::exp(-8 / d), 2 / d, 4 / d, 6 / d, 8 / d);
+    std::printf("|---|---|---|---|---|---|\n");
+    Series exact_amp{"exp(-z/d)", {}, {}, "#000", true, false};
+    Series exact_lag{"z/d", {}, {}, "#000", true, false};
+    for (double z = 0.0; z <= 10.0 + 1e-9; z += 0.1) {
+        exact_amp.x.push_back(z);
+        exact_amp.y.push_back(std::exp(-z / d));
+        exact_lag.x.push_back(z);
+        exact_lag.y.push_back(z / d);
+    }
+    amp.push_back(exact_amp);
+    lag.push_back(exact_lag);
+    int colour = 0;
+    for (const Conduction mode : {Conduction::specified, Conduction::consistent}) {
+        for (const double gdz : {0.5, 1.0, 2.0}) {
+            Site s = base;
+            s.mode = mode;
+            s.gdz = gdz;
+            const auto gw = physics::build(s, false);
+            if (gw == nullptr) return 1;
+            const auto points = physics::wave_response(*gw);
+            const auto e = physics::wave_error(points, d, 2.0, 8.0);
+            Series a{std::string(name(mode)) + ", Gdz " + std::to_string(gdz).substr(0, 3) + " m", {}, {},
+                     kColours[colour % 6], false, true};
+            Series l = a;
+            std::string amps, lags;
+            for (const auto& p : points) {
+                if (p.z > 10.0 + 1e-9) break;
+                a.x.push_back(p.z);
+                a.y.push_back(p.amplitude);
+                l.x.push_back(p.z);
+                l.y.push_back(p.lag);
+                for (const double z : {2.0, 4.0, 6.0, 8.0})
+                    if (std::fabs(p.z - z) < 1e-9) {
+                        append(amps, "%s%.3f", amps.empty() ? "" : "/", p.amplitude);
+                        append(lags, "%s%.2f", lags.empty() ? "" : "/", p.lag);
+                    }
+            }
+            std::printf("| %s | %.1f | %s | %s | %.1f %% | %.2f |\n", name(mode), gdz, amps.c_str(), lags.c_str(),
+                        100.0 * e.amplitude, e.lag);
+            amp.push_back(a);
+            lag.push_back(l);
+            ++colour;
+        }
+    }
+    const bool ok = write(dir + "/wave_amplitude.svg",
+                          chart("Annual wave: amplitude against depth", "depth (m)", "amplitude / surface amplitude",
+                                frame(0.0, 10.0, 0.0, 1.0), amp)) &&
+                    write(dir + "/wave_lag.svg", chart("Annual wave: lag against depth", "depth (m)", "lag (rad)",
+                                                       frame(0.0, 10.0, 0.0, 5.0), lag));
+    return ok ? 0 : 1;
+}
+
+int lauwerier(const std::string& dir) {
+    std::vector<Series> fig;
+    Series exact{"Lauwerier", {}, {}, "#000", true, false};
+    std::printf("| form | porosity | column width (m) | dT/dT0 at 10 / 25 / 50 / 100 m | 1 K reached at (m) |\n");
+    std::printf("|---|---|---|---|---|\n");
+    int colour = 0;
+    // Columns 2.6 m wide in the fine cases and 13 m in the coarse ones, for both porosities:
+    // a porosity five times smaller needs five times more steps for the same width.
+    for (const int coarse : {0, 1}) {
+        for (const double ne : {0.2, 1.0}) {
+            for (const Conduction mode : {Conduction::specified, Conduction::consistent}) {
+                Site s;
+                s.mode = mode;
+                s.gdz = 0.25;
+                s.A = 15.0;
+                s.H = 1.0;
+                s.nst = 15.0;
+                s.bcst = 0;
+                s.ne = ne;
+                s.step = static_cast<int>(std::lround((coarse ? 2 : 10) / ne));
+                s.year = 0;
+                s.kf = 5e-3;
+                s.j = 2e-3;
+                s.qb = 1e-6;
+                s.teb = 5.0;
+                physics::constant_surface(s, 10.0);
+                const auto gw = physics::build(s, true);
+                if (gw == nullptr) return 1;
+                physics::run_transport(*gw, true);
+                const auto p = physics::lauwerier_profile(*gw, s);
+                if (exact.x.empty()) {
+                    exact.x = p.x;
+                    exact.y = p.exact;
+                    fig.push_back(exact);
+                    std::printf("| Lauwerier | | | %.3f / %.3f / %.3f / %.3f | %.1f |\n", physics::at(p.x, p.exact, 10),
+                                physics::at(p.x, p.exact, 25), physics::at(p.x, p.exact, 50),
+                                physics::at(p.x, p.exact, 100), physics::reach(p.x, p.exact, 0.2));
+                }
+                const double width = gw->dx_step(gw->ncol, 1);
+                std::printf("| %s | %.1f | %.1f | %.3f / %.3f / %.3f / %.3f | %.1f |\n", name(mode), ne, width,
+                            physics::at(p.x, p.model, 10), physics::at(p.x, p.model, 25),
+                            physics::at(p.x, p.model, 50), physics::at(p.x, p.model, 100),
+                            physics::reach(p.x, p.model, 0.2));
+                std::fflush(stdout);
+                if (!coarse) {
+                    char label[96];
+                    std::snprintf(label, sizeof label, "%s, porosity %.1f", name(mode), ne);
+                    fig.push_back({label, p.x, p.model, kColours[colour++ % 6], false, false});
+                }
+            }
+        }
+    }
+    return write(dir + "/lauwerier.svg", chart("Constant well after one year: depth-averaged change",
+                                               "distance downstream of the well (m)", "dT / dT0",
+                                               frame(0.0, 150.0, 0.0, 1.0), fig))
+               ? 0
+               : 1;
+}
+
+int extents(const std::string& file) {
+    Series spec{"specified", {}, {}, kColours[1], false, true};
+    Series cons{"consistent", {}, {}, kColours[0], false, true};
+    double gdz = 0, a = 0, b = 0;
+    int step = 0;
+    double lo = 1e300, hi = 0.0;
+    while (std::scanf("%lf %d %lf %lf", &gdz, &step, &a, &b) == 4) {
+        spec.x.push_back(gdz);
+        spec.y.push_back(a);
+        cons.x.push_back(gdz);
+        cons.y.push_back(b);
+        lo = std::fmin(lo, std::fmin(a, b));
+        hi = std::fmax(hi, std::fmax(a, b));
+    }
+    if (spec.x.empty()) return 1;
+    const double margin = 0.1 * (hi - lo) + 1.0;
+    return write(file, chart("1 K extent of the example as layers and steps are refined", "Gdz (m)",
+                             "1 K extent (m)", frame(1.1, 0.0, std::floor(lo - margin), std::ceil(hi + margin)),
+                             {spec, cons}))
+               ? 0
+               : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 3) {
+        const std::string what = argv[1];
+        if (what == "wave") return wave(argv[2]);
+        if (what == "lauwerier") return lauwerier(argv[2]);
+        if (what == "extents") return extents(argv[2]);
+    }
+    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table\n");
+    return 2;
+}
