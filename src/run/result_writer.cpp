@@ -50,10 +50,11 @@ void write_row_2(Gw& gw, const double* values, int n) {
 // The plan-view block: the ellipse axes (also in the log), the widest anomaly and the
 // capture width across the flow, the hydraulic half-width row and, for every month, the
 // half-width rows of the warm and of the cold anomaly.
-void write_plan_view_block(Gw& gw, const OutputGrid& grid) {
+int write_plan_view_block(Gw& gw, const OutputGrid& grid) {
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
     const EllipseAxes axes = ellipse_axes(gw, grid);
+    if (axes.integrator_budget_spent) return 1;
     log_entry(gw, "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ", axes.LX, axes.LY);
     std::fprintf(gw.result, "\n %f    Max Breite der Temp.anomalie in Y Richtung", axes.LY);
     std::fprintf(gw.result, "\n %f    Max hydraulische Breite bei Qmax in Y Richtung", gw.Bmax);
@@ -67,10 +68,11 @@ void write_plan_view_block(Gw& gw, const OutputGrid& grid) {
         write_row_1(gw, warm.data(), grid.x_count);
         write_row_1(gw, cold.data(), grid.x_count);
     }
+    return 0;
 }
 
-void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last) {
-    if (mode < 0 || mode > 5) return;
+int write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last) {
+    if (mode < 0 || mode > 5) return 0;
     const OutputGrid grid = make_output_grid(gw);
     switch (mode) {
         case 0:
@@ -92,8 +94,8 @@ void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, do
             store_monthly_means(gw, m);
             break;
         case 5:
-            write_plan_view_block(gw, grid);
             count = grid.x_count;
-            break;
+            return write_plan_view_block(gw, grid);
     }
+    return 0;
 }

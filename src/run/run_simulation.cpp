@@ -121,7 +121,12 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
         gw.istep = 0;
         for (im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[im];
-            for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
+            for (int st = 1; st <= gw.step; ++st)
+                if (!transport_step(gw, work, im))
+                    return log_error(gw, 1,
+                                     "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte f\xFCr "
+                                     "einen Rechenschritt in Jahr %d Monat %d - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+                                     varn::kHeunTrialBudget, iy, im);
             // A field that has left the numbers behind would only report undefined values.
             if (!temperatures_finite(gw))
                 return log_error(gw, 1,
@@ -156,7 +161,11 @@ int run_simulation(Gw& gw, const char* input_path, const char* result_path) {
                  "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFCr MON Zeilen - z=Zeitachse");
     write_results(gw, 3, gw.istep, im, eval_count, eval_first, eval_last);
     write_extents(gw);
-    write_results(gw, 5, gw.istep, im, eval_count, eval_first, eval_last);
+    if (write_results(gw, 5, gw.istep, im, eval_count, eval_first, eval_last) != 0)
+        return log_error(gw, 1,
+                         "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte in der "
+                         "Draufsicht - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+                         varn::kHeunTrialBudget);
     std::fprintf(gw.result, "\n______________________END FILE________________________");
 
     release_model(gw);
