@@ -24,7 +24,7 @@
 #include "core/constants.hpp"
 
 struct HeunScratch {
-    std::vector<double> work, y_trial, k1, k2, yscal;
+    std::vector<double> work, y_trial, k1, k2;
     // Trial steps (predictor-corrector passes, retries after a halving included) that one
     // interval may take before the integrator gives up on it.
     long trial_budget = varn::kHeunTrialBudget;
@@ -36,7 +36,7 @@ struct HeunScratch {
     void ensure(int n) {
         const std::size_t m = static_cast<std::size_t>(n) + 1;
         if (work.size() >= m) return;
-        for (auto* v : {&work, &y_trial, &k1, &k2, &yscal}) v->assign(m, 0.0);
+        for (auto* v : {&work, &y_trial, &k1, &k2}) v->assign(m, 0.0);
     }
 };
 
@@ -49,48 +49,58 @@ struct HeunOutcome {
 
 namespace heun_detail {
 
-// First trial of a step: the error scale of every unknown, from the step h_scale before the
-// clip at the interval's end, and the predictor with the step h.
-inline void scale_and_predict(int n, const double* y, const double* k1, double h_scale, double h, double* yscal,
-                              double* y_trial) {
-    for (int i = 1; i <= n; ++i) {
-        yscal[i] = (std::fabs(y[i]) + std::fabs(h_scale * k1[i])) + varn::kHeunTiny;
-        y_trial[i] = h * k1[i] + y[i];
-    }
-}
-
 inline void predict(int n, const double* y, const double* k1, double h, double* y_trial) {
     for (int i = 1; i <= n; ++i) y_trial[i] = h * k1[i] + y[i];
 }
 
-// Corrector into y_trial and the largest scaled error. A term replaces the running maximum only
-// when it is strictly greater, so a NaN term never counts; the maximum does not depend on the
-// order in which the terms are visited, so pairs of unknowns run side by side.
-inline double correct(int n, const double* y, const double* k1, const double* k2, const double* yscal, double half_h,
+// Corrector into y_trial and the largest scaled error |err / yscal|, with the error scale
+// yscal = (|y| + |h_scale·k1|) + 1e-20 formed on the way from the step h_scale before the clip
+// at the interval's end (the same values on every retry of a step, so they are not stored).
+// A term replaces the running maximum only when it is strictly greater, so a NaN term never
+// counts; the maximum does not depend on the order in which the terms are visited, so pairs of
+// unknowns run side by side, in four lanes with maxima of their own that are merged at the end.
+inline double correct(int n, const double* y, const double* k1, const double* k2, double h_scale, double half_h,
                       double* y_trial) {
     int i = 1;
     double err_max = 0.0;
 #if defined(__SSE2__)
     const __m128d hh = _mm_set1_pd(half_h);
+    const __m128d hs = _mm_set1_pd(h_scale);
+    const __m128d tiny = _mm_set1_pd(varn::kHeunTiny);
     const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    __m128d acc = _mm_setzero_pd();
-    for (; i + 1 <= n; i += 2) {
-        const __m128d a = _mm_loadu_pd(k1 + i);
-        const __m128d b = _mm_loadu_pd(k2 + i);
-        const __m128d v = _mm_loadu_pd(y + i);
-        _mm_storeu_pd(y_trial + i, _mm_add_pd(_mm_mul_pd(_mm_add_pd(b, a), hh), v));
+    // One pair: corrector stored, the pair's terms merged into acc.
+    const auto pair = [&](int j, __m128d acc) {
+        const __m128d a = _mm_loadu_pd(k1 + j);
+        const __m128d b = _mm_loadu_pd(k2 + j);
+        const __m128d v = _mm_loadu_pd(y + j);
+        const __m128d scale =
+            _mm_add_pd(_mm_add_pd(_mm_and_pd(v, magnitude), _mm_and_pd(_mm_mul_pd(hs, a), magnitude)), tiny);
+        _mm_storeu_pd(y_trial + j, _mm_add_pd(_mm_mul_pd(_mm_add_pd(b, a), hh), v));
         const __m128d err = _mm_mul_pd(_mm_sub_pd(b, a), hh);
-        const __m128d term = _mm_and_pd(_mm_div_pd(err, _mm_loadu_pd(yscal + i)), magnitude);
-        acc = _mm_max_pd(term, acc);  // term > acc ? term : acc: a NaN term keeps acc
+        const __m128d term = _mm_and_pd(_mm_div_pd(err, scale), magnitude);
+        return _mm_max_pd(term, acc);  // term > acc ? term : acc: a NaN term keeps acc
+    };
+    __m128d acc0 = _mm_setzero_pd();
+    __m128d acc1 = _mm_setzero_pd();
+    for (; i + 3 <= n; i += 4) {
+        acc0 = pair(i, acc0);
+        acc1 = pair(i + 2, acc1);
     }
+    if (i + 1 <= n) {
+        acc0 = pair(i, acc0);
+        i += 2;
+    }
+    // Lane maxima are NaN-free (a NaN term never enters), so any order of merging gives the same.
+    const __m128d acc = _mm_max_pd(acc1, acc0);
     double lanes[2];
     _mm_storeu_pd(lanes, acc);
     err_max = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
 #endif
     for (; i <= n; ++i) {
+        const double yscal = (std::fabs(y[i]) + std::fabs(h_scale * k1[i])) + varn::kHeunTiny;
         y_trial[i] = (k2[i] + k1[i]) * half_h + y[i];
         const double err = (k2[i] - k1[i]) * half_h;
-        const double term = std::fabs(err / yscal[i]);
+        const double term = std::fabs(err / yscal);
         if (term > err_max) err_max = term;
     }
     return err_max;
@@ -111,7 +121,6 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
     double* y_trial = s.y_trial.data();
     double* k1 = s.k1.data();
     double* k2 = s.k2.data();
-    double* yscal = s.yscal.data();
     for (int i = 1; i <= n; ++i) w[i] = y[i];
 
     HeunOutcome out;
@@ -125,19 +134,16 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
         if (tau + h > span) h = (span - tau) + varn::kHeunTiny;
 
         double err_max = 0.0;
-        for (bool first = true;; first = false) {
+        for (;;) {
             if (out.trials == s.trial_budget) {
                 out.budget_spent = true;
                 for (int i = 1; i <= n; ++i) y[i] = w[i];
                 return out;
             }
             ++out.trials;
-            if (first)
-                heun_detail::scale_and_predict(n, w, k1, h_scale, h, yscal, y_trial);
-            else
-                heun_detail::predict(n, w, k1, h, y_trial);
+            heun_detail::predict(n, w, k1, h, y_trial);
             rhs(t + h, static_cast<const double*>(y_trial), k2);
-            err_max = heun_detail::correct(n, w, k1, k2, yscal, 0.5 * h, y_trial);
+            err_max = heun_detail::correct(n, w, k1, k2, h_scale, 0.5 * h, y_trial);
             if (err_max <= eps) break;
             if (h_min > 0.5 * h) {
                 ++out.warnings;  // accept the inaccurate step at the smallest step tried

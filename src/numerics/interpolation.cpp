@@ -39,11 +39,18 @@ void remap_columns(Gw& gw, int istep) {
     const double* dx_prev = gw.dx_step.row(s);
     GridArray& T = gw.temp_xz;
     GridArray& Tn = gw.temp_xz_new;
+    const auto unchanged = [&](int c) {
+        return std::fabs(x_now[c] - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny;
+    };
+    // Within a month every step has the same layout: nothing moves.
+    bool all_unchanged = true;
+    for (int c = 1; c <= ncol && all_unchanged; ++c) all_unchanged = unchanged(c);
+    if (all_unchanged) return;
 
     for (int c = 1; c <= ncol; ++c) {
         const double x = x_now[c];
-        if (std::fabs(x - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny) {
-            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);  // unchanged column
+        if (unchanged(c)) {
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);
             continue;
         }
         const int f = find_column(gw, x, s);
