@@ -54,7 +54,7 @@ double anomaly_extent(const Gw& gw, int type, int s) {
             }
         }
     }
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     // The anomaly reaches the downstream end of the section: its extent cannot be measured.
     if (f > limit && e + gw.ncol_up >= gw.ncol - 1) return -xs[e];
     if (f < limit) return -1.0;

@@ -67,7 +67,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
 void section_factors(const Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const double* dx = gw.dx_step.row(gw.istep);
+    const double* dx = step_widths(gw, gw.istep);
     for (int c = 1; c <= ncol + 1; ++c) {
         // Summed width of the pair of columns c-1 and c; narrower pairs exchange no heat sideways.
         const double w = std::fabs(dx[c - 1]) + std::fabs(dx[c]);
@@ -185,7 +185,7 @@ void lateral_loss(Gw& gw) {
     // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
     // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
     GridArray& T = gw.temp_xz;
-    const double* xs = gw.x_step.row(gw.istep);
+    const double* xs = step_centres(gw, gw.istep);
     const double spread = 2 * std::tan(gw.alfa);
     for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
         const double w = spread * (xs[c] - xs[c - 1]);

@@ -6,7 +6,7 @@
 #include "core/log.hpp"
 
 int find_column(const Gw& gw, double x, int s) {
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     const int n = gw.ncol;
     const bool ascending = xs[n] > xs[1];
     int lo = 0;
@@ -24,7 +24,7 @@ int find_column(const Gw& gw, double x, int s) {
 double pppint(Gw& gw, int s, double x, int f, int order, int k) {
     if (order != 3)
         log_fatal(gw, "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     const double* T = gw.temp_xz.row(k);
     return lagrange3(x, xs[f], xs[f + 1], xs[f + 2], T[f], T[f + 1], T[f + 2]);
 }
@@ -33,10 +33,10 @@ void remap_columns(Gw& gw, int istep) {
     const int s = istep - 1;
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const double* x_now = gw.x_step.row(istep);
-    const double* x_prev = gw.x_step.row(s);
-    const double* dx_now = gw.dx_step.row(istep);
-    const double* dx_prev = gw.dx_step.row(s);
+    const double* x_now = step_centres(gw, istep);
+    const double* x_prev = step_centres(gw, s);
+    const double* dx_now = step_widths(gw, istep);
+    const double* dx_prev = step_widths(gw, s);
     GridArray& T = gw.temp_xz;
     GridArray& Tn = gw.temp_xz_new;
     const auto unchanged = [&](int c) {
