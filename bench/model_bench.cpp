@@ -1,5 +1,7 @@
-// The conduction right-hand side and one calculation step on a realistic section: twelve
-// months of eleven steps, a five-year column grid (660 columns) and 0.9 m layers (20 layers).
+// The conduction right-hand side, one integration interval and one calculation step on a
+// realistic section: twelve months of eleven steps, a five-year column grid (660 columns) and
+// 0.9 m layers (20 layers); and a triad over vectors that fit the L2 cache, to relate the
+// right-hand side's data rate to what the cache delivers.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -59,8 +61,58 @@ void BM_rhs_section(benchmark::State& state) {
     }
     state.counters["cells"] = n;
     state.SetItemsProcessed(state.iterations() * n);
+    // Distinct data per cell: the state, the sideways and vertical factors and the derivative.
+    state.SetBytesProcessed(state.iterations() * n * 4 * static_cast<long long>(sizeof(double)));
 }
 BENCHMARK(BM_rhs_section);
+
+// One conduction interval of a calculation step (the length of a step, the run's accuracy and
+// first and smallest steps), from the field after the first step of the year. Items are cell
+// evaluations of the right-hand side, so items per second compare with BM_rhs_section.
+void BM_heun_interval(benchmark::State& state) {
+    Model m;
+    Gw& gw = m.gw;
+    gw.istep = 0;
+    gw.T_BC_now = gw.T_BC[1];
+    transport_step(gw, m.work, 1);  // a field with the well's water in it
+    section_factors(gw, m.work);
+    const int n = gw.nz * gw.ncol;
+    std::vector<double> start(static_cast<std::size_t>(n) + 1), y(start.size());
+    for (int c = 1; c <= gw.ncol; ++c)
+        for (int k = 1; k <= gw.nz; ++k) start[static_cast<std::size_t>((c - 1) * gw.nz + k)] = gw.temp_xz(c, k);
+    long evaluations = 0;
+    const auto rhs = [&](double t, const double* v, double* dydt) {
+        ++evaluations;
+        rhs_section(gw, m.work, t, v, dydt);
+    };
+    HeunOutcome outcome;
+    for (auto _ : state) {
+        y = start;
+        outcome = integrate_adaptive(m.work.heun, n, m.work.dt_step, 0.0, y.data(), gw.ACCUR,
+                                     m.work.dt_ref * gw.DT_INIT, m.work.dt_ref * gw.DT_MIN, rhs);
+        benchmark::DoNotOptimize(y.data());
+    }
+    state.counters["cells"] = n;
+    state.counters["steps"] = static_cast<double>(outcome.steps);
+    state.counters["trials"] = static_cast<double>(outcome.trials);
+    state.SetItemsProcessed(evaluations * n);
+}
+BENCHMARK(BM_heun_interval)->Unit(benchmark::kMicrosecond);
+
+// a = b + s·c over three vectors of 40000 doubles (960 kB together, inside the L2 cache):
+// bytes per second of the data the loop reads and writes.
+void BM_triad_l2(benchmark::State& state) {
+    const std::size_t n = 40000;
+    std::vector<double> a(n, 0.0), b(n, 1.0), c(n, 2.0);
+    const double s = 0.5;
+    for (auto _ : state) {
+        for (std::size_t i = 0; i < n; ++i) a[i] = b[i] + s * c[i];
+        benchmark::DoNotOptimize(a.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(3 * n * sizeof(double)));
+}
+BENCHMARK(BM_triad_l2);
 
 void BM_transport_step(benchmark::State& state) {
     Model m;

@@ -185,7 +185,7 @@ int lauwerier(const std::string& dir) {
                                 physics::at(p.x, p.exact, 25), physics::at(p.x, p.exact, 50),
                                 physics::at(p.x, p.exact, 100), physics::reach(p.x, p.exact, 0.2));
                 }
-                const double width = gw->dx_step(gw->ncol, 1);
+                const double width = step_widths(*gw, 1)[gw->ncol];
                 std::printf("| %s | %.1f | %.1f | %.3f / %.3f / %.3f / %.3f | %.1f |\n", name(mode), ne, width,
                             physics::at(p.x, p.model, 10), physics::at(p.x, p.model, 25),
                             physics::at(p.x, p.model, 50), physics::at(p.x, p.model, 100),

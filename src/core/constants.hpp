@@ -32,9 +32,6 @@ inline constexpr int kMaxUpstreamColumns = 50;    // columns upstream of the wel
 // Longest simulation a parameter file may ask for, in years: a well's service life is decades,
 // and the year loop runs year + 1 years, so the count must also stay clear of the int range.
 inline constexpr int kMaxYears = 1000;
-// The integrator's first and smallest step may divide a calculation step into at most this many
-// parts; smaller fractions would let a single step of the run take hours or never end.
-inline constexpr double kMaxIntegratorSteps = 1e6;
 // Points of the output grid along the flow and across it (0.5·Bmax / Gdx): a window of 10 km
 // at 0.1 m spacing. A finer grid would make a result file of gigabytes.
 inline constexpr int kMaxOutputPoints = 100000;
@@ -84,5 +81,12 @@ inline constexpr double kFieldMarginShare = 0.25;
 
 // Added to the error scale and to the clipped last step of the integrator.
 inline constexpr double kHeunTiny = 1e-20;
+// Trial steps of the integrator (each predictor-corrector pass, retries after a halving
+// included) after which one interval is given up. The most demanding runs we know take a few
+// hundred per interval: 255 for ACCUR 1e-6, 44 for ACCUR 1e-4 on 0.53 m layers, under 20 for the
+// examples; a year-long interval (mon 1, step 1) at ACCUR 1e-6 would take some 3·10^4. Only
+// settings with which the error control cannot succeed (an ACCUR below the rounding of the
+// temperatures, with a tiny DT_MIN) come near this bound, and there every step is wasted work.
+inline constexpr long kHeunTrialBudget = 1000000;
 
 }  // namespace varn

@@ -20,9 +20,14 @@ struct Gw {
     GridArray temp_xz;         // ncol × nz: temperature of column c in layer r (°C)
     GridArray temp_xz_new;     // ncol × nz: remapped temperatures
     GridArray diff_xz;         // ncol × nz: conduction coefficient of each cell
-    GridArray dx_step;         // ncol × nstep_year: signed width of column c in step r (m)
+    GridArray dx_step;         // ncol × layouts: signed width of column c in layout r (m)
     GridArray temp_ground;     // nstep_year × nz: undisturbed temperature at the end of step c (°C)
-    GridArray x_step;          // ncol × nstep_year: centre of column c in step r (m)
+    GridArray x_step;          // ncol × layouts: centre of column c in layout r (m)
+    // Row of dx_step and x_step that holds the column layout of step s of the year, s =
+    // 0..nstep_year (step 0 is the year's last step). Every step of a month has its month's
+    // layout and months with the same rate share one, so the rows do not grow with mon·step.
+    // Empty: row s holds step s.
+    std::vector<int> layout_of_step;
     GridArray temp_mean_xmon;  // ncol × mon: filter-layer mean of column c at the end of month r
     std::vector<double> dz;    // layer thicknesses, index 0..nz+1 (m)
 
@@ -85,3 +90,10 @@ struct Gw {
     int log_errno = 0;            // error number of the first write to the log that failed; 0 while all succeeded
     std::string error_entry;      // the code-0 entry that ended the run (log_error), for the terminal
 };
+
+// The widths dx and centres x of the columns at step s of the year, entries 0..ncol+1.
+inline int layout_row(const Gw& gw, int s) {
+    return gw.layout_of_step.empty() ? s : gw.layout_of_step[static_cast<std::size_t>(s)];
+}
+inline const double* step_widths(const Gw& gw, int s) { return gw.dx_step.row(layout_row(gw, s)); }
+inline const double* step_centres(const Gw& gw, int s) { return gw.x_step.row(layout_row(gw, s)); }

@@ -45,7 +45,7 @@ double automatic_gdz(const Gw& gw) {
 // Values that leave the model without meaning or without an end: a simulation longer than any
 // well's life, a porosity outside (0, 1], a partially penetrating well without a filter
 // length, heat capacities that are not positive, negative
-// conductivities, and integrator settings with which the integrator cannot make progress.
+// conductivities, and integrator settings that are not positive.
 // Each writes one code-0 entry and gives 1; 0 when every value is usable.
 int check_model_values(Gw& gw) {
     const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - ";
@@ -67,15 +67,7 @@ int check_model_values(Gw& gw) {
     } settings[] = {{"ACCUR", gw.ACCUR}, {"DT_INIT", gw.DT_INIT}, {"DT_MIN", gw.DT_MIN}, {"DT_MAX", gw.DT_MAX}};
     for (const auto& v : settings)
         if (!(v.value > 0)) return log_error(gw, 1, "%s%s = %g muss positiv sein\n", prefix, v.name, v.value);
-
-    // The first and the smallest step are fractions of the reference step, the step length
-    // capped at DT_MAX; neither may cut a calculation step into more than kMaxIntegratorSteps.
-    const double dt_step = (varn::kSecondsPerYear / gw.mon) / gw.step;
-    const double dt_ref = dt_step > gw.DT_MAX ? gw.DT_MAX : dt_step;
-    const double smallest = dt_step / varn::kMaxIntegratorSteps / dt_ref;
-    for (const auto& v : {settings[1], settings[2]})
-        if (v.value < smallest)
-            return log_error(gw, 1, "%s%s = %g zu klein - mindestens %g\n", prefix, v.name, v.value, smallest);
+    // Small first and smallest steps are ordinary: the integrator's trial budget bounds the work.
     return 0;
 }
 

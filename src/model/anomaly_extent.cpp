@@ -60,7 +60,7 @@ void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thre
             }
         }
     }
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
         const double limit = thresholds[t];
         const auto [e, f, d] = scans[t];

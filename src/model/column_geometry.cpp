@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
+#include <vector>
 
 #include "core/constants.hpp"
 #include "model/travel_distance.hpp"
@@ -18,10 +20,36 @@ constexpr double kUpstreamReach = 0.7;
 constexpr double kNoLow = 1000000.0;
 constexpr double kNoHigh = -1000000.0;
 
-// Columns of a pumping month: downstream from the well, then upstream from just before it.
-void lay_out_pumping(Gw& gw, int s, double rate, double dt_step) {
-    double* dx = gw.dx_step.row(s);
-    double* xs = gw.x_step.row(s);
+// The month's layout row among those before it: months with the same pumping rate share a row,
+// and so do all idle months. `first` gets the first month of the row.
+std::vector<int> month_rows(const Gw& gw, std::vector<int>* first = nullptr) {
+    std::vector<int> row(static_cast<std::size_t>(gw.mon) + 1, 0);
+    std::vector<int> first_month;
+    const auto pumps = [&gw](int m) { return gw.QB[static_cast<std::size_t>(m)] >= varn::kTiny; };
+    for (int m = 1; m <= gw.mon; ++m) {
+        const double rate = gw.QB[static_cast<std::size_t>(m)];
+        int r = 0;
+        for (std::size_t i = 0; i < first_month.size() && r == 0; ++i) {
+            const int f = first_month[i];
+            const double other = gw.QB[static_cast<std::size_t>(f)];
+            // Bit for bit the same rate, or both idle.
+            if (pumps(m) ? pumps(f) && std::memcmp(&rate, &other, sizeof rate) == 0 : !pumps(f))
+                r = static_cast<int>(i) + 1;
+        }
+        if (r == 0) {
+            first_month.push_back(m);
+            r = static_cast<int>(first_month.size());
+        }
+        row[static_cast<std::size_t>(m)] = r;
+    }
+    if (first != nullptr) *first = first_month;
+    return row;
+}
+
+// Columns of a pumping month (layout row r): downstream from the well, then upstream from just before it.
+void lay_out_pumping(Gw& gw, int r, double rate, double dt_step) {
+    double* dx = gw.dx_step.row(r);
+    double* xs = gw.x_step.row(r);
     double x = 0.0;
     for (int c = gw.ncol_up + 1; c <= gw.ncol; ++c) {
         const double r = travel_distance(gw, rate, x, dt_step);
@@ -38,12 +66,12 @@ void lay_out_pumping(Gw& gw, int s, double rate, double dt_step) {
     }
 }
 
-// Columns of an idle month: regional flow only, equal widths, the first downstream column
+// Columns of an idle month (layout row r): regional flow only, equal widths, the first downstream column
 // centred half a width downstream of the well.
-void lay_out_idle(Gw& gw, int s, double dt_step) {
+void lay_out_idle(Gw& gw, int r, double dt_step) {
     const double d = gw.kf * gw.j * dt_step / gw.ne;
-    double* dx = gw.dx_step.row(s);
-    double* xs = gw.x_step.row(s);
+    double* dx = gw.dx_step.row(r);
+    double* xs = gw.x_step.row(r);
     xs[0] = -gw.ncol_up * d - 0.5 * d;
     for (int c = 1; c <= gw.ncol; ++c) {
         dx[c] = d;
@@ -70,12 +98,30 @@ int upstream_columns(const Gw& gw, double dt_step) {
     return count;
 }
 
+int column_layouts(const Gw& gw) {
+    std::vector<int> first;
+    month_rows(gw, &first);
+    return static_cast<int>(first.size());
+}
+
+void assign_layouts(Gw& gw) {
+    const std::vector<int> row = month_rows(gw);
+    gw.layout_of_step.assign(static_cast<std::size_t>(gw.nstep_year) + 1, 0);
+    int s = 0;
+    for (int m = 1; m <= gw.mon; ++m)
+        for (int is = 1; is <= gw.step; ++is) gw.layout_of_step[static_cast<std::size_t>(++s)] = row[static_cast<std::size_t>(m)];
+    gw.layout_of_step[0] = gw.layout_of_step[static_cast<std::size_t>(gw.nstep_year)];
+}
+
 int column_geometry(Gw& gw) {
     const double dt_step = step_length(gw);
     const int ncol = gw.ncol;
+    std::vector<int> first;
+    month_rows(gw, &first);
+    const int layouts = static_cast<int>(first.size());
 
-    for (int s = 1; s <= gw.nstep_year; ++s) {
-        double* dx = gw.dx_step.row(s);
+    for (int r = 1; r <= layouts; ++r) {
+        double* dx = gw.dx_step.row(r);
         for (int c = 0; c <= ncol + 1; ++c) dx[c] = 0.0;
     }
 
@@ -85,37 +131,23 @@ int column_geometry(Gw& gw) {
         return log_error(gw, 1, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > %d\n", gw.ncol_up,
                          ncol);
 
+    for (int r = 1; r <= layouts; ++r) {
+        const double rate = gw.QB[static_cast<std::size_t>(first[static_cast<std::size_t>(r - 1)])];
+        if (rate >= varn::kTiny)
+            lay_out_pumping(gw, r, rate, dt_step);
+        else
+            lay_out_idle(gw, r, dt_step);
+    }
+
+    // Unset window limits span every column centre of the year, visited step by step.
     double x_lo = kNoLow;
     double x_hi = kNoHigh;
-    int s = 0;
-    for (int m = 1; m <= gw.mon; ++m) {
-        const double rate = gw.QB[static_cast<std::size_t>(m)];
-        for (int is = 1; is <= gw.step; ++is) {
-            ++s;
-            if (is > 1) {
-                // Every step of a month has the layout of its first step.
-                for (int c = 0; c <= ncol + 1; ++c) {
-                    gw.dx_step(c, s) = gw.dx_step(c, s - 1);
-                    gw.x_step(c, s) = gw.x_step(c, s - 1);
-                }
-            } else if (rate >= varn::kTiny) {
-                lay_out_pumping(gw, s, rate, dt_step);
-            } else {
-                lay_out_idle(gw, s, dt_step);
-            }
-            x_lo = min2(x_lo, gw.x_step(1, s));
-            x_hi = max2(x_hi, gw.x_step(ncol, s));
-        }
+    for (int s = 1; s <= gw.nstep_year; ++s) {
+        const double* xs = step_centres(gw, s);
+        x_lo = min2(x_lo, xs[1]);
+        x_hi = max2(x_hi, xs[ncol]);
     }
-
-    // Unset window limits span every column centre of the year.
     if (std::fabs(gw.minx_out) < varn::kTiny) gw.minx_out = x_lo;
     if (std::fabs(gw.maxx_out) < varn::kTiny) gw.maxx_out = x_hi;
-
-    // The step before the first step of a year is the year's last step.
-    for (int c = 1; c <= ncol; ++c) {
-        gw.dx_step(c, 0) = gw.dx_step(c, gw.nstep_year);
-        gw.x_step(c, 0) = gw.x_step(c, gw.nstep_year);
-    }
     return 0;
 }

@@ -7,7 +7,15 @@
 // from the well towards the upstream stagnation point, at most 50 columns.
 int upstream_columns(const Gw& gw, double dt_step);
 
-// Sets ncol_up, dx_step and x_step for every step of the year (row 0 a copy of the last
-// step) and fills minx_out / maxx_out when they are unset. Returns 0, or 1 after its code-0 entry
-// when there are more upstream columns than columns.
+// Number of distinct column layouts of the year: one for all idle months and one for every
+// distinct pumping rate (a layout depends on nothing but its month's rate).
+int column_layouts(const Gw& gw);
+
+// Fills layout_of_step: the layout row (1..column_layouts) of every step of the year, step 0
+// sharing the year's last step's layout, rows numbered in the order the months first use them.
+void assign_layouts(Gw& gw);
+
+// Sets ncol_up and lays out the widths dx_step and centres x_step of every layout (needs
+// assign_layouts and storage for its rows); fills minx_out / maxx_out when they are unset.
+// Returns 0, or 1 after its code-0 entry when there are more upstream columns than columns.
 int column_geometry(Gw& gw);

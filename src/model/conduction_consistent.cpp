@@ -53,7 +53,7 @@ void prepare_consistent(const Gw& gw, ConsistentWork& work) {
 void consistent_factors(const Gw& gw, ConsistentWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const double* dx = gw.dx_step.row(gw.istep);
+    const double* dx = step_widths(gw, gw.istep);
     // A column of 0.01 m or less (the border columns have width 0) is closed sideways.
     for (int c = 0; c <= ncol + 1; ++c) {
         const double w = std::fabs(dx[c]);
@@ -99,7 +99,7 @@ void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t
     }
 }
 
-int conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
+HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
                        double dt_ref) {
     // The surface row holds the surface temperature in force (the result file prints it).
     double* surface = gw.temp_xz.row(0);

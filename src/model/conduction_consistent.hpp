@@ -41,8 +41,8 @@ void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double t, 
 
 // Conduction of one calculation step in the consistent form: sets the surface row, refreshes
 // the factors and integrates state (one-based, nz·ncol temperatures) over dt_step with the
-// run's integrator settings. Returns the number of solver warnings to log.
-int conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
+// run's integrator settings. Returns the integrator's outcome (warnings to log, budget spent).
+HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
                        double dt_ref);
 
 // Right-hand side of the ground-temperature pre-run in the consistent form: the vertical

@@ -24,7 +24,7 @@ void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     }
 }
 
-void ground_temperature(Gw& gw) {
+bool ground_temperature(Gw& gw) {
     const int nz = gw.nz;
     std::vector<double> profile(static_cast<std::size_t>(nz) + 2, gw.T_BC_now);
     HeunScratch scratch;
@@ -40,15 +40,17 @@ void ground_temperature(Gw& gw) {
     };
     const auto advance = [&](int m) {
         gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
-        const int warnings = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), gw.ACCUR,
-                                                dt_ref * gw.DT_INIT, dt_ref * gw.DT_MIN, rhs);
-        log_solver_warnings(gw, warnings);
+        const HeunOutcome r = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), gw.ACCUR,
+                                                 dt_ref * gw.DT_INIT, dt_ref * gw.DT_MIN, rhs);
+        log_solver_warnings(gw, r.warnings);
+        return !r.budget_spent;
     };
 
     // Spin-up: the seasonal wave settles into the ground.
     for (int iy = 1; iy <= gw.year; ++iy)
         for (int m = 1; m <= gw.mon; ++m)
-            for (int is = 1; is <= gw.step; ++is) advance(m);
+            for (int is = 1; is <= gw.step; ++is)
+                if (!advance(m)) return false;
 
     // Recorded year: the profile at the end of every step, the surface row holding the
     // surface temperature of the step's month.
@@ -56,7 +58,7 @@ void ground_temperature(Gw& gw) {
     for (int m = 1; m <= gw.mon; ++m) {
         for (int is = 1; is <= gw.step; ++is) {
             ++c;
-            advance(m);
+            if (!advance(m)) return false;
             for (int k = 0; k <= nz + 1; ++k) gw.temp_ground(c, k) = profile[static_cast<std::size_t>(k)];
             gw.temp_ground(c, 0) = gw.T_BC_now;
         }
@@ -79,4 +81,5 @@ void ground_temperature(Gw& gw) {
         double& teb = gw.TEB[static_cast<std::size_t>(m)];
         teb = teb + sum / gw.nzH;
     }
+    return true;
 }

@@ -11,4 +11,5 @@ void rhs_vertical(const Gw& gw, double t, const double* y, double* dydt);
 // The pre-run: spin-up over `year` years, then one recorded year that fills temp_ground
 // (column 0 a copy of the year's last step), the initial field temp_xz, and turns the
 // monthly temperature changes TEB of the well into the temperatures of the returned water.
-void ground_temperature(Gw& gw);
+// Returns false, at once, when a step of the pre-run spent the integrator's trial budget.
+bool ground_temperature(Gw& gw);

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/grid_array.hpp"
+#include "model/column_geometry.hpp"
 #include "model/conduction_consistent.hpp"
 #include "numerics/scalar.hpp"
 #include "core/log.hpp"
@@ -36,7 +37,7 @@ int grid_counts(Gw& gw) {
     const double nstep_year = static_cast<double>(gw.mon) * static_cast<double>(gw.step);
     const double ncol = nstep_year * static_cast<double>(gw.nc_y);
     if (!fits_int(nstep_year) || !fits_int(ncol))
-        return storage_error(gw, model_storage_bytes(gw.mon, nstep_year, ncol, 1.0));
+        return storage_error(gw, model_storage_bytes(gw.mon, nstep_year, ncol, 1.0, gw.mon));  // at most mon layouts
     gw.nstep_year = gw.mon * gw.step;
     gw.ncol = gw.mon * gw.nc_y * gw.step;
     return 0;
@@ -68,7 +69,7 @@ int layer_counts(Gw& gw) {
     if (!ok || !fits_int(nz)) {
         // Layers beyond an int: the need is beyond any machine; report it with what is known.
         const double layers = ok ? nz : kIntMax;
-        return storage_error(gw, model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, layers));
+        return storage_error(gw, model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, layers, gw.mon));
     }
     gw.nzpu = nzpu;
     gw.nzA = nzA;
@@ -94,27 +95,29 @@ int layer_counts(Gw& gw) {
 
 double transport_work_doubles(double ncol, double nz) {
     const double n = ncol * nz + 1.0;  // one-based vectors of nz·ncol unknowns
-    double doubles = 7.0 * n;          // state vector and the integrator's six scratch vectors
-    doubles += (ncol + 1.0) * nz;      // gx
+    double doubles = 5.0 * n;          // state vector and the integrator's four scratch vectors
+    doubles += 2.0 * (ncol + 1.0) * nz;  // hx, gx
+    doubles += ncol + 1.0;               // pair widths
     doubles += ncol + 1.0;             // x_open (bytes, counted as doubles)
     doubles += ncol * (nz + 1.0);      // gz
     doubles += 2.0 * (nz + 2.0) + (ncol + 2.0);  // border copies
     return doubles;
 }
 
-double model_storage_bytes(double mon, double nstep_year, double ncol, double nz) {
+double model_storage_bytes(double mon, double nstep_year, double ncol, double nz, double layouts) {
     double doubles = 3.0 * grid_size(ncol, nz);     // temp_xz, temp_xz_new, diff_xz
-    doubles += 2.0 * grid_size(ncol, nstep_year);   // dx_step, x_step
+    doubles += 2.0 * grid_size(ncol, layouts);      // dx_step, x_step
+    doubles += (nstep_year + 1.0) / 2.0;            // layout_of_step (ints)
     doubles += grid_size(nstep_year, nz);           // temp_ground
     doubles += grid_size(ncol, mon);                // temp_mean_xmon
     doubles += nz + 2.0;                            // dz
-    doubles += (nz + 2.0) + 6.0 * (nz + 1.0);       // pre-run profile and its integrator scratch
+    doubles += (nz + 2.0) + 4.0 * (nz + 1.0);       // pre-run profile and its integrator scratch
     doubles += transport_work_doubles(ncol, nz);    // state vector, integrator scratch, factors
     return doubles * 8.0;
 }
 
 double model_storage_bytes(const Gw& gw) {
-    double bytes = model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, gw.nz);
+    double bytes = model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, gw.nz, column_layouts(gw));
     // The consistent conduction form keeps factors of its own.
     if (gw.opt.conduction == Conduction::consistent) bytes += 8.0 * consistent_work_doubles(gw.ncol, gw.nz);
     return bytes;
@@ -133,9 +136,10 @@ int storage_error(Gw& gw, double bytes) {
 
 int allocate_model(Gw& gw, double memory_limit) {
     const double mon = gw.mon, nstep = gw.nstep_year, ncol = gw.ncol, nz = gw.nz;
-    const double need = model_storage_bytes(gw);
+    const int layouts = column_layouts(gw);
+    const double need = model_storage_bytes(mon, nstep, ncol, nz, layouts);
     // Every element index of every array and of the state vector must fit an int.
-    const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, nstep)),
+    const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, layouts)),
                                      std::fmax(grid_size(nstep, nz), grid_size(ncol, mon)));
     if (!fits_int(largest) || !fits_int(ncol * nz + 1.0) || (memory_limit > 0.0 && need > memory_limit))
         return storage_error(gw, need);
@@ -144,9 +148,10 @@ int allocate_model(Gw& gw, double memory_limit) {
         gw.temp_xz = alloc_grid(gw.ncol, gw.nz);
         gw.temp_xz_new = alloc_grid(gw.ncol, gw.nz);
         gw.diff_xz = alloc_grid(gw.ncol, gw.nz);
-        gw.dx_step = alloc_grid(gw.ncol, gw.nstep_year);
+        assign_layouts(gw);
+        gw.dx_step = alloc_grid(gw.ncol, layouts);
         gw.temp_ground = alloc_grid(gw.nstep_year, gw.nz);
-        gw.x_step = alloc_grid(gw.ncol, gw.nstep_year);
+        gw.x_step = alloc_grid(gw.ncol, layouts);
         gw.temp_mean_xmon = alloc_grid(gw.ncol, gw.mon);
         gw.dz.assign(static_cast<std::size_t>(gw.nz) + 2, 0.0);
     } catch (const std::bad_alloc&) {

@@ -19,10 +19,11 @@ int layer_counts(Gw& gw);
 // counted as doubles); part of the storage estimate below.
 double transport_work_doubles(double ncol, double nz);
 
-// Bytes that the arrays of a run need: every model array, the transport's state vector,
-// the integrator's scratch vectors and the per-step conduction factors, and the pre-run's
-// profile. Counts are passed as doubles so that no product can overflow.
-double model_storage_bytes(double mon, double nstep_year, double ncol, double nz);
+// Bytes that the arrays of a run need: every model array (with `layouts` rows of column
+// layouts), the transport's state vector, the integrator's scratch vectors and the conduction
+// factors, and the pre-run's profile. Counts are passed as doubles so that no product can
+// overflow.
+double model_storage_bytes(double mon, double nstep_year, double ncol, double nz, double layouts);
 double model_storage_bytes(const Gw& gw);
 
 // The machine's physical memory in bytes (0 when it cannot be told).
@@ -32,8 +33,9 @@ double physical_memory_bytes();
 int storage_error(Gw& gw, double bytes);
 
 // Checks the run's storage against memory_limit (bytes; 0 = no limit) and that every
-// element index fits an int, then allocates the model arrays in their fixed order and
-// writes the two grid-size lines. Returns 0, or 1 after the storage entry.
+// element index fits an int, then allocates the model arrays in their fixed order (the
+// column layouts after assigning them to the steps) and writes the two grid-size lines.
+// Returns 0, or 1 after the storage entry.
 int allocate_model(Gw& gw, double memory_limit);
 
 // Conduction coefficients of every cell (with the bottom condition BCST) and the layer

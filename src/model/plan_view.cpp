@@ -74,7 +74,8 @@ EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid) {
             if (slot < 1) slot = 1;
             if (slot > grid.x_count) slot = grid.x_count;
             const double Tc = profile[static_cast<std::size_t>(slot)];
-            axes.LY = lateral_spread(gw, W, x_mid, Tc, Tm);
+            axes.LY = lateral_spread(gw, W, x_mid, Tc, Tm, &axes.integrator_budget_spent);
+            if (axes.integrator_budget_spent) return axes;
         } else {
             const double x_mid = cold_start[1] + 0.5 * (cold_end[1] - cold_start[1]);
             const double W = capture_halfwidth(gw, x_mid, q, bracket, kCaptureLow, kCaptureTol);

@@ -9,6 +9,7 @@
 struct EllipseAxes {
     double LX = 0;  // along the flow, m
     double LY = 0;  // across the flow, m
+    bool integrator_budget_spent = false;  // a lateral conduction gave up: the axes are not to be used
 };
 
 // Pass A: the axes from the first warm or cold interval of every pumping month.

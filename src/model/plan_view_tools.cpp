@@ -119,7 +119,7 @@ void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
 }
 
 // Source: one-dimensional heat conduction across the flow (Fourier's law), explicit on a grid of spacing Gdx.
-double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
     const double tt = x_mid / (gw.kf * gw.j);
     gw.ny_lat = round_ratio(0.5 * gw.Bmax, gw.Gdx) + 1;
@@ -139,10 +139,11 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm) {
 
     if (n >= 1) {
         HeunScratch scratch;
-        const int warnings = integrate_adaptive(
+        const HeunOutcome r = integrate_adaptive(
             scratch, n, tt, 0.0, y.data(), gw.ACCUR, gw.DT_MAX * gw.DT_INIT, gw.DT_MAX * gw.DT_MIN,
             [&gw](double t, const double* yy, double* dydt) { rhs_lateral(gw, t, yy, dydt); });
-        log_solver_warnings(gw, warnings);
+        log_solver_warnings(gw, r.warnings);
+        if (r.budget_spent && budget_spent != nullptr) *budget_spent = true;
     }
 
     // Half-width: the outermost slot still 1 K off the undisturbed aquifer (0 when none is).

@@ -23,7 +23,8 @@ double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, doubl
 
 // Full width (m) of an anomaly of half-width W centred at x_mid with centre temperature Tc in
 // an aquifer at Tm, after lateral conduction over the travel time to x_mid. Leaves ny_lat set.
-double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm);
+// Sets *budget_spent (when given) if the conduction spent the integrator's trial budget.
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent = nullptr);
 
 // Conduction across the flow in the lateral profile y[1..ny_lat] (spacing Gdx): the
 // aquifer's coefficient of column 1 divided by Gdx once; both ends keep their values.

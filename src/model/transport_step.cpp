@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <new>
 
 #include "core/constants.hpp"
@@ -18,9 +19,9 @@ std::size_t sz(long long n) { return static_cast<std::size_t>(n); }
 // The well runs in month im.
 bool well_pumps(const Gw& gw, int im) { return gw.QB[sz(im)] > varn::kTiny; }
 
-// The vertical factors never change during a run: coefficients and layer thicknesses are
-// fixed by the set-up.
-void vertical_factors(const Gw& gw, TransportWork& work) {
+// The harmonic means never change during a run: coefficients and layer thicknesses are fixed
+// by the set-up. Only the sideways factors are divided by the step's widths later.
+void fixed_factors(const Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double* dz = gw.dz.data();
@@ -29,6 +30,12 @@ void vertical_factors(const Gw& gw, TransportWork& work) {
         for (int k = 1; k <= nz + 1; ++k)
             g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
     }
+    for (int c = 1; c <= ncol + 1; ++c) {
+        double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * nz);
+        for (int k = 1; k <= nz; ++k) h[k - 1] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
+    }
+    // No face has been divided by a width yet.
+    work.pair_width.assign(sz(ncol + 1), std::numeric_limits<double>::quiet_NaN());
 }
 
 }  // namespace
@@ -40,7 +47,9 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     try {
         work.state_vec.assign(sz(n + 1), 0.0);
         work.heun.ensure(static_cast<int>(n));
+        work.hx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
         work.gx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
+        work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
         work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
         work.west.assign(sz(nz + 2), 0.0);
@@ -52,21 +61,26 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     }
     work.dt_step = step_length(gw);
     work.dt_ref = reference_step(gw, work.dt_step);
-    vertical_factors(gw, work);
+    fixed_factors(gw, work);
     return 0;
 }
 
 void section_factors(const Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const double* dx = gw.dx_step.row(gw.istep);
+    const double* dx = step_widths(gw, gw.istep);
     for (int c = 1; c <= ncol + 1; ++c) {
         // Summed width of the pair of columns c-1 and c; narrower pairs exchange no heat sideways.
         const double w = std::fabs(dx[c - 1]) + std::fabs(dx[c]);
+        // Every step of a month has the same widths: most steps find nothing to divide.
+        if (w == work.pair_width[sz(c - 1)]) continue;
+        work.pair_width[sz(c - 1)] = w;
         const bool open = w > varn::kMinPairWidth;
         work.x_open[sz(c - 1)] = open ? 1 : 0;
-        double* g = work.gx.data() + sz(static_cast<long long>(c - 1) * nz);
-        for (int k = 1; k <= nz; ++k) g[k - 1] = open ? harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k)) / w : 0.0;
+        const long long base = static_cast<long long>(c - 1) * nz;
+        double* g = work.gx.data() + base;
+        const double* h = work.hx.data() + base;
+        for (int k = 0; k < nz; ++k) g[k] = open ? h[k] / w : 0.0;
     }
     for (int k = 1; k <= nz; ++k) {
         work.west[sz(k)] = gw.temp_xz(0, k);
@@ -172,7 +186,7 @@ void lateral_loss(Gw& gw) {
     // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
     // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
     GridArray& T = gw.temp_xz;
-    const double* xs = gw.x_step.row(gw.istep);
+    const double* xs = step_centres(gw, gw.istep);
     const double spread = 2 * std::tan(gw.alfa);
     for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
         const double w = spread * (xs[c] - xs[c - 1]);
@@ -184,7 +198,7 @@ void lateral_loss(Gw& gw) {
     }
 }
 
-void transport_step(Gw& gw, TransportWork& work, int im) {
+bool transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     GridArray& T = gw.temp_xz;
@@ -201,22 +215,24 @@ void transport_step(Gw& gw, TransportWork& work, int im) {
         for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
     }
     // The conduction form the run chose: the established one, or the finite-volume balance.
-    int warnings = 0;
+    HeunOutcome r;
     if (gw.opt.conduction == Conduction::consistent) {
-        warnings = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
+        r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
     } else {
         section_factors(gw, work);
         const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
-        warnings = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR,
-                                      work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+        r = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR, work.dt_ref * gw.DT_INIT,
+                               work.dt_ref * gw.DT_MIN, rhs);
     }
-    log_solver_warnings(gw, warnings);
+    log_solver_warnings(gw, r.warnings);
+    if (r.budget_spent) return false;
     for (int c = 1; c <= ncol; ++c) {
         const double* col = state + static_cast<long long>(c - 1) * nz;
         for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
     }
 
     lateral_loss(gw);
+    return true;
 }
 
 bool temperatures_finite(const Gw& gw) {

@@ -15,13 +15,15 @@ struct TransportWork {
     double dt_ref = 0;   // min(dt_step, DT_MAX), s: scales the integrator's first and smallest step
 
     // Conduction factors of the section, laid out column by column like the state vector.
-    // gx: for every vertical face c = 1..ncol+1 (between columns c-1 and c) and layer k,
-    //     H(D(c-1,k), D(c,k)) / w at entry (c-1)·nz + k-1, w being the pair's summed width
-    //     in the current step (refreshed by section_factors).
+    // hx: for every vertical face c = 1..ncol+1 (between columns c-1 and c) and layer k,
+    //     H(D(c-1,k), D(c,k)) at entry (c-1)·nz + k-1 (fixed for the run).
+    // gx: the same entries divided by w, the pair's summed width in the current step
+    //     (refreshed by section_factors for the faces whose width changed).
+    // pair_width: entry c-1 is the w that face c's entries of gx were divided by.
     // x_open: entry c-1 is 1 when face c exchanges heat sideways (w > 0.01 m) in this step.
     // gz: for every column c and horizontal face k = 1..nz+1 (between layers k-1 and k),
     //     H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]) at entry (c-1)·(nz+1) + k-1 (fixed for the run).
-    std::vector<double> gx;
+    std::vector<double> hx, gx, pair_width;
     std::vector<unsigned char> x_open;
     std::vector<double> gz;
     // The section's borders as the field holds them when the step's conduction starts:
@@ -53,8 +55,9 @@ void well_columns(Gw& gw, int im);
 void advective_shift(Gw& gw, int im);
 void lateral_loss(Gw& gw);
 
-// Runs one calculation step of month im (counts gw.istep up first).
-void transport_step(Gw& gw, TransportWork& work, int im);
+// Runs one calculation step of month im (counts gw.istep up first). Returns false when the
+// conduction spent the integrator's trial budget (the step is then left unfinished).
+bool transport_step(Gw& gw, TransportWork& work, int im);
 
 // True when every temperature of the section (columns 1..ncol, layers 0..nz+1) is a finite
 // number. Conduction that the integrator cannot hold stable (for example a tiny heat capacity

@@ -6,7 +6,7 @@
 #include "core/numerical_stop.hpp"
 
 int find_column(const Gw& gw, double x, int s) {
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     const int n = gw.ncol;
     const bool ascending = xs[n] > xs[1];
     int lo = 0;
@@ -24,7 +24,7 @@ int find_column(const Gw& gw, double x, int s) {
 double pppint(Gw& gw, int s, double x, int f, int order, int k) {
     if (order != 3)
         throw_numerical_stop("\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     const double* T = gw.temp_xz.row(k);
     return lagrange3(x, xs[f], xs[f + 1], xs[f + 2], T[f], T[f + 1], T[f + 2]);
 }
@@ -33,17 +33,24 @@ void remap_columns(Gw& gw, int istep) {
     const int s = istep - 1;
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const double* x_now = gw.x_step.row(istep);
-    const double* x_prev = gw.x_step.row(s);
-    const double* dx_now = gw.dx_step.row(istep);
-    const double* dx_prev = gw.dx_step.row(s);
+    const double* x_now = step_centres(gw, istep);
+    const double* x_prev = step_centres(gw, s);
+    const double* dx_now = step_widths(gw, istep);
+    const double* dx_prev = step_widths(gw, s);
     GridArray& T = gw.temp_xz;
     GridArray& Tn = gw.temp_xz_new;
+    const auto unchanged = [&](int c) {
+        return std::fabs(x_now[c] - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny;
+    };
+    // Within a month every step has the same layout: nothing moves.
+    bool all_unchanged = true;
+    for (int c = 1; c <= ncol && all_unchanged; ++c) all_unchanged = unchanged(c);
+    if (all_unchanged) return;
 
     for (int c = 1; c <= ncol; ++c) {
         const double x = x_now[c];
-        if (std::fabs(x - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny) {
-            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);  // unchanged column
+        if (unchanged(c)) {
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);
             continue;
         }
         const int f = find_column(gw, x, s);

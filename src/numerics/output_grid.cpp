@@ -91,7 +91,7 @@ void store_monthly_means(Gw& gw, int m) {
 double interp_monthly_mean(Gw& gw, int s, int m, double x, int e, int order) {
     if (order != 3)
         throw_numerical_stop("\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
-    const double* xs = gw.x_step.row(s);
+    const double* xs = step_centres(gw, s);
     const double* v = gw.temp_mean_xmon.row(m);
     if (std::fabs(xs[e] - xs[e + 1]) < varn::kTiny) return v[e];
     return lagrange3(x, xs[e], xs[e + 1], xs[e + 2], v[e], v[e + 1], v[e + 2]);

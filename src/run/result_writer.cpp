@@ -84,10 +84,11 @@ void write_z_vector(Gw& gw, FieldsRecorder* fields) {
 // The plan-view block: the ellipse axes (also in the log), the widest anomaly and the
 // capture width across the flow, the hydraulic half-width row and, for every month, the
 // half-width rows of the warm and of the cold anomaly.
-void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
+int write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
     const EllipseAxes axes = ellipse_axes(gw, grid);
+    if (axes.integrator_budget_spent) return 1;
     log_entry(gw, kAxesEntry, axes.LX, axes.LY);
     std::fprintf(gw.result, kLYLine, axes.LY);
     std::fprintf(gw.result, kBmaxLine, gw.Bmax);
@@ -110,13 +111,14 @@ void write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* field
             std::copy(cold.begin(), cold.begin() + grid.x_count, fields->cold_half_width_row(m));
         }
     }
+    return 0;
 }
 
 }  // namespace
 
-void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
+int write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
                    FieldsRecorder* fields) {
-    if (mode < kGridOnly || mode > kPlanView) return;
+    if (mode < kGridOnly || mode > kPlanView) return 0;
     const OutputGrid grid = make_output_grid(gw);
     switch (mode) {
         case kGridOnly:
@@ -138,10 +140,10 @@ void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, do
             store_monthly_means(gw, m);
             break;
         case kPlanView:
-            write_plan_view_block(gw, grid, fields);
             count = grid.x_count;
-            break;
+            return write_plan_view_block(gw, grid, fields);
     }
+    return 0;
 }
 
 void write_header(Gw& gw, FieldsRecorder* fields) {

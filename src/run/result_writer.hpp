@@ -19,8 +19,9 @@ enum ResultBlock : int {
 // Writes or prepares one grid block; s is the step row of the year, m the month. Each call
 // computes the output grid afresh. Any mode other than those of ResultBlock does nothing.
 // With a recorder, the x vector, sections, monthly means and plan view also hand it every
-// value they write, unformatted, for the fields file.
-void write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
+// value they write, unformatted, for the fields file. Returns 1 when the plan view's lateral
+// conduction spent the integrator's trial budget (its block is then left unfinished), otherwise 0.
+int write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
                    FieldsRecorder* fields = nullptr);
 
 // The header: title, spacings, x range, x vector and z vector. Written once, when the output

@@ -92,7 +92,12 @@ int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
     gw.istep = 0;
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
-        for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
+        for (int st = 1; st <= gw.step; ++st)
+            if (!transport_step(gw, work, im))
+                return log_error(gw, 1,
+                                 "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte f\xFCr "
+                                 "einen Rechenschritt in Jahr %d Monat %d - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+                                 varn::kHeunTrialBudget, iy, im);
         if (const int code = end_of_month(gw, iy, im, eval)) return code;
     }
     return 0;
@@ -100,15 +105,20 @@ int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
 
 // After the time loop: the timing entry, the monthly means, the extents, the plan view and
 // the end line.
-void write_closing_blocks(Gw& gw, GridTriple& eval) {
+int write_closing_blocks(Gw& gw, GridTriple& eval) {
     // Processor time since the start of the process.
     log_entry(gw, output_format::kTimingEntry,
               static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
     write_results(gw, kMonthlyMeans, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
     write_extents(gw);
-    write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
+    if (write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields) != 0)
+        return log_error(gw, 1,
+                         "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte in der "
+                         "Draufsicht - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+                         varn::kHeunTrialBudget);
     write_end_line(gw);
+    return 0;
 }
 
 void release_model(Gw& gw) {
@@ -202,7 +212,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         // A file that cannot be written stops the run at the end of the year, not at its end.
         if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
     }
-    write_closing_blocks(gw, eval);
+    if ((code = write_closing_blocks(gw, eval)) != 0) return close_run(gw, files, code);
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.
     const std::string fields_failure = fields ? write_fields(gw, *fields, files.names().result) : std::string();

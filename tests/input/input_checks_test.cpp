@@ -232,11 +232,6 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         {{{kDtInit, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 0 muss positiv sein\n"},
         {{{kDtMin, "-0.001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = -0.001 muss positiv sein\n"},
         {{{kDtMax, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MAX = 0 muss positiv sein\n"},
-        // Step 11 of a twelfth of a year (238909 s) capped at 86400 s: at most 10^6 parts of it.
-        {{{kDtMin, "1e-300"}},
-         "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = 1e-300 zu klein - mindestens 2.76515e-06\n"},
-        {{{kDtInit, "1e-7"}},
-         "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 1e-07 zu klein - mindestens 2.76515e-06\n"},
     };
     for (const auto& [edits, message] : cases) {
         LoggedGw run;
@@ -251,13 +246,18 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
 }
 
 TEST(complete_input, material_values_at_their_limits_are_accepted) {
-    // Water only (porosity 1), no conduction in the aquifer, the smallest step just allowed
-    // (2.765e-6 of 86400 s for step 11 of a twelfth of a year), the longest simulation.
-    LoggedGw run;
-    EXPECT_EQ(run.read(edited({{kNe, "1"}, {kLambH, "0"}, {kLambW, "0"}, {kStep, "11"}, {kDtMin, "2.8e-6"},
-                               {kYear, "1000"}})),
-              0);
-    EXPECT_FALSE(contains(run.log(), "\n0 "));
+    // Water only (porosity 1), no conduction in the aquifer, the longest simulation; first and
+    // smallest integrator steps of any positive size.
+    const std::vector<Edits> cases = {
+        {{kNe, "1"}, {kLambH, "0"}, {kLambW, "0"}, {kStep, "11"}, {kYear, "1000"}},
+        {{kDtMin, "1e-300"}},
+        {{kDtInit, "1e-7"}, {kDtMin, "1e-12"}},
+    };
+    for (const Edits& edits : cases) {
+        LoggedGw run;
+        EXPECT_EQ(run.read(edited(edits)), 0);
+        EXPECT_FALSE(contains(run.log(), "\n0 "));
+    }
 }
 
 TEST(complete_input, output_spacing_below_the_zero_threshold_stays_automatic) {

@@ -29,13 +29,13 @@ TEST(column_geometry, idle_well_puts_every_column_downstream_with_equal_widths) 
     const double d = regional_step(gw);
     for (int s = 0; s <= gw.nstep_year; ++s) {
         for (int c = 1; c <= gw.ncol; ++c) {
-            EXPECT_EQ(gw.dx_step(c, s), d);
-            EXPECT_NEAR(gw.x_step(c, s), (c - 0.5) * d, 1e-9);
+            EXPECT_EQ(step_widths(gw, s)[c], d);
+            EXPECT_NEAR(step_centres(gw, s)[c], (c - 0.5) * d, 1e-9);
         }
     }
-    EXPECT_EQ(gw.x_step(0, 5), -0.5 * d);
-    EXPECT_EQ(gw.dx_step(0, 5), 0.0);
-    EXPECT_EQ(gw.dx_step(gw.ncol + 1, 5), 0.0);
+    EXPECT_EQ(step_centres(gw, 5)[0], -0.5 * d);
+    EXPECT_EQ(step_widths(gw, 5)[0], 0.0);
+    EXPECT_EQ(step_widths(gw, 5)[gw.ncol + 1], 0.0);
 }
 
 TEST(column_geometry, pumping_month_chains_columns_from_the_well) {
@@ -50,23 +50,23 @@ TEST(column_geometry, pumping_month_chains_columns_from_the_well) {
         // Downstream: each column starts where its neighbour nearer the well ends.
         double start = 0.0;
         for (int c = up + 1; c <= gw.ncol; ++c) {
-            EXPECT_GT(gw.dx_step(c, s), 0.0);
-            EXPECT_EQ(gw.x_step(c, s), start + 0.5 * gw.dx_step(c, s));
-            start = start + gw.dx_step(c, s);
+            EXPECT_GT(step_widths(gw, s)[c], 0.0);
+            EXPECT_EQ(step_centres(gw, s)[c], start + 0.5 * step_widths(gw, s)[c]);
+            start = start + step_widths(gw, s)[c];
         }
         // Upstream: the water moves against the regional flow, away from the well.
         start = -0.01;
         for (int c = up; c >= 1; --c) {
-            EXPECT_LT(gw.dx_step(c, s), 0.0);
-            EXPECT_EQ(gw.x_step(c, s), start + 0.5 * gw.dx_step(c, s));
+            EXPECT_LT(step_widths(gw, s)[c], 0.0);
+            EXPECT_EQ(step_centres(gw, s)[c], start + 0.5 * step_widths(gw, s)[c]);
             if (c < up) {
-                EXPECT_LT(gw.x_step(c, s), gw.x_step(c + 1, s));
+                EXPECT_LT(step_centres(gw, s)[c], step_centres(gw, s)[c + 1]);
             }
-            start = start + gw.dx_step(c, s);
+            start = start + step_widths(gw, s)[c];
         }
     }
     // Widths shrink away from the well, where only the regional flow remains.
-    EXPECT_GT(gw.dx_step(up + 1, 1), gw.dx_step(gw.ncol, 1));
+    EXPECT_GT(step_widths(gw, 1)[up + 1], step_widths(gw, 1)[gw.ncol]);
 }
 
 TEST(column_geometry, idle_month_centres_the_first_downstream_column_half_a_width_from_the_well) {
@@ -76,9 +76,9 @@ TEST(column_geometry, idle_month_centres_the_first_downstream_column_half_a_widt
     const Gw& gw = r.gw;
     const double d = regional_step(gw);
     for (int s = 7; s <= 9; ++s) {  // month 3
-        EXPECT_NEAR(gw.x_step(gw.ncol_up + 1, s), 0.5 * d, 1e-9);
-        EXPECT_EQ(gw.x_step(0, s), -gw.ncol_up * d - 0.5 * d);
-        for (int c = 1; c <= gw.ncol; ++c) EXPECT_EQ(gw.dx_step(c, s), d);
+        EXPECT_NEAR(step_centres(gw, s)[gw.ncol_up + 1], 0.5 * d, 1e-9);
+        EXPECT_EQ(step_centres(gw, s)[0], -gw.ncol_up * d - 0.5 * d);
+        for (int c = 1; c <= gw.ncol; ++c) EXPECT_EQ(step_widths(gw, s)[c], d);
     }
 }
 
@@ -88,12 +88,12 @@ TEST(column_geometry, row_zero_repeats_the_last_step_of_the_year) {
     build_grid(r);
     ASSERT_EQ(column_geometry(r.gw), 0);
     for (int c = 1; c <= r.gw.ncol; ++c) {
-        EXPECT_EQ(r.gw.x_step(c, 0), r.gw.x_step(c, 12));
-        EXPECT_EQ(r.gw.dx_step(c, 0), r.gw.dx_step(c, 12));
+        EXPECT_EQ(step_centres(r.gw, 0)[c], step_centres(r.gw, 12)[c]);
+        EXPECT_EQ(step_widths(r.gw, 0)[c], step_widths(r.gw, 12)[c]);
     }
     // Every step of a month shares the month's layout, and months of different rates differ.
-    EXPECT_EQ(r.gw.x_step(r.gw.ncol, 10), r.gw.x_step(r.gw.ncol, 12));
-    EXPECT_NE(r.gw.x_step(r.gw.ncol, 9), r.gw.x_step(r.gw.ncol, 12));
+    EXPECT_EQ(step_centres(r.gw, 10)[r.gw.ncol], step_centres(r.gw, 12)[r.gw.ncol]);
+    EXPECT_NE(step_centres(r.gw, 9)[r.gw.ncol], step_centres(r.gw, 12)[r.gw.ncol]);
 }
 
 TEST(upstream_columns, count_follows_the_peak_flow) {
@@ -116,8 +116,8 @@ TEST(column_geometry, single_upstream_column_starts_just_before_the_well) {
     build_grid(r);
     ASSERT_EQ(column_geometry(r.gw), 0);
     ASSERT_EQ(r.gw.ncol_up, 1);
-    EXPECT_GT(r.gw.dx_step(1, 1), 0.0);  // it moves downstream
-    EXPECT_EQ(r.gw.x_step(1, 1), -0.01 + 0.5 * r.gw.dx_step(1, 1));
+    EXPECT_GT(step_widths(r.gw, 1)[1], 0.0);  // it moves downstream
+    EXPECT_EQ(step_centres(r.gw, 1)[1], -0.01 + 0.5 * step_widths(r.gw, 1)[1]);
 }
 
 TEST(column_geometry, unset_window_limits_span_the_column_centres_of_the_year) {
@@ -126,7 +126,7 @@ TEST(column_geometry, unset_window_limits_span_the_column_centres_of_the_year) {
     build_grid(r);
     ASSERT_EQ(column_geometry(r.gw), 0);
     double lo = 1e9;
-    for (int s = 1; s <= r.gw.nstep_year; ++s) lo = std::fmin(lo, r.gw.x_step(1, s));
+    for (int s = 1; s <= r.gw.nstep_year; ++s) lo = std::fmin(lo, step_centres(r.gw, s)[1]);
     EXPECT_EQ(r.gw.minx_out, lo);
     EXPECT_LT(r.gw.minx_out, 0.0);
     EXPECT_EQ(r.gw.maxx_out, 250.0);
@@ -135,6 +135,35 @@ TEST(column_geometry, unset_window_limits_span_the_column_centres_of_the_year) {
     build_grid(both);
     ASSERT_EQ(column_geometry(both.gw), 0);
     double hi = -1e9;
-    for (int s = 1; s <= both.gw.nstep_year; ++s) hi = std::fmax(hi, both.gw.x_step(both.gw.ncol, s));
+    for (int s = 1; s <= both.gw.nstep_year; ++s) hi = std::fmax(hi, step_centres(both.gw, s)[both.gw.ncol]);
     EXPECT_EQ(both.gw.maxx_out, hi);
+}
+
+TEST(column_layouts, months_of_equal_rate_and_idle_months_share_one_layout) {
+    ModelRecord r;
+    // Two months at 8e-4, one idle and one below the zero threshold (both idle), one at 4e-4.
+    modeltest::set_series(r.gw, {8e-4, 0.0, 8e-4, 1e-21, 4e-4}, {0, 0, 0, 0, 0}, {9, 9, 9, 9, 9});
+    build_grid(r);
+    EXPECT_EQ(column_layouts(r.gw), 3);
+    const Gw& gw = r.gw;
+    ASSERT_EQ(gw.layout_of_step.size(), static_cast<std::size_t>(gw.nstep_year) + 1);
+    // Rows in the order the months first use them; every step of a month on its month's row.
+    const int month_row[] = {0, 1, 2, 1, 2, 3};
+    for (int s = 1; s <= gw.nstep_year; ++s)
+        EXPECT_EQ(gw.layout_of_step[static_cast<std::size_t>(s)], month_row[(s - 1) / gw.step + 1]) << s;
+    EXPECT_EQ(gw.layout_of_step[0], 3);
+    EXPECT_EQ(gw.x_step.height, 3);  // storage for three layouts, not for every step
+
+    // Each shared row holds what its months would lay out on their own.
+    ASSERT_EQ(column_geometry(r.gw), 0);
+    ModelRecord alone;
+    modeltest::set_series(alone.gw, {8e-4, 8e-4, 8e-4, 8e-4, 8e-4}, {0, 0, 0, 0, 0}, {9, 9, 9, 9, 9});
+    build_grid(alone);
+    ASSERT_EQ(column_geometry(alone.gw), 0);
+    ASSERT_EQ(alone.gw.ncol, gw.ncol);
+    ASSERT_EQ(alone.gw.ncol_up, gw.ncol_up);
+    for (int c = 0; c <= gw.ncol + 1; ++c) {
+        EXPECT_EQ(step_widths(gw, 3 * gw.step)[c], step_widths(alone.gw, 1)[c]);
+        EXPECT_EQ(step_centres(gw, 3 * gw.step)[c], step_centres(alone.gw, 1)[c]);
+    }
 }

@@ -100,7 +100,9 @@ TEST(conduct_consistent, a_uniform_section_stays_as_it_is_and_the_surface_row_is
         for (int c = 0; c <= 4; ++c) s.gw.temp_xz(c, k) = k == 0 ? -3.0 : 6.5;
     std::vector<double> state(7, 6.5);
     HeunScratch heun;
-    EXPECT_EQ(conduct_consistent(s.gw, s.work, heun, state.data(), 86400.0, 86400.0), 0);
+    const HeunOutcome r = conduct_consistent(s.gw, s.work, heun, state.data(), 86400.0, 86400.0);
+    EXPECT_EQ(r.warnings, 0);
+    EXPECT_FALSE(r.budget_spent);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(state[static_cast<std::size_t>(i)], 6.5);
     for (int c = 0; c <= 4; ++c) EXPECT_EQ(s.gw.temp_xz(c, 0), 6.5);
 }

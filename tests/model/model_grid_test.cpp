@@ -5,7 +5,9 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
+#include "model/column_geometry.hpp"
 #include "model/transport_step.hpp"
 #include "model_build.hpp"
 #include "model_fixture.hpp"
@@ -97,7 +99,7 @@ TEST(allocate_model, grid_size_lines_follow_the_allocation) {
               "\n2 Elemente in Richtung x =24  z = 19  Anzahl Berechnungsschritte step = 12"
               "\n2 Elemente in Matrix x-z =456  x-step=288");
     EXPECT_EQ(r.gw.temp_xz.data.size(), 26u * 21u);
-    EXPECT_EQ(r.gw.dx_step.data.size(), 26u * 14u);
+    EXPECT_EQ(r.gw.dx_step.data.size(), 26u * 4u);  // two layouts: the pumping months' and the idle month's
     EXPECT_EQ(r.gw.temp_ground.data.size(), 14u * 21u);
     EXPECT_EQ(r.gw.temp_mean_xmon.data.size(), 26u * 6u);
     EXPECT_EQ(r.gw.dz.size(), 21u);
@@ -105,14 +107,17 @@ TEST(allocate_model, grid_size_lines_follow_the_allocation) {
 
 TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
     ModelRecord r;
-    modeltest::set_series(r.gw, std::vector<double>(365, 8e-4), std::vector<double>(365, 4.0),
-                          std::vector<double>(365, 10.0));
+    // A different rate every day: one column layout per day.
+    std::vector<double> rates(365);
+    for (std::size_t d = 0; d < rates.size(); ++d) rates[d] = 8e-4 + 1e-6 * static_cast<double>(d);
+    modeltest::set_series(r.gw, rates, std::vector<double>(365, 4.0), std::vector<double>(365, 10.0));
     r.gw.step = 50;
-    r.gw.nc_y = 20;
+    r.gw.nc_y = 250;
     ASSERT_EQ(grid_counts(r.gw), 0);
     ASSERT_EQ(layer_counts(r.gw), 0);
+    EXPECT_EQ(column_layouts(r.gw), 365);
     const double need = model_storage_bytes(r.gw);
-    EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 365002 × 18252 doubles each
+    EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 4562502 × 367 doubles each
     EXPECT_EQ(allocate_model(r.gw, physical_memory_bytes()), 1);
     EXPECT_TRUE(r.gw.temp_xz.empty());
     EXPECT_TRUE(r.gw.x_step.empty());
@@ -150,10 +155,11 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
     for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
                                &r.gw.x_step, &r.gw.temp_mean_xmon})
         doubles += static_cast<double>(g->data.size());
-    doubles += static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 6 * work.heun.work.size() +
-                                   work.gx.size() + work.x_open.size() + work.gz.size() + work.west.size() +
-                                   work.east.size() + work.bottom.size());
-    doubles += static_cast<double>(r.gw.nz + 2 + 6 * (r.gw.nz + 1));  // the pre-run's profile and scratch
+    doubles += static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 4 * work.heun.work.size() +
+                                   work.hx.size() + work.gx.size() + work.pair_width.size() + work.x_open.size() +
+                                   work.gz.size() + work.west.size() + work.east.size() + work.bottom.size());
+    doubles += static_cast<double>(r.gw.layout_of_step.size()) / 2.0;  // ints
+    doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));  // the pre-run's profile and scratch
     EXPECT_EQ(model_storage_bytes(r.gw), 8.0 * doubles);
 }
 

@@ -160,7 +160,7 @@ Profile lauwerier_profile(const Gw& gw, const Site& s) {
             sum += gw.temp_xz(c, k);
             ground += gw.temp_ground(gw.istep, k);
         }
-        const double x = gw.x_step(c, gw.istep);
+        const double x = step_centres(gw, gw.istep)[c];
         p.x.push_back(x);
         p.model.push_back((sum - ground) / gw.nzH / s.teb);
         p.exact.push_back(lauwerier(x, t, q, s.H, s.lambda, s.C, gw.cv, gw.cvw));

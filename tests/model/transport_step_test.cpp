@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/constants.hpp"
 #include "model/build_model.hpp"
 #include "model/model_grid.hpp"
 #include "model_fixture.hpp"
@@ -251,6 +252,22 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
     // follows the season.
     EXPECT_GT(gw.temp_xz(first + 1, k) - gw.temp_ground(1, k), 1.0);
     EXPECT_NEAR(gw.temp_xz(gw.ncol, k), gw.temp_ground(1, k), 0.1);
+}
+
+TEST(transport_step, reports_a_conduction_that_spends_the_integrator_budget) {
+    ModelRecord r;
+    modeltest::set_series(r.gw, {8e-4, 8e-4, 8e-4, 8e-4}, {5, 5, 5, 5}, {2, 9, 16, 9});
+    TransportWork work;
+    build_ready(r, work);
+    Gw& gw = r.gw;
+    gw.T_BC_now = 2.0;
+    // The first step's conduction starts at a tenth of the step: it needs more than one trial.
+    gw.istep = 0;
+    work.heun.trial_budget = 1;
+    EXPECT_FALSE(transport_step(gw, work, 1));
+    gw.istep = 0;
+    work.heun.trial_budget = varn::kHeunTrialBudget;
+    EXPECT_TRUE(transport_step(gw, work, 1));
 }
 
 TEST(temperatures_finite, finds_an_undefined_or_infinite_cell_of_the_section) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -23,17 +25,14 @@ TEST(integrate_adaptive, zero_derivative_doubles_the_step_until_the_clipped_last
         rec.times.push_back(t);
         dydt[1] = 0.0;
     };
-    EXPECT_EQ(integrate_adaptive(s, 1, 100.0, 0.0, y, 1e-3, 1.0, 1e-6, rhs), 0);
+    EXPECT_EQ(integrate_adaptive(s, 1, 100.0, 0.0, y, 1e-3, 1.0, 1e-6, rhs).warnings, 0);
     EXPECT_EQ(y[1], 3.25);
-    // Per step: the driver at the start, k1 at the start, k2 at the end of the trial step.
+    // Per step: the start state (error scale and k1), k2 at the end of the trial step.
     // Steps of 1, 2, 4, ..., 32 s, then 64 s clipped to (100 - 63) + 1e-20.
     const std::vector<double> starts = {0, 1, 3, 7, 15, 31, 63};
-    ASSERT_EQ(rec.times.size(), 3 * starts.size());
-    for (std::size_t i = 0; i < starts.size(); ++i) {
-        EXPECT_EQ(rec.times[3 * i], starts[i]);
-        EXPECT_EQ(rec.times[3 * i + 1], starts[i]);
-    }
-    EXPECT_EQ(rec.times[3 * 5 + 2], 31.0 + 32.0);
+    ASSERT_EQ(rec.times.size(), 2 * starts.size());
+    for (std::size_t i = 0; i < starts.size(); ++i) EXPECT_EQ(rec.times[2 * i], starts[i]);
+    EXPECT_EQ(rec.times[2 * 5 + 1], 31.0 + 32.0);
     EXPECT_EQ(rec.times.back(), 63.0 + ((100.0 - 63.0) + 1e-20));
 }
 
@@ -44,7 +43,7 @@ TEST(integrate_adaptive, constant_derivative_is_integrated_exactly) {
         dydt[1] = 0.5;
         dydt[2] = -0.25;
     };
-    EXPECT_EQ(integrate_adaptive(s, 2, 10.0, 0.0, y, 1e-6, 0.3, 1e-6, rhs), 0);
+    EXPECT_EQ(integrate_adaptive(s, 2, 10.0, 0.0, y, 1e-6, 0.3, 1e-6, rhs).warnings, 0);
     EXPECT_NEAR(y[1], 1.0 + 0.5 * 10.0, 1e-12);
     EXPECT_NEAR(y[2], -2.0 - 0.25 * 10.0, 1e-12);
 }
@@ -58,12 +57,12 @@ TEST(integrate_adaptive, first_step_longer_than_the_interval_is_clipped) {
         dydt[1] = 2.0;
     };
     integrate_adaptive(s, 1, 5.0, 0.0, y, 1e-3, 50.0, 1e-6, rhs);
-    ASSERT_EQ(rec.times.size(), 3u);  // one step
-    EXPECT_EQ(rec.times[2], 5.0 + 1e-20);
+    ASSERT_EQ(rec.times.size(), 2u);  // one step
+    EXPECT_EQ(rec.times[1], 5.0 + 1e-20);
     EXPECT_NEAR(y[1], 11.0, 1e-12);
 }
 
-TEST(integrate_adaptive, failing_step_is_halved_and_re_evaluated_from_the_start) {
+TEST(integrate_adaptive, failing_step_is_halved_and_predicted_again_from_the_start) {
     HeunScratch s;
     Recorder rec;
     double y[2] = {0.0, 1.0};
@@ -72,11 +71,11 @@ TEST(integrate_adaptive, failing_step_is_halved_and_re_evaluated_from_the_start)
         rec.times.push_back(t);
         dydt[1] = t * t;
     };
-    EXPECT_EQ(integrate_adaptive(s, 1, 1.0, 0.0, y, 0.2, 1.0, 1e-6, rhs), 0);
-    // Driver (0), k1 (0), predictor at 1 fails (error 0.5); k1 again (0), predictor at 0.5
-    // (error 0.0625) accepted.
-    ASSERT_GE(rec.times.size(), 5u);
-    const std::vector<double> first = {0.0, 0.0, 1.0, 0.0, 0.5};
+    EXPECT_EQ(integrate_adaptive(s, 1, 1.0, 0.0, y, 0.2, 1.0, 1e-6, rhs).warnings, 0);
+    // Start state (0), predictor at 1 fails (error 0.5); the start derivative is kept, the
+    // predictor at 0.5 (error 0.0625) is accepted.
+    ASSERT_GE(rec.times.size(), 3u);
+    const std::vector<double> first = {0.0, 1.0, 0.5};
     for (std::size_t i = 0; i < first.size(); ++i) EXPECT_EQ(rec.times[i], first[i]) << i;
     EXPECT_NEAR(y[1], 1.0 + 1.0 / 3.0, 0.05);
 }
@@ -87,7 +86,7 @@ TEST(integrate_adaptive, steps_below_the_smallest_step_are_kept_and_counted) {
     const auto rhs = [](double, const double* v, double* dydt) { dydt[1] = -50.0 * v[1]; };
     // h_min above half of every step: each of the three 1 s steps is accepted with its large
     // error and counted once; the step is not grown after a warning.
-    EXPECT_EQ(integrate_adaptive(s, 1, 3.0, 0.0, y, 1e-3, 1.0, 0.6, rhs), 3);
+    EXPECT_EQ(integrate_adaptive(s, 1, 3.0, 0.0, y, 1e-3, 1.0, 0.6, rhs).warnings, 3);
     EXPECT_TRUE(std::isfinite(y[1]));
 }
 
@@ -102,10 +101,10 @@ TEST(integrate_adaptive, unknowns_with_undefined_error_do_not_count) {
         dydt[1] = 0.0;
         dydt[2] = nan;
     };
-    EXPECT_EQ(integrate_adaptive(s, 2, 3.0, 0.0, y, 1e-3, 1.0, 1e-6, rhs), 0);
+    EXPECT_EQ(integrate_adaptive(s, 2, 3.0, 0.0, y, 1e-3, 1.0, 1e-6, rhs).warnings, 0);
     // Accepted and doubled: steps from 0 (1 s) and 1 (2 s).
-    ASSERT_EQ(rec.times.size(), 6u);
-    EXPECT_EQ(rec.times[3], 1.0);
+    ASSERT_EQ(rec.times.size(), 4u);
+    EXPECT_EQ(rec.times[2], 1.0);
     EXPECT_EQ(y[1], 1.0);
     EXPECT_TRUE(std::isnan(y[2]));
 }
@@ -118,4 +117,74 @@ TEST(integrate_adaptive, entry_zero_is_neither_read_nor_written) {
     integrate_adaptive(s, 1, 1.0, 0.0, y, 1e-4, 0.1, 1e-6, rhs);
     EXPECT_TRUE(std::isnan(y[0]));
     EXPECT_NEAR(y[1], 2.0 * std::exp(-0.1), 1e-4);
+}
+
+namespace {
+
+// A stiff, nonlinear system of odd length (one unknown left over from the pairs) whose steps
+// fail and halve now and then: y1' = -40·y1 + y2², y2' = sin(y1) - y2, y3' = -(y1 - y3)³.
+struct CountingRhs {
+    long calls = 0;
+    void operator()(double, const double* y, double* dydt) {
+        ++calls;
+        dydt[1] = -40.0 * y[1] + y[2] * y[2];
+        dydt[2] = std::sin(y[1]) - y[2];
+        const double d = y[1] - y[3];
+        dydt[3] = -(d * d * d);
+    }
+};
+
+struct Integration {
+    HeunOutcome outcome;
+    long calls = 0;
+    double y[4] = {0.0, 1.5, -2.0, 3.0};
+};
+
+Integration integrate(bool reuse, double eps, double h_min, long budget = varn::kHeunTrialBudget) {
+    HeunScratch s;
+    s.reuse_start = reuse;
+    s.trial_budget = budget;
+    Integration r;
+    CountingRhs rhs;
+    r.outcome = integrate_adaptive(s, 3, 2.0, 0.0, r.y, eps, 0.5, h_min, rhs);
+    r.calls = rhs.calls;
+    return r;
+}
+
+}  // namespace
+
+TEST(integrate_adaptive, reusing_the_start_evaluation_gives_the_same_bits_with_fewer_calls) {
+    // Without warnings, and with a smallest step that makes some steps end in a warning.
+    for (const double h_min : {1e-9, 0.05}) {
+        const Integration plain = integrate(false, 1e-4, h_min);
+        const Integration reused = integrate(true, 1e-4, h_min);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(reused.y[i]), std::bit_cast<std::uint64_t>(plain.y[i])) << i;
+        EXPECT_EQ(reused.outcome.warnings, plain.outcome.warnings);
+        EXPECT_EQ(reused.outcome.steps, plain.outcome.steps);
+        EXPECT_EQ(reused.outcome.trials, plain.outcome.trials);
+        EXPECT_GT(plain.outcome.trials, plain.outcome.steps);  // some steps were halved
+        // Plain: the start state twice per step, every trial's predictor and a fresh k1 per
+        // halving. Reused: the start state once per step and every trial's predictor.
+        const long steps = plain.outcome.steps, trials = plain.outcome.trials;
+        EXPECT_EQ(plain.calls, 2 * steps + trials + (trials - steps));
+        EXPECT_EQ(reused.calls, steps + trials);
+    }
+}
+
+TEST(integrate_adaptive, an_interval_that_spends_its_trial_budget_is_given_up) {
+    const Integration full = integrate(true, 1e-4, 1e-9);
+    ASSERT_FALSE(full.outcome.budget_spent);
+    ASSERT_GT(full.outcome.trials, 5);
+    // The budget is spent at the sixth trial: the state reached so far is handed back.
+    const Integration cut = integrate(true, 1e-4, 1e-9, 5);
+    EXPECT_TRUE(cut.outcome.budget_spent);
+    EXPECT_EQ(cut.outcome.trials, 5);
+    EXPECT_LT(cut.outcome.steps, full.outcome.steps);
+    for (int i = 1; i <= 3; ++i) EXPECT_TRUE(std::isfinite(cut.y[i]));
+    EXPECT_NE(cut.y[1], full.y[1]);
+    // A budget exactly as large as the interval needs is not spent.
+    const Integration exact = integrate(true, 1e-4, 1e-9, full.outcome.trials);
+    EXPECT_FALSE(exact.outcome.budget_spent);
+    EXPECT_EQ(exact.y[1], full.y[1]);
 }

@@ -144,9 +144,17 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
         {"DT_INIT 0", edited({{kDtInit, "0"}}), kInputError + "DT_INIT = 0 muss positiv sein\n", 1},
         {"DT_MIN 0", edited({{kDtMin, "0"}}), kInputError + "DT_MIN = 0 muss positiv sein\n", 1},
         {"DT_MAX 0", edited({{kDtMax, "0"}}), kInputError + "DT_MAX = 0 muss positiv sein\n", 1},
-        // A quarter of a year in 2 steps (3942000 s) capped at 86400 s: at most 10^6 parts of it.
-        {"DT_MIN tiny", edited({{kDtMin, "1e-300"}}),
-         kInputError + "DT_MIN = 1e-300 zu klein - mindestens 4.5625e-05\n", 1},
+        // Small first and smallest steps are ordinary settings.
+        {"DT_MIN 1e-5", edited({{kDtMin, "1e-5"}}), kSuccess, 0},
+        {"DT_MIN tiny", edited({{kDtMin, "1e-300"}}), kSuccess, 0},
+        {"DT_INIT and DT_MIN tiny", edited({{kDtInit, "1e-12"}, {kDtMin, "1e-300"}}), kSuccess, 0},
+        // An accuracy below the rounding of the temperatures with a tiny smallest step: the
+        // integrator halves towards steps that change nothing and spends its budget in the
+        // ground-temperature pre-run.
+        {"integrator budget spent", edited({{kAccur, "1e-300"}, {kDtMin, "1e-300"}}),
+         "\n0 Fehler bei Berechnung: Integrator braucht mehr als 1000000 Versuchsschritte f\xFCr einen "
+         "Rechenschritt im Vorlauf der Bodentemperatur - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+         1},
         {"output spacing tiny", edited({{kGdx, "1e-12"}}),
          "\n0 Fehler im Ausgabegitter: Gdx = 1e-12  maxx_out = 906.373  Bmax = 62.7806 - mehr als 100000 Punkte\n",
          1},
