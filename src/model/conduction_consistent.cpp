@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/constants.hpp"
+#include "model/ground_temperature.hpp"
 #include "numerics/scalar.hpp"
 
 namespace {
@@ -113,16 +114,6 @@ HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, 
 }
 
 void rhs_vertical_consistent(const Gw& gw, double /*t*/, const double* y, double* dydt) {
-    const int nz = gw.nz;
-    const double* dz = gw.dz.data();
-    for (int i = 1; i <= nz; ++i) {
-        const double a_up = gw.diff_xz(1, i - 1);
-        const double a = gw.diff_xz(1, i);
-        const double a_down = gw.diff_xz(1, i + 1);
-        const double T_up = i == 1 ? gw.T_BC_now : y[i - 1];
-        const double T_down = i == nz ? gw.T_BCm : y[i + 1];
-        const double flux_in = harmonic2(a_up, a) / (dz[i - 1] + dz[i]) * (T_up - y[i]) +
-                               harmonic2(a, a_down) / (dz[i] + dz[i + 1]) * (T_down - y[i]);
-        dydt[i] = flux_in / dz[i];
-    }
+    // The same exchange as the established form, divided by the layer's own thickness.
+    for (int i = 1; i <= gw.nz; ++i) dydt[i] = vertical_exchange(gw, y, i) / gw.dz[static_cast<std::size_t>(i)];
 }

@@ -10,18 +10,7 @@
 #include "core/log.hpp"
 
 void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
-    const int nz = gw.nz;
-    const double* dz = gw.dz.data();
-    for (int i = 1; i <= nz; ++i) {
-        const double a_up = gw.diff_xz(1, i - 1);
-        const double a = gw.diff_xz(1, i);
-        const double a_down = gw.diff_xz(1, i + 1);
-        const double T_up = i == 1 ? gw.T_BC_now : y[i - 1];
-        const double T_down = i == nz ? gw.T_BCm : y[i + 1];
-        // Twice the harmonic mean over twice the distance between the layer centres.
-        dydt[i] = harmonic2(a_up, a) / (dz[i - 1] + dz[i]) * (T_up - y[i]) +
-                  harmonic2(a, a_down) / (dz[i] + dz[i + 1]) * (T_down - y[i]);
-    }
+    for (int i = 1; i <= gw.nz; ++i) dydt[i] = vertical_exchange(gw, y, i);
 }
 
 bool ground_temperature(Gw& gw) {

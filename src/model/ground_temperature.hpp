@@ -2,6 +2,24 @@
 // The undisturbed ground temperature: vertical conduction through all layers, driven at the
 // surface by the monthly temperature, before any water is pumped.
 #include "core/gw.hpp"
+#include "numerics/scalar.hpp"
+
+// Heat that layer i of the profile y[1..nz] exchanges with its neighbours, per unit of its
+// coefficient: twice the harmonic mean over twice the distance between the layer centres, times
+// the temperature difference, from above and from below. The surface temperature in force lies
+// above the top layer, the mean surface temperature below the lowest; the coefficients are
+// those of column 1 of the section.
+inline double vertical_exchange(const Gw& gw, const double* y, int i) {
+    const int nz = gw.nz;
+    const double* dz = gw.dz.data();
+    const double a_up = gw.diff_xz(1, i - 1);
+    const double a = gw.diff_xz(1, i);
+    const double a_down = gw.diff_xz(1, i + 1);
+    const double T_up = i == 1 ? gw.T_BC_now : y[i - 1];
+    const double T_down = i == nz ? gw.T_BCm : y[i + 1];
+    return harmonic2(a_up, a) / (dz[i - 1] + dz[i]) * (T_up - y[i]) +
+           harmonic2(a, a_down) / (dz[i] + dz[i + 1]) * (T_down - y[i]);
+}
 
 // Right-hand side of the vertical conduction for the nz layer temperatures y[1..nz]: the
 // surface temperature in force above the top layer, the mean surface temperature below the

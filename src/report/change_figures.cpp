@@ -250,15 +250,7 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
             no_data = no_data || std::isnan(v);
             colours.push_back(std::isnan(v) ? kNoDataFill : change_colour(0.5 + 0.5 * v / limit));
         }
-        // Neighbouring cells of one colour become one rectangle.
-        for (std::size_t i = 0; i < colours.size();) {
-            std::size_t j = i;
-            while (j + 1 < colours.size() && colours[j + 1] == colours[i]) ++j;
-            const double x = px(f, cell_left(xs, i, f.x0));
-            append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>", x, py(f, za),
-                   px(f, cell_right(xs, j, f.x1)) - x, py(f, zb) - py(f, za), colours[i].c_str());
-            i = j + 1;
-        }
+        append_cell_row(svg, f, xs, colours, za, zb, f.x0, f.x1);
         svg += "\n";
     }
     svg += "</g>\n";

@@ -145,15 +145,7 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
         const double zb = k + 1 == zs.size() ? zs.back() : 0.5 * (zs[k] + zs[k + 1]);
         std::vector<std::string> colours;
         for (int i = 0; i < n; ++i) colours.push_back(colour_of(rows[k][static_cast<std::size_t>(i)], range));
-        // Neighbouring cells of one colour become one rectangle.
-        for (std::size_t i = 0; i < colours.size();) {
-            std::size_t j = i;
-            while (j + 1 < colours.size() && colours[j + 1] == colours[i]) ++j;
-            const double x = px(f, cell_left(xs, i, r.x_first));
-            append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>", x, py(f, za),
-                   px(f, cell_right(xs, j, r.x_last)) - x, py(f, zb) - py(f, za), colours[i].c_str());
-            i = j + 1;
-        }
+        append_cell_row(svg, f, xs, colours, za, zb, r.x_first, r.x_last);
         svg += "\n";
     }
     if (n < r.x_count) {

@@ -234,21 +234,6 @@ std::string error_text(const ReadError& e) {
     return e.file + ", line " + std::to_string(e.line) + ": " + e.what;
 }
 
-std::string latin1_to_utf8(std::string_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool parse_result_text(std::string_view text, const std::string& name, ResultFile& out, ReadError& err) {
     Reader r{split_lines(text), name, &err};
     out = ResultFile{};

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/latin1.hpp"
+
 namespace report {
 
 // Where and why an input file was rejected.
@@ -64,8 +66,4 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
 // Read and parse a file; a file that cannot be read is an error at line 0.
 bool read_result_file(const std::string& path, ResultFile& out, ReadError& err);
 bool read_log_file(const std::string& path, LogFigures& out, ReadError& err);
-
-// The single-byte text of the run's files as UTF-8, for messages and the report.
-std::string latin1_to_utf8(std::string_view s);
-
 }  // namespace report

@@ -5,6 +5,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "report/figure_layout.hpp"
+
 namespace report {
 
 namespace {
@@ -231,6 +233,18 @@ std::string month_colour(int m, int months) {
     const double p = months > 0 && m >= 1 ? static_cast<double>(n) * ((m - 1) % months) / months : 0.0;
     const int i = static_cast<int>(p) % n;
     return hex(mix(kSeasons[i], kSeasons[(i + 1) % n], p - std::floor(p)));
+}
+
+void append_cell_row(std::string& svg, const Frame& f, const std::vector<double>& xs,
+                     const std::vector<std::string>& colours, double za, double zb, double first, double last) {
+    for (std::size_t i = 0; i < colours.size();) {
+        std::size_t j = i;
+        while (j + 1 < colours.size() && colours[j + 1] == colours[i]) ++j;
+        const double x = px(f, layout::cell_left(xs, i, first));
+        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>", x, py(f, za),
+               px(f, layout::cell_right(xs, j, last)) - x, py(f, zb) - py(f, za), colours[i].c_str());
+        i = j + 1;
+    }
 }
 
 }  // namespace report

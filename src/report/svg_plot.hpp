@@ -23,6 +23,12 @@ struct Frame {
 double px(const Frame& f, double x);
 double py(const Frame& f, double y);
 
+// One row of a heat map between depths za and zb: cell i spans from halfway to its neighbours
+// (the grid's first and last point at the ends) and takes colours[i]; neighbouring cells of
+// one colour become one rectangle.
+void append_cell_row(std::string& svg, const Frame& f, const std::vector<double>& xs,
+                     const std::vector<std::string>& colours, double za, double zb, double first, double last);
+
 // Round tick values (1, 2 or 5 times a power of ten apart) inside [a, b], about `target` of them.
 std::vector<double> nice_ticks(double a, double b, int target);
 // The spacing that nice_ticks uses.

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/latin1.hpp"
+
 namespace {
 
 // The families of code-0 entries, by a mark that the entry holds, and what they mean.
@@ -30,19 +32,10 @@ std::string entry_text(const std::string& entry) {
     if (begin != std::string::npos && entry[begin] == '0') begin = entry.find_first_not_of(' ', begin + 1);
     if (begin == std::string::npos) return "";
     const std::size_t end = entry.find_last_not_of("\n ");
-    std::string text;
-    for (std::size_t i = begin; i <= end; ++i) {
-        const auto c = static_cast<unsigned char>(entry[i]);
-        if (c == '\n') {
-            text += ' ';
-        } else if (c < 0x80) {
-            text += static_cast<char>(c);
-        } else {
-            text += static_cast<char>(0xC0 | (c >> 6));
-            text += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return text;
+    std::string text = entry.substr(begin, end - begin + 1);
+    for (char& c : text)
+        if (c == '\n') c = ' ';
+    return latin1_to_utf8(text);
 }
 
 }  // namespace

@@ -134,20 +134,6 @@ std::optional<double> number_of(const std::string& text) {
     return v;
 }
 
-std::string latin1_to_utf8(const std::string& s) {
-    std::string out;
-    for (const char ch : s) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 bool case_complete(const std::string& dir) {
     const std::filesystem::path d(dir);
     return ends_with(read_whole((d / kCaseLog).string()), kSuccessEntry) &&

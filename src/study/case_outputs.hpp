@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/latin1.hpp"
 #include "study/process.hpp"
 
 namespace study {
@@ -63,8 +64,4 @@ void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
 
 // The number in `text` as a double; nullopt for an empty or non-numeric text.
 std::optional<double> number_of(const std::string& text);
-
-// Single-byte ISO-8859-1 text of the run's files as UTF-8.
-std::string latin1_to_utf8(const std::string& s);
-
 }  // namespace study
