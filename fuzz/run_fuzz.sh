@@ -29,10 +29,29 @@ while IFS= read -r f; do
   cp "$f" "$seeds/seed_$i.txt"
 done < <(find examples tests/cases -type f -name '*.txt' ! -name 'log.txt' ! -name 'varn_output.txt' -size -64k)
 
+# Runs one fuzz target with its output in a file: a clean run prints one summary line, a failing
+# run the file's last lines and where the whole of it lies. Usage: quietly NAME COMMAND...
+quietly() {
+  local name="$1"
+  shift
+  local out="$build/$name.out"
+  local status=0
+  "$@" >"$out" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz $name: FAILED (exit status $status); last lines of $out:"
+    tail -n 60 "$out"
+    return "$status"
+  fi
+  local runs secs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out" | tail -n 1)
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$out" | tail -n 1)
+  echo "fuzz $name: ${runs:-?} executions in ${secs:-?} s, no crash (output in $out)"
+}
+
 # The target's own output is closed (-close_fd_mask=3): the reader warns on standard error about
 # every misread value line, which would flood the log; libFuzzer and the sanitizers keep
 # reporting on a copy of standard error. A crashing input replays with its messages when run alone.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
+  quietly varn_fuzz "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
   -dict="$PWD/fuzz/varn.dict" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/"
