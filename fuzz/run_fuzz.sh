@@ -52,6 +52,6 @@ quietly() {
 # every misread value line, which would flood the log; libFuzzer and the sanitizers keep
 # reporting on a copy of standard error. A crashing input replays with its messages when run alone.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  quietly varn_fuzz "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
+  quietly varn_fuzz "$build/varn_fuzz" "$corpus" "$seeds" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
   -dict="$PWD/fuzz/varn.dict" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/"

@@ -23,7 +23,10 @@ run_ctest() {
          skipped = /status="notrun"/
          suite = $0; sub(/.*<testcase name="/, "", suite); sub(/[.\/"].*/, "", suite)
        }
-       skipped && reason { print suite ": " $0; reason = 0; next }
+       skipped && reason {
+         gsub(/&lt;/, "<"); gsub(/&gt;/, ">"); gsub(/&quot;/, "\""); gsub(/&apos;/, "\047"); gsub(/&amp;/, "\\&")
+         print suite ": " $0; reason = 0; next
+       }
        skipped && /: Skipped$/ { reason = 1 }' "$junit" >> "$skips" || true
   rm -f "$out"
   return "$status"
@@ -47,7 +50,8 @@ fi
 # One closing line over both suites, with the reasons of the skipped tests.
 echo
 skipped=$(wc -l < "$skips")
-reasons=$(sort "$skips" | uniq -c | sed 's/^ *\([0-9]*\) \([^:]*\):/\2 (\1):/' | paste -sd ';' | sed 's/;/; /g')
+reasons=$(sort "$skips" | uniq -c | sed 's/^ *\([0-9]*\) \([^:]*\):/\2 (\1):/' |
+  awk '{ printf "%s%s", (NR > 1 ? "; " : ""), $0 }')
 awk -v skipped="$skipped" -v reasons="$reasons" '
   { total += $NF; failed += $(NF - 5) }
   END {
