@@ -48,24 +48,32 @@ while IFS= read -r f; do
     "$report_seeds/seed_$i.txt" > "$report_seeds/seed_${i}_means.txt"
 done < <(find tests/cases/report -type f -name 'varn_output.txt')
 
-# libFuzzer prints a line per new input; only its summary is shown unless a run fails.
-fuzz() {
-  local name="$1" log
-  log="$(mktemp)"
+# Runs one fuzz target with its output in a file: a clean run prints one summary line, a failing
+# run the file's last lines and where the whole of it lies. Usage: quietly NAME COMMAND...
+quietly() {
+  local name="$1"
   shift
-  if ! ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 "$@" >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
-    echo "$name: FAILED"
-    return 1
+  local out="$build/$name.out"
+  local status=0
+  "$@" >"$out" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    echo "fuzz $name: FAILED (exit status $status); last lines of $out:"
+    tail -n 60 "$out"
+    return "$status"
   fi
-  echo "$name: $(grep -E '^(Done|stat::number_of_executed_units)' "$log" | tr '\n' ' ')"
-  rm -f "$log"
+  local runs secs
+  runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$out" | tail -n 1)
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$out" | tail -n 1)
+  echo "fuzz $name: ${runs:-?} executions in ${secs:-?} s, no crash (output in $out)"
 }
 
-fuzz varn_fuzz "$build/fuzz/varn_fuzz" "$corpus" "$seeds" \
+# The target's own output is closed (-close_fd_mask=3): the reader warns on standard error about
+# every misread value line, which would flood the log; libFuzzer and the sanitizers keep
+# reporting on a copy of standard error. A crashing input replays with its messages when run alone.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+quietly varn_fuzz "$build/varn_fuzz" "$corpus" "$seeds" \
   -max_total_time="$run_seconds" -timeout=10 -rss_limit_mb=4096 -max_len=8192 \
   -dict="$PWD/fuzz/varn.dict" -close_fd_mask=3 -print_final_stats=1 -artifact_prefix="$artifacts/"
-fuzz varn_report_fuzz "$build/fuzz/varn_report_fuzz" "$report_corpus" "$report_seeds" \
+quietly varn_report_fuzz "$build/varn_report_fuzz" "$report_corpus" "$report_seeds" \
   -max_total_time="$report_seconds" -timeout=10 -rss_limit_mb=4096 -max_len=16384 \
   -dict="$PWD/fuzz/varn_report.dict" -print_final_stats=1 -artifact_prefix="$artifacts/report-"

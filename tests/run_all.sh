@@ -5,16 +5,29 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 summary="$(mktemp)"
-trap 'rm -f "$summary"' EXIT
+skips="$(mktemp)"
+junit="$(mktemp)"
+trap 'rm -f "$summary" "$skips" "$junit"' EXIT
 
-# Runs ctest on a build directory and keeps its closing count for the summary at the end.
+# Runs ctest on a build directory and keeps its closing count for the summary at the end, and
+# the reason of every skipped test (the message its GTEST_SKIP gives, from ctest's JUnit file).
 run_ctest() {
   local out
   out="$(mktemp)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$1" --output-on-failure -j"$jobs" 2>&1 | tee "$out"
+    ctest --test-dir "$1" --output-on-failure --output-junit "$junit" -j"$jobs" 2>&1 | tee "$out"
   local status=${PIPESTATUS[0]}
   grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -1 >> "$summary" || true
+  # In a skipped test's output the line after "<file>:<line>: Skipped" holds the reason.
+  awk '/<testcase / {
+         skipped = /status="notrun"/
+         suite = $0; sub(/.*<testcase name="/, "", suite); sub(/[.\/"].*/, "", suite)
+       }
+       skipped && reason {
+         gsub(/&lt;/, "<"); gsub(/&gt;/, ">"); gsub(/&quot;/, "\""); gsub(/&apos;/, "\047"); gsub(/&amp;/, "\\&")
+         print suite ": " $0; reason = 0; next
+       }
+       skipped && /: Skipped$/ { reason = 1 }' "$junit" >> "$skips" || true
   rm -f "$out"
   return "$status"
 }
@@ -34,6 +47,15 @@ if [ -x fuzz/run_fuzz.sh ]; then
   fuzz/run_fuzz.sh
 fi
 
-# One closing line over both suites.
+# One closing line over both suites, with the reasons of the skipped tests.
 echo
-awk '{ total += $NF; failed += $(NF - 5) } END { printf "%d passed, %d failed\n", total - failed, failed }' "$summary"
+skipped=$(wc -l < "$skips")
+reasons=$(sort "$skips" | uniq -c | sed 's/^ *\([0-9]*\) \([^:]*\):/\2 (\1):/' |
+  awk '{ printf "%s%s", (NR > 1 ? "; " : ""), $0 }')
+awk -v skipped="$skipped" -v reasons="$reasons" '
+  { total += $NF; failed += $(NF - 5) }
+  END {
+    printf "%d passed, %d failed, %d skipped", total - failed - skipped, failed, skipped
+    if (skipped > 0) printf " (%s)", reasons
+    printf "\n"
+  }' "$summary"

@@ -169,6 +169,10 @@ TEST(complete_input, grid_shorter_than_two_years_ends_with_code_2_before_the_ech
               "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert 1"
               "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1");
 
+    LoggedGw given_one;
+    EXPECT_EQ(given_one.read(edited({{kNcY, "1"}})), 2);
+    EXPECT_TRUE(given_one.log().ends_with("\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1"));
+
     LoggedGw negative;
     EXPECT_EQ(negative.read(edited({{kYear, "-5"}, {kNcY, "3"}, {kStep, "12"}})), 2);
     EXPECT_EQ(negative.log(),
@@ -219,17 +223,27 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         {{{kYear, "1001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - year = 1001 zu gro\xDF - h\xF6" "chstens 1000\n"},
         {{{kNe, "0"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+        {{{kNe, "-0.2"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = -0.200000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
         {{{kNe, "1.5"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - ne = 1.500000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
         {{{kVby, "0"}, {kLfb, "-1"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - LFB = -1.000000 muss f\xFCr einen unvollkommenen Brunnen positiv "
          "sein\n"},
+        // A word for the well type reads as 0, a partially penetrating well, and the filter length is 0.
+        {{{kVby, "eins"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - LFB = 0.000000 muss f\xFCr einen unvollkommenen Brunnen positiv "
+         "sein\n"},
         {{{kCvs, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvs = 0.000000 muss positiv sein\n"},
+        {{{kCvs, "-2e6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvs = -2000000.000000 muss positiv sein\n"},
+        {{{kCvw, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvw = 0.000000 muss positiv sein\n"},
         {{{kCvw, "-4.18e6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvw = -4180000.000000 muss positiv sein\n"},
         {{{kLambH, "-1"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_H = -1.000000 darf nicht negativ sein\n"},
         {{{kLambW, "-0.6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_W = -0.600000 darf nicht negativ sein\n"},
         {{{kAccur, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - ACCUR = 0 muss positiv sein\n"},
+        {{{kAccur, "-0.01"}}, "\n0 ERROR Eingabefehler in varn_input.txt - ACCUR = -0.01 muss positiv sein\n"},
         {{{kDtInit, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 0 muss positiv sein\n"},
+        {{{kDtMin, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = 0 muss positiv sein\n"},
         {{{kDtMin, "-0.001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MIN = -0.001 muss positiv sein\n"},
         {{{kDtMax, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_MAX = 0 muss positiv sein\n"},
     };

@@ -170,6 +170,14 @@ TEST(read_input, misplaced_or_missing_lines_fail_at_the_end_marker) {
         {"comment-only line between values", with_inserted(base, 30, "QB for the second half of the year:")},
         {"one monthly line missing", without_line(base, 45)},
         {"one value line too many", with_inserted(base, 45, "-4")},
+        // Lines of each kind of value missing or doubled: every later value moves on by one.
+        {"integer line missing (step)", without_line(base, 7)},
+        {"long line missing (VBY)", without_line(base, 23)},
+        {"real line missing (ne)", without_line(base, 11)},
+        {"integer line doubled (step)", with_inserted(base, 7, "2")},
+        {"long line doubled (VBY)", with_inserted(base, 23, "1")},
+        {"real line doubled (ne)", with_inserted(base, 11, "0.2")},
+        {"end marker line missing", without_line(base, 69)},
         {"end marker 998", with_line(base, 69, "998")},
         {"end marker a word", with_line(base, 69, "end")},
         {"file ends after line 40", join_lines([&] {

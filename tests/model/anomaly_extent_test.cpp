@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <vector>
 
 #include "core/numerical_stop.hpp"
 #include "model_fixture.hpp"
@@ -39,55 +40,40 @@ void disturb(Gw& gw, int c, double d2, double d3) {
 
 }  // namespace
 
-TEST(anomaly_extent, undisturbed_field_has_no_extent) {
-    const Gw gw = section(1);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1), -1.0);
-    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
-}
-
-TEST(anomaly_extent, deviations_upstream_of_the_scan_are_not_seen) {
-    Gw gw = section(3);
-    disturb(gw, 1, 5, 5);
-    disturb(gw, 2, 5, 5);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1), -1.0);
-    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
-}
-
-TEST(anomaly_extent, one_layer_counts_for_type_1_the_mean_for_type_2) {
-    Gw gw = section(1);
-    disturb(gw, 2, 3.0, 0.0);   // largest 3 K, mean 1.5 K
-    disturb(gw, 3, -1.5, 0.0);  // cooling counts alike: largest 1.5 K, mean 0.75 K
-    // type 1: the last column reaching 1 K is 3 (1.5 K), the next has 0: 1 K is crossed a third of the way.
-    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1), 30.0 + 0.5 / 1.5 * 10.0);
-    // type 2: column 2 (1.5 K) is the last, column 3 has 0.75 K: 1 K at two thirds of the way.
-    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1), 20.0 + 0.5 / 0.75 * 10.0);
-    disturb(gw, 2, 1.8, 0.0);  // mean 0.9 K
-    disturb(gw, 3, 0.0, 0.0);
-    EXPECT_EQ(anomaly_extent(gw, 2, 1), -1.0);
-}
-
-TEST(anomaly_extent, anomaly_reaching_the_end_of_the_section_gives_the_negated_position) {
-    // With two upstream columns the end region starts at column 8 - 1 - 2 = 5.
-    Gw gw = section(2);
-    disturb(gw, 5, 2.0, 2.0);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1), -50.0);
-    EXPECT_EQ(anomaly_extent(gw, 2, 1), -50.0);
-    // One column earlier the position is measured.
-    Gw before = section(2);
-    disturb(before, 4, 2.0, 2.0);
-    EXPECT_DOUBLE_EQ(anomaly_extent(before, 1, 1), 40.0 + 1.0 / 2.0 * 10.0);
-}
-
-TEST(anomaly_extent, exactly_one_kelvin_is_the_column_position) {
-    Gw gw = section(1);
-    disturb(gw, 3, 1.0, 1.0);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1), 30.0);
-    // The last scanned column and the one after it both exactly at 1 K: no 0/0.
-    Gw end = section(1);
-    disturb(end, 7, 1.0, 1.0);
-    disturb(end, 8, 1.0, 1.0);
-    EXPECT_EQ(anomaly_extent(end, 1, 1), 70.0);
-    EXPECT_EQ(anomaly_extent(end, 2, 1), 70.0);
+TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
+    struct Deviation {
+        int c;
+        double d2, d3;  // the two filter layers of column c
+    };
+    struct Case {
+        const char* name;
+        int ncol_up;
+        std::vector<Deviation> deviations;
+        double largest, mean;  // the extents of type 1 and type 2
+    };
+    const Case cases[] = {
+        {"undisturbed field", 1, {}, -1.0, -1.0},
+        {"deviations upstream of the scan are not seen", 3, {{1, 5, 5}, {2, 5, 5}}, -1.0, -1.0},
+        // Type 1: the last column reaching 1 K is 3 (1.5 K), the next has 0: crossed a third of the
+        // way. Type 2: column 2 (mean 1.5 K) is the last, column 3 has 0.75 K: two thirds of the way.
+        // Cooling counts like warming.
+        {"one layer counts for type 1, the mean for type 2", 1, {{2, 3.0, 0.0}, {3, -1.5, 0.0}},
+         30.0 + 0.5 / 1.5 * 10.0, 20.0 + 0.5 / 0.75 * 10.0},
+        {"one layer above 1 K, the mean below", 1, {{2, 1.8, 0.0}}, 20.0 + 0.8 / 1.8 * 10.0, -1.0},
+        // With two upstream columns the end region starts at column 8 - 1 - 2 = 5.
+        {"anomaly reaching the end of the section gives the negated position", 2, {{5, 2.0, 2.0}}, -50.0, -50.0},
+        {"one column before the end region the position is measured", 2, {{4, 2.0, 2.0}}, 45.0, 45.0},
+        {"exactly 1 K is the column position", 1, {{3, 1.0, 1.0}}, 30.0, 30.0},
+        {"last scanned column and the next both exactly at 1 K: no 0/0", 1, {{7, 1.0, 1.0}, {8, 1.0, 1.0}}, 70.0,
+         70.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Gw gw = section(c.ncol_up);
+        for (const Deviation& d : c.deviations) disturb(gw, d.c, d.d2, d.d3);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1), c.largest);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1), c.mean);
+    }
 }
 
 TEST(output_spacing, bands_include_their_upper_bound) {

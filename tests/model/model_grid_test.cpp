@@ -56,35 +56,45 @@ TEST(layer_counts, zones_round_to_layers_with_halves_down) {
     }
 }
 
-TEST(layer_counts, filter_section_without_layer_is_rejected) {
-    ModelRecord r;
-    r.gw.VBY = 0;
-    r.gw.zB = 1.0;
-    r.gw.LFB = 0.2;  // 0.4 layers round to 0, and 0.5 truncates to 0
-    r.gw.Gdz = 0.5;
-    EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_NE(r.gw.log, nullptr);
-    const std::string log = testsupport::read_file(r.log_path());
-    EXPECT_EQ(log.substr(log.find("\n2 nz     ")), "\n2 nz     13\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n");
-}
-
-TEST(layer_counts, negative_zone_is_rejected) {
-    ModelRecord r;
-    r.gw.nst = -2.0;
-    EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_NE(r.gw.log, nullptr);
-    const std::string log = testsupport::read_file(r.log_path());
-    EXPECT_NE(log.find("\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"), std::string::npos);
-}
-
-TEST(layer_counts, layer_count_beyond_int_is_a_storage_error) {
-    ModelRecord r;
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    r.gw.Gdz = 1e-12;
-    EXPECT_EQ(layer_counts(r.gw), 1);
-    EXPECT_NE(r.gw.log, nullptr);
-    const std::string log = testsupport::read_file(r.log_path());
-    EXPECT_EQ(log.rfind("\n0 Fehler Speicherbedarf zu gro\xDF = ", 0), 0u);
+TEST(layer_counts, zones_the_grid_cannot_hold_are_rejected_with_one_entry) {
+    struct Case {
+        const char* name;
+        int VBY;
+        double zB, LFB, nst, Gdz;
+        const char* counts;  // the nz line logged before the entry; nullptr: the entry opens the log
+        const char* entry;   // the log's last entry; where it gives a size in MB, its beginning
+    };
+    const Case cases[] = {
+        {"filter section without a layer: 0.4 layers round to 0, and 0.5 truncates to 0", 0, 1.0, 0.2, 2.0, 0.5,
+         "\n2 nz     13", "\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n"},
+        {"negative zone below the filter", 1, 0.0, 0.0, -2.0, 0.5, "\n2 nz     11",
+         "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"},
+        {"layer count beyond int: a storage error", 1, 0.0, 0.0, 2.0, 1e-12, nullptr,
+         "\n0 Fehler Speicherbedarf zu gro\xDF = "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ModelRecord r;
+        ASSERT_EQ(grid_counts(r.gw), 0);
+        r.gw.VBY = c.VBY;
+        r.gw.zB = c.zB;
+        r.gw.LFB = c.LFB;
+        r.gw.nst = c.nst;
+        r.gw.Gdz = c.Gdz;
+        EXPECT_EQ(layer_counts(r.gw), 1);
+        EXPECT_NE(r.gw.log, nullptr);
+        const std::string log = testsupport::read_file(r.log_path());
+        EXPECT_EQ(testsupport::count_of(log, "\n0 "), 1);
+        const std::size_t at = log.rfind("\n0 ");
+        ASSERT_NE(at, std::string::npos) << log;
+        EXPECT_TRUE(log.substr(at).starts_with(c.entry)) << log;
+        EXPECT_TRUE(log.ends_with("\n"));
+        if (c.counts == nullptr) {
+            EXPECT_EQ(at, 0u) << log;
+        } else {
+            EXPECT_TRUE(log.substr(0, at).ends_with(c.counts)) << log;
+        }
+    }
 }
 
 TEST(allocate_model, grid_size_lines_follow_the_allocation) {

@@ -2,6 +2,11 @@
 // and, for one small case, byte for byte against a reviewed result.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,25 +88,102 @@ TEST(end_to_end, small_cooling_well_reproduces_its_reviewed_log_and_result_file)
     expect_complete_layout(r.result, 4, 7);
 }
 
-TEST(end_to_end, every_bundled_example_writes_a_complete_result_file) {
-    int examples = 0;
+namespace {
+
+// A bundled example with the numbers an engineer reads from its log, and its result file's
+// size and FNV-1a checksum, which pin every other byte of it.
+struct Example {
+    const char* file;
+    const char* Bmax;       // the log's width line
+    const char* Lmax;       // the log's 1 K extent line, up to the text
+    const char* Lmax_mean;  // the same for the filter-layer mean
+    const char* axes;       // the log's ellipse line
+    std::size_t result_size;
+    std::uint64_t result_fnv1a;
+};
+
+const Example kExamples[] = {
+    {"varn_input.txt", "\n4 Bmax   70.628119\n", "\n4 221.984513    Maximale Ausbreitung",
+     "\n4 216.576761    Maximale Ausbreitung",
+     "\n4 Hauptachsen der Ausbreitungsellipse LX = 225.000000   LY = 64.112854  \n", 1143254,
+     0x0bd93a75c7c9e06aULL},
+    {"cooling_well_input.txt", "\n4 Bmax   131.839156\n", "\n4 188.712034    Maximale Ausbreitung",
+     "\n4 184.480116    Maximale Ausbreitung",
+     "\n4 Hauptachsen der Ausbreitungsellipse LX = 200.000000   LY = 60.000000  \n", 1058115,
+     0xde94c8c864506e9aULL},
+};
+
+std::uint64_t fnv1a(const std::string& bytes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : bytes) {
+        h ^= static_cast<unsigned char>(c);
+        h *= 0x100000001b3ULL;
+    }
+    return h;
+}
+
+// The number that follows label in text, as the report prints lengths: "%.2f m".
+std::string metres_after(const std::string& text, const std::string& label) {
+    const auto at = text.find(label);
+    if (at == std::string::npos) return "missing " + label;
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.2f m", std::stod(text.substr(at + label.size())));
+    return shown;
+}
+
+// Names the example in the test's name instead of its bytes.
+void PrintTo(const Example& e, std::ostream* os) { *os << e.file; }
+
+class bundled_example : public testing::TestWithParam<Example> {};
+
+}  // namespace
+
+// Each example runs once: the run's files are pinned, and varn-report then turns the same run
+// directory into a page that shows the run's key numbers.
+TEST_P(bundled_example, pins_its_extents_widths_and_result_file_and_reports_them) {
+    const Example& e = GetParam();
+    testsupport::ScratchDir dir;
+    testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/" + e.file));
+    const auto run = testsupport::run_in(dir.path(), VARN_EXE);
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    EXPECT_TRUE(run.out.ends_with("*\n Result Heat = 0"));
+    const std::string log = read_file(dir / "log.txt");
+    const std::string result = read_file(dir / "varn_output.txt");
+    EXPECT_TRUE(log.ends_with("\n2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+    for (const char* line : {e.Bmax, e.Lmax, e.Lmax_mean, e.axes}) EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_EQ(result.size(), e.result_size);
+    EXPECT_EQ(fnv1a(result), e.result_fnv1a);
+    const int mon = logged_int(log, "\n3 mon    ");
+    const int nz = logged_int(log, "\n2 nz     ");
+    ASSERT_TRUE(mon > 0 && nz > 0);
+    expect_complete_layout(result, mon, nz);
+
+    const auto report = testsupport::run_in(dir.path(), VARN_REPORT_EXE);
+    ASSERT_EQ(report.exit_status, 0) << report.err;
+    const std::string page = read_file(dir / "varn_report.html");
+    ASSERT_FALSE(page.empty());
+    // The pinned lines were found in the log, so their numbers are the run's.
+    for (const std::string& shown : {metres_after(log, "\n4 Bmax   "), metres_after(e.Lmax, "\n4 "),
+                                     metres_after(e.Lmax_mean, "\n4 "),
+                                     metres_after(log, "LX = ") + " &#215; " + metres_after(log, "LY = ")})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(end_to_end, bundled_example, testing::ValuesIn(kExamples),
+                         [](const testing::TestParamInfo<Example>& info) {
+                             std::string name = info.param.file;
+                             name.resize(name.find('.'));
+                             return name;
+                         });
+
+TEST(end_to_end, every_bundled_example_has_its_pinned_numbers) {
     for (const auto& entry : std::filesystem::directory_iterator(VARN_EXAMPLES)) {
         if (entry.path().extension() != ".txt") continue;
-        ++examples;
-        SCOPED_TRACE(entry.path().filename().string());
-        const testsupport::VarnRun r = run_varn(read_file(entry.path()));
-        EXPECT_EQ(r.exit_status, 0);
-        EXPECT_TRUE(r.out.ends_with("*\n Result Heat = 0"));
-        EXPECT_EQ(r.log.rfind("\n_______________________________________________\n", 0), 0u);
-        EXPECT_TRUE(r.log.ends_with("\n2 SUCESS - PROGRAMM TERMINATES CORRECT"));
-        EXPECT_EQ(r.log.find("nan"), std::string::npos);
-        EXPECT_EQ(r.result.find("nan"), std::string::npos);
-        const int mon = logged_int(r.log, "\n3 mon    ");
-        const int nz = logged_int(r.log, "\n2 nz     ");
-        ASSERT_TRUE(mon > 0 && nz > 0);
-        expect_complete_layout(r.result, mon, nz);
+        const std::string name = entry.path().filename().string();
+        EXPECT_TRUE(std::any_of(std::begin(kExamples), std::end(kExamples),
+                                [&](const Example& e) { return name == e.file; }))
+            << name << " runs in no test: add its numbers to kExamples";
     }
-    EXPECT_GE(examples, 2);
 }
 
 TEST(end_to_end, one_year_simulates_two_and_writes_the_header_in_the_first) {

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "support/files.hpp"
 #include "support/log_banner.hpp"
@@ -47,27 +48,37 @@ TEST(program_entry, result_file_that_cannot_be_opened_is_logged) {
     EXPECT_TRUE(fs::is_directory(dir / "varn_output.txt"));
 }
 
-TEST(program_entry, help_and_version_print_and_touch_no_file) {
-    ScratchDir dir;
-    const auto help = run_in(dir.path(), VARN_EXE, "--help");
-    EXPECT_EQ(help.exit_status, 0);
-    EXPECT_NE(help.out.find("varn_input.txt"), std::string::npos);
-    EXPECT_NE(help.out.find("README"), std::string::npos);
-    const auto version = run_in(dir.path(), VARN_EXE, "--version");
-    EXPECT_EQ(version.exit_status, 0);
-    EXPECT_EQ(version.out.rfind("varn ", 0), 0u);
-    EXPECT_TRUE(fs::is_empty(dir.path()));
-}
-
-TEST(program_entry, any_other_argument_prints_usage_and_exits_2_without_touching_files) {
-    ScratchDir dir;
-    for (const char* args : {"-x", "varn_input.txt", "--help extra"}) {
-        const auto r = run_in(dir.path(), VARN_EXE, args);
-        EXPECT_EQ(r.exit_status, 2) << args;
-        EXPECT_EQ(r.out, "") << args;
-        EXPECT_NE(r.err.find("usage: varn"), std::string::npos) << args;
+TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
+    struct Case {
+        const char* args;
+        int exit_status;
+        const char* out_begins;             // nullptr: nothing on standard output
+        std::vector<const char*> out_has;   // parts of standard output
+        const char* err_has;                // nullptr: standard error not checked
+    };
+    const Case cases[] = {
+        {"--help", 0, "", {"varn_input.txt", "README"}, nullptr},
+        {"--version", 0, "varn ", {}, nullptr},
+        {"-x", 2, nullptr, {}, "usage: varn"},
+        {"varn_input.txt", 2, nullptr, {}, "usage: varn"},
+        {"--help extra", 2, nullptr, {}, "usage: varn"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        ScratchDir dir;
+        const auto r = run_in(dir.path(), VARN_EXE, c.args);
+        EXPECT_EQ(r.exit_status, c.exit_status);
+        if (c.out_begins == nullptr) {
+            EXPECT_EQ(r.out, "");
+        } else {
+            EXPECT_TRUE(r.out.starts_with(c.out_begins)) << r.out;
+        }
+        for (const char* part : c.out_has) EXPECT_NE(r.out.find(part), std::string::npos) << part;
+        if (c.err_has != nullptr) {
+            EXPECT_NE(r.err.find(c.err_has), std::string::npos) << r.err;
+        }
+        EXPECT_TRUE(fs::is_empty(dir.path()));
     }
-    EXPECT_TRUE(fs::is_empty(dir.path()));
 }
 
 TEST(program_entry, input_errors_print_their_code_and_exit_with_it) {
