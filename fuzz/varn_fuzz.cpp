@@ -97,7 +97,7 @@ std::string slurp(const char* path) {
 TemperatureRange printable_temperatures() {
     Gw probe;
     probe.log = std::fopen("/dev/null", "w");
-    const int code = setup_model(probe, "varn_input.txt");
+    const int code = setup_model(probe, open_parameter_file("varn_input.txt"));
     log_close(probe);
     if (code != 0) {
         std::fprintf(stderr, "varn_fuzz: the set-up fails for a file whose run succeeded\n");

@@ -138,12 +138,29 @@ bool read_all(Nc& nc, FieldsFile& out) {
 
 }  // namespace
 
+// A short global text attribute, or "" when it is absent, not text or implausibly long.
+static std::string text_attribute(int id, const char* name) {
+    nc_type type = NC_NAT;
+    std::size_t len = 0;
+    if (nc_inq_att(id, NC_GLOBAL, name, &type, &len) != NC_NOERR || type != NC_CHAR || len > 64) return "";
+    std::string text(len, '\0');
+    if (len > 0 && nc_get_att_text(id, NC_GLOBAL, name, text.data()) != NC_NOERR) return "";
+    // Only the plain words the writer uses reach the page.
+    for (const char c : text)
+        if (!((c >= 'a' && c <= 'z') || c == '_')) return "";
+    return text;
+}
+
 bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
     out = FieldsFile{};
     Nc nc{-1, path, &err};
     const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
     if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
     const bool ok = read_all(nc, out);
+    if (ok) {
+        out.conduction = text_attribute(nc.id, "conduction");
+        out.site_values = text_attribute(nc.id, "site_values");
+    }
     nc_close(nc.id);
     return ok;
 }

@@ -24,6 +24,9 @@ struct FieldsFile {
     // filter-layer mean, m; NaN where the run could not determine it.
     std::vector<double> extent, extent_mean;
     double ellipse_lx = 0.0, ellipse_ly = 0.0;  // axes of the anomaly ellipse, m
+    // How the run was made, from the file's global attributes; empty when the file does not say.
+    std::string conduction;   // "specified" or "consistent"
+    std::string site_values;  // "fixed" or "input"
 };
 
 // Reads and checks the file; false with `err` (line 0) on the first fault.

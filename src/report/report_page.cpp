@@ -157,6 +157,12 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
 
     html += "<h2>Key figures</h2>\n";
     key_figures(html, result, log);
+    // The fields file tells how the run was made; the log keeps its established entries only.
+    if (fields != nullptr && !fields->conduction.empty())
+        html += fields->conduction == "consistent"
+                    ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (each cell's exchange divided by "
+                      "its own thickness and width, varn --conduction=consistent).</p>\n"
+                    : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;

@@ -48,6 +48,32 @@ TEST(read_fields_file, reads_coordinates_change_and_extents_with_missing_values_
     EXPECT_TRUE(std::isnan(f.extent_mean[2]));  // -1: could not be determined
     EXPECT_EQ(f.ellipse_lx, 10.0);
     EXPECT_EQ(report::largest_extent(f), 12.5);
+    EXPECT_EQ(f.conduction, "");  // the fixture does not say
+}
+
+TEST(read_fields_file, reads_how_the_run_was_made_and_ignores_what_is_not_a_plain_word) {
+    if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    struct Case {
+        const char* attributes;
+        const char* conduction;
+        const char* site_values;
+    };
+    const Case cases[] = {
+        {":conduction = \"consistent\" ; :site_values = \"input\" ;", "consistent", "input"},
+        {":conduction = \"<script>\" ;", "", ""},
+        {":conduction = 3 ;", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        ScratchDir dir;
+        report::FieldsFile f;
+        report::ReadError err;
+        const std::string title = ":title = \"varn fields\" ;";
+        ASSERT_TRUE(report::read_fields_file(make_fields(dir, title, title + " " + c.attributes), f, err))
+            << report::error_text(err);
+        EXPECT_EQ(f.conduction, c.conduction);
+        EXPECT_EQ(f.site_values, c.site_values);
+    }
 }
 
 TEST(read_fields_file, refuses_a_file_that_no_run_writes_naming_what_is_wrong) {
