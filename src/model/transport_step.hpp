@@ -26,6 +26,8 @@ struct TransportWork {
     std::vector<double> hx, gx, pair_width;
     std::vector<unsigned char> x_open;
     std::vector<double> gz;
+    // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state.
+    std::vector<double> gz_cell;
     // The section's borders as the field holds them when the step's conduction starts:
     // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
     std::vector<double> west, east, bottom;
