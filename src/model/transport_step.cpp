@@ -145,7 +145,12 @@ void rhs_edges(int nz, double top, double below, const double* tw, const double*
 
 }  // namespace
 
-void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
+namespace {
+
+// The right-hand side, and with Predict also the predictor pred[j] = h·dydt[j] + y[j] of the
+// integrator's first trial step, written while each cell's slope is still in a register.
+template <bool Predict>
+void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double top = gw.T_BC_now;
@@ -172,6 +177,7 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
         // below are taken from pairs already loaded (shuffled), which saves three of the nine
         // loads per pair; the terms and their order are those of the scalar loop below.
         if (j + 1 <= last) {
+            const __m128d hv = _mm_set1_pd(h);
             __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
             prev = _mm_unpacklo_pd(prev, prev);
             __m128d cur = _mm_loadu_pd(v + j);
@@ -186,7 +192,9 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
                 const __m128d east = _mm_mul_pd(_mm_loadu_pd(g + j - 1 + nz), _mm_sub_pd(_mm_loadu_pd(v + j + nz), cur));
                 const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
                 const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
-                _mm_storeu_pd(d + j, _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower));
+                const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
+                _mm_storeu_pd(d + j, slope);
+                if constexpr (Predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
                 prev = cur;
                 cur = next;
                 fcur = fnext;
@@ -200,6 +208,7 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
             const double upper = f[j] * (v[j - 1] - t);
             const double lower = f[j + 1] * (v[j + 1] - t);
             d[j] = west + east + upper + lower;
+            if constexpr (Predict) pred[j] = h * d[j] + t;
         }
     }
     for (int c = 1; c <= ncol; ++c) {
@@ -215,9 +224,16 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
         double* out = dydt + base + 1;
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
-        if (bulk && west_open && east_open && c > 1 && c < ncol)
+        if (bulk && west_open && east_open && c > 1 && c < ncol) {
             rhs_edges(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else if (west_open && east_open)
+            if constexpr (Predict) {
+                double* p = pred + base + 1;
+                p[0] = h * out[0] + tc[0];
+                p[nz - 1] = h * out[nz - 1] + tc[nz - 1];
+            }
+            continue;
+        }
+        if (west_open && east_open)
             rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
         else if (west_open)
             rhs_column<true, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
@@ -225,7 +241,22 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
             rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
         else
             rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
+        if constexpr (Predict) {
+            double* p = pred + base + 1;
+            for (int i = 0; i < nz; ++i) p[i] = h * out[i] + tc[i];
+        }
     }
+}
+
+}  // namespace
+
+void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
+    section_slopes<false>(gw, work, y, dydt, 0.0, nullptr);
+}
+
+void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt, double h,
+                         double* pred) {
+    section_slopes<true>(gw, work, y, dydt, h, pred);
 }
 
 void well_columns(Gw& gw, int im) {
@@ -275,6 +306,20 @@ void lateral_loss(Gw& gw) {
     }
 }
 
+namespace {
+
+// The section's right-hand side for the integrator, with the fused predictor it offers.
+struct SectionRhs {
+    Gw& gw;
+    const TransportWork& work;
+    void operator()(double t, const double* y, double* dydt) const { rhs_section(gw, work, t, y, dydt); }
+    void operator()(double t, const double* y, double* dydt, double h, double* pred) const {
+        rhs_section_predict(gw, work, t, y, dydt, h, pred);
+    }
+};
+
+}  // namespace
+
 bool transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
@@ -297,7 +342,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
     } else {
         section_factors(gw, work);
-        const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
+        const SectionRhs rhs{gw, work};
         r = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR, work.dt_ref * gw.DT_INIT,
                                work.dt_ref * gw.DT_MIN, rhs);
     }

@@ -48,6 +48,10 @@ void section_factors(const Gw& gw, TransportWork& work);
 // y (one-based, column by column). Sets row 0 of temp_xz to the surface temperature in force.
 // Needs section_factors for the current step.
 void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
+// The same, and pred[j] = h·dydt[j] + y[j] for every cell: the integrator's predictor, formed
+// while the slopes are at hand instead of in a pass of its own.
+void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt, double h,
+                         double* pred);
 
 // The pieces of a calculation step of month im, in the order transport_step runs them:
 // the well puts its water into the two columns next to it (when it pumps), the water's

@@ -14,6 +14,7 @@
 // arithmetic runs in the same order in fused loops over swapped buffers.
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -128,10 +129,18 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
     double h = h_init;
     do {
         const double t = t0 + tau;
-        rhs(t, static_cast<const double*>(w), k1);
-        if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
         const double h_scale = h;
         if (tau + h > span) h = (span - tau) + varn::kHeunTiny;
+        // A right-hand side that can form the first trial's predictor along with the slopes
+        // saves the predictor's pass over the state; a retry after a halving forms its own.
+        bool predicted = false;
+        if constexpr (std::is_invocable_v<Rhs&, double, const double*, double*, double, double*>) {
+            rhs(t, static_cast<const double*>(w), k1, h, y_trial);
+            predicted = true;
+        } else {
+            rhs(t, static_cast<const double*>(w), k1);
+        }
+        if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
 
         double err_max = 0.0;
         for (;;) {
@@ -141,7 +150,8 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
                 return out;
             }
             ++out.trials;
-            heun_detail::predict(n, w, k1, h, y_trial);
+            if (!predicted) heun_detail::predict(n, w, k1, h, y_trial);
+            predicted = false;
             rhs(t + h, static_cast<const double*>(y_trial), k2);
             err_max = heun_detail::correct(n, w, k1, k2, h_scale, 0.5 * h, y_trial);
             if (err_max <= eps) break;
