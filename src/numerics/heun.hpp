@@ -118,11 +118,17 @@ template <class Rhs>
 HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, double* y, double eps, double h_init,
                                double h_min, Rhs&& rhs) {
     s.ensure(n);
-    double* w = s.work.data();
+    // The start state is the caller's vector itself; the first corrected state goes to a
+    // scratch vector, after which the two swap roles, so y is copied back only when the last
+    // state reached sits in scratch.
+    double* w = y;
     double* y_trial = s.y_trial.data();
     double* k1 = s.k1.data();
     double* k2 = s.k2.data();
-    for (int i = 1; i <= n; ++i) w[i] = y[i];
+    const auto hand_back = [&] {
+        if (w != y)
+            for (int i = 1; i <= n; ++i) y[i] = w[i];
+    };
 
     HeunOutcome out;
     double tau = 0.0;
@@ -146,7 +152,7 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
         for (;;) {
             if (out.trials == s.trial_budget) {
                 out.budget_spent = true;
-                for (int i = 1; i <= n; ++i) y[i] = w[i];
+                hand_back();
                 return out;
             }
             ++out.trials;
@@ -169,6 +175,6 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
         h = h_next;
     } while (tau < span);
 
-    for (int i = 1; i <= n; ++i) y[i] = w[i];
+    hand_back();
     return out;
 }
