@@ -24,8 +24,10 @@ build() {  # source dir, build dir
 }
 build "$tmp/base" "$tmp/base/build"
 build "$root" "$root/build-release"
-old="$tmp/base/build/src/varn"
-new="$root/build-release/src/varn"
+# The program sits in the build folder itself or, in older trees, in its src/ folder.
+program() { if [ -x "$1/varn" ]; then echo "$1/varn"; else echo "$1/src/varn"; fi; }
+old="$(program "$tmp/base/build")"
+new="$(program "$root/build-release")"
 
 "$root/bench/same_bytes.sh" "$old" "$new" > "$tmp/same.txt" || { cat "$tmp/same.txt"; exit 1; }
 cat "$tmp/same.txt"

@@ -5,6 +5,10 @@
 #include <limits>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/constants.hpp"
 #include "model/model_grid.hpp"
 #include "model/step_length.hpp"
@@ -30,6 +34,13 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
         for (int k = 1; k <= nz + 1; ++k)
             g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
     }
+    // The same vertical factors per cell of the state: entry j is the face above cell j, so
+    // entry j+1 is the face below it for every cell but a column's lowest.
+    for (int c = 1; c <= ncol; ++c) {
+        const double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
+        double* f = work.gz_cell.data() + sz(static_cast<long long>(c - 1) * nz + 1);
+        for (int k = 0; k < nz; ++k) f[k] = g[k];
+    }
     for (int c = 1; c <= ncol + 1; ++c) {
         double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * nz);
         for (int k = 1; k <= nz; ++k) h[k - 1] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
@@ -52,6 +63,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
         work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
         work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
+        work.gz_cell.assign(sz(n + 2), 0.0);
         work.west.assign(sz(nz + 2), 0.0);
         work.east.assign(sz(nz + 2), 0.0);
         work.bottom.assign(sz(ncol + 2), 0.0);
@@ -115,9 +127,30 @@ void rhs_column(int nz, double top, double below, const double* tw, const double
     cell(nz - 1, tc[nz - 2], below);
 }
 
+// The top and bottom cell of a column whose inner cells the contiguous pass has done (both
+// faces open, nz >= 3): the same terms in the same order as rhs_column.
+void rhs_edges(int nz, double top, double below, const double* tw, const double* tc, const double* te,
+               const double* fw, const double* fe, const double* fz, double* out) {
+    const auto cell = [&](int i, double up, double down) {
+        const double t = tc[i];
+        const double west = fw[i] * (tw[i] - t);
+        const double east = fe[i] * (te[i] - t);
+        const double upper = fz[i] * (up - t);
+        const double lower = fz[i + 1] * (down - t);
+        out[i] = west + east + upper + lower;
+    };
+    cell(0, top, tc[1]);
+    cell(nz - 1, tc[nz - 2], below);
+}
+
 }  // namespace
 
-void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
+namespace {
+
+// The right-hand side, and with Predict also the predictor pred[j] = h·dydt[j] + y[j] of the
+// integrator's first trial step, written while each cell's slope is still in a register.
+template <bool Predict>
+void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double top = gw.T_BC_now;
@@ -127,6 +160,57 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
 
     const double* gx = work.gx.data();
     const double* gz = work.gz.data();
+    // Inner columns (2..ncol-1) in one contiguous pass over the state: every cell with its
+    // four neighbours in the state vector. The top and bottom cell of each column and every
+    // column with a closed face get the wrong neighbours here and are written again below, so
+    // the pass needs no branch and vectorises.
+    const bool bulk = nz >= 3 && ncol >= 3;
+    if (bulk) {
+        const double* __restrict v = y;
+        const double* __restrict g = gx;
+        const double* __restrict f = work.gz_cell.data();
+        double* __restrict d = dydt;
+        const int last = (ncol - 1) * nz;
+        int j = nz + 1;
+#if defined(__SSE2__)
+        // Two cells per instruction. The upper and lower neighbours and the factor of the face
+        // below are taken from pairs already loaded (shuffled), which saves three of the nine
+        // loads per pair; the terms and their order are those of the scalar loop below.
+        if (j + 1 <= last) {
+            const __m128d hv = _mm_set1_pd(h);
+            __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
+            prev = _mm_unpacklo_pd(prev, prev);
+            __m128d cur = _mm_loadu_pd(v + j);
+            __m128d fcur = _mm_loadu_pd(f + j);
+            for (; j + 1 <= last; j += 2) {
+                const __m128d next = _mm_loadu_pd(v + j + 2);
+                const __m128d fnext = _mm_loadu_pd(f + j + 2);
+                const __m128d up = _mm_shuffle_pd(prev, cur, 1);    // v[j-1], v[j]
+                const __m128d down = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
+                const __m128d flow = _mm_shuffle_pd(fcur, fnext, 1);
+                const __m128d west = _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - nz), cur));
+                const __m128d east = _mm_mul_pd(_mm_loadu_pd(g + j - 1 + nz), _mm_sub_pd(_mm_loadu_pd(v + j + nz), cur));
+                const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
+                const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
+                const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
+                _mm_storeu_pd(d + j, slope);
+                if constexpr (Predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+                prev = cur;
+                cur = next;
+                fcur = fnext;
+            }
+        }
+#endif
+        for (; j <= last; ++j) {
+            const double t = v[j];
+            const double west = g[j - 1] * (v[j - nz] - t);
+            const double east = g[j - 1 + nz] * (v[j + nz] - t);
+            const double upper = f[j] * (v[j - 1] - t);
+            const double lower = f[j + 1] * (v[j + 1] - t);
+            d[j] = west + east + upper + lower;
+            if constexpr (Predict) pred[j] = h * d[j] + t;
+        }
+    }
     for (int c = 1; c <= ncol; ++c) {
         const long long base = static_cast<long long>(c - 1) * nz;
         // tc[i], tw[i], te[i]: layer i+1 of this column and of its western and eastern neighbours.
@@ -140,6 +224,15 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
         double* out = dydt + base + 1;
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
+        if (bulk && west_open && east_open && c > 1 && c < ncol) {
+            rhs_edges(nz, top, below, tw, tc, te, fw, fe, fz, out);
+            if constexpr (Predict) {
+                double* p = pred + base + 1;
+                p[0] = h * out[0] + tc[0];
+                p[nz - 1] = h * out[nz - 1] + tc[nz - 1];
+            }
+            continue;
+        }
         if (west_open && east_open)
             rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
         else if (west_open)
@@ -148,7 +241,22 @@ void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* 
             rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
         else
             rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
+        if constexpr (Predict) {
+            double* p = pred + base + 1;
+            for (int i = 0; i < nz; ++i) p[i] = h * out[i] + tc[i];
+        }
     }
+}
+
+}  // namespace
+
+void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
+    section_slopes<false>(gw, work, y, dydt, 0.0, nullptr);
+}
+
+void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt, double h,
+                         double* pred) {
+    section_slopes<true>(gw, work, y, dydt, h, pred);
 }
 
 void well_columns(Gw& gw, int im) {
@@ -198,6 +306,20 @@ void lateral_loss(Gw& gw) {
     }
 }
 
+namespace {
+
+// The section's right-hand side for the integrator, with the fused predictor it offers.
+struct SectionRhs {
+    Gw& gw;
+    const TransportWork& work;
+    void operator()(double t, const double* y, double* dydt) const { rhs_section(gw, work, t, y, dydt); }
+    void operator()(double t, const double* y, double* dydt, double h, double* pred) const {
+        rhs_section_predict(gw, work, t, y, dydt, h, pred);
+    }
+};
+
+}  // namespace
+
 bool transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
@@ -220,7 +342,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
     } else {
         section_factors(gw, work);
-        const auto rhs = [&gw, &work](double t, const double* y, double* dydt) { rhs_section(gw, work, t, y, dydt); };
+        const SectionRhs rhs{gw, work};
         r = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR, work.dt_ref * gw.DT_INIT,
                                work.dt_ref * gw.DT_MIN, rhs);
     }

@@ -26,6 +26,8 @@ struct TransportWork {
     std::vector<double> hx, gx, pair_width;
     std::vector<unsigned char> x_open;
     std::vector<double> gz;
+    // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state.
+    std::vector<double> gz_cell;
     // The section's borders as the field holds them when the step's conduction starts:
     // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
     std::vector<double> west, east, bottom;
@@ -46,6 +48,10 @@ void section_factors(const Gw& gw, TransportWork& work);
 // y (one-based, column by column). Sets row 0 of temp_xz to the surface temperature in force.
 // Needs section_factors for the current step.
 void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
+// The same, and pred[j] = h·dydt[j] + y[j] for every cell: the integrator's predictor, formed
+// while the slopes are at hand instead of in a pass of its own.
+void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt, double h,
+                         double* pred);
 
 // The pieces of a calculation step of month im, in the order transport_step runs them:
 // the well puts its water into the two columns next to it (when it pumps), the water's

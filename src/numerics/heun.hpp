@@ -14,6 +14,7 @@
 // arithmetic runs in the same order in fused loops over swapped buffers.
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -117,31 +118,46 @@ template <class Rhs>
 HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, double* y, double eps, double h_init,
                                double h_min, Rhs&& rhs) {
     s.ensure(n);
-    double* w = s.work.data();
+    // The start state is the caller's vector itself; the first corrected state goes to a
+    // scratch vector, after which the two swap roles, so y is copied back only when the last
+    // state reached sits in scratch.
+    double* w = y;
     double* y_trial = s.y_trial.data();
     double* k1 = s.k1.data();
     double* k2 = s.k2.data();
-    for (int i = 1; i <= n; ++i) w[i] = y[i];
+    const auto hand_back = [&] {
+        if (w != y)
+            for (int i = 1; i <= n; ++i) y[i] = w[i];
+    };
 
     HeunOutcome out;
     double tau = 0.0;
     double h = h_init;
     do {
         const double t = t0 + tau;
-        rhs(t, static_cast<const double*>(w), k1);
-        if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
         const double h_scale = h;
         if (tau + h > span) h = (span - tau) + varn::kHeunTiny;
+        // A right-hand side that can form the first trial's predictor along with the slopes
+        // saves the predictor's pass over the state; a retry after a halving forms its own.
+        bool predicted = false;
+        if constexpr (std::is_invocable_v<Rhs&, double, const double*, double*, double, double*>) {
+            rhs(t, static_cast<const double*>(w), k1, h, y_trial);
+            predicted = true;
+        } else {
+            rhs(t, static_cast<const double*>(w), k1);
+        }
+        if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
 
         double err_max = 0.0;
         for (;;) {
             if (out.trials == s.trial_budget) {
                 out.budget_spent = true;
-                for (int i = 1; i <= n; ++i) y[i] = w[i];
+                hand_back();
                 return out;
             }
             ++out.trials;
-            heun_detail::predict(n, w, k1, h, y_trial);
+            if (!predicted) heun_detail::predict(n, w, k1, h, y_trial);
+            predicted = false;
             rhs(t + h, static_cast<const double*>(y_trial), k2);
             err_max = heun_detail::correct(n, w, k1, k2, h_scale, 0.5 * h, y_trial);
             if (err_max <= eps) break;
@@ -159,6 +175,6 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
         h = h_next;
     } while (tau < span);
 
-    for (int i = 1; i <= n; ++i) y[i] = w[i];
+    hand_back();
     return out;
 }

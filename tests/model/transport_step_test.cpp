@@ -72,7 +72,7 @@ void build_ready(ModelRecord& r, TransportWork& work) {
 }  // namespace
 
 TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
-    for (const int nz : {1, 2, 5}) {
+    for (const int nz : {1, 2, 4, 5}) {
         const int ncol = 7;
         Gw gw = small_section(ncol, nz, 0, 1);
         gw.istep = 1;
@@ -103,6 +103,15 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
             EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i]))
                 << "nz " << nz << " entry " << i;
         for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+
+        // The fused predictor: the same slopes, and h·slope + y for every cell.
+        const double h = 1234.5;
+        std::vector<double> slopes(y.size(), 0.0), pred(y.size(), 0.0);
+        rhs_section_predict(gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
+        for (int i = 1; i <= ncol * nz; ++i) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[i]), std::bit_cast<std::uint64_t>(h * expected[i] + y[i])) << i;
+        }
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -134,20 +135,34 @@ struct CountingRhs {
     }
 };
 
+// The same system, offering the first trial's predictor along with the slopes.
+struct PredictingRhs : CountingRhs {
+    using CountingRhs::operator();
+    long fused = 0;
+    void operator()(double t, const double* y, double* dydt, double h, double* pred) {
+        ++fused;
+        (*this)(t, y, dydt);
+        for (int i = 1; i <= 3; ++i) pred[i] = h * dydt[i] + y[i];
+    }
+};
+
 struct Integration {
     HeunOutcome outcome;
     long calls = 0;
+    long fused = 0;
     double y[4] = {0.0, 1.5, -2.0, 3.0};
 };
 
+template <class Rhs = CountingRhs>
 Integration integrate(bool reuse, double eps, double h_min, long budget = varn::kHeunTrialBudget) {
     HeunScratch s;
     s.reuse_start = reuse;
     s.trial_budget = budget;
     Integration r;
-    CountingRhs rhs;
+    Rhs rhs;
     r.outcome = integrate_adaptive(s, 3, 2.0, 0.0, r.y, eps, 0.5, h_min, rhs);
     r.calls = rhs.calls;
+    if constexpr (std::is_same_v<Rhs, PredictingRhs>) r.fused = rhs.fused;
     return r;
 }
 
@@ -169,6 +184,20 @@ TEST(integrate_adaptive, reusing_the_start_evaluation_gives_the_same_bits_with_f
         const long steps = plain.outcome.steps, trials = plain.outcome.trials;
         EXPECT_EQ(plain.calls, 2 * steps + trials + (trials - steps));
         EXPECT_EQ(reused.calls, steps + trials);
+    }
+}
+
+TEST(integrate_adaptive, a_predictor_formed_with_the_slopes_gives_the_same_bits) {
+    for (const double h_min : {1e-9, 0.05}) {
+        const Integration plain = integrate(true, 1e-4, h_min);
+        const Integration fused = integrate<PredictingRhs>(true, 1e-4, h_min);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fused.y[i]), std::bit_cast<std::uint64_t>(plain.y[i])) << i;
+        EXPECT_EQ(fused.outcome.trials, plain.outcome.trials);
+        EXPECT_EQ(fused.outcome.warnings, plain.outcome.warnings);
+        // One fused evaluation per step (its start state), the plain form for every trial.
+        EXPECT_EQ(fused.fused, plain.outcome.steps);
+        EXPECT_EQ(fused.calls, plain.calls);
     }
 }
 
