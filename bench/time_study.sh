@@ -15,7 +15,7 @@ trap 'rm -rf "$scratch"' EXIT
 sweep() {
     local out="$1" jobs="$2" start end
     start=$(date +%s.%N)
-    "$build/src/varn-study" sweep "$root/examples/varn_input.txt" \
+    "$build/varn-study" sweep "$root/examples/varn_input.txt" \
         --vary rate_factor=0.6,0.8,1.0,1.2 --vary lamb_H=2,3 --out "$out" --jobs "$jobs" 2> /dev/null
     end=$(date +%s.%N)
     awk -v a="$start" -v b="$end" 'BEGIN { printf "%.2f", b - a }'

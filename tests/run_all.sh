@@ -42,9 +42,11 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_SANITIZE=O
 cmake --build build-sanitize -j"$jobs"
 run_ctest build-sanitize
 
+# Sixty seconds of fuzzing, split between the two targets, keep the whole command within eight
+# minutes on two cores; `fuzz/run_fuzz.sh SECONDS` runs longer by hand.
 if [ -x fuzz/run_fuzz.sh ]; then
   echo "== bounded fuzz run"
-  fuzz/run_fuzz.sh
+  fuzz/run_fuzz.sh 60
 fi
 
 # One closing line over both suites, with the reasons of the skipped tests.
