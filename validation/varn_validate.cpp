@@ -14,7 +14,6 @@
 #include "report/svg_plot.hpp"
 
 using physics::Site;
-using report::append;
 using report::Frame;
 
 namespace {
@@ -207,24 +206,24 @@ int lauwerier(const std::string& dir) {
 }
 
 int extents(const std::string& file) {
-    Series spec{"specified", {}, {}, kColours[1], false, true};
+    Series established{"specified", {}, {}, kColours[1], false, true};
     Series cons{"consistent", {}, {}, kColours[0], false, true};
     double gdz = 0, a = 0, b = 0;
     int step = 0;
     double lo = 1e300, hi = 0.0;
     while (std::scanf("%lf %d %lf %lf", &gdz, &step, &a, &b) == 4) {
-        spec.x.push_back(gdz);
-        spec.y.push_back(a);
+        established.x.push_back(gdz);
+        established.y.push_back(a);
         cons.x.push_back(gdz);
         cons.y.push_back(b);
         lo = std::fmin(lo, std::fmin(a, b));
         hi = std::fmax(hi, std::fmax(a, b));
     }
-    if (spec.x.empty()) return 1;
+    if (established.x.empty()) return 1;
     const double margin = 0.1 * (hi - lo) + 1.0;
     return write(file, chart("1 K extent of the example as layers and steps are refined", "Gdz (m)",
                              "1 K extent (m)", frame(1.1, 0.0, std::floor(lo - margin), std::ceil(hi + margin)),
-                             {spec, cons}))
+                             {established, cons}))
                ? 0
                : 1;
 }

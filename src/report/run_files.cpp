@@ -99,21 +99,6 @@ std::string quote(std::string_view line) {
     return "\"" + s + "\"";
 }
 
-std::vector<std::string_view> split_lines(std::string_view text) {
-    std::vector<std::string_view> lines;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t nl = text.find('\n', start);
-        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
-        // A file that went through a Windows editor keeps carriage returns before the breaks.
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        if (nl == std::string_view::npos) break;
-        start = nl + 1;
-    }
-    return lines;
-}
-
 // Walks a file line by line and records the first fault.
 struct Reader {
     std::vector<std::string_view> lines;

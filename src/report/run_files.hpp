@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/latin1.hpp"
+#include "core/text.hpp"
 
 namespace report {
 

@@ -62,25 +62,6 @@ double text_length(const std::string& text, double font_size) {
 
 }  // namespace
 
-void append(std::string& out, const char* fmt, ...) {
-    char buf[512];
-    va_list ap;
-    va_start(ap, fmt);
-    const int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
-    va_end(ap);
-    if (n < 0) return;
-    if (static_cast<std::size_t>(n) < sizeof buf) {
-        out.append(buf, static_cast<std::size_t>(n));
-        return;
-    }
-    std::string big(static_cast<std::size_t>(n) + 1, '\0');
-    va_start(ap, fmt);
-    std::vsnprintf(big.data(), big.size(), fmt, ap);
-    va_end(ap);
-    big.resize(static_cast<std::size_t>(n));
-    out += big;
-}
-
 std::string escape_xml(std::string_view s) {
     std::string out;
     for (const char c : s) {

@@ -5,10 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace report {
+#include "core/text.hpp"
 
-// Appends printf-formatted text.
-void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+namespace report {
 
 // Escapes text for SVG and HTML content and attribute values.
 std::string escape_xml(std::string_view s);

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/latin1.hpp"
+#include "core/text.hpp"
 
 namespace {
 

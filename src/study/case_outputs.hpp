@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/latin1.hpp"
+#include "core/text.hpp"
 #include "study/process.hpp"
 
 namespace study {

@@ -1,0 +1,43 @@
+#pragma once
+// Reading the run's text files: the log and the result file are ISO-8859-1 text, which
+// terminals, web pages and CSV files want as UTF-8, and may have passed through an editor that
+// ends lines with CR LF.
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Appends printf-formatted text to out, however long it comes out (the report's and the study's
+// pages and figures are built this way).
+void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Each byte of ISO-8859-1 text as its UTF-8 character: bytes below 0x80 stay as they are, the
+// others become two bytes.
+inline std::string latin1_to_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c < 0x80) {
+            out += ch;
+        } else {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The lines of a text, without their breaks and without a carriage return before a break; a
+// text that ends with a break gives an empty last line.
+inline std::vector<std::string_view> split_lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(line);
+        if (nl == std::string_view::npos) return lines;
+        start = nl + 1;
+    }
+}
