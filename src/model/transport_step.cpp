@@ -40,6 +40,9 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
         const double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
         double* f = work.gz_cell.data() + sz(static_cast<long long>(c - 1) * nz + 1);
         for (int k = 0; k < nz; ++k) f[k] = g[k];
+        // The contiguous pass reaches over a column's ends; NaN there makes the top and bottom
+        // cell NaN in the pass, where they are done again in full.
+        f[0] = std::numeric_limits<double>::quiet_NaN();
     }
     for (int c = 1; c <= ncol + 1; ++c) {
         double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * nz);
@@ -64,6 +67,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
         work.x_open.assign(sz(ncol + 1), 0);
         work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
         work.gz_cell.assign(sz(n + 2), 0.0);
+        work.column.assign(sz(nz), 0.0);
         work.west.assign(sz(nz + 2), 0.0);
         work.east.assign(sz(nz + 2), 0.0);
         work.bottom.assign(sz(ncol + 2), 0.0);
@@ -92,7 +96,9 @@ void section_factors(const Gw& gw, TransportWork& work) {
         const long long base = static_cast<long long>(c - 1) * nz;
         double* g = work.gx.data() + base;
         const double* h = work.hx.data() + base;
-        for (int k = 0; k < nz; ++k) g[k] = open ? h[k] / w : 0.0;
+        // A closed face adds no term at all; NaN marks its columns' cells in the contiguous
+        // pass as ones that are done again in full.
+        for (int k = 0; k < nz; ++k) g[k] = open ? h[k] / w : std::numeric_limits<double>::quiet_NaN();
     }
     for (int k = 1; k <= nz; ++k) {
         work.west[sz(k)] = gw.temp_xz(0, k);
@@ -147,10 +153,24 @@ void rhs_edges(int nz, double top, double below, const double* tw, const double*
 
 namespace {
 
-// The right-hand side, and with Predict also the predictor pred[j] = h·dydt[j] + y[j] of the
-// integrator's first trial step, written while each cell's slope is still in a register.
-template <bool Predict>
-void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred) {
+// What a pass of the section's right-hand side writes besides nothing else: the slopes alone;
+// the slopes and the integrator's first predictor pred[j] = h·dydt[j] + y[j], written while each
+// cell's slope is still in a register; or, instead of the slopes, the integrator's corrected
+// state and its largest scaled error (the slopes are used where they are formed and not stored).
+enum class Pass { slopes, predict, correct };
+
+// The corrector's inputs and output for Pass::correct.
+struct Correction {
+    const double* k1;     // slopes at the start state
+    const double* start;  // the start state
+    HeunCorrector corr;
+    double* y_new;        // receives the corrected state
+    double* column;       // nz doubles of scratch for one column's slopes
+};
+
+template <Pass P>
+double section_pass(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred,
+                    const Correction& cx) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double top = gw.T_BC_now;
@@ -158,12 +178,14 @@ void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* 
     double* surface = gw.temp_xz.row(0);
     for (int c = 0; c <= ncol + 1; ++c) surface[c] = top;
 
+    double err_max = 0.0;
     const double* gx = work.gx.data();
     const double* gz = work.gz.data();
     // Inner columns (2..ncol-1) in one contiguous pass over the state: every cell with its
     // four neighbours in the state vector. The top and bottom cell of each column and every
-    // column with a closed face get the wrong neighbours here and are written again below, so
-    // the pass needs no branch and vectorises.
+    // column with a closed face get the wrong neighbours here and are done again below, so
+    // the pass needs no branch and vectorises. Their factors make those cells NaN in the pass
+    // (see fixed_factors and section_factors), so that their error terms never count.
     const bool bulk = nz >= 3 && ncol >= 3;
     if (bulk) {
         const double* __restrict v = y;
@@ -178,6 +200,8 @@ void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* 
         // loads per pair; the terms and their order are those of the scalar loop below.
         if (j + 1 <= last) {
             const __m128d hv = _mm_set1_pd(h);
+            const HeunCorrectorPair pair(cx.corr);
+            __m128d acc = _mm_setzero_pd();
             __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
             prev = _mm_unpacklo_pd(prev, prev);
             __m128d cur = _mm_loadu_pd(v + j);
@@ -193,12 +217,17 @@ void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* 
                 const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
                 const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
                 const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
-                _mm_storeu_pd(d + j, slope);
-                if constexpr (Predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+                if constexpr (P == Pass::correct) {
+                    acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j, acc);
+                } else {
+                    _mm_storeu_pd(d + j, slope);
+                    if constexpr (P == Pass::predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+                }
                 prev = cur;
                 cur = next;
                 fcur = fnext;
             }
+            if constexpr (P == Pass::correct) err_max = heun_error_max(acc, err_max);
         }
 #endif
         for (; j <= last; ++j) {
@@ -207,8 +236,13 @@ void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* 
             const double east = g[j - 1 + nz] * (v[j + nz] - t);
             const double upper = f[j] * (v[j - 1] - t);
             const double lower = f[j + 1] * (v[j + 1] - t);
-            d[j] = west + east + upper + lower;
-            if constexpr (Predict) pred[j] = h * d[j] + t;
+            const double slope = west + east + upper + lower;
+            if constexpr (P == Pass::correct) {
+                err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
+            } else {
+                d[j] = slope;
+                if constexpr (P == Pass::predict) pred[j] = h * slope + t;
+            }
         }
     }
     for (int c = 1; c <= ncol; ++c) {
@@ -221,42 +255,53 @@ void section_slopes(Gw& gw, const TransportWork& work, const double* y, double* 
         const double* fe = fw + nz;
         const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
         const double below = work.bottom[sz(c)];
-        double* out = dydt + base + 1;
+        // The correcting pass keeps the column's slopes in scratch.
+        double* out = P == Pass::correct ? cx.column : dydt + base + 1;
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
+        // The cells that are done here: the top and the bottom one, or the whole column.
+        int step = 1;
         if (bulk && west_open && east_open && c > 1 && c < ncol) {
             rhs_edges(nz, top, below, tw, tc, te, fw, fe, fz, out);
-            if constexpr (Predict) {
-                double* p = pred + base + 1;
-                p[0] = h * out[0] + tc[0];
-                p[nz - 1] = h * out[nz - 1] + tc[nz - 1];
-            }
-            continue;
-        }
-        if (west_open && east_open)
+            step = nz - 1;
+        } else if (west_open && east_open) {
             rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else if (west_open)
+        } else if (west_open) {
             rhs_column<true, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else if (east_open)
+        } else if (east_open) {
             rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else
+        } else {
             rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        if constexpr (Predict) {
+        }
+        if constexpr (P == Pass::predict) {
             double* p = pred + base + 1;
-            for (int i = 0; i < nz; ++i) p[i] = h * out[i] + tc[i];
+            for (int i = 0; i < nz; i += step) p[i] = h * out[i] + tc[i];
+        } else if constexpr (P == Pass::correct) {
+            const double* k1 = cx.k1 + base + 1;
+            const double* start = cx.start + base + 1;
+            double* y_new = cx.y_new + base + 1;
+            for (int i = 0; i < nz; i += step)
+                err_max = heun_error_max(cx.corr.cell(k1[i], out[i], start[i], y_new + i), err_max);
         }
     }
+    return err_max;
 }
 
 }  // namespace
 
 void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
-    section_slopes<false>(gw, work, y, dydt, 0.0, nullptr);
+    section_pass<Pass::slopes>(gw, work, y, dydt, 0.0, nullptr, Correction{});
 }
 
 void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt, double h,
                          double* pred) {
-    section_slopes<true>(gw, work, y, dydt, h, pred);
+    section_pass<Pass::predict>(gw, work, y, dydt, h, pred, Correction{});
+}
+
+double rhs_section_correct(Gw& gw, TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
+                           const double* start, const HeunCorrector& corr, double* y_new) {
+    const Correction cx{k1, start, corr, y_new, work.column.data()};
+    return section_pass<Pass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
 }
 
 void well_columns(Gw& gw, int im) {
@@ -311,10 +356,14 @@ namespace {
 // The section's right-hand side for the integrator, with the fused predictor it offers.
 struct SectionRhs {
     Gw& gw;
-    const TransportWork& work;
+    TransportWork& work;
     void operator()(double t, const double* y, double* dydt) const { rhs_section(gw, work, t, y, dydt); }
     void operator()(double t, const double* y, double* dydt, double h, double* pred) const {
         rhs_section_predict(gw, work, t, y, dydt, h, pred);
+    }
+    double correct(double t, const double* y_trial, const double* k1, const double* start, const HeunCorrector& corr,
+                   double* y_new) const {
+        return rhs_section_correct(gw, work, t, y_trial, k1, start, corr, y_new);
     }
 };
 

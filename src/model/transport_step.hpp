@@ -18,7 +18,8 @@ struct TransportWork {
     // hx: for every vertical face c = 1..ncol+1 (between columns c-1 and c) and layer k,
     //     H(D(c-1,k), D(c,k)) at entry (c-1)·nz + k-1 (fixed for the run).
     // gx: the same entries divided by w, the pair's summed width in the current step
-    //     (refreshed by section_factors for the faces whose width changed).
+    //     (refreshed by section_factors for the faces whose width changed); NaN where the
+    //     face is closed, which no term reads but the contiguous pass.
     // pair_width: entry c-1 is the w that face c's entries of gx were divided by.
     // x_open: entry c-1 is 1 when face c exchanges heat sideways (w > 0.01 m) in this step.
     // gz: for every column c and horizontal face k = 1..nz+1 (between layers k-1 and k),
@@ -26,8 +27,11 @@ struct TransportWork {
     std::vector<double> hx, gx, pair_width;
     std::vector<unsigned char> x_open;
     std::vector<double> gz;
-    // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state.
+    // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state, NaN
+    // above the top cell of every column (the contiguous pass gets those cells wrong).
     std::vector<double> gz_cell;
+    // One column's slopes, for the pass that corrects instead of storing slopes.
+    std::vector<double> column;
     // The section's borders as the field holds them when the step's conduction starts:
     // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
     std::vector<double> west, east, bottom;
@@ -52,6 +56,11 @@ void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, d
 // while the slopes are at hand instead of in a pass of its own.
 void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt, double h,
                          double* pred);
+// The integrator's corrector with the slopes at y_trial, formed where they are computed: writes
+// corr's corrected state from start and the start slopes k1 into y_new and returns the largest
+// scaled error term, bit for bit what rhs_section followed by the corrector pass gives.
+double rhs_section_correct(Gw& gw, TransportWork& work, double t, const double* y_trial, const double* k1,
+                           const double* start, const HeunCorrector& corr, double* y_new);
 
 // The pieces of a calculation step of month im, in the order transport_step runs them:
 // the well puts its water into the two columns next to it (when it pumps), the water's

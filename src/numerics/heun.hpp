@@ -13,6 +13,7 @@
 // start state is evaluated once per step and kept through halvings, and the per-element
 // arithmetic runs in the same order in fused loops over swapped buffers.
 #include <cmath>
+#include <concepts>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -25,7 +26,8 @@
 #include "core/constants.hpp"
 
 struct HeunScratch {
-    std::vector<double> work, y_trial, k1, k2;
+    // y_new receives the corrected state only from a right-hand side that corrects.
+    std::vector<double> y_trial, y_new, k1, k2;
     // Trial steps (predictor-corrector passes, retries after a halving included) that one
     // interval may take before the integrator gives up on it.
     long trial_budget = varn::kHeunTrialBudget;
@@ -36,8 +38,8 @@ struct HeunScratch {
     // Makes room for n unknowns (entries 0..n); grows only, so repeated calls reuse storage.
     void ensure(int n) {
         const std::size_t m = static_cast<std::size_t>(n) + 1;
-        if (work.size() >= m) return;
-        for (auto* v : {&work, &y_trial, &k1, &k2}) v->assign(m, 0.0);
+        if (y_trial.size() >= m) return;
+        for (auto* v : {&y_trial, &y_new, &k1, &k2}) v->assign(m, 0.0);
     }
 };
 
@@ -48,66 +50,103 @@ struct HeunOutcome {
     long trials = 0;            // trial steps: one per accepted step and one per halving
 };
 
+// The corrector of the step h from the start state y with the slopes k1 (at y) and k2 (at the
+// predicted state): the corrected state (k2 + k1)·h/2 + y and the scaled error term
+// |(k2 - k1)·h/2 / yscal|, with the error scale yscal = (|y| + |h_scale·k1|) + 1e-20 formed from
+// the step h_scale before the clip at the interval's end (the same values on every retry of a
+// step, so they are not stored). A right-hand side that corrects while its slopes are at hand
+// uses these same operations, so its results are those of the separate pass bit for bit.
+struct HeunCorrector {
+    double h_scale;
+    double half_h;
+
+    // Writes the corrected value to *out and returns the scaled error term.
+    double cell(double k1, double k2, double y, double* out) const {
+        const double yscal = (std::fabs(y) + std::fabs(h_scale * k1)) + varn::kHeunTiny;
+        *out = (k2 + k1) * half_h + y;
+        const double err = (k2 - k1) * half_h;
+        return std::fabs(err / yscal);
+    }
+};
+
+// The running maximum of scaled error terms. A term replaces it only when it is strictly
+// greater, so a NaN term never counts; the maximum does not depend on the order in which the
+// terms are visited.
+inline double heun_error_max(double term, double err_max) { return term > err_max ? term : err_max; }
+
+#if defined(__SSE2__)
+// HeunCorrector for a pair of unknowns side by side.
+struct HeunCorrectorPair {
+    __m128d hh, hs, tiny, magnitude;
+    explicit HeunCorrectorPair(const HeunCorrector& c)
+        : hh(_mm_set1_pd(c.half_h)),
+          hs(_mm_set1_pd(c.h_scale)),
+          tiny(_mm_set1_pd(varn::kHeunTiny)),
+          magnitude(_mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL))) {}
+
+    // Stores the corrected pair at out and merges its error terms into the lane maxima acc.
+    __m128d merge(__m128d k1, __m128d k2, __m128d y, double* out, __m128d acc) const {
+        const __m128d scale =
+            _mm_add_pd(_mm_add_pd(_mm_and_pd(y, magnitude), _mm_and_pd(_mm_mul_pd(hs, k1), magnitude)), tiny);
+        _mm_storeu_pd(out, _mm_add_pd(_mm_mul_pd(_mm_add_pd(k2, k1), hh), y));
+        const __m128d err = _mm_mul_pd(_mm_sub_pd(k2, k1), hh);
+        const __m128d term = _mm_and_pd(_mm_div_pd(err, scale), magnitude);
+        return _mm_max_pd(term, acc);  // term > acc ? term : acc: a NaN term keeps acc
+    }
+};
+
+// The larger lane of a pair of lane maxima (NaN-free, since a NaN term never enters one) merged
+// into err_max.
+inline double heun_error_max(__m128d acc, double err_max) {
+    double lanes[2];
+    _mm_storeu_pd(lanes, acc);
+    return heun_error_max(lanes[0], heun_error_max(lanes[1], err_max));
+}
+#endif
+
 namespace heun_detail {
 
 inline void predict(int n, const double* y, const double* k1, double h, double* y_trial) {
     for (int i = 1; i <= n; ++i) y_trial[i] = h * k1[i] + y[i];
 }
 
-// Corrector into y_trial and the largest scaled error |err / yscal|, with the error scale
-// yscal = (|y| + |h_scale·k1|) + 1e-20 formed on the way from the step h_scale before the clip
-// at the interval's end (the same values on every retry of a step, so they are not stored).
-// A term replaces the running maximum only when it is strictly greater, so a NaN term never
-// counts; the maximum does not depend on the order in which the terms are visited, so pairs of
-// unknowns run side by side, in four lanes with maxima of their own that are merged at the end.
-inline double correct(int n, const double* y, const double* k1, const double* k2, double h_scale, double half_h,
+// The corrector over all unknowns into y_trial; returns the largest scaled error term. Pairs
+// of unknowns run side by side, in four lanes with maxima of their own that are merged at the end.
+inline double correct(int n, const double* y, const double* k1, const double* k2, const HeunCorrector& corr,
                       double* y_trial) {
     int i = 1;
     double err_max = 0.0;
 #if defined(__SSE2__)
-    const __m128d hh = _mm_set1_pd(half_h);
-    const __m128d hs = _mm_set1_pd(h_scale);
-    const __m128d tiny = _mm_set1_pd(varn::kHeunTiny);
-    const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-    // One pair: corrector stored, the pair's terms merged into acc.
-    const auto pair = [&](int j, __m128d acc) {
-        const __m128d a = _mm_loadu_pd(k1 + j);
-        const __m128d b = _mm_loadu_pd(k2 + j);
-        const __m128d v = _mm_loadu_pd(y + j);
-        const __m128d scale =
-            _mm_add_pd(_mm_add_pd(_mm_and_pd(v, magnitude), _mm_and_pd(_mm_mul_pd(hs, a), magnitude)), tiny);
-        _mm_storeu_pd(y_trial + j, _mm_add_pd(_mm_mul_pd(_mm_add_pd(b, a), hh), v));
-        const __m128d err = _mm_mul_pd(_mm_sub_pd(b, a), hh);
-        const __m128d term = _mm_and_pd(_mm_div_pd(err, scale), magnitude);
-        return _mm_max_pd(term, acc);  // term > acc ? term : acc: a NaN term keeps acc
+    const HeunCorrectorPair pair(corr);
+    const auto at = [&](int j, __m128d acc) {
+        return pair.merge(_mm_loadu_pd(k1 + j), _mm_loadu_pd(k2 + j), _mm_loadu_pd(y + j), y_trial + j, acc);
     };
     __m128d acc0 = _mm_setzero_pd();
     __m128d acc1 = _mm_setzero_pd();
     for (; i + 3 <= n; i += 4) {
-        acc0 = pair(i, acc0);
-        acc1 = pair(i + 2, acc1);
+        acc0 = at(i, acc0);
+        acc1 = at(i + 2, acc1);
     }
     if (i + 1 <= n) {
-        acc0 = pair(i, acc0);
+        acc0 = at(i, acc0);
         i += 2;
     }
-    // Lane maxima are NaN-free (a NaN term never enters), so any order of merging gives the same.
-    const __m128d acc = _mm_max_pd(acc1, acc0);
-    double lanes[2];
-    _mm_storeu_pd(lanes, acc);
-    err_max = lanes[1] > lanes[0] ? lanes[1] : lanes[0];
+    err_max = heun_error_max(_mm_max_pd(acc1, acc0), err_max);
 #endif
-    for (; i <= n; ++i) {
-        const double yscal = (std::fabs(y[i]) + std::fabs(h_scale * k1[i])) + varn::kHeunTiny;
-        y_trial[i] = (k2[i] + k1[i]) * half_h + y[i];
-        const double err = (k2[i] - k1[i]) * half_h;
-        const double term = std::fabs(err / yscal);
-        if (term > err_max) err_max = term;
-    }
+    for (; i <= n; ++i) err_max = heun_error_max(corr.cell(k1[i], k2[i], y[i], y_trial + i), err_max);
     return err_max;
 }
 
 }  // namespace heun_detail
+
+// A right-hand side may offer the corrector too: rhs.correct(t, y_trial, k1, y, corr, y_new)
+// evaluates the slopes at y_trial, writes corr's corrected state into y_new (a vector of its
+// own, since the slopes need the neighbours of y_trial) and returns the largest scaled error
+// term, exactly as the separate pass would with those slopes.
+template <class Rhs>
+concept CorrectingRhs = requires(Rhs& r, double t, const double* v, const HeunCorrector& corr, double* out) {
+    { r.correct(t, v, v, v, corr, out) } -> std::same_as<double>;
+};
 
 // Advances y[1..n] from t0 over span. Each step starts from the error scale
 // |y| + |h·f(y)| + 1e-20, is halved while its scaled error exceeds eps (down to the smallest
@@ -120,9 +159,12 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
     s.ensure(n);
     // The start state is the caller's vector itself; the first corrected state goes to a
     // scratch vector, after which the two swap roles, so y is copied back only when the last
-    // state reached sits in scratch.
+    // state reached sits in scratch. A right-hand side that corrects needs a third vector for
+    // the corrected state, since it reads the predicted one while it writes.
+    constexpr bool fused_corrector = CorrectingRhs<std::remove_reference_t<Rhs>>;
     double* w = y;
     double* y_trial = s.y_trial.data();
+    double* y_new = fused_corrector ? s.y_new.data() : y_trial;
     double* k1 = s.k1.data();
     double* k2 = s.k2.data();
     const auto hand_back = [&] {
@@ -158,8 +200,14 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
             ++out.trials;
             if (!predicted) heun_detail::predict(n, w, k1, h, y_trial);
             predicted = false;
-            rhs(t + h, static_cast<const double*>(y_trial), k2);
-            err_max = heun_detail::correct(n, w, k1, k2, h_scale, 0.5 * h, y_trial);
+            const HeunCorrector corr{h_scale, 0.5 * h};
+            if constexpr (fused_corrector) {
+                err_max = rhs.correct(t + h, static_cast<const double*>(y_trial), static_cast<const double*>(k1),
+                                      static_cast<const double*>(w), corr, y_new);
+            } else {
+                rhs(t + h, static_cast<const double*>(y_trial), k2);
+                err_max = heun_detail::correct(n, w, k1, k2, corr, y_new);
+            }
             if (err_max <= eps) break;
             if (h_min > 0.5 * h) {
                 ++out.warnings;  // accept the inaccurate step at the smallest step tried
@@ -169,7 +217,13 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
             if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
         }
         const double h_next = std::sqrt(eps / err_max) > 2.0 ? 2.0 * h : h;
-        std::swap(w, y_trial);  // the corrected state is the next start state
+        // The corrected state is the next start state.
+        if constexpr (fused_corrector) {
+            std::swap(w, y_new);
+        } else {
+            std::swap(w, y_trial);
+            y_new = y_trial;
+        }
         ++out.steps;
         tau = tau + h;
         h = h_next;
