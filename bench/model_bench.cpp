@@ -80,22 +80,19 @@ void BM_heun_interval(benchmark::State& state) {
     std::vector<double> start(static_cast<std::size_t>(n) + 1), y(start.size());
     for (int c = 1; c <= gw.ncol; ++c)
         for (int k = 1; k <= gw.nz; ++k) start[static_cast<std::size_t>((c - 1) * gw.nz + k)] = gw.temp_xz(c, k);
-    long evaluations = 0;
-    const auto rhs = [&](double t, const double* v, double* dydt) {
-        ++evaluations;
-        rhs_section(gw, m.work, t, v, dydt);
-    };
     HeunOutcome outcome;
     for (auto _ : state) {
         y = start;
-        outcome = integrate_adaptive(m.work.heun, n, m.work.dt_step, 0.0, y.data(), gw.ACCUR,
-                                     m.work.dt_ref * gw.DT_INIT, m.work.dt_ref * gw.DT_MIN, rhs);
+        outcome = conduct_section(gw, m.work, y.data());
         benchmark::DoNotOptimize(y.data());
     }
     state.counters["cells"] = n;
     state.counters["steps"] = static_cast<double>(outcome.steps);
     state.counters["trials"] = static_cast<double>(outcome.trials);
-    state.SetItemsProcessed(evaluations * n);
+    // Two evaluations of the right-hand side per accepted step (the start state, whose
+    // evaluation also forms the first predictor, and the corrector's), one more per halving.
+    const long evaluations = outcome.steps + outcome.trials;
+    state.SetItemsProcessed(static_cast<long long>(state.iterations()) * evaluations * n);
 }
 BENCHMARK(BM_heun_interval)->Unit(benchmark::kMicrosecond);
 

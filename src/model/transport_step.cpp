@@ -11,6 +11,7 @@
 
 #include "core/constants.hpp"
 #include "model/model_grid.hpp"
+#include "model/section_bulk.hpp"
 #include "model/step_length.hpp"
 #include "numerics/interpolation.hpp"
 #include "numerics/scalar.hpp"
@@ -75,6 +76,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     } catch (const std::bad_alloc&) {
         return storage_error(gw, model_storage_bytes(gw));
     }
+    work.wide_vectors = cpu_has_avx();
     work.dt_step = step_length(gw);
     work.dt_ref = reference_step(gw, work.dt_step);
     fixed_factors(gw, work);
@@ -153,13 +155,7 @@ void rhs_edges(int nz, double top, double below, const double* tw, const double*
 
 namespace {
 
-// What a pass of the section's right-hand side writes besides nothing else: the slopes alone;
-// the slopes and the integrator's first predictor pred[j] = h·dydt[j] + y[j], written while each
-// cell's slope is still in a register; or, instead of the slopes, the integrator's corrected
-// state and its largest scaled error (the slopes are used where they are formed and not stored).
-enum class Pass { slopes, predict, correct };
-
-// The corrector's inputs and output for Pass::correct.
+// The corrector's inputs and output for SectionPass::correct.
 struct Correction {
     const double* k1;     // slopes at the start state
     const double* start;  // the start state
@@ -168,7 +164,7 @@ struct Correction {
     double* column;       // nz doubles of scratch for one column's slopes
 };
 
-template <Pass P>
+template <SectionPass P>
 double section_pass(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred,
                     const Correction& cx) {
     const int ncol = gw.ncol;
@@ -194,6 +190,12 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         double* __restrict d = dydt;
         const int last = (ncol - 1) * nz;
         int j = nz + 1;
+        if (work.wide_vectors) {
+            const SectionBulk b{v, g, f, nz, d, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
+            double wide_err = 0.0;
+            j = section_bulk_avx(P, b, j, last, wide_err);
+            err_max = heun_error_max(wide_err, err_max);
+        }
 #if defined(__SSE2__)
         // Two cells per instruction. The upper and lower neighbours and the factor of the face
         // below are taken from pairs already loaded (shuffled), which saves three of the nine
@@ -217,17 +219,17 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
                 const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
                 const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
                 const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
-                if constexpr (P == Pass::correct) {
+                if constexpr (P == SectionPass::correct) {
                     acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j, acc);
                 } else {
                     _mm_storeu_pd(d + j, slope);
-                    if constexpr (P == Pass::predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+                    if constexpr (P == SectionPass::predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
                 }
                 prev = cur;
                 cur = next;
                 fcur = fnext;
             }
-            if constexpr (P == Pass::correct) err_max = heun_error_max(acc, err_max);
+            if constexpr (P == SectionPass::correct) err_max = heun_error_max(acc, err_max);
         }
 #endif
         for (; j <= last; ++j) {
@@ -237,11 +239,11 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
             const double upper = f[j] * (v[j - 1] - t);
             const double lower = f[j + 1] * (v[j + 1] - t);
             const double slope = west + east + upper + lower;
-            if constexpr (P == Pass::correct) {
+            if constexpr (P == SectionPass::correct) {
                 err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
             } else {
                 d[j] = slope;
-                if constexpr (P == Pass::predict) pred[j] = h * slope + t;
+                if constexpr (P == SectionPass::predict) pred[j] = h * slope + t;
             }
         }
     }
@@ -256,7 +258,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
         const double below = work.bottom[sz(c)];
         // The correcting pass keeps the column's slopes in scratch.
-        double* out = P == Pass::correct ? cx.column : dydt + base + 1;
+        double* out = P == SectionPass::correct ? cx.column : dydt + base + 1;
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
         // The cells that are done here: the top and the bottom one, or the whole column.
@@ -273,10 +275,10 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         } else {
             rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
         }
-        if constexpr (P == Pass::predict) {
+        if constexpr (P == SectionPass::predict) {
             double* p = pred + base + 1;
             for (int i = 0; i < nz; i += step) p[i] = h * out[i] + tc[i];
-        } else if constexpr (P == Pass::correct) {
+        } else if constexpr (P == SectionPass::correct) {
             const double* k1 = cx.k1 + base + 1;
             const double* start = cx.start + base + 1;
             double* y_new = cx.y_new + base + 1;
@@ -290,18 +292,18 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
 }  // namespace
 
 void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
-    section_pass<Pass::slopes>(gw, work, y, dydt, 0.0, nullptr, Correction{});
+    section_pass<SectionPass::slopes>(gw, work, y, dydt, 0.0, nullptr, Correction{});
 }
 
 void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt, double h,
                          double* pred) {
-    section_pass<Pass::predict>(gw, work, y, dydt, h, pred, Correction{});
+    section_pass<SectionPass::predict>(gw, work, y, dydt, h, pred, Correction{});
 }
 
 double rhs_section_correct(Gw& gw, TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
                            const double* start, const HeunCorrector& corr, double* y_new) {
     const Correction cx{k1, start, corr, y_new, work.column.data()};
-    return section_pass<Pass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
+    return section_pass<SectionPass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
 }
 
 void well_columns(Gw& gw, int im) {
@@ -369,6 +371,12 @@ struct SectionRhs {
 
 }  // namespace
 
+HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
+    const SectionRhs rhs{gw, work};
+    return integrate_adaptive(work.heun, gw.nz * gw.ncol, work.dt_step, 0.0, state, gw.ACCUR,
+                              work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+}
+
 bool transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
@@ -391,9 +399,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
     } else {
         section_factors(gw, work);
-        const SectionRhs rhs{gw, work};
-        r = integrate_adaptive(work.heun, nz * ncol, work.dt_step, 0.0, state, gw.ACCUR, work.dt_ref * gw.DT_INIT,
-                               work.dt_ref * gw.DT_MIN, rhs);
+        r = conduct_section(gw, work, state);
     }
     log_solver_warnings(gw, r.warnings);
     if (r.budget_spent) return false;

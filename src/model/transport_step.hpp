@@ -32,6 +32,9 @@ struct TransportWork {
     std::vector<double> gz_cell;
     // One column's slopes, for the pass that corrects instead of storing slopes.
     std::vector<double> column;
+    // The contiguous pass runs four cells per instruction (AVX) where the processor can; the
+    // bits are the same either way, and tests switch it off to compare.
+    bool wide_vectors = false;
     // The section's borders as the field holds them when the step's conduction starts:
     // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
     std::vector<double> west, east, bottom;
@@ -61,6 +64,11 @@ void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const doub
 // scaled error term, bit for bit what rhs_section followed by the corrector pass gives.
 double rhs_section_correct(Gw& gw, TransportWork& work, double t, const double* y_trial, const double* k1,
                            const double* start, const HeunCorrector& corr, double* y_new);
+
+// The established form's conduction over one calculation step: integrates the temperatures
+// state (rhs_section's layout) over the step with the run's accuracy and first and smallest
+// steps. Needs section_factors for the current step.
+HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state);
 
 // The pieces of a calculation step of month im, in the order transport_step runs them:
 // the well puts its water into the two columns next to it (when it pumps), the water's

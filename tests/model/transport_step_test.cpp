@@ -5,11 +5,13 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "core/constants.hpp"
 #include "model/build_model.hpp"
 #include "model/model_grid.hpp"
+#include "model/section_bulk.hpp"
 #include "model_fixture.hpp"
 
 using modeltest::ModelRecord;
@@ -73,7 +75,7 @@ void build_ready(ModelRecord& r, TransportWork& work) {
 
 TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
     for (const int nz : {1, 2, 4, 5}) {
-        const int ncol = 7;
+        const int ncol = 9;
         Gw gw = small_section(ncol, nz, 0, 1);
         gw.istep = 1;
         gw.T_BC_now = -0.0;
@@ -83,7 +85,7 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
                 gw.diff_xz(c, k) = (k <= 1 ? 2.5e-7 : 6.3e-7) * (1.0 + 0.1 * ((c * 7 + k * 3) % 5));
         // Widths: columns 3 and 4 sum to 0.008 m, columns 5 and 6 to exactly 0.01 m (no
         // sideways exchange across either pair); negative widths count by magnitude.
-        const double widths[ncol + 2] = {0.0, 3.1, -1.7, 0.004, 0.004, 0.005, 0.005, 2.2, 0.0};
+        const double widths[ncol + 2] = {0.0, 3.1, -1.7, 0.004, 0.004, 0.005, 0.005, 2.2, 1.3, 0.8, 0.0};
         for (int c = 0; c <= ncol + 1; ++c) gw.dx_step(c, 1) = widths[c];
         // A field with zeros of both signs and borders with their own values; the interior of
         // the field differs from the state, which alone must count.
@@ -92,25 +94,52 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
         std::vector<double> y(ncol * nz + 1, 0.0);
         for (int i = 1; i <= ncol * nz; ++i)
             y[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
-        TransportWork work;
-        ASSERT_EQ(prepare_transport(gw, work), 0);
-        section_factors(gw, work);
-
-        std::vector<double> expected(y.size(), 0.0), got(y.size(), 0.0);
+        std::vector<double> expected(y.size(), 0.0);
         rhs_as_written(gw, y.data(), expected.data());
-        rhs_section(gw, work, 0.0, y.data(), got.data());
-        for (int i = 1; i <= ncol * nz; ++i)
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i]))
-                << "nz " << nz << " entry " << i;
-        for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+        // The four-wide pass where the processor has it, and the two-wide one.
+        for (const bool wide : {false, true}) {
+            if (wide && !cpu_has_avx()) continue;
+            SCOPED_TRACE(testing::Message() << "nz " << nz << (wide ? " four-wide" : " two-wide"));
+            TransportWork work;
+            ASSERT_EQ(prepare_transport(gw, work), 0);
+            work.wide_vectors = wide;
+            section_factors(gw, work);
 
-        // The fused predictor: the same slopes, and h·slope + y for every cell.
-        const double h = 1234.5;
-        std::vector<double> slopes(y.size(), 0.0), pred(y.size(), 0.0);
-        rhs_section_predict(gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
-        for (int i = 1; i <= ncol * nz; ++i) {
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
-            EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[i]), std::bit_cast<std::uint64_t>(h * expected[i] + y[i])) << i;
+            std::vector<double> got(y.size(), 0.0);
+            rhs_section(gw, work, 0.0, y.data(), got.data());
+            for (int i = 1; i <= ncol * nz; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+            for (int c = 0; c <= ncol + 1; ++c)
+                EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+
+            // The fused predictor: the same slopes, and h·slope + y for every cell.
+            const double h = 1234.5;
+            std::vector<double> slopes(y.size(), 0.0), pred(y.size(), 0.0);
+            rhs_section_predict(gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
+            for (int i = 1; i <= ncol * nz; ++i) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[i]), std::bit_cast<std::uint64_t>(h * expected[i] + y[i]))
+                    << i;
+            }
+
+            // The fused corrector: y taken as the predicted state from a start state and its
+            // slopes k1, one of them NaN (its error term never counts), against the separate pass.
+            std::vector<double> start(y.size(), 0.0), k1(y.size(), 0.0);
+            for (int i = 1; i <= ncol * nz; ++i) {
+                start[i] = y[i] - 0.01 * i;
+                k1[i] = expected[i] * (1.0 + 0.003 * (i % 7));
+            }
+            k1[static_cast<std::size_t>(ncol * nz / 2)] = std::numeric_limits<double>::quiet_NaN();
+            // The largest error term in an inner cell of an inner column, which the contiguous pass does.
+            k1[static_cast<std::size_t>(7 * nz + 2)] += 50.0;
+            const HeunCorrector corr{2.0 * h, 0.5 * h};
+            std::vector<double> want(y.size(), 0.0), y_new(y.size(), 0.0);
+            const double want_err =
+                heun_detail::correct(ncol * nz, start.data(), k1.data(), expected.data(), corr, want.data());
+            const double err = rhs_section_correct(gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err));
+            for (int i = 1; i <= ncol * nz; ++i)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[i]), std::bit_cast<std::uint64_t>(want[i])) << i;
         }
     }
 }
@@ -261,6 +290,29 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
     // follows the season.
     EXPECT_GT(gw.temp_xz(first + 1, k) - gw.temp_ground(1, k), 1.0);
     EXPECT_NEAR(gw.temp_xz(gw.ncol, k), gw.temp_ground(1, k), 0.1);
+}
+
+TEST(transport_step, four_wide_and_two_wide_passes_give_the_same_field_through_a_year) {
+    if (!cpu_has_avx()) GTEST_SKIP() << "this processor has no AVX, so only the two-wide pass runs";
+    const auto year = [](bool wide) {
+        ModelRecord r;
+        modeltest::set_series(r.gw, {8e-4, 0, 4e-4, 8e-4}, {5, 0, -3, 5}, {2, 9, 16, 9});
+        TransportWork work;
+        build_ready(r, work);
+        work.wide_vectors = wide;
+        Gw& gw = r.gw;
+        gw.istep = 0;
+        for (int m = 1; m <= gw.mon; ++m) {
+            gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
+            for (int is = 1; is <= gw.step; ++is) EXPECT_TRUE(transport_step(gw, work, m));
+        }
+        return r.gw.temp_xz;
+    };
+    const GridArray two = year(false);
+    const GridArray four = year(true);
+    for (int k = 0; k <= two.height + 1; ++k)
+        for (int c = 0; c <= two.width + 1; ++c)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(four(c, k)), std::bit_cast<std::uint64_t>(two(c, k))) << c << "," << k;
 }
 
 TEST(transport_step, reports_a_conduction_that_spends_the_integrator_budget) {

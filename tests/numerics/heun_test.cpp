@@ -146,10 +146,25 @@ struct PredictingRhs : CountingRhs {
     }
 };
 
+// The same system with the predictor, also offering the corrector formed with its slopes.
+struct SelfCorrectingRhs : PredictingRhs {
+    long corrections = 0;
+    double correct(double t, const double* y_trial, const double* k1, const double* y, const HeunCorrector& corr,
+                   double* y_new) {
+        ++corrections;
+        double k2[4];
+        (*this)(t, y_trial, k2);
+        double err_max = 0.0;
+        for (int i = 1; i <= 3; ++i) err_max = heun_error_max(corr.cell(k1[i], k2[i], y[i], y_new + i), err_max);
+        return err_max;
+    }
+};
+
 struct Integration {
     HeunOutcome outcome;
     long calls = 0;
     long fused = 0;
+    long corrections = 0;
     double y[4] = {0.0, 1.5, -2.0, 3.0};
 };
 
@@ -162,7 +177,8 @@ Integration integrate(bool reuse, double eps, double h_min, long budget = varn::
     Rhs rhs;
     r.outcome = integrate_adaptive(s, 3, 2.0, 0.0, r.y, eps, 0.5, h_min, rhs);
     r.calls = rhs.calls;
-    if constexpr (std::is_same_v<Rhs, PredictingRhs>) r.fused = rhs.fused;
+    if constexpr (std::is_base_of_v<PredictingRhs, Rhs>) r.fused = rhs.fused;
+    if constexpr (std::is_same_v<Rhs, SelfCorrectingRhs>) r.corrections = rhs.corrections;
     return r;
 }
 
@@ -197,6 +213,20 @@ TEST(integrate_adaptive, a_predictor_formed_with_the_slopes_gives_the_same_bits)
         EXPECT_EQ(fused.outcome.warnings, plain.outcome.warnings);
         // One fused evaluation per step (its start state), the plain form for every trial.
         EXPECT_EQ(fused.fused, plain.outcome.steps);
+        EXPECT_EQ(fused.calls, plain.calls);
+    }
+}
+
+TEST(integrate_adaptive, a_corrector_formed_with_the_slopes_gives_the_same_bits) {
+    for (const double h_min : {1e-9, 0.05}) {
+        const Integration plain = integrate(true, 1e-4, h_min);
+        const Integration fused = integrate<SelfCorrectingRhs>(true, 1e-4, h_min);
+        for (int i = 1; i <= 3; ++i)
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(fused.y[i]), std::bit_cast<std::uint64_t>(plain.y[i])) << i;
+        EXPECT_EQ(fused.outcome.steps, plain.outcome.steps);
+        EXPECT_EQ(fused.outcome.warnings, plain.outcome.warnings);
+        // Every trial's corrector is formed by the right-hand side, none by the separate pass.
+        EXPECT_EQ(fused.corrections, plain.outcome.trials);
         EXPECT_EQ(fused.calls, plain.calls);
     }
 }

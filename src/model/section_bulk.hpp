@@ -1,0 +1,35 @@
+#pragma once
+// The contiguous pass of the section's right-hand side in four-wide vector code (AVX), for
+// processors that have it. Every cell gets the same operations in the same order as in the
+// two-wide (SSE2) and scalar forms, so all three give the same bits; AVX only does four cells
+// per instruction instead of two, and the pass is bound by the number of instructions.
+
+// What a pass of the section's right-hand side writes: the slopes alone; the slopes and the
+// integrator's first predictor pred[j] = h·dydt[j] + y[j], written while each cell's slope is
+// still in a register; or, instead of the slopes, the integrator's corrected state and its
+// largest scaled error (the slopes are used where they are formed and not stored).
+enum class SectionPass { slopes, predict, correct };
+
+// The vectors of one pass; the cell layout is that of the state vector, column by column.
+struct SectionBulk {
+    const double* y;  // temperatures, one-based
+    const double* g;  // sideways factors: entry j-1 for the face west of cell j, j-1+nz east of it
+    const double* f;  // vertical factors: entry j for the face above cell j, j+1 below it
+    int nz;
+    double* dydt;     // slopes           (slopes, predict)
+    double h;         // predictor step   (predict)
+    double* pred;     // predicted state  (predict)
+    const double* k1;     // start slopes (correct)
+    const double* start;  // start state  (correct)
+    double h_scale;       // step of the error scale (correct)
+    double half_h;        // half the step           (correct)
+    double* y_new;        // corrected state         (correct)
+};
+
+// True when the processor and the operating system run AVX.
+bool cpu_has_avx();
+
+// Cells j, j+1, ... of the pass, four at a time while four fit at or below last; returns the
+// first cell not done. In the correcting pass the error terms are merged into err_max.
+// Call only when cpu_has_avx().
+int section_bulk_avx(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max);
