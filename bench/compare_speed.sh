@@ -5,7 +5,8 @@
 # every bench input, then times RUNS (default 7) pairs of runs per input, old and new
 # interleaved and their order alternating, and prints the median CPU time (user + system) of
 # each and their ratio. Pairing and medians keep the figure steady on a machine that is busy
-# with other work; the weekly input also reports the peak resident memory.
+# with other work; the smallest time of each is printed too, since what other work adds to a
+# run's CPU time only ever lengthens it. The peak resident memory is the median of the runs.
 set -euo pipefail
 runs="${1:-7}"
 base="${2:-43c76cc}"
@@ -39,7 +40,7 @@ cpu() {
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-printf '%-22s %9s %9s %7s %11s %11s\n' input "old s" "new s" ratio "old MB" "new MB"
+printf '%-22s %9s %9s %7s %9s %9s %7s %11s %11s\n' input "old s" "new s" ratio "old min" "new min" ratio "old MB" "new MB"
 for input in "$root"/bench/inputs/*.txt; do
     name="$(basename "$input" .txt)"
     d="$tmp/run"; rm -rf "$d"; mkdir -p "$d"; cp "$input" "$d/varn_input.txt"
@@ -52,7 +53,8 @@ for input in "$root"/bench/inputs/*.txt; do
         done
     done
     o="$(cut -d' ' -f1 "$tmp/old" | median)"; n="$(cut -d' ' -f1 "$tmp/new" | median)"
+    ol="$(cut -d' ' -f1 "$tmp/old" | sort -n | head -1)"; nl="$(cut -d' ' -f1 "$tmp/new" | sort -n | head -1)"
     om="$(cut -d' ' -f2 "$tmp/old" | median)"; nm="$(cut -d' ' -f2 "$tmp/new" | median)"
-    awk -v name="$name" -v o="$o" -v n="$n" -v om="$om" -v nm="$nm" \
-        'BEGIN { printf "%-22s %9.2f %9.2f %6.2fx %11.1f %11.1f\n", name, o, n, o / n, om / 1024, nm / 1024 }'
+    awk -v name="$name" -v o="$o" -v n="$n" -v ol="$ol" -v nl="$nl" -v om="$om" -v nm="$nm" \
+        'BEGIN { printf "%-22s %9.2f %9.2f %6.2fx %9.2f %9.2f %6.2fx %11.1f %11.1f\n", name, o, n, o / n, ol, nl, ol / nl, om / 1024, nm / 1024 }'
 done

@@ -3,10 +3,10 @@
 #include "core/constants.hpp"
 #include "numerics/heun.hpp"
 
-#if defined(__x86_64__) || defined(__i386__)
+#if (defined(__x86_64__) || defined(__i386__)) && !defined(VARN_NO_AVX)
 #include <immintrin.h>
 
-bool cpu_has_avx() { return __builtin_cpu_supports("avx") != 0; }
+bool avx_pass_available() { return __builtin_cpu_supports("avx") != 0; }
 
 namespace {
 
@@ -71,7 +71,7 @@ int section_bulk_avx(SectionPass pass, const SectionBulk& b, int j, int last, do
 
 #else
 
-bool cpu_has_avx() { return false; }
+bool avx_pass_available() { return false; }
 int section_bulk_avx(SectionPass, const SectionBulk&, int j, int, double&) { return j; }
 
 #endif

@@ -26,10 +26,11 @@ struct SectionBulk {
     double* y_new;        // corrected state         (correct)
 };
 
-// True when the processor and the operating system run AVX.
-bool cpu_has_avx();
+// True when the processor and the operating system run AVX and the build lets the pass use it
+// (the option VARN_AVX).
+bool avx_pass_available();
 
 // Cells j, j+1, ... of the pass, four at a time while four fit at or below last; returns the
 // first cell not done. In the correcting pass the error terms are merged into err_max.
-// Call only when cpu_has_avx().
+// Call only when avx_pass_available().
 int section_bulk_avx(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max);

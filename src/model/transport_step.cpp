@@ -76,7 +76,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     } catch (const std::bad_alloc&) {
         return storage_error(gw, model_storage_bytes(gw));
     }
-    work.wide_vectors = cpu_has_avx();
+    work.wide_vectors = avx_pass_available();
     work.dt_step = step_length(gw);
     work.dt_ref = reference_step(gw, work.dt_step);
     fixed_factors(gw, work);

@@ -98,7 +98,7 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
         rhs_as_written(gw, y.data(), expected.data());
         // The four-wide pass where the processor has it, and the two-wide one.
         for (const bool wide : {false, true}) {
-            if (wide && !cpu_has_avx()) continue;
+            if (wide && !avx_pass_available()) continue;
             SCOPED_TRACE(testing::Message() << "nz " << nz << (wide ? " four-wide" : " two-wide"));
             TransportWork work;
             ASSERT_EQ(prepare_transport(gw, work), 0);
@@ -293,7 +293,7 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
 }
 
 TEST(transport_step, four_wide_and_two_wide_passes_give_the_same_field_through_a_year) {
-    if (!cpu_has_avx()) GTEST_SKIP() << "this processor has no AVX, so only the two-wide pass runs";
+    if (!avx_pass_available()) GTEST_SKIP() << "no four-wide pass here (no AVX, or built with VARN_AVX=OFF)";
     const auto year = [](bool wide) {
         ModelRecord r;
         modeltest::set_series(r.gw, {8e-4, 0, 4e-4, 8e-4}, {5, 0, -3, 5}, {2, 9, 16, 9});
