@@ -35,8 +35,10 @@ void realistic_site(Gw& gw) {
 struct Model {
     Gw gw;
     TransportWork work;
-    Model() {
+    // layer: the layer thickness Gdz in m (0.9 m gives 20 layers, 0.53 m 33).
+    explicit Model(double layer = 0.9) {
         realistic_site(gw);
+        gw.Gdz = layer;
         gw.log = std::fopen("/dev/null", "w");
         if (build_model(gw) != 0 || prepare_transport(gw, work) != 0) std::abort();
     }
@@ -70,7 +72,7 @@ BENCHMARK(BM_rhs_section);
 // first and smallest steps), from the field after the first step of the year. Items are cell
 // evaluations of the right-hand side, so items per second compare with BM_rhs_section.
 void BM_heun_interval(benchmark::State& state) {
-    Model m;
+    Model m(static_cast<double>(state.range(0)) / 1000.0);
     Gw& gw = m.gw;
     gw.istep = 0;
     gw.T_BC_now = gw.T_BC[1];
@@ -87,6 +89,7 @@ void BM_heun_interval(benchmark::State& state) {
         benchmark::DoNotOptimize(y.data());
     }
     state.counters["cells"] = n;
+    state.counters["nz"] = gw.nz;
     state.counters["steps"] = static_cast<double>(outcome.steps);
     state.counters["trials"] = static_cast<double>(outcome.trials);
     // Two evaluations of the right-hand side per accepted step (the start state, whose
@@ -94,7 +97,7 @@ void BM_heun_interval(benchmark::State& state) {
     const long evaluations = outcome.steps + outcome.trials;
     state.SetItemsProcessed(static_cast<long long>(state.iterations()) * evaluations * n);
 }
-BENCHMARK(BM_heun_interval)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_heun_interval)->Arg(900)->Arg(530)->Unit(benchmark::kMicrosecond);
 
 // a = b + s·c over three vectors of 40000 doubles (960 kB together, inside the L2 cache):
 // bytes per second of the data the loop reads and writes.

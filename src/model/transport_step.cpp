@@ -1,5 +1,6 @@
 #include "model/transport_step.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -188,64 +189,78 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         const double* __restrict g = gx;
         const double* __restrict f = work.gz_cell.data();
         double* __restrict d = dydt;
-        const int last = (ncol - 1) * nz;
-        int j = nz + 1;
+        // Cells j..end-1, two at a time and then one.
+        const auto narrow = [&](int j, int end) {
+#if defined(__SSE2__)
+            // Two cells per instruction. The upper and lower neighbours and the factor of the
+            // face below are taken from pairs already loaded (shuffled), which saves three of the
+            // nine loads per pair; the terms and their order are those of the scalar loop below.
+            if (j + 1 < end) {
+                const __m128d hv = _mm_set1_pd(h);
+                const HeunCorrectorPair pair(cx.corr);
+                __m128d acc = _mm_setzero_pd();
+                __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
+                prev = _mm_unpacklo_pd(prev, prev);
+                __m128d cur = _mm_loadu_pd(v + j);
+                __m128d fcur = _mm_loadu_pd(f + j);
+                for (; j + 1 < end; j += 2) {
+                    const __m128d next = _mm_loadu_pd(v + j + 2);
+                    const __m128d fnext = _mm_loadu_pd(f + j + 2);
+                    const __m128d up = _mm_shuffle_pd(prev, cur, 1);    // v[j-1], v[j]
+                    const __m128d down = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
+                    const __m128d flow = _mm_shuffle_pd(fcur, fnext, 1);
+                    const __m128d west =
+                        _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - nz), cur));
+                    const __m128d east =
+                        _mm_mul_pd(_mm_loadu_pd(g + j - 1 + nz), _mm_sub_pd(_mm_loadu_pd(v + j + nz), cur));
+                    const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
+                    const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
+                    const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
+                    if constexpr (P == SectionPass::correct) {
+                        acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j,
+                                         acc);
+                    } else {
+                        _mm_storeu_pd(d + j, slope);
+                        if constexpr (P == SectionPass::predict)
+                            _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+                    }
+                    prev = cur;
+                    cur = next;
+                    fcur = fnext;
+                }
+                if constexpr (P == SectionPass::correct) err_max = heun_error_max(acc, err_max);
+            }
+#endif
+            for (; j < end; ++j) {
+                const double t = v[j];
+                const double west = g[j - 1] * (v[j - nz] - t);
+                const double east = g[j - 1 + nz] * (v[j + nz] - t);
+                const double upper = f[j] * (v[j - 1] - t);
+                const double lower = f[j + 1] * (v[j + 1] - t);
+                const double slope = west + east + upper + lower;
+                if constexpr (P == SectionPass::correct) {
+                    err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
+                } else {
+                    d[j] = slope;
+                    if constexpr (P == SectionPass::predict) pred[j] = h * slope + t;
+                }
+            }
+        };
+        const int first = nz + 1;
+        const int end = (ncol - 1) * nz + 1;
+        int j = first;
         if (work.wide_vectors) {
+            // Two-wide up to the first cell whose four-wide loads and stores start on a 32-byte
+            // boundary of the cache-line aligned vectors, so that none of them straddles two
+            // cache lines; four-wide from there.
+            const int aligned = std::min(end, (first + 3) / 4 * 4);
+            narrow(first, aligned);
             const SectionBulk b{v, g, f, nz, d, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
             double wide_err = 0.0;
-            j = section_bulk_avx(P, b, j, last, wide_err);
+            j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
             err_max = heun_error_max(wide_err, err_max);
         }
-#if defined(__SSE2__)
-        // Two cells per instruction. The upper and lower neighbours and the factor of the face
-        // below are taken from pairs already loaded (shuffled), which saves three of the nine
-        // loads per pair; the terms and their order are those of the scalar loop below.
-        if (j + 1 <= last) {
-            const __m128d hv = _mm_set1_pd(h);
-            const HeunCorrectorPair pair(cx.corr);
-            __m128d acc = _mm_setzero_pd();
-            __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
-            prev = _mm_unpacklo_pd(prev, prev);
-            __m128d cur = _mm_loadu_pd(v + j);
-            __m128d fcur = _mm_loadu_pd(f + j);
-            for (; j + 1 <= last; j += 2) {
-                const __m128d next = _mm_loadu_pd(v + j + 2);
-                const __m128d fnext = _mm_loadu_pd(f + j + 2);
-                const __m128d up = _mm_shuffle_pd(prev, cur, 1);    // v[j-1], v[j]
-                const __m128d down = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
-                const __m128d flow = _mm_shuffle_pd(fcur, fnext, 1);
-                const __m128d west = _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - nz), cur));
-                const __m128d east = _mm_mul_pd(_mm_loadu_pd(g + j - 1 + nz), _mm_sub_pd(_mm_loadu_pd(v + j + nz), cur));
-                const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
-                const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
-                const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
-                if constexpr (P == SectionPass::correct) {
-                    acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j, acc);
-                } else {
-                    _mm_storeu_pd(d + j, slope);
-                    if constexpr (P == SectionPass::predict) _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
-                }
-                prev = cur;
-                cur = next;
-                fcur = fnext;
-            }
-            if constexpr (P == SectionPass::correct) err_max = heun_error_max(acc, err_max);
-        }
-#endif
-        for (; j <= last; ++j) {
-            const double t = v[j];
-            const double west = g[j - 1] * (v[j - nz] - t);
-            const double east = g[j - 1 + nz] * (v[j + nz] - t);
-            const double upper = f[j] * (v[j - 1] - t);
-            const double lower = f[j + 1] * (v[j + 1] - t);
-            const double slope = west + east + upper + lower;
-            if constexpr (P == SectionPass::correct) {
-                err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
-            } else {
-                d[j] = slope;
-                if constexpr (P == SectionPass::predict) pred[j] = h * slope + t;
-            }
-        }
+        narrow(j, end);
     }
     for (int c = 1; c <= ncol; ++c) {
         const long long base = static_cast<long long>(c - 1) * nz;

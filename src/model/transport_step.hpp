@@ -3,13 +3,14 @@
 // vertical section, lateral loss downstream.
 #include <vector>
 
+#include "core/aligned_vector.hpp"
 #include "core/gw.hpp"
 #include "model/conduction_consistent.hpp"
 #include "numerics/heun.hpp"
 
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
 struct TransportWork {
-    std::vector<double> state_vec;  // one-based, nz·ncol temperatures, column by column
+    AlignedVector state_vec;  // one-based, nz·ncol temperatures, column by column
     HeunScratch heun;
     double dt_step = 0;  // length of a calculation step, s
     double dt_ref = 0;   // min(dt_step, DT_MAX), s: scales the integrator's first and smallest step
@@ -24,12 +25,13 @@ struct TransportWork {
     // x_open: entry c-1 is 1 when face c exchanges heat sideways (w > 0.01 m) in this step.
     // gz: for every column c and horizontal face k = 1..nz+1 (between layers k-1 and k),
     //     H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]) at entry (c-1)·(nz+1) + k-1 (fixed for the run).
-    std::vector<double> hx, gx, pair_width;
+    std::vector<double> hx, pair_width;
+    AlignedVector gx;
     std::vector<unsigned char> x_open;
     std::vector<double> gz;
     // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state, NaN
     // above the top cell of every column (the contiguous pass gets those cells wrong).
-    std::vector<double> gz_cell;
+    AlignedVector gz_cell;
     // One column's slopes, for the pass that corrects instead of storing slopes.
     std::vector<double> column;
     // The contiguous pass runs four cells per instruction (AVX) where the processor can; the

@@ -23,11 +23,12 @@
 #include <emmintrin.h>
 #endif
 
+#include "core/aligned_vector.hpp"
 #include "core/constants.hpp"
 
 struct HeunScratch {
     // y_new receives the corrected state only from a right-hand side that corrects.
-    std::vector<double> y_trial, y_new, k1, k2;
+    AlignedVector y_trial, y_new, k1, k2;
     // Trial steps (predictor-corrector passes, retries after a halving included) that one
     // interval may take before the integrator gives up on it.
     long trial_budget = varn::kHeunTrialBudget;
