@@ -36,19 +36,22 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
         for (int k = 1; k <= nz + 1; ++k)
             g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
     }
-    // The same vertical factors per cell of the state: entry j is the face above cell j, so
-    // entry j+1 is the face below it for every cell but a column's lowest.
+    // The same vertical factors per slot of the state: entry j is the face above slot j, so
+    // entry j+1 is the face below it. Above a column's top slot (the surface) there is no
+    // face: NaN there makes both slots beside a column's border NaN in the contiguous pass,
+    // so that what the pass forms for them never counts (they keep their values).
+    const int m = nz + 2;
     for (int c = 1; c <= ncol; ++c) {
         const double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
-        double* f = work.gz_cell.data() + sz(static_cast<long long>(c - 1) * nz + 1);
-        for (int k = 0; k < nz; ++k) f[k] = g[k];
-        // The contiguous pass reaches over a column's ends; NaN there makes the top and bottom
-        // cell NaN in the pass, where they are done again in full.
+        double* f = work.gz_cell.data() + sz(section_slot(nz, c, 0));
         f[0] = std::numeric_limits<double>::quiet_NaN();
+        for (int k = 1; k <= nz + 1; ++k) f[k] = g[k - 1];
     }
+    // Face c (between columns c-1 and c), layer k, at entry (c-1)·m + k: entry j-1 for the
+    // face west of slot j, entry j-1+m for the face east of it.
     for (int c = 1; c <= ncol + 1; ++c) {
-        double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * nz);
-        for (int k = 1; k <= nz; ++k) h[k - 1] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
+        double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * m);
+        for (int k = 1; k <= nz; ++k) h[k] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
     }
     // No face has been divided by a width yet.
     work.pair_width.assign(sz(ncol + 1), std::numeric_limits<double>::quiet_NaN());
@@ -59,12 +62,13 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
 int prepare_transport(Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const long long n = static_cast<long long>(nz) * ncol;
+    const long long n = section_slots(nz, ncol);  // also holds the consistent form's nz·ncol unknowns
+    const long long faces = static_cast<long long>(ncol + 1) * (nz + 2);
     try {
         work.state_vec.assign(sz(n + 1), 0.0);
         work.heun.ensure(static_cast<int>(n));
-        work.hx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
-        work.gx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
+        work.hx.assign(sz(faces), 0.0);
+        work.gx.assign(sz(faces), 0.0);
         work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
         work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
@@ -96,12 +100,12 @@ void section_factors(const Gw& gw, TransportWork& work) {
         work.pair_width[sz(c - 1)] = w;
         const bool open = w > varn::kMinPairWidth;
         work.x_open[sz(c - 1)] = open ? 1 : 0;
-        const long long base = static_cast<long long>(c - 1) * nz;
+        const long long base = static_cast<long long>(c - 1) * (nz + 2);
         double* g = work.gx.data() + base;
         const double* h = work.hx.data() + base;
         // A closed face adds no term at all; NaN marks its columns' cells in the contiguous
         // pass as ones that are done again in full.
-        for (int k = 0; k < nz; ++k) g[k] = open ? h[k] / w : std::numeric_limits<double>::quiet_NaN();
+        for (int k = 1; k <= nz; ++k) g[k] = open ? h[k] / w : std::numeric_limits<double>::quiet_NaN();
     }
     for (int k = 1; k <= nz; ++k) {
         work.west[sz(k)] = gw.temp_xz(0, k);
@@ -136,21 +140,6 @@ void rhs_column(int nz, double top, double below, const double* tw, const double
     cell(nz - 1, tc[nz - 2], below);
 }
 
-// The top and bottom cell of a column whose inner cells the contiguous pass has done (both
-// faces open, nz >= 3): the same terms in the same order as rhs_column.
-void rhs_edges(int nz, double top, double below, const double* tw, const double* tc, const double* te,
-               const double* fw, const double* fe, const double* fz, double* out) {
-    const auto cell = [&](int i, double up, double down) {
-        const double t = tc[i];
-        const double west = fw[i] * (tw[i] - t);
-        const double east = fe[i] * (te[i] - t);
-        const double upper = fz[i] * (up - t);
-        const double lower = fz[i + 1] * (down - t);
-        out[i] = west + east + upper + lower;
-    };
-    cell(0, top, tc[1]);
-    cell(nz - 1, tc[nz - 2], below);
-}
 
 }  // namespace
 
@@ -170,6 +159,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
                     const Correction& cx) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
+    const int m = nz + 2;  // slots per column
     const double top = gw.T_BC_now;
     // The surface row holds the surface temperature in force (the result file prints it).
     double* surface = gw.temp_xz.row(0);
@@ -183,7 +173,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
     // column with a closed face get the wrong neighbours here and are done again below, so
     // the pass needs no branch and vectorises. Their factors make those cells NaN in the pass
     // (see fixed_factors and section_factors), so that their error terms never count.
-    const bool bulk = nz >= 3 && ncol >= 3;
+    const bool bulk = ncol >= 3;
     if (bulk) {
         const double* __restrict v = y;
         const double* __restrict g = gx;
@@ -210,9 +200,9 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
                     const __m128d down = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
                     const __m128d flow = _mm_shuffle_pd(fcur, fnext, 1);
                     const __m128d west =
-                        _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - nz), cur));
+                        _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - m), cur));
                     const __m128d east =
-                        _mm_mul_pd(_mm_loadu_pd(g + j - 1 + nz), _mm_sub_pd(_mm_loadu_pd(v + j + nz), cur));
+                        _mm_mul_pd(_mm_loadu_pd(g + j - 1 + m), _mm_sub_pd(_mm_loadu_pd(v + j + m), cur));
                     const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
                     const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
                     const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
@@ -233,8 +223,8 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
 #endif
             for (; j < end; ++j) {
                 const double t = v[j];
-                const double west = g[j - 1] * (v[j - nz] - t);
-                const double east = g[j - 1 + nz] * (v[j + nz] - t);
+                const double west = g[j - 1] * (v[j - m] - t);
+                const double east = g[j - 1 + m] * (v[j + m] - t);
                 const double upper = f[j] * (v[j - 1] - t);
                 const double lower = f[j + 1] * (v[j + 1] - t);
                 const double slope = west + east + upper + lower;
@@ -246,8 +236,8 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
                 }
             }
         };
-        const int first = nz + 1;
-        const int end = (ncol - 1) * nz + 1;
+        const int first = m + 1;
+        const int end = (ncol - 1) * m + 1;
         int j = first;
         if (work.wide_vectors) {
             // Two-wide up to the first cell whose four-wide loads and stores start on a 32-byte
@@ -255,7 +245,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
             // cache lines; four-wide from there.
             const int aligned = std::min(end, (first + 3) / 4 * 4);
             narrow(first, aligned);
-            const SectionBulk b{v, g, f, nz, d, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
+            const SectionBulk b{v, g, f, m, d, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
             double wide_err = 0.0;
             j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
             err_max = heun_error_max(wide_err, err_max);
@@ -263,41 +253,47 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         narrow(j, end);
     }
     for (int c = 1; c <= ncol; ++c) {
-        const long long base = static_cast<long long>(c - 1) * nz;
+        // The slots above and below the column keep their values: slope -0, which leaves any
+        // value as it is in h·slope + y and in the corrector, and an error term of 0.
+        const long long above = section_slot(nz, c, 0);
+        for (const long long j : {above, above + m - 1}) {
+            if constexpr (P == SectionPass::correct) {
+                cx.y_new[j] = cx.start[j];
+            } else {
+                dydt[j] = -0.0;
+                if constexpr (P == SectionPass::predict) pred[j] = y[j];
+            }
+        }
+        const bool west_open = work.x_open[sz(c - 1)] != 0;
+        const bool east_open = work.x_open[sz(c)] != 0;
+        if (bulk && c > 1 && c < ncol && west_open && east_open) continue;  // the pass did it
+        // A whole column: the first or last one, or one beside a closed face.
         // tc[i], tw[i], te[i]: layer i+1 of this column and of its western and eastern neighbours.
-        const double* tc = y + base + 1;
-        const double* tw = c > 1 ? tc - nz : work.west.data() + 1;
-        const double* te = c < ncol ? tc + nz : work.east.data() + 1;
-        const double* fw = gx + base;
-        const double* fe = fw + nz;
+        const double* tc = y + above + 1;
+        const double* tw = c > 1 ? tc - m : work.west.data() + 1;
+        const double* te = c < ncol ? tc + m : work.east.data() + 1;
+        const double* fw = gx + above;  // face c, layer 1
+        const double* fe = fw + m;
         const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
         const double below = work.bottom[sz(c)];
         // The correcting pass keeps the column's slopes in scratch.
-        double* out = P == SectionPass::correct ? cx.column : dydt + base + 1;
-        const bool west_open = work.x_open[sz(c - 1)] != 0;
-        const bool east_open = work.x_open[sz(c)] != 0;
-        // The cells that are done here: the top and the bottom one, or the whole column.
-        int step = 1;
-        if (bulk && west_open && east_open && c > 1 && c < ncol) {
-            rhs_edges(nz, top, below, tw, tc, te, fw, fe, fz, out);
-            step = nz - 1;
-        } else if (west_open && east_open) {
+        double* out = P == SectionPass::correct ? cx.column : dydt + above + 1;
+        if (west_open && east_open)
             rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        } else if (west_open) {
+        else if (west_open)
             rhs_column<true, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        } else if (east_open) {
+        else if (east_open)
             rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        } else {
+        else
             rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        }
         if constexpr (P == SectionPass::predict) {
-            double* p = pred + base + 1;
-            for (int i = 0; i < nz; i += step) p[i] = h * out[i] + tc[i];
+            double* p = pred + above + 1;
+            for (int i = 0; i < nz; ++i) p[i] = h * out[i] + tc[i];
         } else if constexpr (P == SectionPass::correct) {
-            const double* k1 = cx.k1 + base + 1;
-            const double* start = cx.start + base + 1;
-            double* y_new = cx.y_new + base + 1;
-            for (int i = 0; i < nz; i += step)
+            const double* k1 = cx.k1 + above + 1;
+            const double* start = cx.start + above + 1;
+            double* y_new = cx.y_new + above + 1;
+            for (int i = 0; i < nz; ++i)
                 err_max = heun_error_max(cx.corr.cell(k1[i], out[i], start[i], y_new + i), err_max);
         }
     }
@@ -388,7 +384,7 @@ struct SectionRhs {
 
 HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
     const SectionRhs rhs{gw, work};
-    return integrate_adaptive(work.heun, gw.nz * gw.ncol, work.dt_step, 0.0, state, gw.ACCUR,
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.nz, gw.ncol)), work.dt_step, 0.0, state, gw.ACCUR,
                               work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
 }
 
@@ -402,25 +398,38 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
     well_columns(gw, im);
     advective_shift(gw, im);
 
-    // Conduction over the step in x and z.
+    // Conduction over the step in x and z, in the conduction form the run chose: the
+    // established one, or the finite-volume balance.
     double* state = work.state_vec.data();
-    for (int c = 1; c <= ncol; ++c) {
-        double* col = state + static_cast<long long>(c - 1) * nz;
-        for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
-    }
-    // The conduction form the run chose: the established one, or the finite-volume balance.
     HeunOutcome r;
     if (gw.opt.conduction == Conduction::consistent) {
+        for (int c = 1; c <= ncol; ++c) {
+            double* col = state + static_cast<long long>(c - 1) * nz;
+            for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
+        }
         r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
+        log_solver_warnings(gw, r.warnings);
+        if (r.budget_spent) return false;
+        for (int c = 1; c <= ncol; ++c) {
+            const double* col = state + static_cast<long long>(c - 1) * nz;
+            for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+        }
     } else {
         section_factors(gw, work);
+        // Each column with the surface temperature in force above it and the bottom value below.
+        for (int c = 1; c <= ncol; ++c) {
+            double* col = state + section_slot(nz, c, 0);
+            col[0] = gw.T_BC_now;
+            for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
+            col[nz + 1] = work.bottom[sz(c)];
+        }
         r = conduct_section(gw, work, state);
-    }
-    log_solver_warnings(gw, r.warnings);
-    if (r.budget_spent) return false;
-    for (int c = 1; c <= ncol; ++c) {
-        const double* col = state + static_cast<long long>(c - 1) * nz;
-        for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+        log_solver_warnings(gw, r.warnings);
+        if (r.budget_spent) return false;
+        for (int c = 1; c <= ncol; ++c) {
+            const double* col = state + section_slot(nz, c, 0);
+            for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+        }
     }
 
     lateral_loss(gw);

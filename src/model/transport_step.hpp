@@ -8,6 +8,14 @@
 #include "model/conduction_consistent.hpp"
 #include "numerics/heun.hpp"
 
+// The state vector of the section's conduction holds every column with one slot above and
+// one below it, which hold the surface temperature and the value below the section: they stay
+// the same over a step (their slope is -0, which leaves any value as it is), and every cell
+// finds its four neighbours in the vector. Slot of layer k (0..nz+1) of column c (1..ncol),
+// one-based, and the number of slots.
+inline long long section_slot(int nz, int c, int k) { return static_cast<long long>(c - 1) * (nz + 2) + 1 + k; }
+inline long long section_slots(int nz, int ncol) { return static_cast<long long>(ncol) * (nz + 2); }
+
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
 struct TransportWork {
     AlignedVector state_vec;  // one-based, nz·ncol temperatures, column by column
