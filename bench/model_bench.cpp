@@ -53,11 +53,11 @@ void BM_rhs_section(benchmark::State& state) {
     gw.istep = 1;
     section_factors(gw, m.work);
     const int n = gw.nz * gw.ncol;
-    const auto slots = static_cast<std::size_t>(section_slots(gw.nz, gw.ncol)) + 1;
+    const auto slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
     std::vector<double> y(slots), dydt(slots);
-    for (int c = 1; c <= gw.ncol; ++c)
-        for (int k = 0; k <= gw.nz + 1; ++k)
-            y[static_cast<std::size_t>(section_slot(gw.nz, c, k))] = gw.temp_xz(c, k) + 0.01 * (c % 7);
+    for (int k = 0; k <= gw.nz + 1; ++k)
+        for (int c = 0; c <= gw.ncol + 1; ++c)
+            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = gw.temp_xz(c, k) + 0.01 * (c % 7);
     for (auto _ : state) {
         rhs_section(gw, m.work, 0.0, y.data(), dydt.data());
         benchmark::DoNotOptimize(dydt.data());
@@ -81,11 +81,11 @@ void BM_heun_interval(benchmark::State& state) {
     transport_step(gw, m.work, 1);  // a field with the well's water in it
     section_factors(gw, m.work);
     const int n = gw.nz * gw.ncol;
-    std::vector<double> start(static_cast<std::size_t>(section_slots(gw.nz, gw.ncol)) + 1), y(start.size());
-    for (int c = 1; c <= gw.ncol; ++c) {
-        for (int k = 1; k <= gw.nz + 1; ++k) start[static_cast<std::size_t>(section_slot(gw.nz, c, k))] = gw.temp_xz(c, k);
-        start[static_cast<std::size_t>(section_slot(gw.nz, c, 0))] = gw.T_BC_now;
-    }
+    // The field with the surface temperature in force above it, as the step hands it over.
+    AlignedVector start(static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1), y(start.size());
+    for (int k = 0; k <= gw.nz + 1; ++k)
+        for (int c = 0; c <= gw.ncol + 1; ++c)
+            start[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = k == 0 ? gw.T_BC_now : gw.temp_xz(c, k);
     HeunOutcome outcome;
     for (auto _ : state) {
         y = start;

@@ -94,13 +94,11 @@ int layer_counts(Gw& gw) {
 }
 
 double transport_work_doubles(double ncol, double nz) {
-    const double n = ncol * nz + 1.0;  // one-based vectors of nz·ncol unknowns
-    double doubles = 5.0 * n;          // state vector and the integrator's four scratch vectors
-    doubles += 2.0 * (ncol + 1.0) * nz;  // hx, gx
-    doubles += ncol + 1.0;               // pair widths
-    doubles += ncol + 1.0;             // x_open (bytes, counted as doubles)
-    doubles += ncol * (nz + 1.0);      // gz
-    doubles += 2.0 * (nz + 2.0) + (ncol + 2.0);  // border copies
+    const double n = (ncol + 2.0) * (nz + 2.0) + 1.0;  // one-based vectors over the field with its border
+    double doubles = 5.0 * n;                          // state vector and the integrator's four scratch vectors
+    doubles += 3.0 * n;                                // hx, gx, gz
+    doubles += ncol + 1.0;                             // pair widths
+    doubles += ncol + 1.0;                             // x_open (bytes, counted as doubles)
     return doubles;
 }
 

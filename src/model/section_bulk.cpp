@@ -17,7 +17,7 @@ __attribute__((target("avx"))) int bulk(const SectionBulk& b, int j, int last, d
     const double* v = b.y;
     const double* g = b.g;
     const double* f = b.f;
-    const int nz = b.nz;
+    const int row = b.row;
     const __m256d hv = _mm256_set1_pd(b.h);
     const __m256d hh = _mm256_set1_pd(b.half_h);
     const __m256d hs = _mm256_set1_pd(b.h_scale);
@@ -27,11 +27,11 @@ __attribute__((target("avx"))) int bulk(const SectionBulk& b, int j, int last, d
     for (; j + 3 <= last; j += 4) {
         // The four terms and their sum as the scalar form has them.
         const __m256d t = _mm256_loadu_pd(v + j);
-        const __m256d west = _mm256_mul_pd(_mm256_loadu_pd(g + j - 1), _mm256_sub_pd(_mm256_loadu_pd(v + j - nz), t));
-        const __m256d east =
-            _mm256_mul_pd(_mm256_loadu_pd(g + j - 1 + nz), _mm256_sub_pd(_mm256_loadu_pd(v + j + nz), t));
-        const __m256d upper = _mm256_mul_pd(_mm256_loadu_pd(f + j), _mm256_sub_pd(_mm256_loadu_pd(v + j - 1), t));
-        const __m256d lower = _mm256_mul_pd(_mm256_loadu_pd(f + j + 1), _mm256_sub_pd(_mm256_loadu_pd(v + j + 1), t));
+        const __m256d west = _mm256_mul_pd(_mm256_loadu_pd(g + j), _mm256_sub_pd(_mm256_loadu_pd(v + j - 1), t));
+        const __m256d east = _mm256_mul_pd(_mm256_loadu_pd(g + j + 1), _mm256_sub_pd(_mm256_loadu_pd(v + j + 1), t));
+        const __m256d upper = _mm256_mul_pd(_mm256_loadu_pd(f + j), _mm256_sub_pd(_mm256_loadu_pd(v + j - row), t));
+        const __m256d lower =
+            _mm256_mul_pd(_mm256_loadu_pd(f + j + row), _mm256_sub_pd(_mm256_loadu_pd(v + j + row), t));
         const __m256d slope = _mm256_add_pd(_mm256_add_pd(_mm256_add_pd(west, east), upper), lower);
         if constexpr (P == SectionPass::correct) {
             // HeunCorrector::cell, four unknowns at a time.

@@ -10,12 +10,12 @@
 // largest scaled error (the slopes are used where they are formed and not stored).
 enum class SectionPass { slopes, predict, correct };
 
-// The vectors of one pass; the cell layout is that of the state vector, column by column.
+// The vectors of one pass, one-based, in the state's layout: row by row, `row` slots a row.
 struct SectionBulk {
-    const double* y;  // temperatures, one-based
-    const double* g;  // sideways factors: entry j-1 for the face west of cell j, j-1+nz east of it
-    const double* f;  // vertical factors: entry j for the face above cell j, j+1 below it
-    int nz;
+    const double* y;  // temperatures
+    const double* g;  // sideways factors: entry j for the face west of slot j, j+1 east of it
+    const double* f;  // vertical factors: entry j for the face above slot j, j+row below it
+    int row;
     double* dydt;     // slopes           (slopes, predict)
     double h;         // predictor step   (predict)
     double* pred;     // predicted state  (predict)

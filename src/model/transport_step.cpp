@@ -31,28 +31,13 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double* dz = gw.dz.data();
-    for (int c = 1; c <= ncol; ++c) {
-        double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
-        for (int k = 1; k <= nz + 1; ++k)
-            g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
-    }
-    // The same vertical factors per slot of the state: entry j is the face above slot j, so
-    // entry j+1 is the face below it. Above a column's top slot (the surface) there is no
-    // face: NaN there makes both slots beside a column's border NaN in the contiguous pass,
-    // so that what the pass forms for them never counts (they keep their values).
-    const int m = nz + 2;
-    for (int c = 1; c <= ncol; ++c) {
-        const double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
-        double* f = work.gz_cell.data() + sz(section_slot(nz, c, 0));
-        f[0] = std::numeric_limits<double>::quiet_NaN();
-        for (int k = 1; k <= nz + 1; ++k) f[k] = g[k - 1];
-    }
-    // Face c (between columns c-1 and c), layer k, at entry (c-1)·m + k: entry j-1 for the
-    // face west of slot j, entry j-1+m for the face east of it.
-    for (int c = 1; c <= ncol + 1; ++c) {
-        double* h = work.hx.data() + sz(static_cast<long long>(c - 1) * m);
-        for (int k = 1; k <= nz; ++k) h[k] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
-    }
+    for (int k = 1; k <= nz + 1; ++k)
+        for (int c = 1; c <= ncol; ++c)
+            work.gz[sz(section_slot(ncol, c, k))] =
+                harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
+    for (int k = 1; k <= nz; ++k)
+        for (int c = 1; c <= ncol + 1; ++c)
+            work.hx[sz(section_slot(ncol, c, k))] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
     // No face has been divided by a width yet.
     work.pair_width.assign(sz(ncol + 1), std::numeric_limits<double>::quiet_NaN());
 }
@@ -62,21 +47,17 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
 int prepare_transport(Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const long long n = section_slots(nz, ncol);  // also holds the consistent form's nz·ncol unknowns
-    const long long faces = static_cast<long long>(ncol + 1) * (nz + 2);
+    // The slots hold the consistent form's nz·ncol unknowns too.
+    const long long n = section_slots(ncol, nz);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
     try {
         work.state_vec.assign(sz(n + 1), 0.0);
         work.heun.ensure(static_cast<int>(n));
-        work.hx.assign(sz(faces), 0.0);
-        work.gx.assign(sz(faces), 0.0);
+        work.hx.assign(sz(n + 1), 0.0);
+        work.gx.assign(sz(n + 1), nan);
+        work.gz.assign(sz(n + 1), nan);
         work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
-        work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
-        work.gz_cell.assign(sz(n + 2), 0.0);
-        work.column.assign(sz(nz), 0.0);
-        work.west.assign(sz(nz + 2), 0.0);
-        work.east.assign(sz(nz + 2), 0.0);
-        work.bottom.assign(sz(ncol + 2), 0.0);
         if (gw.opt.conduction == Conduction::consistent) prepare_consistent(gw, work.consistent);
     } catch (const std::bad_alloc&) {
         return storage_error(gw, model_storage_bytes(gw));
@@ -100,48 +81,14 @@ void section_factors(const Gw& gw, TransportWork& work) {
         work.pair_width[sz(c - 1)] = w;
         const bool open = w > varn::kMinPairWidth;
         work.x_open[sz(c - 1)] = open ? 1 : 0;
-        const long long base = static_cast<long long>(c - 1) * (nz + 2);
-        double* g = work.gx.data() + base;
-        const double* h = work.hx.data() + base;
         // A closed face adds no term at all; NaN marks its columns' cells in the contiguous
         // pass as ones that are done again in full.
-        for (int k = 1; k <= nz; ++k) g[k] = open ? h[k] / w : std::numeric_limits<double>::quiet_NaN();
+        for (int k = 1; k <= nz; ++k) {
+            const std::size_t j = sz(section_slot(ncol, c, k));
+            work.gx[j] = open ? work.hx[j] / w : std::numeric_limits<double>::quiet_NaN();
+        }
     }
-    for (int k = 1; k <= nz; ++k) {
-        work.west[sz(k)] = gw.temp_xz(0, k);
-        work.east[sz(k)] = gw.temp_xz(ncol + 1, k);
-    }
-    const double* below = gw.temp_xz.row(nz + 1);
-    for (int c = 1; c <= ncol; ++c) work.bottom[sz(c)] = below[c];
 }
-
-namespace {
-
-// One column of the section's right-hand side. The sideways terms of closed faces (pair
-// width at most 0.01 m) are left out altogether, so that they add an exact 0 as the
-// formula says, whatever the temperatures are.
-template <bool WestOpen, bool EastOpen>
-void rhs_column(int nz, double top, double below, const double* tw, const double* tc, const double* te,
-                const double* fw, const double* fe, const double* fz, double* out) {
-    const auto cell = [&](int i, double up, double down) {
-        const double t = tc[i];
-        const double west = WestOpen ? fw[i] * (tw[i] - t) : 0.0;
-        const double east = EastOpen ? fe[i] * (te[i] - t) : 0.0;
-        const double upper = fz[i] * (up - t);
-        const double lower = fz[i + 1] * (down - t);
-        out[i] = west + east + upper + lower;
-    };
-    if (nz == 1) {
-        cell(0, top, below);
-        return;
-    }
-    cell(0, top, tc[1]);
-    for (int i = 1; i < nz - 1; ++i) cell(i, tc[i - 1], tc[i + 1]);
-    cell(nz - 1, tc[nz - 2], below);
-}
-
-
-}  // namespace
 
 namespace {
 
@@ -151,7 +98,37 @@ struct Correction {
     const double* start;  // the start state
     HeunCorrector corr;
     double* y_new;        // receives the corrected state
-    double* column;       // nz doubles of scratch for one column's slopes
+};
+
+// Where a pass puts what it forms from a cell's slope (slot j of the state): the slope; the
+// slope and the predictor h·slope + y; or the corrected state and its error term.
+template <SectionPass P>
+struct PassOutput {
+    const double* y;
+    double* dydt;
+    double h;
+    double* pred;
+    const Correction& cx;
+    double err_max = 0.0;
+
+    void cell(long long j, double slope) {
+        if constexpr (P == SectionPass::correct) {
+            err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
+        } else {
+            dydt[j] = slope;
+            if constexpr (P == SectionPass::predict) pred[j] = h * slope + y[j];
+        }
+    }
+    // A border slot keeps its value: slope -0, so that h·slope + y and the corrector give y
+    // whatever it is, and an error term of 0, which never counts.
+    void border(long long j) {
+        if constexpr (P == SectionPass::correct) {
+            cx.y_new[j] = cx.start[j];
+        } else {
+            dydt[j] = -0.0;
+            if constexpr (P == SectionPass::predict) pred[j] = y[j];
+        }
+    }
 };
 
 template <SectionPass P>
@@ -159,145 +136,110 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
                     const Correction& cx) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
-    const int m = nz + 2;  // slots per column
-    const double top = gw.T_BC_now;
+    const int row = ncol + 2;  // slots per row of the section
     // The surface row holds the surface temperature in force (the result file prints it).
     double* surface = gw.temp_xz.row(0);
-    for (int c = 0; c <= ncol + 1; ++c) surface[c] = top;
+    for (int c = 0; c <= ncol + 1; ++c) surface[c] = gw.T_BC_now;
 
-    double err_max = 0.0;
-    const double* gx = work.gx.data();
-    const double* gz = work.gz.data();
-    // Inner columns (2..ncol-1) in one contiguous pass over the state: every cell with its
-    // four neighbours in the state vector. The top and bottom cell of each column and every
-    // column with a closed face get the wrong neighbours here and are done again below, so
-    // the pass needs no branch and vectorises. Their factors make those cells NaN in the pass
-    // (see fixed_factors and section_factors), so that their error terms never count.
-    const bool bulk = ncol >= 3;
-    if (bulk) {
-        const double* __restrict v = y;
-        const double* __restrict g = gx;
-        const double* __restrict f = work.gz_cell.data();
-        double* __restrict d = dydt;
-        // Cells j..end-1, two at a time and then one.
-        const auto narrow = [&](int j, int end) {
+    PassOutput<P> out{y, dydt, h, pred, cx};
+    const double* __restrict v = y;
+    const double* __restrict g = work.gx.data();
+    const double* __restrict f = work.gz.data();
+    // Rows 1..nz in one contiguous pass over the state: every slot with its four neighbours in
+    // the state vector. The border columns and every column with a closed face come out NaN
+    // here (see the factors), so their error terms never count, and are written again below;
+    // the pass needs no branch.
+    // Slots j..end-1, two at a time and then one.
+    const auto narrow = [&](int j, int end) {
 #if defined(__SSE2__)
-            // Two cells per instruction. The upper and lower neighbours and the factor of the
-            // face below are taken from pairs already loaded (shuffled), which saves three of the
-            // nine loads per pair; the terms and their order are those of the scalar loop below.
-            if (j + 1 < end) {
-                const __m128d hv = _mm_set1_pd(h);
-                const HeunCorrectorPair pair(cx.corr);
-                __m128d acc = _mm_setzero_pd();
-                __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
-                prev = _mm_unpacklo_pd(prev, prev);
-                __m128d cur = _mm_loadu_pd(v + j);
-                __m128d fcur = _mm_loadu_pd(f + j);
-                for (; j + 1 < end; j += 2) {
-                    const __m128d next = _mm_loadu_pd(v + j + 2);
-                    const __m128d fnext = _mm_loadu_pd(f + j + 2);
-                    const __m128d up = _mm_shuffle_pd(prev, cur, 1);    // v[j-1], v[j]
-                    const __m128d down = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
-                    const __m128d flow = _mm_shuffle_pd(fcur, fnext, 1);
-                    const __m128d west =
-                        _mm_mul_pd(_mm_loadu_pd(g + j - 1), _mm_sub_pd(_mm_loadu_pd(v + j - m), cur));
-                    const __m128d east =
-                        _mm_mul_pd(_mm_loadu_pd(g + j - 1 + m), _mm_sub_pd(_mm_loadu_pd(v + j + m), cur));
-                    const __m128d upper = _mm_mul_pd(fcur, _mm_sub_pd(up, cur));
-                    const __m128d lower = _mm_mul_pd(flow, _mm_sub_pd(down, cur));
-                    const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
-                    if constexpr (P == SectionPass::correct) {
-                        acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j,
-                                         acc);
-                    } else {
-                        _mm_storeu_pd(d + j, slope);
-                        if constexpr (P == SectionPass::predict)
-                            _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
-                    }
-                    prev = cur;
-                    cur = next;
-                    fcur = fnext;
-                }
-                if constexpr (P == SectionPass::correct) err_max = heun_error_max(acc, err_max);
-            }
-#endif
-            for (; j < end; ++j) {
-                const double t = v[j];
-                const double west = g[j - 1] * (v[j - m] - t);
-                const double east = g[j - 1 + m] * (v[j + m] - t);
-                const double upper = f[j] * (v[j - 1] - t);
-                const double lower = f[j + 1] * (v[j + 1] - t);
-                const double slope = west + east + upper + lower;
+        // Two cells per instruction. The western and eastern neighbours and the factor of the
+        // eastern face are taken from pairs already loaded (shuffled), which saves three of the
+        // nine loads per pair; the terms and their order are those of the scalar loop below.
+        if (j + 1 < end) {
+            const __m128d hv = _mm_set1_pd(h);
+            const HeunCorrectorPair pair(cx.corr);
+            __m128d acc = _mm_setzero_pd();
+            __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
+            prev = _mm_unpacklo_pd(prev, prev);
+            __m128d cur = _mm_loadu_pd(v + j);
+            __m128d gcur = _mm_loadu_pd(g + j);
+            for (; j + 1 < end; j += 2) {
+                const __m128d next = _mm_loadu_pd(v + j + 2);
+                const __m128d gnext = _mm_loadu_pd(g + j + 2);
+                const __m128d left = _mm_shuffle_pd(prev, cur, 1);   // v[j-1], v[j]
+                const __m128d right = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
+                const __m128d geast = _mm_shuffle_pd(gcur, gnext, 1);
+                const __m128d west = _mm_mul_pd(gcur, _mm_sub_pd(left, cur));
+                const __m128d east = _mm_mul_pd(geast, _mm_sub_pd(right, cur));
+                const __m128d upper = _mm_mul_pd(_mm_loadu_pd(f + j), _mm_sub_pd(_mm_loadu_pd(v + j - row), cur));
+                const __m128d lower =
+                    _mm_mul_pd(_mm_loadu_pd(f + j + row), _mm_sub_pd(_mm_loadu_pd(v + j + row), cur));
+                const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
                 if constexpr (P == SectionPass::correct) {
-                    err_max = heun_error_max(cx.corr.cell(cx.k1[j], slope, cx.start[j], cx.y_new + j), err_max);
+                    acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j, acc);
                 } else {
-                    d[j] = slope;
-                    if constexpr (P == SectionPass::predict) pred[j] = h * slope + t;
+                    _mm_storeu_pd(dydt + j, slope);
+                    if constexpr (P == SectionPass::predict)
+                        _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
                 }
+                prev = cur;
+                cur = next;
+                gcur = gnext;
             }
-        };
-        const int first = m + 1;
-        const int end = (ncol - 1) * m + 1;
-        int j = first;
-        if (work.wide_vectors) {
-            // Two-wide up to the first cell whose four-wide loads and stores start on a 32-byte
-            // boundary of the cache-line aligned vectors, so that none of them straddles two
-            // cache lines; four-wide from there.
-            const int aligned = std::min(end, (first + 3) / 4 * 4);
-            narrow(first, aligned);
-            const SectionBulk b{v, g, f, m, d, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
-            double wide_err = 0.0;
-            j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
-            err_max = heun_error_max(wide_err, err_max);
+            if constexpr (P == SectionPass::correct) out.err_max = heun_error_max(acc, out.err_max);
         }
-        narrow(j, end);
+#endif
+        for (; j < end; ++j) {
+            const double t = v[j];
+            const double west = g[j] * (v[j - 1] - t);
+            const double east = g[j + 1] * (v[j + 1] - t);
+            const double upper = f[j] * (v[j - row] - t);
+            const double lower = f[j + row] * (v[j + row] - t);
+            out.cell(j, west + east + upper + lower);
+        }
+    };
+    const int first = static_cast<int>(section_slot(ncol, 0, 1));
+    const int end = static_cast<int>(section_slot(ncol, 0, nz + 1));
+    int j = first;
+    if (work.wide_vectors) {
+        // Two-wide up to the first slot whose four-wide loads and stores start on a 32-byte
+        // boundary of the cache-line aligned vectors, so that none of them straddles two cache
+        // lines; four-wide from there.
+        const int aligned = std::min(end, (first + 3) / 4 * 4);
+        narrow(first, aligned);
+        const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
+        double wide_err = 0.0;
+        j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
+        out.err_max = heun_error_max(wide_err, out.err_max);
     }
+    narrow(j, end);
+
+    // The border slots: the surface and bottom rows and the first and last column.
+    for (int c = 0; c <= ncol + 1; ++c) {
+        out.border(section_slot(ncol, c, 0));
+        out.border(section_slot(ncol, c, nz + 1));
+    }
+    for (int k = 1; k <= nz; ++k) {
+        out.border(section_slot(ncol, 0, k));
+        out.border(section_slot(ncol, ncol + 1, k));
+    }
+    // Columns beside a closed face, whose sideways term on that side is left out altogether,
+    // so that it adds an exact 0 as the formula says, whatever the temperatures are.
     for (int c = 1; c <= ncol; ++c) {
-        // The slots above and below the column keep their values: slope -0, which leaves any
-        // value as it is in h·slope + y and in the corrector, and an error term of 0.
-        const long long above = section_slot(nz, c, 0);
-        for (const long long j : {above, above + m - 1}) {
-            if constexpr (P == SectionPass::correct) {
-                cx.y_new[j] = cx.start[j];
-            } else {
-                dydt[j] = -0.0;
-                if constexpr (P == SectionPass::predict) pred[j] = y[j];
-            }
-        }
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
-        if (bulk && c > 1 && c < ncol && west_open && east_open) continue;  // the pass did it
-        // A whole column: the first or last one, or one beside a closed face.
-        // tc[i], tw[i], te[i]: layer i+1 of this column and of its western and eastern neighbours.
-        const double* tc = y + above + 1;
-        const double* tw = c > 1 ? tc - m : work.west.data() + 1;
-        const double* te = c < ncol ? tc + m : work.east.data() + 1;
-        const double* fw = gx + above;  // face c, layer 1
-        const double* fe = fw + m;
-        const double* fz = gz + static_cast<long long>(c - 1) * (nz + 1);
-        const double below = work.bottom[sz(c)];
-        // The correcting pass keeps the column's slopes in scratch.
-        double* out = P == SectionPass::correct ? cx.column : dydt + above + 1;
-        if (west_open && east_open)
-            rhs_column<true, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else if (west_open)
-            rhs_column<true, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else if (east_open)
-            rhs_column<false, true>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        else
-            rhs_column<false, false>(nz, top, below, tw, tc, te, fw, fe, fz, out);
-        if constexpr (P == SectionPass::predict) {
-            double* p = pred + above + 1;
-            for (int i = 0; i < nz; ++i) p[i] = h * out[i] + tc[i];
-        } else if constexpr (P == SectionPass::correct) {
-            const double* k1 = cx.k1 + above + 1;
-            const double* start = cx.start + above + 1;
-            double* y_new = cx.y_new + above + 1;
-            for (int i = 0; i < nz; ++i)
-                err_max = heun_error_max(cx.corr.cell(k1[i], out[i], start[i], y_new + i), err_max);
+        if (west_open && east_open) continue;
+        for (int k = 1; k <= nz; ++k) {
+            const long long i = section_slot(ncol, c, k);
+            const double t = v[i];
+            const double west = west_open ? g[i] * (v[i - 1] - t) : 0.0;
+            const double east = east_open ? g[i + 1] * (v[i + 1] - t) : 0.0;
+            const double upper = f[i] * (v[i - row] - t);
+            const double lower = f[i + row] * (v[i + row] - t);
+            out.cell(i, west + east + upper + lower);
         }
     }
-    return err_max;
+    return out.err_max;
 }
 
 }  // namespace
@@ -313,7 +255,7 @@ void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const 
 
 double rhs_section_correct(Gw& gw, TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
                            const double* start, const HeunCorrector& corr, double* y_new) {
-    const Correction cx{k1, start, corr, y_new, work.column.data()};
+    const Correction cx{k1, start, corr, y_new};
     return section_pass<SectionPass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
 }
 
@@ -384,7 +326,7 @@ struct SectionRhs {
 
 HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
     const SectionRhs rhs{gw, work};
-    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.nz, gw.ncol)), work.dt_step, 0.0, state, gw.ACCUR,
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.ncol, gw.nz)), work.dt_step, 0.0, state, gw.ACCUR,
                               work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
 }
 
@@ -416,19 +358,15 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         }
     } else {
         section_factors(gw, work);
-        // Each column with the surface temperature in force above it and the bottom value below.
-        for (int c = 1; c <= ncol; ++c) {
-            double* col = state + section_slot(nz, c, 0);
-            col[0] = gw.T_BC_now;
-            for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
-            col[nz + 1] = work.bottom[sz(c)];
-        }
+        // The field with the surface temperature in force above it: the conduction's state.
+        std::copy(T.data.begin(), T.data.end(), state + 1);
+        for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = gw.T_BC_now;
         r = conduct_section(gw, work, state);
         log_solver_warnings(gw, r.warnings);
         if (r.budget_spent) return false;
-        for (int c = 1; c <= ncol; ++c) {
-            const double* col = state + section_slot(nz, c, 0);
-            for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+        for (int k = 1; k <= nz; ++k) {
+            const double* from = state + section_slot(ncol, 1, k);
+            std::copy(from, from + ncol, T.row(k) + 1);
         }
     }
 

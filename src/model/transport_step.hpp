@@ -8,46 +8,41 @@
 #include "model/conduction_consistent.hpp"
 #include "numerics/heun.hpp"
 
-// The state vector of the section's conduction holds every column with one slot above and
-// one below it, which hold the surface temperature and the value below the section: they stay
-// the same over a step (their slope is -0, which leaves any value as it is), and every cell
-// finds its four neighbours in the vector. Slot of layer k (0..nz+1) of column c (1..ncol),
-// one-based, and the number of slots.
-inline long long section_slot(int nz, int c, int k) { return static_cast<long long>(c - 1) * (nz + 2) + 1 + k; }
-inline long long section_slots(int nz, int ncol) { return static_cast<long long>(ncol) * (nz + 2); }
+// The state of the section's conduction is laid out like the field temp_xz: slot
+// j = 1 + c + k·(ncol+2) holds (c, k) for c = 0..ncol+1 and k = 0..nz+1. The border slots (the
+// surface row, the bottom row and the first and last column) hold what the conduction sees
+// beyond the section; they stay the same over a step (their slope is -0, which leaves any value
+// as it is), and every cell finds its four neighbours at j∓1 and j∓(ncol+2).
+inline long long section_slot(int ncol, int c, int k) { return 1 + c + static_cast<long long>(k) * (ncol + 2); }
+inline long long section_slots(int ncol, int nz) { return static_cast<long long>(ncol + 2) * (nz + 2); }
 
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
 struct TransportWork {
-    AlignedVector state_vec;  // one-based, nz·ncol temperatures, column by column
+    // One-based temperatures: section_slot's layout for the established conduction form, nz·ncol
+    // cells column by column for the consistent one.
+    AlignedVector state_vec;
     HeunScratch heun;
     double dt_step = 0;  // length of a calculation step, s
     double dt_ref = 0;   // min(dt_step, DT_MAX), s: scales the integrator's first and smallest step
 
-    // Conduction factors of the section, laid out column by column like the state vector.
-    // hx: for every vertical face c = 1..ncol+1 (between columns c-1 and c) and layer k,
-    //     H(D(c-1,k), D(c,k)) at entry (c-1)·nz + k-1 (fixed for the run).
-    // gx: the same entries divided by w, the pair's summed width in the current step
-    //     (refreshed by section_factors for the faces whose width changed); NaN where the
-    //     face is closed, which no term reads but the contiguous pass.
+    // Conduction factors in the state's layout, entry section_slot(c, k):
+    // hx: for the face between columns c-1 and c in layer k (c = 1..ncol+1, k = 1..nz),
+    //     H(D(c-1,k), D(c,k)) (fixed for the run).
+    // gx: the same divided by w, the pair's summed width in the current step (refreshed by
+    //     section_factors for the faces whose width changed). Slot j's western face is gx[j],
+    //     its eastern one gx[j+1]. NaN where a face is closed and on the outer faces of the
+    //     border columns: no term reads those but the contiguous pass, which makes those cells NaN.
+    // gz: for the face between layers k-1 and k in column c (c = 1..ncol, k = 1..nz+1),
+    //     H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]) (fixed for the run). Slot j's upper face is
+    //     gz[j], its lower one gz[j+ncol+2]; NaN in the border columns.
     // pair_width: entry c-1 is the w that face c's entries of gx were divided by.
     // x_open: entry c-1 is 1 when face c exchanges heat sideways (w > 0.01 m) in this step.
-    // gz: for every column c and horizontal face k = 1..nz+1 (between layers k-1 and k),
-    //     H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]) at entry (c-1)·(nz+1) + k-1 (fixed for the run).
     std::vector<double> hx, pair_width;
-    AlignedVector gx;
+    AlignedVector gx, gz;
     std::vector<unsigned char> x_open;
-    std::vector<double> gz;
-    // gz_cell: entry j (1..nz·ncol) is the gz entry of the face above cell j of the state, NaN
-    // above the top cell of every column (the contiguous pass gets those cells wrong).
-    AlignedVector gz_cell;
-    // One column's slopes, for the pass that corrects instead of storing slopes.
-    std::vector<double> column;
     // The contiguous pass runs four cells per instruction (AVX) where the processor can; the
     // bits are the same either way, and tests switch it off to compare.
     bool wide_vectors = false;
-    // The section's borders as the field holds them when the step's conduction starts:
-    // column 0 and column ncol+1 (entries 1..nz) and row nz+1 (entries 1..ncol).
-    std::vector<double> west, east, bottom;
     // Factors of the consistent conduction form; sized only when that form is chosen.
     ConsistentWork consistent;
 };
@@ -57,13 +52,13 @@ struct TransportWork {
 // the storage cannot be had.
 int prepare_transport(Gw& gw, TransportWork& work);
 
-// Refreshes the sideways factors for the widths of step gw.istep and copies the border
-// values of the field; called before every conduction of a step.
+// Refreshes the sideways factors for the widths of step gw.istep; called before every
+// conduction of a step.
 void section_factors(const Gw& gw, TransportWork& work);
 
-// Right-hand side of the conduction in the section: dydt[(c-1)·nz + k] for the temperatures
-// y (one-based, column by column). Sets row 0 of temp_xz to the surface temperature in force.
-// Needs section_factors for the current step.
+// Right-hand side of the conduction in the section: dydt at every slot of the state y
+// (section_slot's layout; -0 at the border slots). Sets row 0 of temp_xz to the surface
+// temperature in force. Needs section_factors for the current step.
 void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
 // The same, and pred[j] = h·dydt[j] + y[j] for every cell: the integrator's predictor, formed
 // while the slopes are at hand instead of in a pass of its own.
@@ -76,7 +71,7 @@ double rhs_section_correct(Gw& gw, TransportWork& work, double t, const double* 
                            const double* start, const HeunCorrector& corr, double* y_new);
 
 // The established form's conduction over one calculation step: integrates the temperatures
-// state (rhs_section's layout) over the step with the run's accuracy and first and smallest
+// state (section_slot's layout, the surface temperature in force in row 0) over the step with the run's accuracy and first and smallest
 // steps. Needs section_factors for the current step.
 HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state);
 

@@ -167,7 +167,7 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
         doubles += static_cast<double>(g->data.size());
     doubles += static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 4 * work.heun.y_new.size() +
                                    work.hx.size() + work.gx.size() + work.pair_width.size() + work.x_open.size() +
-                                   work.gz.size() + work.west.size() + work.east.size() + work.bottom.size());
+                                   work.gz.size());
     doubles += static_cast<double>(r.gw.layout_of_step.size()) / 2.0;  // ints
     doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));  // the pre-run's profile and scratch
     EXPECT_EQ(model_storage_bytes(r.gw), 8.0 * doubles);

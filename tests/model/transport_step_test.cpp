@@ -65,6 +65,20 @@ void rhs_as_written(const Gw& gw, const double* y, double* dydt) {
     }
 }
 
+// The conduction's state for the cells (c-1)·nz + k: the field's layout, the cells inside and
+// the field's borders around them, the surface temperature in force above.
+std::vector<double> as_state(const Gw& gw, const std::vector<double>& cells) {
+    std::vector<double> y(static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1, 0.0);
+    for (int k = 0; k <= gw.nz + 1; ++k) {
+        for (int c = 0; c <= gw.ncol + 1; ++c) {
+            const bool inside = c >= 1 && c <= gw.ncol && k >= 1 && k <= gw.nz;
+            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] =
+                inside ? cells[static_cast<std::size_t>((c - 1) * gw.nz + k)] : (k == 0 ? gw.T_BC_now : gw.temp_xz(c, k));
+        }
+    }
+    return y;
+}
+
 // A built four-season model (19 layers, 24 columns) ready for the transport.
 void build_ready(ModelRecord& r, TransportWork& work) {
     ASSERT_EQ(build_model(r.gw), 0);
@@ -91,11 +105,21 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
         // the field differs from the state, which alone must count.
         for (int k = 0; k <= nz + 1; ++k)
             for (int c = 0; c <= ncol + 1; ++c) gw.temp_xz(c, k) = 100.0 + c - k;
-        std::vector<double> y(ncol * nz + 1, 0.0);
+        std::vector<double> cells(ncol * nz + 1, 0.0);
         for (int i = 1; i <= ncol * nz; ++i)
-            y[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
-        std::vector<double> expected(y.size(), 0.0);
-        rhs_as_written(gw, y.data(), expected.data());
+            cells[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
+        std::vector<double> written(cells.size(), 0.0);
+        rhs_as_written(gw, cells.data(), written.data());
+        // The same in the state's layout; the border slots keep their values (slope -0).
+        const std::vector<double> y = as_state(gw, cells);
+        std::vector<double> expected = as_state(gw, written);
+        std::vector<bool> border(y.size(), true);
+        for (int c = 1; c <= ncol; ++c)
+            for (int k = 1; k <= nz; ++k) border[static_cast<std::size_t>(section_slot(ncol, c, k))] = false;
+        for (std::size_t j = 1; j < y.size(); ++j)
+            if (border[j]) expected[j] = -0.0;
+        const int n = static_cast<int>(y.size()) - 1;
+
         // The four-wide pass where the processor has it, and the two-wide one.
         for (const bool wide : {false, true}) {
             if (wide && !avx_pass_available()) continue;
@@ -107,39 +131,39 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
 
             std::vector<double> got(y.size(), 0.0);
             rhs_section(gw, work, 0.0, y.data(), got.data());
-            for (int i = 1; i <= ncol * nz; ++i)
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(got[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
+            for (int j = 1; j <= n; ++j)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(expected[j])) << j;
             for (int c = 0; c <= ncol + 1; ++c)
                 EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
 
-            // The fused predictor: the same slopes, and h·slope + y for every cell.
+            // The fused predictor: the same slopes, and h·slope + y for every slot.
             const double h = 1234.5;
             std::vector<double> slopes(y.size(), 0.0), pred(y.size(), 0.0);
             rhs_section_predict(gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
-            for (int i = 1; i <= ncol * nz; ++i) {
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[i]), std::bit_cast<std::uint64_t>(expected[i])) << i;
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[i]), std::bit_cast<std::uint64_t>(h * expected[i] + y[i]))
-                    << i;
+            for (int j = 1; j <= n; ++j) {
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[j]), std::bit_cast<std::uint64_t>(expected[j])) << j;
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[j]), std::bit_cast<std::uint64_t>(h * expected[j] + y[j]))
+                    << j;
             }
 
             // The fused corrector: y taken as the predicted state from a start state and its
-            // slopes k1, one of them NaN (its error term never counts), against the separate pass.
+            // slopes k1 (-0 at the border, as the predictor's pass leaves them), one of them NaN
+            // (its error term never counts), against the separate pass.
             std::vector<double> start(y.size(), 0.0), k1(y.size(), 0.0);
-            for (int i = 1; i <= ncol * nz; ++i) {
-                start[i] = y[i] - 0.01 * i;
-                k1[i] = expected[i] * (1.0 + 0.003 * (i % 7));
+            for (int j = 1; j <= n; ++j) {
+                start[j] = y[j] - 0.01 * j;
+                k1[j] = border[static_cast<std::size_t>(j)] ? -0.0 : expected[j] * (1.0 + 0.003 * (j % 7));
             }
-            k1[static_cast<std::size_t>(ncol * nz / 2)] = std::numeric_limits<double>::quiet_NaN();
+            k1[static_cast<std::size_t>(section_slot(ncol, 4, (nz + 1) / 2))] = std::numeric_limits<double>::quiet_NaN();
             // The largest error term in an inner cell of an inner column, which the contiguous pass does.
-            k1[static_cast<std::size_t>(7 * nz + 2)] += 50.0;
+            k1[static_cast<std::size_t>(section_slot(ncol, 8, (nz + 1) / 2))] += 50.0;
             const HeunCorrector corr{2.0 * h, 0.5 * h};
             std::vector<double> want(y.size(), 0.0), y_new(y.size(), 0.0);
-            const double want_err =
-                heun_detail::correct(ncol * nz, start.data(), k1.data(), expected.data(), corr, want.data());
+            const double want_err = heun_detail::correct(n, start.data(), k1.data(), expected.data(), corr, want.data());
             const double err = rhs_section_correct(gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
             EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err));
-            for (int i = 1; i <= ncol * nz; ++i)
-                EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[i]), std::bit_cast<std::uint64_t>(want[i])) << i;
+            for (int j = 1; j <= n; ++j)
+                EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[j]), std::bit_cast<std::uint64_t>(want[j])) << j;
         }
     }
 }
@@ -152,10 +176,10 @@ TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
     TransportWork work;
     ASSERT_EQ(prepare_transport(gw, work), 0);
     section_factors(gw, work);
-    const std::vector<double> y = {0, 1, 2, 3, 4, 5, 6};
-    std::vector<double> dydt(7, 9.0);
+    const std::vector<double> y = as_state(gw, {0, 1, 2, 3, 4, 5, 6});
+    std::vector<double> dydt(y.size(), 9.0);
     rhs_section(gw, work, 0.0, y.data(), dydt.data());
-    for (int i = 1; i <= 6; ++i) EXPECT_EQ(dydt[i], 0.0);
+    for (std::size_t j = 1; j < y.size(); ++j) EXPECT_EQ(dydt[j], 0.0) << j;
 }
 
 TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_layers) {
