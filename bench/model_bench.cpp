@@ -54,7 +54,7 @@ void BM_rhs_section(benchmark::State& state) {
     section_factors(gw, m.work);
     const int n = gw.nz * gw.ncol;
     const auto slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
-    std::vector<double> y(slots), dydt(slots);
+    AlignedVector y(slots), dydt(slots);
     for (int k = 0; k <= gw.nz + 1; ++k)
         for (int c = 0; c <= gw.ncol + 1; ++c)
             y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = gw.temp_xz(c, k) + 0.01 * (c % 7);
