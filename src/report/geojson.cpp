@@ -14,8 +14,6 @@ namespace report {
 namespace {
 
 constexpr double kDegree = 3.1415926535898 / 180.0;
-// The half-widths of the result file belong to the 1 K anomaly.
-constexpr double kOutlineThreshold = 1.0;
 
 using Ring = std::vector<std::pair<double, double>>;  // lon, lat
 
@@ -140,7 +138,7 @@ std::string properties(const char* kind, int month, bool threshold, const char* 
     append(p, "{\"kind\":\"%s\",\"month\":", kind);
     p += month > 0 ? std::to_string(month) : "null";
     p += ",\"threshold_K\":";
-    p += threshold ? "1" : "null";
+    p += threshold ? "1" : "null";  // the half-widths of the result file belong to the 1 K anomaly
     p += ",\"side\":";
     if (side != nullptr)
         append(p, "\"%s\"", side);
