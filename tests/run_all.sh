@@ -38,7 +38,10 @@ cmake --build build -j"$jobs"
 run_ctest build
 
 echo "== sanitized build (ASan + UBSan)"
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVARN_SANITIZE=ON >/dev/null
+# -O1 with line tables only (-g1): the sanitizers' reports keep file and line, and the suite
+# compiles in about half the time of -O2 -g.
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DVARN_SANITIZE=ON >/dev/null
 cmake --build build-sanitize -j"$jobs"
 run_ctest build-sanitize
 
