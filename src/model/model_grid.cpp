@@ -136,10 +136,10 @@ int allocate_model(Gw& gw, double memory_limit) {
     const double mon = gw.mon, nstep = gw.nstep_year, ncol = gw.ncol, nz = gw.nz;
     const int layouts = column_layouts(gw);
     const double need = model_storage_bytes(mon, nstep, ncol, nz, layouts);
-    // Every element index of every array and of the state vector must fit an int.
+    // Every element index of every array must fit an int; the state vector has the field's size.
     const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, layouts)),
                                      std::fmax(grid_size(nstep, nz), grid_size(ncol, mon)));
-    if (!fits_int(largest) || !fits_int(ncol * nz + 1.0) || (memory_limit > 0.0 && need > memory_limit))
+    if (!fits_int(largest) || (memory_limit > 0.0 && need > memory_limit))
         return storage_error(gw, need);
 
     try {

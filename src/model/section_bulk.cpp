@@ -19,8 +19,8 @@ __attribute__((target("avx"))) int bulk(const SectionBulk& b, int j, int last, d
     const double* f = b.f;
     const int row = b.row;
     const __m256d hv = _mm256_set1_pd(b.h);
-    const __m256d hh = _mm256_set1_pd(b.half_h);
-    const __m256d hs = _mm256_set1_pd(b.h_scale);
+    const __m256d hh = _mm256_set1_pd(b.corr.half_h);
+    const __m256d hs = _mm256_set1_pd(b.corr.h_scale);
     const __m256d tiny = _mm256_set1_pd(varn::kHeunTiny);
     const __m256d magnitude = _mm256_castsi256_pd(_mm256_set1_epi64x(0x7fffffffffffffffLL));
     __m256d acc = _mm256_setzero_pd();

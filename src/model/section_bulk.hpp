@@ -3,6 +3,7 @@
 // processors that have it. Every cell gets the same operations in the same order as in the
 // two-wide (SSE2) and scalar forms, so all three give the same bits; AVX only does four cells
 // per instruction instead of two, and the pass is bound by the number of instructions.
+#include "numerics/heun.hpp"
 
 // What a pass of the section's right-hand side writes: the slopes alone; the slopes and the
 // integrator's first predictor pred[j] = h·dydt[j] + y[j], written while each cell's slope is
@@ -21,8 +22,7 @@ struct SectionBulk {
     double* pred;     // predicted state  (predict)
     const double* k1;     // start slopes (correct)
     const double* start;  // start state  (correct)
-    double h_scale;       // step of the error scale (correct)
-    double half_h;        // half the step           (correct)
+    HeunCorrector corr;   // the corrector's steps (correct)
     double* y_new;        // corrected state         (correct)
 };
 

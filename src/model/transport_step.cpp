@@ -131,6 +131,18 @@ struct PassOutput {
     }
 };
 
+// The slope of slot j from its four neighbours; a closed side's term is left out altogether, so
+// that it adds an exact 0 as the formula says, whatever the temperatures are.
+inline double slot_slope(const double* v, const double* g, const double* f, int row, long long j, bool west_open,
+                         bool east_open) {
+    const double t = v[j];
+    const double west = west_open ? g[j] * (v[j - 1] - t) : 0.0;
+    const double east = east_open ? g[j + 1] * (v[j + 1] - t) : 0.0;
+    const double upper = f[j] * (v[j - row] - t);
+    const double lower = f[j + row] * (v[j + row] - t);
+    return west + east + upper + lower;
+}
+
 template <SectionPass P>
 double section_pass(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred,
                     const Correction& cx) {
@@ -189,14 +201,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
             if constexpr (P == SectionPass::correct) out.err_max = heun_error_max(acc, out.err_max);
         }
 #endif
-        for (; j < end; ++j) {
-            const double t = v[j];
-            const double west = g[j] * (v[j - 1] - t);
-            const double east = g[j + 1] * (v[j + 1] - t);
-            const double upper = f[j] * (v[j - row] - t);
-            const double lower = f[j + row] * (v[j + row] - t);
-            out.cell(j, west + east + upper + lower);
-        }
+        for (; j < end; ++j) out.cell(j, slot_slope(v, g, f, row, j, true, true));
     };
     const int first = static_cast<int>(section_slot(ncol, 0, 1));
     const int end = static_cast<int>(section_slot(ncol, 0, nz + 1));
@@ -207,7 +212,7 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         // lines; four-wide from there.
         const int aligned = std::min(end, (first + 3) / 4 * 4);
         narrow(first, aligned);
-        const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr.h_scale, cx.corr.half_h, cx.y_new};
+        const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr, cx.y_new};
         double wide_err = 0.0;
         j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
         out.err_max = heun_error_max(wide_err, out.err_max);
@@ -223,20 +228,14 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
         out.border(section_slot(ncol, 0, k));
         out.border(section_slot(ncol, ncol + 1, k));
     }
-    // Columns beside a closed face, whose sideways term on that side is left out altogether,
-    // so that it adds an exact 0 as the formula says, whatever the temperatures are.
+    // Columns beside a closed face.
     for (int c = 1; c <= ncol; ++c) {
         const bool west_open = work.x_open[sz(c - 1)] != 0;
         const bool east_open = work.x_open[sz(c)] != 0;
         if (west_open && east_open) continue;
         for (int k = 1; k <= nz; ++k) {
             const long long i = section_slot(ncol, c, k);
-            const double t = v[i];
-            const double west = west_open ? g[i] * (v[i - 1] - t) : 0.0;
-            const double east = east_open ? g[i + 1] * (v[i + 1] - t) : 0.0;
-            const double upper = f[i] * (v[i - row] - t);
-            const double lower = f[i + row] * (v[i + row] - t);
-            out.cell(i, west + east + upper + lower);
+            out.cell(i, slot_slope(v, g, f, row, i, west_open, east_open));
         }
     }
     return out.err_max;
@@ -253,7 +252,7 @@ void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const 
     section_pass<SectionPass::predict>(gw, work, y, dydt, h, pred, Correction{});
 }
 
-double rhs_section_correct(Gw& gw, TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
+double rhs_section_correct(Gw& gw, const TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
                            const double* start, const HeunCorrector& corr, double* y_new) {
     const Correction cx{k1, start, corr, y_new};
     return section_pass<SectionPass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
@@ -311,7 +310,7 @@ namespace {
 // The section's right-hand side for the integrator, with the fused predictor it offers.
 struct SectionRhs {
     Gw& gw;
-    TransportWork& work;
+    const TransportWork& work;
     void operator()(double t, const double* y, double* dydt) const { rhs_section(gw, work, t, y, dydt); }
     void operator()(double t, const double* y, double* dydt, double h, double* pred) const {
         rhs_section_predict(gw, work, t, y, dydt, h, pred);

@@ -67,7 +67,7 @@ void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const doub
 // The integrator's corrector with the slopes at y_trial, formed where they are computed: writes
 // corr's corrected state from start and the start slopes k1 into y_new and returns the largest
 // scaled error term, bit for bit what rhs_section followed by the corrector pass gives.
-double rhs_section_correct(Gw& gw, TransportWork& work, double t, const double* y_trial, const double* k1,
+double rhs_section_correct(Gw& gw, const TransportWork& work, double t, const double* y_trial, const double* k1,
                            const double* start, const HeunCorrector& corr, double* y_new);
 
 // The established form's conduction over one calculation step: integrates the temperatures

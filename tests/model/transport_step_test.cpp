@@ -79,6 +79,18 @@ std::vector<double> as_state(const Gw& gw, const std::vector<double>& cells) {
     return y;
 }
 
+// Every calculation step of one year with each month's surface temperature; false when a step
+// spent the integrator's budget.
+bool run_year(Gw& gw, TransportWork& work) {
+    bool done = true;
+    gw.istep = 0;
+    for (int m = 1; m <= gw.mon; ++m) {
+        gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
+        for (int is = 1; is <= gw.step; ++is) done = transport_step(gw, work, m) && done;
+    }
+    return done;
+}
+
 // A built four-season model (19 layers, 24 columns) ready for the transport.
 void build_ready(ModelRecord& r, TransportWork& work) {
     ASSERT_EQ(build_model(r.gw), 0);
@@ -287,11 +299,7 @@ TEST(transport_step, uniform_ground_stays_uniform_through_a_year) {
     TransportWork work;
     build_ready(r, work);
     Gw& gw = r.gw;
-    gw.istep = 0;
-    for (int m = 1; m <= gw.mon; ++m) {
-        gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
-        for (int is = 1; is <= gw.step; ++is) transport_step(gw, work, m);
-    }
+    run_year(gw, work);
     EXPECT_EQ(gw.istep, gw.nstep_year);
     for (int k = 0; k <= gw.nz + 1; ++k)
         for (int c = 0; c <= gw.ncol + 1; ++c) ASSERT_NEAR(gw.temp_xz(c, k), 10.5, 1e-12) << c << "," << k;
@@ -324,12 +332,7 @@ TEST(transport_step, four_wide_and_two_wide_passes_give_the_same_field_through_a
         TransportWork work;
         build_ready(r, work);
         work.wide_vectors = wide;
-        Gw& gw = r.gw;
-        gw.istep = 0;
-        for (int m = 1; m <= gw.mon; ++m) {
-            gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
-            for (int is = 1; is <= gw.step; ++is) EXPECT_TRUE(transport_step(gw, work, m));
-        }
+        EXPECT_TRUE(run_year(r.gw, work));
         return r.gw.temp_xz;
     };
     const GridArray two = year(false);
