@@ -160,6 +160,40 @@ void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecord
     const int extent_mean = nc.define_double("anomaly_extent_mean", {dt});
     describe(nc, extent_mean, kMetre, "extent of the anomaly downstream of the well (filter-layer mean)");
     nc.put_attribute(extent_mean, "comment", std::string(codes));
+    // The heat budget, when the run kept one.
+    const FieldsRecorder::Budget& bu = fields.budget;
+    const struct {
+        const char* name;
+        const std::vector<double>* values;
+        const char* long_name;
+    } budget_vars[] = {
+        {"budget_well", &bu.well, "heat brought by the well's water"},
+        {"budget_storage", &bu.storage, "change of the heat stored in the section"},
+        {"budget_surface", &bu.surface, "heat through the ground surface"},
+        {"budget_bottom", &bu.bottom, "heat through the bottom of the section"},
+        {"budget_ends", &bu.ends, "heat carried into the section at its ends by the water"},
+        {"budget_lateral", &bu.lateral, "heat gained sideways (loss to the sides is negative)"},
+        {"budget_layout", &bu.layout, "heat created (removed when negative) where the column layout changes"},
+    };
+    std::vector<int> budget_ids;
+    int discrepancy = -1;
+    if (!bu.well.empty()) {
+        for (const auto& v : budget_vars) {
+            const int id = nc.define_double(v.name, {dm});
+            describe(nc, id, "J m-1", v.long_name);
+            nc.put_attribute(id, "comment",
+                             std::string("per metre of section width, over the month, against the undisturbed "
+                                         "ground temperature; into the section positive"));
+            budget_ids.push_back(id);
+        }
+        discrepancy = nc.define_double("budget_discrepancy_percent", {dm});
+        describe(nc, discrepancy, "percent", "heat budget discrepancy 100*(in - out - storage)/((in + out)/2)");
+    }
+    if (!fields.grid_warnings.empty()) {
+        std::string all;
+        for (const std::string& w : fields.grid_warnings) all += (all.empty() ? "" : "\n") + w;
+        nc.put_attribute(NetcdfFile::kGlobal, "grid_warnings", all);
+    }
     nc.end_definitions();
 
     std::vector<int> months(static_cast<std::size_t>(fields.months()));
@@ -179,5 +213,7 @@ void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecord
     nc.put(ly, std::vector<double>{fields.ellipse_ly});
     nc.put(extent, fields.extent);
     nc.put(extent_mean, fields.extent_mean);
+    for (std::size_t i = 0; i < budget_ids.size(); ++i) nc.put(budget_ids[i], *budget_vars[i].values);
+    if (discrepancy >= 0) nc.put(discrepancy, bu.discrepancy_percent);
     nc.close();
 }

@@ -3,6 +3,7 @@
 // hands over every value it formats (grid, monthly sections, monthly means, plan view), the
 // driver the extents of every month end of the final year. Numbers only; fields_file writes them.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class FieldsRecorder {
@@ -38,6 +39,15 @@ public:
     // the record's Lmax and Lmax_mean and are raised the same way.
     std::vector<double> extent;
     std::vector<double> extent_mean;
+
+    // Heat budget of each month of the final year (J per metre of section width; the
+    // discrepancy in per cent), mon values each; empty when the run kept none.
+    struct Budget {
+        std::vector<double> well, storage, surface, bottom, ends, lateral, layout, discrepancy_percent;
+    };
+    Budget budget;
+    // Places where the grid, not the physics, sets the answer: one sentence each.
+    std::vector<std::string> grid_warnings;
 
     // Whole blocks, month-major: temperature [m][k][i], undisturbed [m][k], outside [m][i],
     // aquifer means and half-widths [m][i]. Allocated by the first row asked for.

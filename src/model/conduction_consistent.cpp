@@ -2,21 +2,29 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "core/constants.hpp"
-#include "model/ground_temperature.hpp"
-#include "numerics/scalar.hpp"
+#include "model/model_grid.hpp"
+#include "model/step_length.hpp"
 
 namespace {
 
 std::size_t sz(long long n) { return static_cast<std::size_t>(n); }
 
+// Conductance of two half-cells in series: sizes d_a and d_b across the face, conductivities
+// lam_a and lam_b (W/(m·K)). 0 when either does not conduct.
+double series_conductance(double d_a, double lam_a, double d_b, double lam_b) {
+    if (!(lam_a > 0.0) || !(lam_b > 0.0)) return 0.0;
+    return 1.0 / (0.5 * d_a / lam_a + 0.5 * d_b / lam_b);
+}
+
 // One column of the section. West and east faces that are closed add nothing at all, so a
 // closed column keeps an exact 0 sideways whatever its neighbours hold.
 template <bool WestOpen, bool EastOpen>
-void column_rhs(int nz, double top, const double* below_row_c, double inv_w, const double* inv_dz,
-                const double* tw, const double* tc, const double* te, const double* fw, const double* fe,
-                const double* fz, double* out) {
+void column_rhs(int nz, double top, const double* below_row_c, double inv_w, const double* inv_cap,
+                const double* inv_cdz, const double* tw, const double* tc, const double* te, const double* fw,
+                const double* fe, const double* fz, double* out) {
     for (int i = 0; i < nz; ++i) {
         const double t = tc[i];
         const double up = i == 0 ? top : tc[i - 1];
@@ -24,14 +32,22 @@ void column_rhs(int nz, double top, const double* below_row_c, double inv_w, con
         const double west = WestOpen ? fw[i] * (tw[i] - t) : 0.0;
         const double east = EastOpen ? fe[i] * (te[i] - t) : 0.0;
         const double vertical = fz[i] * (up - t) + fz[i + 1] * (down - t);
-        out[i] = (west + east) * inv_w + vertical * inv_dz[i + 1];
+        out[i] = (west + east) * inv_w * inv_cap[i + 1] + vertical * inv_cdz[i + 1];
     }
 }
 
 }  // namespace
 
 double consistent_work_doubles(double ncol, double nz) {
-    return (ncol + 1.0) * nz + (ncol + 2.0) + ncol * (nz + 1.0) + (nz + 2.0);
+    return (ncol + 1.0) * nz + (ncol + 2.0) + ncol * (nz + 1.0) + 2.0 * (nz + 2.0);
+}
+
+double vertical_conductance(const Gw& gw, int c, int k) {
+    const double* dz = gw.dz.data();
+    const double lam_b = gw.diff_xz(c, k) * layer_capacity(gw, k);
+    if (k == 1) return lam_b > 0.0 ? 2.0 * lam_b / dz[1] : 0.0;
+    const double lam_a = gw.diff_xz(c, k - 1) * layer_capacity(gw, k - 1);
+    return series_conductance(dz[k - 1], lam_a, dz[k], lam_b);
 }
 
 void prepare_consistent(const Gw& gw, ConsistentWork& work) {
@@ -40,15 +56,19 @@ void prepare_consistent(const Gw& gw, ConsistentWork& work) {
     work.gx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
     work.inv_w.assign(sz(ncol + 2), 0.0);
     work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
-    work.inv_dz.assign(sz(nz + 2), 0.0);
-    const double* dz = gw.dz.data();
-    for (int k = 0; k <= nz + 1; ++k) work.inv_dz[sz(k)] = 1.0 / dz[k];
-    // Coefficients and thicknesses are fixed by the set-up: the vertical faces never change.
+    work.inv_cap.assign(sz(nz + 2), 0.0);
+    work.inv_cdz.assign(sz(nz + 2), 0.0);
+    for (int k = 1; k <= nz + 1; ++k) {
+        work.inv_cap[sz(k)] = 1.0 / layer_capacity(gw, k);
+        work.inv_cdz[sz(k)] = 1.0 / (layer_capacity(gw, k) * gw.dz[sz(k)]);
+    }
+    // Coefficients and thicknesses are fixed by the set-up: the horizontal faces never change.
     for (int c = 1; c <= ncol; ++c) {
         double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
-        for (int k = 1; k <= nz + 1; ++k)
-            g[k - 1] = harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
+        for (int k = 1; k <= nz + 1; ++k) g[k - 1] = vertical_conductance(gw, c, k);
     }
+    const double dt_step = step_length(gw);
+    work.smallest_step = reference_step(gw, dt_step) * gw.DT_MIN;
 }
 
 void consistent_factors(const Gw& gw, ConsistentWork& work) {
@@ -62,9 +82,20 @@ void consistent_factors(const Gw& gw, ConsistentWork& work) {
     }
     for (int c = 1; c <= ncol + 1; ++c) {
         const bool open = work.inv_w[sz(c - 1)] > 0.0 && work.inv_w[sz(c)] > 0.0;
-        const double w = std::fabs(dx[c - 1]) + std::fabs(dx[c]);
+        const double wa = std::fabs(dx[c - 1]);
+        const double wb = std::fabs(dx[c]);
         double* g = work.gx.data() + sz(static_cast<long long>(c - 1) * nz);
-        for (int k = 1; k <= nz; ++k) g[k - 1] = open ? harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k)) / w : 0.0;
+        for (int k = 1; k <= nz; ++k) {
+            double f = 0.0;
+            if (open) {
+                const double cap = layer_capacity(gw, k);
+                f = series_conductance(wa, gw.diff_xz(c - 1, k) * cap, wb, gw.diff_xz(c, k) * cap);
+                // The rate at which the face evens out the narrower column.
+                const double rate = f / (cap * (wa < wb ? wa : wb));
+                if (rate * work.smallest_step > kStiffSideways) f = 0.0;
+            }
+            g[k - 1] = f;
+        }
     }
 }
 
@@ -75,7 +106,6 @@ void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t
     const double top = gw.T_BC_now;
     const double* below = gw.temp_xz.row(nz + 1);
     const double* inv_w = work.inv_w.data();
-    const double* inv_dz = work.inv_dz.data();
     for (int c = 1; c <= ncol; ++c) {
         const long long base = static_cast<long long>(c - 1) * nz;
         // tc[i], tw[i], te[i]: layer i+1 of this column and of its neighbours. A neighbour
@@ -89,19 +119,21 @@ void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t
         double* out = dydt + base + 1;
         const bool west_open = c > 1 && inv_w[c] > 0.0 && inv_w[c - 1] > 0.0;
         const bool east_open = c < ncol && inv_w[c] > 0.0 && inv_w[c + 1] > 0.0;
+        const double* ic = work.inv_cap.data();
+        const double* icd = work.inv_cdz.data();
         if (west_open && east_open)
-            column_rhs<true, true>(nz, top, below + c, inv_w[c], inv_dz, tw, tc, te, fw, fe, fz, out);
+            column_rhs<true, true>(nz, top, below + c, inv_w[c], ic, icd, tw, tc, te, fw, fe, fz, out);
         else if (west_open)
-            column_rhs<true, false>(nz, top, below + c, inv_w[c], inv_dz, tw, tc, te, fw, fe, fz, out);
+            column_rhs<true, false>(nz, top, below + c, inv_w[c], ic, icd, tw, tc, te, fw, fe, fz, out);
         else if (east_open)
-            column_rhs<false, true>(nz, top, below + c, inv_w[c], inv_dz, tw, tc, te, fw, fe, fz, out);
+            column_rhs<false, true>(nz, top, below + c, inv_w[c], ic, icd, tw, tc, te, fw, fe, fz, out);
         else
-            column_rhs<false, false>(nz, top, below + c, inv_w[c], inv_dz, tw, tc, te, fw, fe, fz, out);
+            column_rhs<false, false>(nz, top, below + c, inv_w[c], ic, icd, tw, tc, te, fw, fe, fz, out);
     }
 }
 
 HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
-                       double dt_ref) {
+                               double dt_ref, BoundaryWatch* watch) {
     // The surface row holds the surface temperature in force (the result file prints it).
     double* surface = gw.temp_xz.row(0);
     for (int c = 0; c <= gw.ncol + 1; ++c) surface[c] = gw.T_BC_now;
@@ -109,11 +141,29 @@ HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, 
     const auto rhs = [&gw, &work](double t, const double* y, double* dydt) {
         rhs_section_consistent(gw, work, t, y, dydt);
     };
+    if (watch != nullptr) {
+        const int nz = gw.nz;
+        std::vector<double> top(sz(gw.ncol) + 1, 0.0), bottom(sz(gw.ncol) + 1, 0.0);
+        for (int c = 1; c <= gw.ncol; ++c) {
+            top[sz(c)] = work.gz[sz(static_cast<long long>(c - 1) * (nz + 1))];
+            bottom[sz(c)] = work.gz[sz(static_cast<long long>(c - 1) * (nz + 1) + nz)];
+        }
+        watch_step(gw, *watch, top, bottom, [nz](int c, int k) { return static_cast<long long>(c - 1) * nz + k; });
+        const WatchedRhs<decltype(rhs)> watched{rhs, *watch};
+        return integrate_adaptive(heun, gw.nz * gw.ncol, dt_step, 0.0, state, gw.ACCUR, dt_ref * gw.DT_INIT,
+                                  dt_ref * gw.DT_MIN, watched);
+    }
     return integrate_adaptive(heun, gw.nz * gw.ncol, dt_step, 0.0, state, gw.ACCUR, dt_ref * gw.DT_INIT,
                               dt_ref * gw.DT_MIN, rhs);
 }
 
 void rhs_vertical_consistent(const Gw& gw, double /*t*/, const double* y, double* dydt) {
-    // The same exchange as the established form, divided by the layer's own thickness.
-    for (int i = 1; i <= gw.nz; ++i) dydt[i] = vertical_exchange(gw, y, i) / gw.dz[static_cast<std::size_t>(i)];
+    const int nz = gw.nz;
+    for (int i = 1; i <= nz; ++i) {
+        const double up = i == 1 ? gw.T_BC_now : y[i - 1];
+        const double down = i == nz ? gw.T_BCm : y[i + 1];
+        const double flow = vertical_conductance(gw, 1, i) * (up - y[i]) +
+                            vertical_conductance(gw, 1, i + 1) * (down - y[i]);
+        dydt[i] = flow / (layer_capacity(gw, i) * gw.dz[static_cast<std::size_t>(i)]);
+    }
 }

@@ -1,31 +1,46 @@
 #pragma once
-// Conduction as a finite-volume balance (--conduction=consistent): every face passes the same
-// flux as in the established form, twice the harmonic mean of the two coefficients over twice
-// the distance between the cell centres, but each cell divides what it receives by its own
-// size: by its thickness dz[k] vertically and by its own width |dx_step(c, s)| sideways. The
-// diffusivity the model applies is then the material's own, whatever Gdz and the column
-// widths are. A column no wider than 0.01 m takes part in no sideways exchange, so the
-// integrator's step does not collapse at the narrow columns near the stagnation point.
+// Conduction as a finite-volume heat balance (--conduction=consistent). Every face passes
+// the heat flux of its conductance: the two half-cells between the cell centres in series,
+// 1 / (d_a / (2·λ_a) + d_b / (2·λ_b)) with λ = coefficient × heat capacity the cell's
+// conductivity and d the cells' sizes across the face (the harmonic mean of λ over the
+// distance between the centres). Each cell divides what it receives by its own heat capacity
+// times its own size, so the heat leaving one cell is exactly the heat the next one gains,
+// also where the heat capacity changes at the water table. The surface temperature acts on
+// the top face of layer 1 (half a layer above its centre).
+//
+// Sideways, a face is closed when either column is no wider than 0.01 m, or when its
+// exchange would equalise the narrower column within the integrator's smallest step (rate
+// times smallest step above kStiffSideways): across such narrow columns the heat evens out
+// within a step anyway, and the stiff term would make the integrator unstable. What a closed
+// face leaves out is a sideways flux across a few centimetres of a plume that is metres long.
 #include <vector>
 
 #include "core/gw.hpp"
+#include "model/heat_budget.hpp"
 #include "numerics/heun.hpp"
+
+// Rate (1/s) times the integrator's smallest step above which a sideways face is closed.
+inline constexpr double kStiffSideways = 0.5;
 
 // Factors of the consistent form, allocated once per run (only when the form is chosen) and
 // refreshed in place for the widths of every step.
 struct ConsistentWork {
-    // gx: sideways factor of the vertical face c = 1..ncol+1 (between columns c-1 and c) in
-    //     layer k at entry (c-1)·nz + k-1: H(D(c-1,k), D(c,k)) / (|dx(c-1)| + |dx(c)|), 0 when
-    //     either column is closed (refreshed per step).
-    // inv_w: 1 / |dx(c)| for c = 0..ncol+1, 0 for a closed column (refreshed per step).
-    // gz: vertical factor of the horizontal face k = 1..nz+1 (between layers k-1 and k) of
-    //     column c at entry (c-1)·(nz+1) + k-1: H(D(c,k-1), D(c,k)) / (dz[k-1] + dz[k]).
-    // inv_dz: 1 / dz[k] for k = 0..nz+1.
-    std::vector<double> gx, inv_w, gz, inv_dz;
+    // gx: conductance (W/(m²·K)) of the vertical face c = 1..ncol+1 (between columns c-1 and
+    //     c) in layer k at entry (c-1)·nz + k-1; 0 when the face is closed (refreshed per step).
+    // inv_w: 1 / |dx(c)| for c = 0..ncol+1, 0 for a column closed sideways (refreshed per step).
+    // gz: conductance of the horizontal face k = 1..nz+1 (between layers k-1 and k; face 1 is
+    //     the surface) of column c at entry (c-1)·(nz+1) + k-1.
+    // inv_cap: 1 / C(k) and inv_cdz: 1 / (C(k)·dz[k]) for k = 0..nz+1 (entry 0 unused).
+    std::vector<double> gx, inv_w, gz, inv_cap, inv_cdz;
+    double smallest_step = 0.0;  // the integrator's smallest step in the transport (s)
 };
 
 // Doubles that a ConsistentWork holds for a grid of ncol columns and nz layers.
 double consistent_work_doubles(double ncol, double nz);
+
+// Conductance (W/(m²·K)) of the horizontal face k = 1..nz+1 of column c: the surface (k = 1)
+// from the top face to the centre of layer 1; 0 where either side does not conduct.
+double vertical_conductance(const Gw& gw, int c, int k);
 
 // Sizes the work for the grid of gw and fixes the vertical factors. Throws std::bad_alloc
 // when the storage cannot be had.
@@ -35,16 +50,16 @@ void prepare_consistent(const Gw& gw, ConsistentWork& work);
 void consistent_factors(const Gw& gw, ConsistentWork& work);
 
 // Right-hand side of the section in the consistent form: dydt[(c-1)·nz + k] for the
-// temperatures y (one-based, column by column). The surface row of temp_xz must hold the
-// surface temperature in force and row nz+1 the bottom values.
+// temperatures y (one-based, column by column). Row nz+1 of temp_xz must hold the bottom values.
 void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double t, const double* y, double* dydt);
 
 // Conduction of one calculation step in the consistent form: sets the surface row, refreshes
 // the factors and integrates state (one-based, nz·ncol temperatures) over dt_step with the
 // run's integrator settings. Returns the integrator's outcome (warnings to log, budget spent).
+// watch, when given, integrates the fluxes through the surface and the bottom (heat budget).
 HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
-                       double dt_ref);
+                               double dt_ref, BoundaryWatch* watch = nullptr);
 
-// Right-hand side of the ground-temperature pre-run in the consistent form: the vertical
-// exchange of each layer divided by its thickness.
+// Right-hand side of the ground-temperature pre-run in the consistent form: the same faces
+// as the section's, the mean surface temperature below the lowest layer.
 void rhs_vertical_consistent(const Gw& gw, double t, const double* y, double* dydt);

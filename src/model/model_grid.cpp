@@ -187,4 +187,45 @@ void fill_coefficients(Gw& gw) {
         for (int c = 0; c <= ncol + 1; ++c) row[c] = coef_sat;
     }
     for (int k = 0; k <= nz + 1; ++k) gw.dz[static_cast<std::size_t>(k)] = gw.Gdz;
+    if (gw.opt.conduction != Conduction::consistent) return;
+    // Each zone's thickness from the input, evenly over the layers the rounding gave it. A zone
+    // without layers cannot be placed (the grid warnings report it).
+    const bool full = gw.VBY == 1;
+    const int unsat = gw.nzA - gw.nzpu;
+    const struct {
+        int first, count;
+        double thickness;
+    } zones[] = {{1, unsat, gw.A},
+                 {unsat + 1, gw.nzpu, full ? 0.0 : gw.zB},
+                 {gw.nzA + 1, gw.nzH, full ? gw.H : gw.LFB},
+                 {gw.nzA + gw.nzH + 1, gw.nzS, gw.nst}};
+    for (const auto& z : zones)
+        if (z.count > 0 && z.thickness > 0.0)
+            for (int k = z.first; k < z.first + z.count; ++k) gw.dz[static_cast<std::size_t>(k)] = z.thickness / z.count;
+    // The row below the section is as thick as the lowest layer.
+    gw.dz[static_cast<std::size_t>(nz + 1)] = gw.dz[static_cast<std::size_t>(nz)];
+}
+
+double layer_depth(const Gw& gw, int k) {
+    double z = 0.0;
+    if (gw.opt.conduction != Conduction::consistent) {
+        for (int i = 0; i < k; ++i) z = z + gw.Gdz;
+        return z;
+    }
+    for (int i = 1; i < k; ++i) z += gw.dz[static_cast<std::size_t>(i)];
+    return k == 0 ? 0.0 : z + 0.5 * gw.dz[static_cast<std::size_t>(k)];
+}
+
+ModelZones model_zones(const Gw& gw) {
+    ModelZones z;
+    const auto sum = [&gw](int from, int to) {
+        double t = 0.0;
+        for (int k = from; k <= to; ++k) t += gw.dz[static_cast<std::size_t>(k)];
+        return t;
+    };
+    z.unsaturated = sum(1, gw.nzA - gw.nzpu);
+    z.above_filter = sum(gw.nzA - gw.nzpu + 1, gw.nzA);
+    z.filter = sum(gw.nzA + 1, gw.nzA + gw.nzH);
+    z.below = sum(gw.nzA + gw.nzH + 1, gw.nz);
+    return z;
 }

@@ -39,6 +39,26 @@ int storage_error(Gw& gw, double bytes);
 int allocate_model(Gw& gw, double memory_limit);
 
 // Conduction coefficients of every cell (with the bottom condition BCST) and the layer
-// thicknesses.
+// thicknesses: Gdz everywhere in the established form; in the consistent form each zone's
+// thickness from the input divided evenly among its layers, so that the water table and the
+// filter's top and bottom lie where the input puts them.
 void fill_coefficients(Gw& gw);
+
+// Volumetric heat capacity of layer k (J/(m³·K)): the solid's in the unsaturated zone (its
+// coefficient is lamb_A / cvs), the aquifer's bulk value in every saturated layer and in the
+// row below the section.
+inline double layer_capacity(const Gw& gw, int k) { return k <= gw.nzA - gw.nzpu ? gw.cvs : gw.cv; }
+
+// Depth of layer k's node below the surface (m), k = 0..nz: k·Gdz as a running sum in the
+// established form, where the surface row is a node one layer above the first; the centre of
+// the layer in the consistent form, where the surface temperature acts on the top face of
+// layer 1.
+double layer_depth(const Gw& gw, int k);
+
+// Thicknesses the model gives the unsaturated zone, the saturated part above the filter, the
+// filter section and the ground below (m), from its layers.
+struct ModelZones {
+    double unsaturated = 0, above_filter = 0, filter = 0, below = 0;
+};
+ModelZones model_zones(const Gw& gw);
 

@@ -112,7 +112,10 @@ double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, doubl
 void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     const int n = gw.ny_lat;
     if (n < 1) return;
-    const double D = gw.diff_xz(1, gw.nzA + 1);
+    // The established form divides the coefficient by the spacing once; the consistent form
+    // by its square, so that the width does not depend on the output spacing.
+    const double D = gw.opt.conduction == Conduction::consistent ? gw.diff_xz(1, gw.nzA + 1) / gw.Gdx
+                                                                  : gw.diff_xz(1, gw.nzA + 1);
     dydt[1] = 0.0;
     for (int i = 2; i <= n - 1; ++i) dydt[i] = (D / gw.Gdx) * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
     dydt[n] = 0.0;

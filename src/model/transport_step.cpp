@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <limits>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "core/constants.hpp"
+#include "model/conservative_remap.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
 #include "model/step_length.hpp"
@@ -66,6 +68,10 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     work.dt_step = step_length(gw);
     work.dt_ref = reference_step(gw, work.dt_step);
     fixed_factors(gw, work);
+    // The heat budget costs a pass over the filter layers and a sum along the surface and the
+    // bottom per step: kept only for the fields file and the consistent form.
+    work.budget.on = work.budget.on || gw.opt.netcdf || gw.opt.conduction == Conduction::consistent;
+    if (work.budget.on) budget_start(gw, work.budget);
     return 0;
 }
 
@@ -259,7 +265,7 @@ double rhs_section_correct(Gw& gw, const TransportWork& work, double /*t*/, cons
 }
 
 void well_columns(Gw& gw, int im) {
-    if (!well_pumps(gw, im)) return;
+    if (!well_pumps(gw, im) || gw.opt.conduction == Conduction::consistent) return;
     const double teb = gw.TEB[sz(im)];
     for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
         gw.temp_xz(gw.ncol_up, k) = teb;
@@ -276,9 +282,17 @@ void advective_shift(Gw& gw, int im) {
     const double water = gw.ne * gw.cvw;
     const double solid = (1 - gw.ne) * gw.cvs;
     const double cv = gw.cv;
+    const bool consistent = gw.opt.conduction == Conduction::consistent;
     for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
         double* row = gw.temp_xz.row(k);
-        if (pumping) {
+        if (pumping && consistent) {
+            // Away from the well on both sides; the columns next to it take the well's water.
+            const double teb = gw.TEB[sz(im)];
+            for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+            if (up + 1 <= ncol) row[up + 1] = (water * teb + solid * row[up + 1]) / cv;
+            for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
+            if (up >= 1) row[up] = (water * teb + solid * row[up]) / cv;
+        } else if (pumping) {
             // Away from the well on both sides; the two well columns keep the well's water.
             for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
             for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
@@ -329,13 +343,47 @@ HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
                               work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
 }
 
+namespace {
+
+// The established form's conduction with the heat budget watching its surface and bottom
+// fluxes: the same integration, bit for bit, through the same passes.
+HeunOutcome conduct_section_watched(Gw& gw, TransportWork& work, double* state) {
+    const int ncol = gw.ncol;
+    const int nz = gw.nz;
+    HeatBudget& b = work.budget;
+    // Heat flow per kelvin and metre of width into the top and bottom cells: what the
+    // established form adds to their temperature, times their heat capacity and thickness.
+    std::vector<double> top(sz(ncol) + 1, 0.0), bottom(sz(ncol) + 1, 0.0);
+    for (int c = 1; c <= ncol; ++c) {
+        top[sz(c)] = b.cap[1] * gw.dz[1] * work.gz[sz(section_slot(ncol, c, 1))];
+        bottom[sz(c)] = b.cap[sz(nz)] * gw.dz[sz(nz)] * work.gz[sz(section_slot(ncol, c, nz + 1))];
+    }
+    watch_step(gw, b.watch, top, bottom, [ncol](int c, int k) { return section_slot(ncol, c, k); });
+    const SectionRhs rhs{gw, work};
+    const WatchedRhs<SectionRhs> watched{rhs, b.watch};
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(ncol, nz)), work.dt_step, 0.0, state,
+                              gw.ACCUR, work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, watched);
+}
+
+}  // namespace
+
 bool transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     GridArray& T = gw.temp_xz;
 
     gw.istep = gw.istep + 1;
-    remap_columns(gw, gw.istep);
+    const bool consistent = gw.opt.conduction == Conduction::consistent;
+    HeatBudget* budget = work.budget.on ? &work.budget : nullptr;
+    if (budget != nullptr) budget_before_remap(gw, *budget);
+    if (consistent)
+        remap_columns_conservative(gw, gw.istep);
+    else
+        remap_columns(gw, gw.istep);
+    if (budget != nullptr) {
+        budget_after_remap(gw, *budget);
+        budget_well_and_shift(gw, *budget, im, well_pumps(gw, im), consistent);
+    }
     well_columns(gw, im);
     advective_shift(gw, im);
 
@@ -343,12 +391,13 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
     // established one, or the finite-volume balance.
     double* state = work.state_vec.data();
     HeunOutcome r;
-    if (gw.opt.conduction == Conduction::consistent) {
+    if (consistent) {
         for (int c = 1; c <= ncol; ++c) {
             double* col = state + static_cast<long long>(c - 1) * nz;
             for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
         }
-        r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref);
+        r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref,
+                               budget != nullptr ? &budget->watch : nullptr);
         log_solver_warnings(gw, r.warnings);
         if (r.budget_spent) return false;
         for (int c = 1; c <= ncol; ++c) {
@@ -360,7 +409,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         // The field with the surface temperature in force above it: the conduction's state.
         std::copy(T.data.begin(), T.data.end(), state + 1);
         for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = gw.T_BC_now;
-        r = conduct_section(gw, work, state);
+        r = budget != nullptr ? conduct_section_watched(gw, work, state) : conduct_section(gw, work, state);
         log_solver_warnings(gw, r.warnings);
         if (r.budget_spent) return false;
         for (int k = 1; k <= nz; ++k) {
@@ -369,7 +418,12 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         }
     }
 
+    if (budget != nullptr) {
+        budget_after_conduction(gw, *budget);
+        budget_before_lateral(gw, *budget);
+    }
     lateral_loss(gw);
+    if (budget != nullptr && gw.istep % gw.step == 0) budget_month_end(gw, *budget, im);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "core/aligned_vector.hpp"
 #include "core/gw.hpp"
 #include "model/conduction_consistent.hpp"
+#include "model/heat_budget.hpp"
 #include "numerics/heun.hpp"
 
 // The state of the section's conduction is laid out like the field temp_xz: slot
@@ -45,6 +46,8 @@ struct TransportWork {
     bool wide_vectors = false;
     // Factors of the consistent conduction form; sized only when that form is chosen.
     ConsistentWork consistent;
+    // The heat budget, kept only when asked for (budget.on before the first step).
+    HeatBudget budget;
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
@@ -79,6 +82,8 @@ HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state);
 // the well puts its water into the two columns next to it (when it pumps), the water's
 // share of the heat moves one column on, and downstream of the well the plume loses heat
 // sideways (at step gw.istep).
+// In the consistent form the well's water enters the columns next to it by the shift, as any
+// other water enters a column, so the well brings exactly the heat its water carries.
 void well_columns(Gw& gw, int im);
 void advective_shift(Gw& gw, int im);
 void lateral_loss(Gw& gw);

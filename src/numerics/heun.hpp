@@ -149,6 +149,12 @@ concept CorrectingRhs = requires(Rhs& r, double t, const double* v, const HeunCo
     { r.correct(t, v, v, v, corr, out) } -> std::same_as<double>;
 };
 
+// A right-hand side may watch the steps the integrator takes: rhs.accepted(h) after each
+// accepted step of length h, whose corrected state is formed from the last start slopes and the
+// last trial slopes evaluated before it (a heat budget integrates its boundary fluxes this way).
+template <class Rhs>
+concept WatchingRhs = requires(Rhs& r, double h) { r.accepted(h); };
+
 // Advances y[1..n] from t0 over span. Each step starts from the error scale
 // |y| + |h·f(y)| + 1e-20, is halved while its scaled error exceeds eps (down to the smallest
 // step h_min, where it is accepted and counted as a warning) and doubles the next step when
@@ -225,6 +231,7 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
             std::swap(w, y_trial);
             y_new = y_trial;
         }
+        if constexpr (WatchingRhs<std::remove_reference_t<Rhs>>) rhs.accepted(h);
         ++out.steps;
         tau = tau + h;
         h = h_next;

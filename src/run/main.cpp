@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     // The log keeps its established entries; the chosen conduction form is told to the person.
     if (cmd.options.conduction == Conduction::consistent)
-        std::fprintf(stderr, "varn: conduction form consistent (each cell's exchange divided by its own thickness and width)\n");
+        std::fprintf(stderr, "varn: conduction form consistent (a finite-volume heat balance: conductivities harmonic over the centre distance, each cell by its own heat capacity and size)\n");
     // The entry owns the one record of the run; the files are closed before it goes.
     auto gw = std::make_unique<Gw>();
     gw->opt = cmd.options;

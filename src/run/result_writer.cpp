@@ -7,6 +7,7 @@
 #include "core/log.hpp"
 #include "core/output_format.hpp"
 #include "fields/fields_recorder.hpp"
+#include "model/model_grid.hpp"
 #include "model/plan_view.hpp"
 #include "numerics/interpolation.hpp"
 #include "numerics/output_grid.hpp"
@@ -70,14 +71,14 @@ void write_x_vector(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     }
 }
 
-// The z vector: the depth of every layer index 0..nz as a running sum of Gdz.
+// The z vector: the depth of every layer index 0..nz (a running sum of Gdz in the established
+// form, the layer centres in the consistent one).
 void write_z_vector(Gw& gw, FieldsRecorder* fields) {
     std::fprintf(gw.result, kRowBreak);
-    double z = 0.0;
     for (int k = 0; k <= gw.nz; ++k) {
+        const double z = layer_depth(gw, k);
         std::fprintf(gw.result, kValue1, z);
         if (fields != nullptr) fields->z.push_back(z);
-        z = z + gw.Gdz;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/constants.hpp"
 #include "core/log.hpp"
@@ -13,6 +14,7 @@
 #include "input/read_input.hpp"
 #include "model/anomaly_extent.hpp"
 #include "model/field_range.hpp"
+#include "model/heat_budget.hpp"
 #include "model/transport_step.hpp"
 #include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
@@ -121,6 +123,32 @@ int write_closing_blocks(Gw& gw, GridTriple& eval) {
     return 0;
 }
 
+// The heat budget of the final year: one line on standard error, and the months for the
+// fields file.
+void report_heat_budget(const Gw& gw, const HeatBudget& b, FieldsRecorder* fields) {
+    BudgetTerms year;
+    const std::vector<BudgetTerms> months(b.month.begin() + 1, b.month.end());
+    for (const BudgetTerms& m : months) year.add(m);
+    std::fprintf(stderr,
+                 "varn: heat budget of the final year in MJ per metre of section width: well %.4g, stored %.4g, "
+                 "surface %.4g, bottom %.4g, ends %.4g, sideways %.4g, layout changes %.4g; discrepancy %.3f %%\n",
+                 year.well * 1e-6, year.storage * 1e-6, year.surface * 1e-6, year.bottom * 1e-6, year.ends * 1e-6,
+                 year.lateral * 1e-6, year.layout * 1e-6, discrepancy_percent(months));
+    if (fields == nullptr) return;
+    FieldsRecorder::Budget& f = fields->budget;
+    for (int m = 1; m <= gw.mon; ++m) {
+        const BudgetTerms& t = b.month[static_cast<std::size_t>(m)];
+        f.well.push_back(t.well);
+        f.storage.push_back(t.storage);
+        f.surface.push_back(t.surface);
+        f.bottom.push_back(t.bottom);
+        f.ends.push_back(t.ends);
+        f.lateral.push_back(t.lateral);
+        f.layout.push_back(t.layout);
+        f.discrepancy_percent.push_back(t.discrepancy_percent());
+    }
+}
+
 void release_model(Gw& gw) {
     for (GridArray* g : {&gw.diff_xz, &gw.temp_xz, &gw.temp_xz_new, &gw.temp_ground, &gw.dx_step, &gw.x_step,
                          &gw.temp_mean_xmon})
@@ -213,6 +241,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
     }
     if ((code = write_closing_blocks(gw, eval)) != 0) return close_run(gw, files, code);
+    if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.
     const std::string fields_failure = fields ? write_fields(gw, *fields, files.names().result) : std::string();

@@ -112,7 +112,7 @@ std::vector<WavePoint> wave_response(const Gw& gw) {
         while (lag < previous_lag - kPi) lag += 2.0 * kPi;
         while (lag > previous_lag + kPi) lag -= 2.0 * kPi;
         previous_lag = lag;
-        out.push_back({k * gw.Gdz, std::abs(ratio), lag});
+        out.push_back({layer_depth(gw, k), std::abs(ratio), lag});
     }
     return out;
 }

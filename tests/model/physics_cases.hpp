@@ -55,8 +55,9 @@ std::unique_ptr<Gw> build(const Site& s, bool columns);
 double damping_depth(double kappa);
 
 // Amplitude ratio and lag of the annual harmonic of layer k against the surface, for the
-// layers of the recorded year of the pre-run (temp_ground). Depth of layer k is k·Gdz, the
-// surface row at 0. The lag is unwrapped downward.
+// layers of the recorded year of the pre-run (temp_ground). Depth of layer k is layer_depth:
+// k·Gdz in the established form, the layer's centre in the consistent one; the surface at 0.
+// The lag is unwrapped downward.
 struct WavePoint {
     double z = 0.0;          // m
     double amplitude = 0.0;  // model, ratio to the surface

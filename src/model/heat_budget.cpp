@@ -1,0 +1,239 @@
+#include "model/heat_budget.hpp"
+
+#include <cmath>
+#include <cstddef>
+
+#include "model/model_grid.hpp"
+
+namespace {
+
+std::size_t sz(int n) { return static_cast<std::size_t>(n); }
+
+// Splits a sum of terms into heat in and heat out.
+void tally(double term, double& in, double& out) {
+    if (term > 0)
+        in += term;
+    else
+        out -= term;
+}
+
+// One sweep of the water's shift in layer k: each receiver takes the water of the cell before
+// it (the first one that of the source, at temperature change theta_source), and the sum of the
+// cells' changes V·Cw·ne·(θ_before − θ) splits into what enters at the source, what leaves at the
+// last receiver, and what the widening or narrowing of the columns adds in between.
+struct SweepTerms {
+    double entering = 0, leaving = 0, widening = 0;
+};
+template <class Receiver>
+SweepTerms sweep(int n, Receiver receiver, double theta_source, double water_dz) {
+    SweepTerms t;
+    if (n <= 0) return t;
+    double v_prev = 0, theta_prev = 0;
+    for (int i = 1; i <= n; ++i) {
+        double v, theta;
+        receiver(i, v, theta);
+        if (i == 1)
+            t.entering = v * water_dz * theta_source;
+        else
+            t.widening += (v - v_prev) * water_dz * theta_prev;
+        v_prev = v;
+        theta_prev = theta;
+    }
+    t.leaving = -v_prev * water_dz * theta_prev;
+    return t;
+}
+
+}  // namespace
+
+double BudgetTerms::in() const {
+    double in = 0, out = 0;
+    for (const double t : {well, surface, bottom, ends, lateral, layout}) tally(t, in, out);
+    return in;
+}
+
+double BudgetTerms::out() const {
+    double in = 0, out = 0;
+    for (const double t : {well, surface, bottom, ends, lateral, layout}) tally(t, in, out);
+    return out;
+}
+
+double BudgetTerms::discrepancy_percent() const {
+    const double scale = 0.5 * (in() + out());
+    if (!(scale > 0.0)) return 0.0;
+    return 100.0 * (in() - out() - storage) / scale;
+}
+
+void BudgetTerms::add(const BudgetTerms& o) {
+    well += o.well;
+    storage += o.storage;
+    surface += o.surface;
+    bottom += o.bottom;
+    ends += o.ends;
+    lateral += o.lateral;
+    layout += o.layout;
+}
+
+double discrepancy_percent(const std::vector<BudgetTerms>& months) {
+    double in = 0, out = 0, stored = 0;
+    for (const BudgetTerms& m : months) {
+        in += m.in();
+        out += m.out();
+        stored += m.storage;
+    }
+    const double scale = 0.5 * (in + out);
+    if (!(scale > 0.0)) return 0.0;
+    return 100.0 * (in - out - stored) / scale;
+}
+
+void BoundaryWatch::evaluate(const double* y) {
+    double top = 0.0, bottom_flow = 0.0;
+    for (std::size_t c = 1; c < a_top.size(); ++c) {
+        top += a_top[c] * (t_top - y[i_top[c]]);
+        bottom_flow += a_bottom[c] * (below[c] - y[i_bottom[c]]);
+    }
+    if (expect_start_) {
+        top_start_ = top;
+        bottom_start_ = bottom_flow;
+        expect_start_ = false;
+    } else {
+        top_trial_ = top;
+        bottom_trial_ = bottom_flow;
+    }
+}
+
+void BoundaryWatch::accepted(double h) {
+    // The Heun corrector's state is the start plus h/2 times the start and predicted slopes:
+    // the same weights integrate the fluxes.
+    surface += 0.5 * h * (top_start_ + top_trial_);
+    bottom += 0.5 * h * (bottom_start_ + bottom_trial_);
+    expect_start_ = true;
+}
+
+double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref) {
+    const double* dx = step_widths(gw, s_layout);
+    double total = 0.0;
+    for (int k = 1; k <= gw.nz; ++k) {
+        const double* row = gw.temp_xz.row(k);
+        const double tg = gw.temp_ground(s_ref, k);
+        double layer = 0.0;
+        for (int c = 1; c <= gw.ncol; ++c) layer += std::fabs(dx[c]) * (row[c] - tg);
+        total += layer * b.cap[sz(k)] * gw.dz[sz(k)];
+    }
+    return total;
+}
+
+void budget_start(const Gw& gw, HeatBudget& b) {
+    b.cap.assign(sz(gw.nz) + 2, 0.0);
+    for (int k = 0; k <= gw.nz + 1; ++k) b.cap[sz(k)] = layer_capacity(gw, k);
+    b.month.assign(sz(gw.mon) + 1, BudgetTerms{});
+    b.running = BudgetTerms{};
+    b.started = false;
+}
+
+void budget_before_remap(const Gw& gw, HeatBudget& b) {
+    const int s = gw.istep;
+    if (!b.started) {
+        b.stored = stored_heat(gw, b, s - 1, s - 1);
+        b.started = true;
+    }
+    if (layout_row(gw, s) != layout_row(gw, s - 1)) b.before_layout = stored_heat(gw, b, s - 1, s - 1);
+}
+
+void budget_after_remap(const Gw& gw, HeatBudget& b) {
+    const int s = gw.istep;
+    if (layout_row(gw, s) != layout_row(gw, s - 1)) b.running.layout += stored_heat(gw, b, s, s - 1) - b.before_layout;
+}
+
+void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bool consistent) {
+    const int s = gw.istep;
+    const int ncol = gw.ncol;
+    const int up = gw.ncol_up;
+    const double* dx = step_widths(gw, s);
+    const double water = gw.ne * gw.cvw;
+    const double teb = gw.TEB[sz(im)];
+    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+        const double* row = gw.temp_xz.row(k);
+        const double tg = gw.temp_ground(s - 1, k);
+        const double dz = gw.dz[sz(k)];
+        const auto cell = [&](int c, double& v, double& theta) {
+            v = std::fabs(dx[c]);
+            theta = row[c] - tg;
+        };
+        const double water_dz = water * dz;
+        if (!pumping) {
+            // Regional flow: columns 2..ncol take the water of the column before them; column 1
+            // keeps its own, as if the same water flowed in at the upstream end.
+            const SweepTerms t = sweep(ncol - 1, [&](int i, double& v, double& th) { cell(i + 1, v, th); },
+                                       row[1] - tg, water_dz);
+            b.running.ends += t.entering + t.leaving;
+            b.running.lateral += t.widening;
+            continue;
+        }
+        if (consistent) {
+            // The well's water enters the columns next to it on both sides.
+            const SweepTerms down = sweep(ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); },
+                                          teb - tg, water_dz);
+            const SweepTerms upst = sweep(up, [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); },
+                                          teb - tg, water_dz);
+            b.running.well += down.entering + upst.entering;
+            b.running.ends += down.leaving + upst.leaving;
+            b.running.lateral += down.widening + upst.widening;
+            continue;
+        }
+        // The two columns next to the well are set to the water's temperature, whole, and the
+        // water moves on from them.
+        for (const int c : {up, up + 1})
+            if (c >= 1 && c <= ncol) b.running.well += b.cap[sz(k)] * std::fabs(dx[c]) * dz * (teb - row[c]);
+        const double theta_well = teb - tg;
+        const SweepTerms down = sweep(ncol - up - 1, [&](int i, double& v, double& th) { cell(up + 1 + i, v, th); },
+                                      theta_well, water_dz);
+        const SweepTerms upst = sweep(up - 1, [&](int i, double& v, double& th) { cell(up - i, v, th); },
+                                      theta_well, water_dz);
+        b.running.well += down.entering + upst.entering;
+        b.running.ends += down.leaving + upst.leaving;
+        b.running.lateral += down.widening + upst.widening;
+    }
+}
+
+void budget_after_conduction(const Gw& gw, HeatBudget& b) {
+    // The undisturbed ground takes up its own heat in the step: counted against the surface,
+    // through which it came (and against the bottom only where heat passes it).
+    const int s = gw.istep;
+    const double* dx = step_widths(gw, s);
+    double width = 0.0;
+    for (int c = 1; c <= gw.ncol; ++c) width += std::fabs(dx[c]);
+    double taken = 0.0;
+    for (int k = 1; k <= gw.nz; ++k)
+        taken += b.cap[sz(k)] * gw.dz[sz(k)] * (gw.temp_ground(s, k) - gw.temp_ground(s - 1, k));
+    b.running.surface += b.watch.surface - width * taken;
+    b.running.bottom += b.watch.bottom;
+}
+
+void budget_before_lateral(const Gw& gw, HeatBudget& b) {
+    // The change lateral_loss makes, from the field before it (each cell's change reads its own
+    // and its downstream neighbour's value before either is changed).
+    const int s = gw.istep;
+    const double* xs = step_centres(gw, s);
+    const double* dx = step_widths(gw, s);
+    const double spread = 2 * std::tan(gw.alfa);
+    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+        const double* row = gw.temp_xz.row(k);
+        const double tg = gw.temp_ground(s, k);
+        double sum = 0.0;
+        for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
+            const double w = spread * (xs[c] - xs[c - 1]);
+            const double S = row[c] + row[c + 1];
+            const double change = (gw.Bmean * S / 2 + w * tg) / (gw.Bmean + w) - S / 2;
+            sum += std::fabs(dx[c]) * change;
+        }
+        b.running.lateral += sum * b.cap[sz(k)] * gw.dz[sz(k)];
+    }
+}
+
+void budget_month_end(const Gw& gw, HeatBudget& b, int im) {
+    const double now = stored_heat(gw, b, gw.istep, gw.istep);
+    b.running.storage = now - b.stored;
+    b.stored = now;
+    b.month[sz(im)] = b.running;
+    b.running = BudgetTerms{};
+}
