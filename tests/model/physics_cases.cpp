@@ -28,6 +28,15 @@ void sinusoidal_surface(Site& s, double mean, double amplitude) {
     for (int m = 1; m <= 12; ++m) s.t_bc[m - 1] = mean + amplitude * std::cos(2.0 * kPi * (m - 0.5) / 12.0);
 }
 
+void example_materials(Site& s) {
+    s.cvs = 2.0e6;
+    s.cvw = 4.18e6;
+    s.lamb_A = 0.5;
+    s.lamb_H = 2.5;
+    s.lamb_W = 0.6;
+    s.ne = 0.2;
+}
+
 void constant_surface(Site& s, double t) {
     for (double& v : s.t_bc) v = t;
 }
@@ -41,13 +50,14 @@ std::unique_ptr<Gw> build(const Site& s, bool columns) {
     gw.DT_MIN = 0.0001;
     gw.DT_MAX = 86400;
     gw.ne = s.ne;
-    gw.cvs = s.C;
-    gw.cvw = s.C;
+    const auto own = [](double v, double site) { return v > 0.0 ? v : site; };
+    gw.cvs = own(s.cvs, s.C);
+    gw.cvw = own(s.cvw, s.C);
     gw.cv = gw.ne * gw.cvw + (1 - gw.ne) * gw.cvs;
-    gw.lamb_A = s.lambda;
-    gw.lamb_H = s.lambda;
-    gw.lamb_W = s.lambda;
-    gw.alfa = 0.0;  // no sideways loss of the plume: the closed forms are two-dimensional
+    gw.lamb_A = own(s.lamb_A, s.lambda);
+    gw.lamb_H = own(s.lamb_H, s.lambda);
+    gw.lamb_W = own(s.lamb_W, s.lambda);
+    gw.alfa = s.alfa;  // 0 for the closed forms: they are two-dimensional
     gw.H = s.H;
     gw.A = s.A;
     gw.nst = s.nst;

@@ -34,7 +34,15 @@ struct Site {
     double teb = 0.0;          // constant temperature change of the returned water, K
     double t_bc[12] = {};      // monthly surface temperature, °C
     double accur = 0.001;      // integrator accuracy
+    // Materials of their own (0: the site's one conductivity and heat capacity).
+    double cvs = 0, cvw = 0;                 // J/(m³·K)
+    double lamb_A = 0, lamb_H = 0, lamb_W = 0;  // W/(m·K)
+    double alfa = 0.0;         // spreading angle of the plume, rad (0: no sideways loss)
 };
+
+// The bundled example's materials: solid 2.0e6 and water 4.18e6 J/(m³·K), conductivities 0.5
+// (unsaturated), 2.5 (solid) and 0.6 (water) W/(m·K), porosity 0.2.
+void example_materials(Site& s);
 
 // Diffusivity of the site, m²/s.
 inline double diffusivity(const Site& s) { return s.lambda / s.C; }
