@@ -55,7 +55,7 @@ std::string chart(const std::string& title, const std::string& x_title, const st
         append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"%s/>", lx,
                ly, lx + 22.0, ly, r.colour.c_str(), r.dashed ? " stroke-dasharray=\"6 4\"" : "");
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", lx + 28.0, ly,
-               report::escape_xml(r.label).c_str());
+               escape_xml(r.label).c_str());
     }
     svg += report::svg_close();
     return svg;

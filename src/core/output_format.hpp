@@ -3,8 +3,16 @@
 // the writers print them and varn-report's reader matches lines against them. Each begins
 // with the line break of its own write; a conversion stands for the number on the line.
 // The bytes are ISO-8859-1 ("\xE4" is "ä", "\xFC" "ü", "\xF6" "ö", "\xDF" "ß", "\xB0" "°").
+#include <string_view>
 
 namespace output_format {
+
+// The literal text of a format up to its first conversion, without its leading line break: the
+// prefix by which a reader finds the line or entry ("3 kf     " of "\n3 kf     %lf").
+constexpr std::string_view entry_prefix(std::string_view fmt) {
+    if (!fmt.empty() && fmt.front() == '\n') fmt.remove_prefix(1);
+    return fmt.substr(0, fmt.find('%'));
+}
 
 // Result file: header.
 inline constexpr char kTitle[] = "\n_________________ VARN OUTPUT FILE ________________";
@@ -59,13 +67,27 @@ inline constexpr char kLmaxMeanNoneEntry[] =
     "\n4 %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
     "Berechnungsdauer vergr\xF6\xDF" "ern";
 
-// Log: the echo and result entries that a report draws from.
-inline constexpr char kStepEntry[] = "\n3 step   %d";
-inline constexpr char kNcyEntry[] = "\n3 nc_y   %d";
-inline constexpr char kGdzEntry[] = "\n3 Gdz    %lf";
+// Log: the derived values of the echo (the parameters' own echo is in core/parameter_layout),
+// and the layer counts of the model set-up, which place the filter section in the section rows.
+inline constexpr char kCvEntry[] = "\n4 cv     %lf";
+inline constexpr char kLamAquEntry[] = "\n4 lamAqu %lf";
+inline constexpr char kQBmeanEntry[] = "\n4 QBmean %lf";
+inline constexpr char kTEBmEntry[] = "\n4 TEBm   %lf";
+inline constexpr char kT_BCmEntry[] = "\n4 T_BCm  %lf";
+inline constexpr char kBmeanEntry[] = "\n4 Bmean  %lf";
+inline constexpr char kQmaxEntry[] = "\n4 Qmax   %lf";
+inline constexpr char kBmaxEntry[] = "\n4 Bmax   %lf";
+inline constexpr char kX0maxEntry[] = "\n4 x0max  %lf";
+inline constexpr char kNzAEntry[] = "\n2 nzA    %d";
+inline constexpr char kNzHEntry[] = "\n2 nzH    %d";
+
+// Log: the result entries that a report draws from.
 inline constexpr char kAxesEntry[] = "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ";
 inline constexpr char kPlumeEntry[] =
     "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf";
+
+// Standard output: the result line of a run that was not stopped.
+inline constexpr char kResultHeatLine[] = "\n Result Heat = %d";
 
 // Log: the timing entry and the entry that closes a complete run.
 inline constexpr char kTimingEntry[] = "\n2 ZEIT FUER BERECHNUNG in sec: %12.2f ";

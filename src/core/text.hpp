@@ -1,7 +1,7 @@
 #pragma once
 // Reading the run's text files: the log and the result file are ISO-8859-1 text, which
 // terminals, web pages and CSV files want as UTF-8, and may have passed through an editor that
-// ends lines with CR LF.
+// ends lines with CR LF. Writing text for the report's and the study's pages.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,6 +9,9 @@
 // Appends printf-formatted text to out, however long it comes out (the report's and the study's
 // pages and figures are built this way).
 void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
+
+// Text for HTML and SVG content and attribute values: & < > " and ' become entities.
+std::string escape_xml(std::string_view s);
 
 // Each byte of ISO-8859-1 text as its UTF-8 character: bytes below 0x80 stay as they are, the
 // others become two bytes.

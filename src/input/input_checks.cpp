@@ -5,6 +5,7 @@
 
 #include "core/constants.hpp"
 #include "core/output_format.hpp"
+#include "core/parameter_layout.hpp"
 #include "input/plume_estimate.hpp"
 #include "model/travel_distance.hpp"
 #include "numerics/scalar.hpp"
@@ -71,45 +72,34 @@ int check_model_values(Gw& gw) {
     return 0;
 }
 
+// The echo of every value in force, in the order of the parameter table, with the derived
+// values after the ones they are made of.
 void write_echo(Gw& gw, double Qmax, double x0max) {
-    log_entry(gw, "\n3 year   %d", gw.year);
-    log_entry(gw, "\n3 mon    %d", gw.mon);
-    log_entry(gw, output_format::kStepEntry, gw.step);
-    log_entry(gw, output_format::kNcyEntry, gw.nc_y);
-    log_entry(gw, output_format::kGdzEntry, gw.Gdz);
-    log_entry(gw, "\n3 BCST   %d", gw.BCST);
-    log_entry(gw, "\n3 ne     %lf", gw.ne);
-    log_entry(gw, "\n3 cvs    %lf", gw.cvs);
-    log_entry(gw, "\n3 cvw    %lf", gw.cvw);
-    log_entry(gw, "\n4 cv     %lf", gw.cv);
-    log_entry(gw, "\n3 lamb_A %lf", gw.lamb_A);
-    log_entry(gw, "\n3 lamb_H %lf", gw.lamb_H);
-    log_entry(gw, "\n3 lamb_W %lf", gw.lamb_W);
-    // Conductivity of the saturated aquifer: water and solid weighted by the porosity.
-    log_entry(gw, "\n4 lamAqu %lf", gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H);
-    log_entry(gw, "\n4 alfa(r)%lf", gw.alfa);
-    log_entry(gw, "\n3 H      %lf", gw.H);
-    log_entry(gw, "\n3 A      %lf", gw.A);
-    log_entry(gw, "\n3 nst    %lf", gw.nst);
-    log_entry(gw, "\n3 kf     %lf", gw.kf);
-    log_entry(gw, "\n3 j      %lf", gw.j);
-    log_entry(gw, "\n3 VBY    %d", gw.VBY);
-    log_entry(gw, "\n3 zB     %lf", gw.zB);
-    log_entry(gw, "\n3 LFB    %lf", gw.LFB);
-    log_entry(gw, "\n4 QBmean %lf", gw.QBmean);
-    log_entry(gw, "\n4 TEBm   %lf", gw.TEBm);
-    log_entry(gw, "\n4 T_BCm  %lf", gw.T_BCm);
-    log_entry(gw, "\n4 Bmean  %lf", gw.Bmean);
-    log_entry(gw, "\n4 Qmax   %lf", Qmax);
-    log_entry(gw, "\n4 Bmax   %lf", gw.Bmax);
-    log_entry(gw, "\n4 x0max  %lf", x0max);
-    log_entry(gw, "\n3 Gdx    %lf", gw.Gdx);
-    log_entry(gw, "\n3 minx_o %lf", gw.minx_out);
-    log_entry(gw, "\n3 maxx_o %lf", gw.maxx_out);
-    log_entry(gw, "\n3 ACCUR  %lf", gw.ACCUR);
-    log_entry(gw, "\n3 DT_INIT%lf", gw.DT_INIT);
-    log_entry(gw, "\n3 DT_MIN %lf", gw.DT_MIN);
-    log_entry(gw, "\n3 DT_MAX %lf", gw.DT_MAX);
+    using namespace parameter_layout;
+    for (const Row& row : kRows) {
+        if (row.kind == Kind::integer) log_entry(gw, row.echo, gw.*row.integer_member);
+        if (row.kind == Kind::real) log_entry(gw, row.echo, gw.*row.real_member);
+        switch (row.param) {
+            case Param::cvw:
+                log_entry(gw, output_format::kCvEntry, gw.cv);
+                break;
+            case Param::lamb_W:
+                // Conductivity of the saturated aquifer: water and solid weighted by the porosity.
+                log_entry(gw, output_format::kLamAquEntry, gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H);
+                break;
+            case Param::T_BC:
+                log_entry(gw, output_format::kQBmeanEntry, gw.QBmean);
+                log_entry(gw, output_format::kTEBmEntry, gw.TEBm);
+                log_entry(gw, output_format::kT_BCmEntry, gw.T_BCm);
+                log_entry(gw, output_format::kBmeanEntry, gw.Bmean);
+                log_entry(gw, output_format::kQmaxEntry, Qmax);
+                log_entry(gw, output_format::kBmaxEntry, gw.Bmax);
+                log_entry(gw, output_format::kX0maxEntry, x0max);
+                break;
+            default:
+                break;
+        }
+    }
 }
 
 // Capture widths: the width of the band of groundwater that the well's water fills, at the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "core/parameter_layout.hpp"
 #include "input/impossible_values.hpp"
 #include "input/input_checks.hpp"
 #include "input/site_values.hpp"
@@ -23,9 +24,6 @@
 #include "core/log.hpp"
 
 namespace {
-
-// Header lines of the parameter file before the first value.
-constexpr int kHeaderLines = 4;
 
 // Reads the parameter file value by value. Each value is the first item after any blanks,
 // tabs and empty lines; whatever follows it on its line is a comment and is discarded, however
@@ -166,75 +164,69 @@ int read_series(Gw& gw, ValueReader& r, std::vector<double>& series, std::vector
     return 0;
 }
 
-// Reads every value of the file in its fixed order; 0 when the end marker was found. Notes the
-// lines of the site values and of the values that a later check may refuse.
+// Where the line of a value goes that a later check names: the six site values and the two
+// limits of the output window; nullptr for the others.
+long* line_of(SiteValueLines& site, ValueLines& lines, parameter_layout::Param p) {
+    using parameter_layout::Param;
+    switch (p) {
+        case Param::lamb_A: return &site.lamb_A;
+        case Param::alfa: return &site.alfa;
+        case Param::H: return &site.H;
+        case Param::A: return &site.A;
+        case Param::kf: return &site.kf;
+        case Param::j: return &site.j;
+        case Param::minx_out: return &lines.minx_out;
+        case Param::maxx_out: return &lines.maxx_out;
+        default: return nullptr;
+    }
+}
+
+// The lines of the values of a monthly series.
+std::vector<long>& series_lines(ValueLines& lines, parameter_layout::Param p) {
+    using parameter_layout::Param;
+    return p == Param::QB ? lines.QB : p == Param::TEB ? lines.TEB : lines.T_BC;
+}
+
+// Reads every value of the file in the order of the parameter table; 0 when the end marker
+// was found. Notes the lines of the site values and of the values that a later check may refuse.
 int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines) {
+    using namespace parameter_layout;
     ValueReader r(file);
     for (int i = 0; i < kHeaderLines; ++i) r.skip_line();
 
-    int code = 0;
-    const auto take_int = [&](int& member) {
-        if (code == 0) code = refuse(gw, read_int(r, member), r);
-        if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), true);
-    };
-    const auto take_real = [&](double& member) {
-        if (code == 0) code = refuse(gw, read_real(r, member), r);
-        if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), false);
-    };
-
-    take_int(gw.year);
-    take_int(gw.mon);
-    const long mon_line = r.item_line();
-    take_int(gw.step);
-    take_int(gw.nc_y);
-    take_real(gw.Gdz);
-    take_int(gw.BCST);
-    take_real(gw.ne);
-    take_real(gw.cvs);
-    take_real(gw.cvw);
-    take_real(gw.lamb_A);
-    site.lamb_A = r.item_line();
-    take_real(gw.lamb_H);
-    take_real(gw.lamb_W);
-    take_real(gw.alfa);
-    site.alfa = r.item_line();
-    take_real(gw.H);
-    site.H = r.item_line();
-    take_real(gw.A);
-    site.A = r.item_line();
-    take_real(gw.nst);
-    take_real(gw.kf);
-    site.kf = r.item_line();
-    take_real(gw.j);
-    site.j = r.item_line();
-    take_int(gw.VBY);  // a long in the file format, kept in an int: larger values are refused
-    take_real(gw.zB);
-    take_real(gw.LFB);
-    if (code != 0) return code;
-
-    // Every monthly series needs at least one period.
-    if (gw.mon < 1)
-        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: mon = %d muss mindestens 1 sein\n",
-                         mon_line, gw.mon);
-
-    if ((code = read_series(gw, r, gw.QB, lines.QB)) != 0) return code;
-    if ((code = read_series(gw, r, gw.TEB, lines.TEB)) != 0) return code;
-    if ((code = read_series(gw, r, gw.T_BC, lines.T_BC)) != 0) return code;
-
-    take_real(gw.Gdx);
-    take_real(gw.minx_out);
-    lines.minx_out = r.item_line();
-    take_real(gw.maxx_out);
-    lines.maxx_out = r.item_line();
-    take_real(gw.ACCUR);
-    take_real(gw.DT_INIT);
-    take_real(gw.DT_MIN);
-    take_real(gw.DT_MAX);
-    if (code != 0) return code;
-    // The end marker has its own check; a slip in it needs no warning.
-    int marker = 0;
-    if ((code = refuse(gw, read_int(r, marker), r)) != 0) return code;
-    if (marker != varn::kEndMarker) return end_marker_error(gw);
+    long mon_line = 0;
+    for (const Row& row : kRows) {
+        int code = 0;
+        switch (row.kind) {
+            case Kind::integer:
+                code = refuse(gw, read_int(r, gw.*row.integer_member), r);
+                if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), true);
+                break;
+            case Kind::real:
+                code = refuse(gw, read_real(r, gw.*row.real_member), r);
+                if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), false);
+                break;
+            case Kind::series:
+                // Every monthly series needs at least one period.
+                if (gw.mon < 1)
+                    return log_error(gw, 1,
+                                     "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: mon = %d muss mindestens "
+                                     "1 sein\n",
+                                     mon_line, gw.mon);
+                code = read_series(gw, r, gw.*row.series_member, series_lines(lines, row.param));
+                break;
+            case Kind::end_marker: {
+                // The end marker has its own check; a slip in it needs no warning.
+                int marker = 0;
+                if ((code = refuse(gw, read_int(r, marker), r)) != 0) return code;
+                if (marker != varn::kEndMarker) return end_marker_error(gw);
+                break;
+            }
+        }
+        if (code != 0) return code;
+        if (long* line = line_of(site, lines, row.param)) *line = r.item_line();
+        if (row.param == Param::mon) mon_line = r.item_line();
+    }
     return 0;
 }
 

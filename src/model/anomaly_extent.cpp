@@ -6,6 +6,7 @@
 #include "core/constants.hpp"
 #include "numerics/scalar.hpp"
 #include "core/numerical_stop.hpp"
+#include "core/stop_kind.hpp"
 
 namespace {
 
@@ -87,5 +88,5 @@ double anomaly_extent(const Gw& gw, int type, int s, double threshold) {
 double output_spacing(double length) {
     for (const SpacingBand& band : kSpacingBands)
         if (length <= band.length) return band.spacing;
-    throw_numerical_stop("\n0 L\xE4nge der Temperaturanomalie unrealistisch = %lf", length);
+    throw_numerical_stop(stop_entry::kImplausibleLength, length);
 }

@@ -7,6 +7,7 @@
 #include <new>
 
 #include "core/grid_array.hpp"
+#include "core/output_format.hpp"
 #include "model/column_geometry.hpp"
 #include "model/conduction_consistent.hpp"
 #include "numerics/scalar.hpp"
@@ -77,8 +78,8 @@ int layer_counts(Gw& gw) {
     gw.nzS = nzS;
     gw.nz = nzA + nzH + nzS;
 
-    log_entry(gw, "\n2 nzA    %d", gw.nzA);
-    log_entry(gw, "\n2 nzH    %d", gw.nzH);
+    log_entry(gw, output_format::kNzAEntry, gw.nzA);
+    log_entry(gw, output_format::kNzHEntry, gw.nzH);
     log_entry(gw, "\n2 nzS    %d", gw.nzS);
     log_entry(gw, "\n2 nzpu   %d", gw.nzpu);
     log_entry(gw, "\n2 nz     %d", gw.nz);

@@ -6,12 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "report/run_files.hpp"
 
 namespace report {
-
-// Name of the fields file in the run directory.
-inline constexpr const char* kFieldsFile = "varn_fields.nc";
 
 struct FieldsFile {
     std::vector<double> x;          // along the flow, m, increasing

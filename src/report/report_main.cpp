@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
 #include "report/report_options.hpp"
@@ -83,8 +84,8 @@ int main(int argc, char** argv) {
     report::LogFigures log;
     report::ResultFile result;
     // The log first: after a failed run it holds the reason, and the result file is empty.
-    if (!report::read_log_file((run / "log.txt").string(), log, err) ||
-        !report::read_result_file((run / "varn_output.txt").string(), result, err))
+    if (!report::read_log_file((run / file_names::kLog).string(), log, err) ||
+        !report::read_result_file((run / file_names::kResult).string(), result, err))
         return failure(report::error_text(err));
     // Both files are written by the same run, which prints the layer thickness into each.
     if (log.Gdz != result.Gdz) {
@@ -92,14 +93,14 @@ int main(int argc, char** argv) {
         std::snprintf(text, sizeof text,
                       "%s, line %d: the layer thickness Gdz = %f differs from Gdz = %f in %s: "
                       "the two files are not from the same run",
-                      (run / "log.txt").string().c_str(), log.Gdz_line, log.Gdz, result.Gdz,
-                      (run / "varn_output.txt").string().c_str());
+                      (run / file_names::kLog).string().c_str(), log.Gdz_line, log.Gdz, result.Gdz,
+                      (run / file_names::kResult).string().c_str());
         return failure(text);
     }
 
     // The fields file, when the run wrote one, must be of the same run: same months, same ellipse.
     report::FieldsFile fields;
-    const fs::path fields_path = run / report::kFieldsFile;
+    const fs::path fields_path = run / file_names::kFields;
     const bool have_fields = fs::exists(fields_path);
     if (have_fields) {
         if (!report::read_fields_file(fields_path.string(), fields, err)) return failure(report::error_text(err));
@@ -111,7 +112,7 @@ int main(int argc, char** argv) {
                            "run varn --netcdf again or remove it");
     }
 
-    if (!report::read_site_file((run / report::kSiteFile).string(), opt.site, error)) return failure(error);
+    if (!report::read_site_file((run / file_names::kSite).string(), opt.site, error)) return failure(error);
     report::MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
@@ -126,18 +127,18 @@ int main(int argc, char** argv) {
         if (!have_map || !opt.site.crs) {
             const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
             return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
-                               (run / report::kSiteFile).string() + ")");
+                               (run / file_names::kSite).string() + ")");
         }
         std::string text;
         if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error))
             return failure(error);
-        const std::string name = opt.geojson_file.empty() ? std::string(report::kGeojsonFile)
+        const std::string name = opt.geojson_file.empty() ? std::string(file_names::kGeojson)
                                                           : fs::absolute(opt.geojson_file, ec).string();
         // Before the page, which comes last.
         files.insert(files.end() - 1, {name, text});
     }
     if (!report::write_report(run, files, error)) return failure(error);
-    std::printf("varn-report: wrote %s and %zu other files\n", (run / report::kReportPage).string().c_str(),
+    std::printf("varn-report: wrote %s and %zu other files\n", (run / file_names::kReportPage).string().c_str(),
                 files.size() - 1);
     return 0;
 }

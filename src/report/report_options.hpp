@@ -5,12 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace report {
+#include "core/file_names.hpp"
 
-// Name of the site file beside the run's files.
-inline constexpr const char* kSiteFile = "varn_site.txt";
-// File that --geojson writes when it names none.
-inline constexpr const char* kGeojsonFile = "varn_plume.geojson";
+namespace report {
 
 // Where the site lies; each part may come from the command line or the site file.
 struct SiteOptions {
@@ -23,7 +20,7 @@ struct ReportOptions {
     bool help = false;
     std::string dir = ".";
     bool geojson = false;
-    std::string geojson_file;  // empty: kGeojsonFile in dir
+    std::string geojson_file;  // empty: file_names::kGeojson in dir
     SiteOptions site;
 };
 

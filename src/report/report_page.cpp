@@ -1,5 +1,6 @@
 #include "report/report_page.hpp"
 
+#include "core/file_names.hpp"
 #include "report/figures.hpp"
 #include "report/svg_plot.hpp"
 
@@ -115,7 +116,7 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
     const ColourRange range = section_colour_range(result);
     for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
         char file[64];
-        std::snprintf(file, sizeof file, "varn_report_section_%02d.svg", m);
+        std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         std::string caption;
         append(caption, "Month %d", m);
         add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range),
@@ -132,7 +133,7 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
     const double limit = change_limit(fields);
     for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
         char file[64];
-        std::snprintf(file, sizeof file, "varn_report_section_%02d.svg", m);
+        std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         std::string caption;
         append(caption, "Month %d", m);
         add_figure(html, files, "section", "month-" + std::to_string(m), file,
@@ -179,7 +180,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
     html += "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
             "month of the final year.</p>\n";
-    add_figure(html, files, "means", "means", "varn_report_monthly_means.svg", means_figure(result, x_end),
+    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end),
                "Monthly means");
 
     html += "<h2>Plan view</h2>\n";
@@ -187,10 +188,10 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
             "anomaly over the final year: at each x the largest half-width of the warm and of the cold part, "
             "mirrored about the flow axis. The thin lines are the single months; the black line is the capture zone "
             "at peak flow. One metre has the same length in x and in y.</p>\n";
-    add_figure(html, files, "plan", "plan", "varn_report_plan_view.svg", plan_figure(result, map), "Plan view");
+    add_figure(html, files, "plan", "plan", file_names::kPlanFigure, plan_figure(result, map), "Plan view");
 
     html += "</body>\n</html>\n";
-    files.push_back({kReportPage, std::move(html)});
+    files.push_back({file_names::kReportPage, std::move(html)});
     return files;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "report/fields_file.hpp"
 #include "report/figures.hpp"
 #include "report/run_files.hpp"
@@ -12,9 +13,6 @@
 #include "report/write_all.hpp"
 
 namespace report {
-
-// Name of the page in the run directory.
-inline constexpr const char* kReportPage = "varn_report.html";
 
 // A file of the report: its name in the run directory and its complete text.
 using ReportFile = OutputFile;

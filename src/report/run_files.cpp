@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "core/output_format.hpp"
+#include "core/parameter_layout.hpp"
 
 namespace report {
 
@@ -15,10 +16,7 @@ namespace {
 // The lines of the result file and the log entries, as the run writes them. Each begins with
 // its own line break, which the line split removes; a conversion stands for the number on the line.
 using namespace output_format;
-
-// The layer counts of the model set-up, which place the filter section in the section rows.
-constexpr const char* kNzAEntry = "\n2 nzA    %d";
-constexpr const char* kNzHEntry = "\n2 nzH    %d";
+using parameter_layout::echo_of;
 
 // Longest run of a file line quoted in a message.
 constexpr std::size_t kQuoteLength = 60;
@@ -84,12 +82,6 @@ int scan_format(std::string_view line, std::string_view fmt, double* v, int max_
         li += len;
     }
     return li == line.size() ? n : -1;
-}
-
-// The literal text of a format up to its first conversion, without the line break.
-std::string_view format_prefix(std::string_view fmt) {
-    if (!fmt.empty() && fmt.front() == '\n') fmt.remove_prefix(1);
-    return fmt.substr(0, fmt.find('%'));
 }
 
 // A file line shown in a message: UTF-8, shortened, in quotes.
@@ -325,10 +317,11 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
         int n;
         std::size_t line;  // 0 until found
     };
+    using parameter_layout::Param;
     Wanted wanted[] = {
-        {kStepEntry, "the echo of the calculation steps per month (3 step)", {}, 1, 0},
-        {kNcyEntry, "the echo of the column grid length in years (3 nc_y)", {}, 1, 0},
-        {kGdzEntry, "the echo of the layer thickness (3 Gdz)", {}, 1, 0},
+        {echo_of(Param::step), "the echo of the calculation steps per month (3 step)", {}, 1, 0},
+        {echo_of(Param::nc_y), "the echo of the column grid length in years (3 nc_y)", {}, 1, 0},
+        {echo_of(Param::Gdz), "the echo of the layer thickness (3 Gdz)", {}, 1, 0},
         {kAxesEntry, "the ellipse axes (4 Hauptachsen der Ausbreitungsellipse)", {}, 2, 0},
         {kPlumeEntry, "the plume estimate (4 Berechnung Ingerle)", {}, 3, 0},
         {kNzAEntry, "the layer count above the filter section (2 nzA)", {}, 1, 0},
@@ -339,7 +332,7 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
         // A code 0 entry ends a run: its text is the reason why there is nothing to report.
         if (line.substr(0, 2) == "0 ") return fail(r, i + 1, "the run ended with an error: " + quote(line));
         for (Wanted& w : wanted) {
-            if (w.line != 0 || line.substr(0, format_prefix(w.fmt).size()) != format_prefix(w.fmt)) continue;
+            if (w.line != 0 || line.substr(0, entry_prefix(w.fmt).size()) != entry_prefix(w.fmt)) continue;
             if (scan_format(line, w.fmt, w.values, w.n) != w.n)
                 return fail(r, i + 1, "malformed entry; expected " + std::string(w.what) + ", found " + quote(line));
             for (int k = 0; k < w.n; ++k)

@@ -10,17 +10,18 @@
 #include <iterator>
 
 #include "core/constants.hpp"
+#include "core/file_names.hpp"
+#include "core/output_format.hpp"
+#include "core/parameter_layout.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
 
 namespace {
 
-// Header lines of the parameter file; value lines before the series; value lines after them,
-// end marker included.
-constexpr int kHeaderLines = 4;
-constexpr std::size_t kScalarValues = 21;
-constexpr std::size_t kTrailingValues = 8;
+using output_format::entry_prefix;
+using parameter_layout::echo_prefix;
+using parameter_layout::Param;
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -29,7 +30,7 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 // are skipped, the rest of its line is comment.
 std::vector<std::string_view> value_items(std::string_view text) {
     std::size_t pos = 0;
-    for (int i = 0; i < kHeaderLines && pos < text.size(); ++i) {
+    for (int i = 0; i < parameter_layout::kHeaderLines && pos < text.size(); ++i) {
         const std::size_t nl = text.find('\n', pos);
         pos = nl == std::string_view::npos ? text.size() : nl + 1;
     }
@@ -115,40 +116,31 @@ std::string modified_utc(const std::filesystem::path& p) {
     return buf;
 }
 
-// One site value: its name, unit and meaning, the file's value and the fixed one.
+// One site value: its row of the parameter file, unit and meaning, the file's value and the
+// fixed one.
 struct SiteRow {
-    const char* name;
+    Param param;
     const char* unit;
     const char* meaning;
     double file;
     double fixed;
+    const char* name() const { return parameter_layout::row(param).name; }
 };
 
 std::vector<SiteRow> site_rows(const InputFile& in) {
     return {
-        {"kf", "m/s", "hydraulic conductivity of the aquifer", in.kf, varn::kFixedKf},
-        {"j", "&#8211;", "hydraulic gradient of the regional flow", in.j, varn::kFixedJ},
-        {"H", "m", "thickness of the filter section", in.H, varn::kFixedH},
-        {"A", "m", "depth of the water table below ground", in.A, varn::kFixedA},
-        {"alfa", "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
-        {"lamb_A", "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A, varn::kFixedLambA},
+        {Param::kf, "m/s", "hydraulic conductivity of the aquifer", in.kf, varn::kFixedKf},
+        {Param::j, "&#8211;", "hydraulic gradient of the regional flow", in.j, varn::kFixedJ},
+        {Param::H, "m", "thickness of the filter section", in.H, varn::kFixedH},
+        {Param::A, "m", "depth of the water table below ground", in.A, varn::kFixedA},
+        {Param::alfa, "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
+        {Param::lamb_A, "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A,
+         varn::kFixedLambA},
     };
 }
 
-// The log's echo prefix of a site value and the text it shows for value v.
-struct Echoed {
-    const char* prefix;
-    std::string (*text)(double);
-};
-
-Echoed echoed(const std::string& name) {
-    if (name == "alfa") return {"4 alfa(r)", [](double deg) { return lf((varn::kPi * deg) / 180); }};
-    if (name == "lamb_A") return {"3 lamb_A ", lf};
-    if (name == "kf") return {"3 kf     ", lf};
-    if (name == "j") return {"3 j      ", lf};
-    if (name == "H") return {"3 H      ", lf};
-    return {"3 A      ", lf};
-}
+// The text that the log's echo shows for value v of a site value: alfa is echoed in radians.
+std::string echoed_text(Param p, double v) { return p == Param::alfa ? lf((varn::kPi * v) / 180) : lf(v); }
 
 std::string number(double v) {
     std::string s;
@@ -159,41 +151,44 @@ std::string number(double v) {
 }  // namespace
 
 bool parse_input_text(std::string_view text, InputFile& out, std::string& problem) {
+    using parameter_layout::first_value;
     out = InputFile{};
     const std::vector<std::string_view> items = value_items(text);
-    if (items.size() < kScalarValues) {
+    if (items.size() < first_value(Param::QB, 0)) {
         problem = "the file ends before its monthly series";
         return false;
     }
-    const auto integer = [&](std::size_t i, int& v) {
-        if (to_int(items[i], v)) return true;
+    const auto integer = [&](Param p, int& v) {
+        if (to_int(items[first_value(p, 0)], v)) return true;
         problem = "an integer out of range";
         return false;
     };
-    if (!integer(0, out.year) || !integer(1, out.mon) || !integer(18, out.VBY)) return false;
+    if (!integer(Param::year, out.year) || !integer(Param::mon, out.mon) || !integer(Param::VBY, out.VBY))
+        return false;
     if (out.mon < 1) {
         problem = "mon is below 1";
         return false;
     }
-    const std::size_t mon = static_cast<std::size_t>(out.mon);
-    if (items.size() < kScalarValues + 3 * mon + kTrailingValues) {
+    const int mon = out.mon;
+    if (items.size() < parameter_layout::value_count(mon)) {
         problem = "the file ends before its end marker";
         return false;
     }
-    out.lamb_A = to_real(items[9]);
-    out.alfa = to_real(items[12]);
-    out.H = to_real(items[13]);
-    out.A = to_real(items[14]);
-    out.kf = to_real(items[16]);
-    out.j = to_real(items[17]);
-    out.LFB = to_real(items[20]);
-    for (std::size_t m = 0; m < mon; ++m) {
-        out.QB.push_back(to_real(items[kScalarValues + m]));
-        out.TEB.push_back(to_real(items[kScalarValues + mon + m]));
-        out.T_BC.push_back(to_real(items[kScalarValues + 2 * mon + m]));
+    const auto real = [&](Param p) { return to_real(items[first_value(p, mon)]); };
+    out.lamb_A = real(Param::lamb_A);
+    out.alfa = real(Param::alfa);
+    out.H = real(Param::H);
+    out.A = real(Param::A);
+    out.kf = real(Param::kf);
+    out.j = real(Param::j);
+    out.LFB = real(Param::LFB);
+    for (std::size_t m = 0; m < static_cast<std::size_t>(mon); ++m) {
+        out.QB.push_back(to_real(items[first_value(Param::QB, mon) + m]));
+        out.TEB.push_back(to_real(items[first_value(Param::TEB, mon) + m]));
+        out.T_BC.push_back(to_real(items[first_value(Param::T_BC, mon) + m]));
     }
     int marker = 0;
-    if (!to_int(items[kScalarValues + 3 * mon + kTrailingValues - 1], marker) || marker != varn::kEndMarker) {
+    if (!to_int(items[first_value(Param::end_marker, mon)], marker) || marker != varn::kEndMarker) {
         problem = "the end marker 999 is not in its place";
         return false;
     }
@@ -203,16 +198,16 @@ bool parse_input_text(std::string_view text, InputFile& out, std::string& proble
 bool site_source(const InputFile& in, std::string_view log_text, SiteSource& source, std::string& problem) {
     // The file must be the one the run read: the same calendar, well type and series.
     const struct {
-        const char* prefix;
+        std::string_view prefix;
         const char* name;
         std::string file;
     } same_run[] = {
-        {"3 year   ", "year", whole(in.year)},
-        {"3 mon    ", "mon", whole(in.mon)},
-        {"3 VBY    ", "VBY", whole(in.VBY)},
-        {"4 QBmean ", "the mean flow rate QBmean", lf(mean(in.QB))},
-        {"4 TEBm   ", "the mean temperature change TEBm", lf(mean(in.TEB))},
-        {"4 T_BCm  ", "the mean surface temperature T_BCm", lf(mean(in.T_BC))},
+        {echo_prefix(Param::year), "year", whole(in.year)},
+        {echo_prefix(Param::mon), "mon", whole(in.mon)},
+        {echo_prefix(Param::VBY), "VBY", whole(in.VBY)},
+        {entry_prefix(output_format::kQBmeanEntry), "the mean flow rate QBmean", lf(mean(in.QB))},
+        {entry_prefix(output_format::kTEBmEntry), "the mean temperature change TEBm", lf(mean(in.TEB))},
+        {entry_prefix(output_format::kT_BCmEntry), "the mean surface temperature T_BCm", lf(mean(in.T_BC))},
     };
     std::string logged;
     for (const auto& s : same_run) {
@@ -226,7 +221,7 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
         }
     }
     // A partially penetrating well screens its filter length, whatever the mode.
-    if (in.VBY != 1 && echo(log_text, "3 H      ", logged) && logged != lf(in.LFB)) {
+    if (in.VBY != 1 && echo(log_text, echo_prefix(Param::H), logged) && logged != lf(in.LFB)) {
         problem = "H is " + logged + " in the log, not the filter length LFB " + lf(in.LFB) + " of the file";
         return false;
     }
@@ -234,19 +229,18 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
     bool differs = false, fixed_match = true, file_match = true;
     std::string first_mismatch;
     for (const SiteRow& row : site_rows(in)) {
-        if (std::string(row.name) == "H" && in.VBY != 1) continue;
-        const Echoed e = echoed(row.name);
-        if (!echo(log_text, e.prefix, logged)) {
-            problem = std::string("the log has no echo of ") + row.name;
+        if (row.param == Param::H && in.VBY != 1) continue;
+        if (!echo(log_text, echo_prefix(row.param), logged)) {
+            problem = std::string("the log has no echo of ") + row.name();
             return false;
         }
         differs = differs || row.file != row.fixed;
-        fixed_match = fixed_match && logged == e.text(row.fixed);
-        const bool file_ok = logged == e.text(row.file);
+        fixed_match = fixed_match && logged == echoed_text(row.param, row.fixed);
+        const bool file_ok = logged == echoed_text(row.param, row.file);
         file_match = file_match && file_ok;
         if (!file_ok && first_mismatch.empty())
-            first_mismatch = std::string(row.name) + " is " + e.text(row.file) + " in the file but " + logged +
-                             " in the log";
+            first_mismatch = std::string(row.name()) + " is " + echoed_text(row.param, row.file) +
+                             " in the file but " + logged + " in the log";
     }
     if (!fixed_match && !file_match) {
         problem = "the site values of the log are neither the fixed values nor the file's (" + first_mismatch + ")";
@@ -263,9 +257,9 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
 
 RunInputs read_run_inputs(const std::filesystem::path& dir) {
     RunInputs r;
-    r.run_date = modified_utc(dir / "log.txt");
+    r.run_date = modified_utc(dir / file_names::kLog);
     std::string input, log, problem;
-    if (!read_text(dir / "varn_input.txt", input)) {
+    if (!read_text(dir / file_names::kInput, input)) {
         r.note = "There is no varn_input.txt beside the outputs, so the inputs of the run cannot be shown.";
         return r;
     }
@@ -274,7 +268,7 @@ RunInputs read_run_inputs(const std::filesystem::path& dir) {
                  "), so the inputs of the run are not shown.";
         return r;
     }
-    if (!read_text(dir / "log.txt", log) || !site_source(r.file, log, r.source, problem)) {
+    if (!read_text(dir / file_names::kLog, log) || !site_source(r.file, log, r.source, problem)) {
         r.note = "varn_input.txt beside the outputs is not the file this run read (" + problem +
                  "); it may have been changed after the run, so the inputs are not shown.";
         return r;
@@ -327,13 +321,13 @@ std::string run_inputs_section(const RunInputs& inputs) {
     const bool from_file = inputs.source == SiteSource::file;
     for (const SiteRow& r : site_rows(in)) {
         // A partially penetrating well screens its filter length in either mode.
-        const bool filter_length = std::string_view(r.name) == "H" && in.VBY != 1;
+        const bool filter_length = r.param == Param::H && in.VBY != 1;
         const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed;
         const std::string used = inputs.source == SiteSource::unknown && !filter_length ? "?" : number(in_force);
         std::string meaning = r.meaning;
         if (filter_length) meaning += ": the filter length LFB of the partially penetrating well";
         append(html, "<tr><th>%s</th><td class=\"value\">%s %s</td><td>%s %s</td><td class=\"note\">%s</td></tr>\n",
-               r.name, used.c_str(), r.unit, number(r.file).c_str(), r.unit, meaning.c_str());
+               r.name(), used.c_str(), r.unit, number(r.file).c_str(), r.unit, meaning.c_str());
     }
     html += "</table>\n";
 

@@ -60,24 +60,6 @@ double text_length(const std::string& text, double font_size) {
     return chars * 0.6 * font_size;
 }
 
-}  // namespace
-
-std::string escape_xml(std::string_view s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
-namespace {
-
 // Share (0 to 1) of the way from a to b at which v lies; the middle when the range is empty,
 // not finite or v is not a number, so that a degenerate range never yields a coordinate that is
 // not a number.

@@ -9,9 +9,6 @@
 
 namespace report {
 
-// Escapes text for SVG and HTML content and attribute values.
-std::string escape_xml(std::string_view s);
-
 // A plot rectangle in pixels and the data range it shows.
 struct Frame {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // px

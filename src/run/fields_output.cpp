@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "fields/fields_file.hpp"
 #include "fields/netcdf_file.hpp"
 #include "model/anomaly_extent.hpp"
@@ -17,8 +18,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr const char* kDefaultName = "varn_fields.nc";
 
 // Two names of the same file: compared after resolving ".", ".." and links, also for files that
 // do not exist yet.
@@ -51,7 +50,7 @@ std::unique_ptr<FieldsRecorder> fields_recorder_for(const Gw& gw) {
 
 std::string fields_file_path(const RunOptions& opt, const std::string& result_path) {
     if (!opt.netcdf_path.empty()) return opt.netcdf_path;
-    return (fs::path(result_path).parent_path() / kDefaultName).string();
+    return (fs::path(result_path).parent_path() / file_names::kFields).string();
 }
 
 std::string prepare_fields_file(const RunOptions& opt, const std::string& input_path, const std::string& log_path,

@@ -6,6 +6,7 @@
 #include <memory>
 #include <system_error>
 
+#include "core/file_names.hpp"
 #include "core/gw.hpp"
 #include "run/command_line.hpp"
 #include "run/fields_output.hpp"
@@ -85,7 +86,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (const std::string why = prepare_fields_file(cmd.options, "varn_input.txt", "log.txt", "varn_output.txt");
+    if (const std::string why =
+            prepare_fields_file(cmd.options, file_names::kInput, file_names::kLog, file_names::kResult);
         !why.empty()) {
         std::fprintf(stderr, "varn: %s\n", why.c_str());
         return 2;

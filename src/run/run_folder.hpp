@@ -5,13 +5,14 @@
 // Whatever is still open when the object goes is closed and an unfinished result removed.
 #include <string>
 
+#include "core/file_names.hpp"
 #include "core/gw.hpp"
 
 struct RunFileNames {
-    std::string input = "varn_input.txt";
-    std::string result = "varn_output.txt";
-    std::string log = "log.txt";
-    std::string lock = ".varn.lock";  // never removed: removing a lock file races with the next run
+    std::string input = file_names::kInput;
+    std::string result = file_names::kResult;
+    std::string log = file_names::kLog;
+    std::string lock = file_names::kLock;  // never removed: removing a lock file races with the next run
 };
 
 class RunFolder {

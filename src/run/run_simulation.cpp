@@ -11,6 +11,7 @@
 #include "core/constants.hpp"
 #include "core/log.hpp"
 #include "core/output_format.hpp"
+#include "core/stop_kind.hpp"
 #include "input/read_input.hpp"
 #include "model/anomaly_extent.hpp"
 #include "model/field_range.hpp"
@@ -95,11 +96,11 @@ int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
         for (int st = 1; st <= gw.step; ++st)
-            if (!transport_step(gw, work, im))
-                return log_error(gw, 1,
-                                 "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte f\xFCr "
-                                 "einen Rechenschritt in Jahr %d Monat %d - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
-                                 varn::kHeunTrialBudget, iy, im);
+            if (!transport_step(gw, work, im)) {
+                char where[96];
+                std::snprintf(where, sizeof where, stop_entry::kBudgetInMonth, iy, im);
+                return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, where);
+            }
         if (const int code = end_of_month(gw, iy, im, eval)) return code;
     }
     return 0;
@@ -115,10 +116,8 @@ int write_closing_blocks(Gw& gw, GridTriple& eval) {
     write_results(gw, kMonthlyMeans, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
     write_extents(gw);
     if (write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields) != 0)
-        return log_error(gw, 1,
-                         "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte in der "
-                         "Draufsicht - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
-                         varn::kHeunTrialBudget);
+        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
+                         stop_entry::kBudgetInPlanView);
     write_end_line(gw);
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "study/case_outputs.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -7,24 +8,17 @@
 #include <iterator>
 #include <string_view>
 
+#include "core/file_names.hpp"
+#include "core/output_format.hpp"
+
 namespace study {
 
 namespace {
 
-// The texts of varn's files that the study reads, as varn writes them (ISO-8859-1), without
-// their leading line break.
-constexpr std::string_view kSuccessEntry = "\n2 SUCESS - PROGRAMM TERMINATES CORRECT";
-constexpr std::string_view kEndLine = "\n______________________END FILE________________________";
-constexpr std::string_view kLmaxText = "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C";
-constexpr std::string_view kMeanSuffix = " - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
-constexpr std::string_view kAxesEntry = "4 Hauptachsen der Ausbreitungsellipse LX = ";
-constexpr std::string_view kAxesLY = "   LY = ";
-constexpr std::string_view kTimingEntry = "2 ZEIT FUER BERECHNUNG in sec: ";
-constexpr std::string_view kCaptureLine = "    Max hydraulische Breite bei Qmax in Y Richtung";
-constexpr std::string_view kGdxLine = "   Abstand der Gitterpunkte im Grid in x Richtung m";
-constexpr std::string_view kXFirstLine = "   Minimum Wert x - Aufstrom von Brunnen = 0.0";
-constexpr std::string_view kXCountLine = "    Anzahl Elemente in x  - ";
-constexpr std::string_view kResultLine = "Result Heat = ";
+using namespace output_format;
+
+// The result line that varn prints on standard output, without its line break.
+constexpr std::string_view kResultLine = entry_prefix(kResultHeatLine);
 // Exit status of a child that could not change into its folder or start varn.
 constexpr int kCannotStart = 127;
 
@@ -39,14 +33,48 @@ std::string_view trim(std::string_view s) {
     return s;
 }
 
-// The number that `line` holds between `prefix` and `suffix`, as text; empty when the line
-// has another form.
-std::string between(std::string_view line, std::string_view prefix, std::string_view suffix) {
-    if (line.size() < prefix.size() + suffix.size() || line.substr(0, prefix.size()) != prefix ||
-        line.substr(line.size() - suffix.size()) != suffix)
-        return "";
-    const std::string number(trim(line.substr(prefix.size(), line.size() - prefix.size() - suffix.size())));
-    return number_of(number) ? number : "";
+// The numbers that `line` holds where the printf format `fmt` (its leading line break left
+// out) has its conversions, as text without the blanks of the field width; empty when the
+// line's literal text differs from the format's or a field holds no number.
+std::vector<std::string> numbers_in(std::string_view line, std::string_view fmt) {
+    if (!fmt.empty() && fmt.front() == '\n') fmt.remove_prefix(1);
+    // The literal parts of the format: before the first conversion, between two, after the last.
+    std::vector<std::string_view> literal;
+    std::size_t from = 0;
+    for (std::size_t at = fmt.find('%'); at != std::string_view::npos; at = fmt.find('%', from)) {
+        literal.push_back(fmt.substr(from, at - from));
+        std::size_t end = at + 1;
+        while (end < fmt.size() && std::string_view("0123456789.-+ #l").find(fmt[end]) != std::string_view::npos)
+            ++end;
+        from = end + 1;
+    }
+    literal.push_back(fmt.substr(std::min(from, fmt.size())));
+
+    if (line.substr(0, literal[0].size()) != literal[0]) return {};
+    std::size_t pos = literal[0].size();
+    std::vector<std::string> numbers;
+    for (std::size_t i = 1; i < literal.size(); ++i) {
+        std::size_t end = 0;
+        if (i + 1 == literal.size()) {
+            if (line.size() < pos + literal[i].size() || line.substr(line.size() - literal[i].size()) != literal[i])
+                return {};
+            end = line.size() - literal[i].size();
+        } else {
+            end = line.find(literal[i], pos);
+            if (end == std::string_view::npos) return {};
+        }
+        std::string number(trim(line.substr(pos, end - pos)));
+        if (!number_of(number)) return {};
+        numbers.push_back(std::move(number));
+        pos = end + literal[i].size();
+    }
+    return numbers;
+}
+
+// The one number of a one-conversion format in `line`; empty when the line has another form.
+std::string number_in(std::string_view line, std::string_view fmt) {
+    const std::vector<std::string> n = numbers_in(line, fmt);
+    return n.size() == 1 ? n[0] : "";
 }
 
 bool ends_with(const std::string& text, std::string_view end) {
@@ -55,19 +83,13 @@ bool ends_with(const std::string& text, std::string_view end) {
 
 void read_log_figures(const std::vector<std::string_view>& lines, CaseFigures& f) {
     for (const std::string_view line : lines) {
-        if (const std::string v = between(line, "4 ", std::string(kLmaxText) + std::string(kMeanSuffix)); !v.empty())
-            f.Lmax_mean = v;
-        else if (const std::string w = between(line, "4 ", kLmaxText); !w.empty())
-            f.Lmax = w;
-        if (line.substr(0, kAxesEntry.size()) == kAxesEntry) {
-            const std::string_view rest = line.substr(kAxesEntry.size());
-            const std::size_t ly = rest.find(kAxesLY);
-            if (ly != std::string_view::npos) {
-                f.ellipse_lx = between(rest.substr(0, ly), "", "");
-                f.ellipse_ly = between(rest.substr(ly + kAxesLY.size()), "", "");
-            }
+        if (const std::string v = number_in(line, kLmaxMeanEntry); !v.empty()) f.Lmax_mean = v;
+        if (const std::string v = number_in(line, kLmaxEntry); !v.empty()) f.Lmax = v;
+        if (const std::vector<std::string> axes = numbers_in(line, kAxesEntry); axes.size() == 2) {
+            f.ellipse_lx = axes[0];
+            f.ellipse_ly = axes[1];
         }
-        if (line.substr(0, kTimingEntry.size()) == kTimingEntry) f.seconds = between(line, kTimingEntry, "");
+        if (const std::string v = number_in(line, kTimingEntry); !v.empty()) f.seconds = v;
     }
 }
 
@@ -79,11 +101,10 @@ void read_result_figures(const std::vector<std::string_view>& lines, CaseFigures
     std::size_t capture = 0;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string_view line = lines[i];
-        if (const std::string v = between(line, " ", kGdxLine); !v.empty()) gdx = *number_of(v);
-        if (const std::string v = between(line, " ", kXFirstLine); !v.empty()) x_first = *number_of(v);
-        const std::size_t at = line.find(kXCountLine);
-        if (at != std::string_view::npos) count = std::strtol(std::string(line.substr(0, at)).c_str(), nullptr, 10);
-        if (const std::string v = between(line, " ", kCaptureLine); !v.empty()) {
+        if (const std::string v = number_in(line, kGdxLine); !v.empty()) gdx = *number_of(v);
+        if (const std::string v = number_in(line, kXFirstLine); !v.empty()) x_first = *number_of(v);
+        if (const std::string v = number_in(line, kXCountLine); !v.empty()) count = std::strtol(v.c_str(), nullptr, 10);
+        if (const std::string v = number_in(line, kBmaxLine); !v.empty()) {
             f.capture_width = v;
             capture = i;
         }
@@ -91,7 +112,7 @@ void read_result_figures(const std::vector<std::string_view>& lines, CaseFigures
     if (capture == 0 || count < 1 || count > 1000000 || !(gdx > 0.0)) return;
     std::vector<double> widest(static_cast<std::size_t>(count), 0.0);
     for (std::size_t i = capture + 2; i < lines.size(); ++i) {
-        if (lines[i] == kEndLine.substr(1)) break;
+        if (lines[i] == entry_prefix(kEndLine)) break;
         std::string row(lines[i]);
         const char* p = row.c_str();
         for (std::size_t k = 0; k < widest.size(); ++k) {
@@ -123,8 +144,8 @@ std::optional<double> number_of(const std::string& text) {
 
 bool case_complete(const std::string& dir) {
     const std::filesystem::path d(dir);
-    return ends_with(read_whole((d / kCaseLog).string()), kSuccessEntry) &&
-           ends_with(read_whole((d / kCaseResult).string()), kEndLine);
+    return ends_with(read_whole((d / file_names::kLog).string()), kClosingEntry) &&
+           ends_with(read_whole((d / file_names::kResult).string()), kEndLine);
 }
 
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
@@ -162,14 +183,14 @@ void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
 CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& ending) {
     const std::filesystem::path d(dir);
     CaseOutcome c;
-    const std::string log = read_whole((d / kCaseLog).string());
+    const std::string log = read_whole((d / file_names::kLog).string());
     const std::vector<std::string_view> log_lines = split_lines(log);
 
     std::string error_entry;
     for (const std::string_view line : log_lines)
         if (line.substr(0, 2) == "0 " && error_entry.empty()) error_entry = std::string(trim(line.substr(2)));
     std::optional<int> printed;
-    const std::string out = read_whole((d / kCaseStdout).string());
+    const std::string out = read_whole((d / file_names::kCaseStdout).string());
     if (const std::size_t at = out.rfind(kResultLine); at != std::string::npos)
         printed = std::atoi(out.c_str() + at + kResultLine.size());
 
@@ -181,13 +202,15 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
         c.state = CaseState::failed;
         c.result = printed.value_or(ending && ending->exited ? ending->status : 1);
         c.reason = latin1_to_utf8(error_entry);
+        c.stop = stop_kind_of(error_entry);
     } else if (ending) {
         c.state = CaseState::failed;
         c.result = printed.value_or(ending->exited ? ending->status : -1);
         if (!ending->exited)
             c.reason = "varn ended by signal " + std::to_string(ending->status);
         else if (ending->status == kCannotStart && !printed)
-            c.reason = "varn could not be started in the case folder (see " + std::string(kCaseStderr) + ")";
+            c.reason =
+                "varn could not be started in the case folder (see " + std::string(file_names::kCaseStderr) + ")";
         else
             c.reason = "varn ended without completing its output files";
     } else {
@@ -195,9 +218,9 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
     }
 
     read_log_figures(log_lines, c.figures);
-    const std::string result = read_whole((d / kCaseResult).string());
+    const std::string result = read_whole((d / file_names::kResult).string());
     read_result_figures(split_lines(result), c.figures, c.outline);
-    read_fields_extents((d / kCaseFields).string(), c.figures);
+    read_fields_extents((d / file_names::kFields).string(), c.figures);
     return c;
 }
 

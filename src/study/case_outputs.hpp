@@ -5,18 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
+#include "core/stop_kind.hpp"
 #include "core/text.hpp"
 #include "study/process.hpp"
 
 namespace study {
 
-// Files of a case folder.
-inline constexpr const char* kCaseInput = "varn_input.txt";
-inline constexpr const char* kCaseLog = "log.txt";
-inline constexpr const char* kCaseResult = "varn_output.txt";
-inline constexpr const char* kCaseFields = "varn_fields.nc";
-inline constexpr const char* kCaseStdout = "varn_stdout.txt";
-inline constexpr const char* kCaseStderr = "varn_stderr.txt";
+// What a run of varn leaves in a case folder; removed before the case runs again.
+inline constexpr const char* kCaseOutputs[] = {file_names::kLog, file_names::kResult, file_names::kFields,
+                                               file_names::kCaseStdout, file_names::kCaseStderr};
 
 enum class CaseState {
     missing,   // not run, or the run has not finished
@@ -44,6 +42,7 @@ struct CaseOutcome {
     CaseState state = CaseState::missing;
     int result = 0;      // varn's result code; for a fatal stop its exit status
     std::string reason;  // why the run failed (the log's error entry), UTF-8
+    StopKind stop = StopKind::other;  // the kind of the log's error entry, when there is one
     CaseFigures figures;
     Outline outline;
 };

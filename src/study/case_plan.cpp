@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "core/file_names.hpp"
 #include "study/csv.hpp"
 #include "study/files.hpp"
 
@@ -53,7 +54,7 @@ std::string plan_csv(const CasePlan& plan) {
 
 bool read_plan(const std::string& dir, CasePlan& plan, std::string& error) {
     plan = CasePlan{};
-    const std::string path = (std::filesystem::path(dir) / kPlanFile).string();
+    const std::string path = (std::filesystem::path(dir) / file_names::kCasePlan).string();
     const auto rows = parse_csv(read_text(path));
     if (rows.empty() || rows[0].empty() || rows[0][0] != "case") {
         error = path + " is missing or is not a case list of varn-study";

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "study/parameter_file.hpp"
 #include "study/study_args.hpp"
 
@@ -29,7 +30,5 @@ std::vector<Setting> settings_of(const CasePlan& plan, const Case& c);
 // DIR/cases.csv: a header of "case" and the names, then one row per case.
 std::string plan_csv(const CasePlan& plan);
 bool read_plan(const std::string& dir, CasePlan& plan, std::string& error);
-
-inline constexpr const char* kPlanFile = "cases.csv";
 
 }  // namespace study

@@ -1,5 +1,6 @@
 #include "study/job_list.hpp"
 
+#include "core/file_names.hpp"
 #include "study/case_outputs.hpp"
 #include "study/process.hpp"
 
@@ -19,20 +20,20 @@ std::string shell_quote(const std::string& text) {
 std::string job_line(const std::string& varn, const std::string& case_dir) {
     std::string line = "cd " + shell_quote(case_dir) + " && " + shell_quote(varn);
     for (const std::string& opt : varn_options()) line += " " + opt;
-    return line + " < /dev/null > " + kCaseStdout + " 2> " + kCaseStderr;
+    return line + " < /dev/null > " + file_names::kCaseStdout + " 2> " + file_names::kCaseStderr;
 }
 
 std::string slurm_script(const std::string& dir, std::size_t count) {
     std::string s = "#!/bin/sh\n";
     s += "# Slurm job array of a varn study: task N runs line N of jobs.txt (one case).\n";
-    s += "# Submit with: sbatch " + shell_quote(dir + "/" + kSlurmFile) + "\n";
+    s += "# Submit with: sbatch " + shell_quote(dir + "/" + file_names::kSlurmScript) + "\n";
     s += "#SBATCH --job-name=varn-study\n";
     s += "#SBATCH --array=1-" + std::to_string(count) + "\n";
     s += "#SBATCH --ntasks=1\n";
     s += "#SBATCH --output=/dev/null\n";
     s += "set -eu\n";
     // Slurm runs a copy of this script from its spool folder, so the list is named by its full path.
-    s += "jobs=" + shell_quote(dir + "/" + kJobsFile) + "\n";
+    s += "jobs=" + shell_quote(dir + "/" + file_names::kJobs) + "\n";
     s += "task=\"${SLURM_ARRAY_TASK_ID:-}\"\n";
     s += "case \"$task\" in\n";
     s += "  ''|*[!0-9]*) echo \"slurm_array.sh: SLURM_ARRAY_TASK_ID must be a line number of $jobs\" >&2; exit 2 ;;\n";

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
+
 namespace study {
 
 // `text` in single quotes, each quote inside written as '\''.
@@ -15,8 +17,5 @@ std::string job_line(const std::string& varn, const std::string& case_dir);
 
 // The Slurm script for a list of `count` lines in the absolute folder `dir`.
 std::string slurm_script(const std::string& dir, std::size_t count);
-
-inline constexpr const char* kJobsFile = "jobs.txt";
-inline constexpr const char* kSlurmFile = "slurm_array.sh";
 
 }  // namespace study

@@ -6,33 +6,24 @@
 #include <cstdlib>
 
 #include "core/constants.hpp"
+#include "core/parameter_layout.hpp"
 
 namespace study {
 
 namespace {
 
-// Header lines before the first value.
-constexpr std::size_t kHeaderLines = 4;
+using parameter_layout::Kind;
+using parameter_layout::Param;
+using parameter_layout::Row;
 
-// The scalar values before the monthly series, in file order.
-struct Scalar {
-    const char* name;
-    bool integer;
-};
-constexpr Scalar kLeading[] = {
-    {"year", true},    {"mon", true},      {"step", true},  {"nc_y", true},  {"Gdz", false},   {"BCST", true},
-    {"ne", false},     {"cvs", false},     {"cvw", false},  {"lamb_A", false}, {"lamb_H", false}, {"lamb_W", false},
-    {"alfa", false},   {"H", false},       {"A", false},    {"nst", false},  {"kf", false},    {"j", false},
-    {"VBY", true},     {"zB", false},      {"LFB", false},
-};
-// The scalar values after the three monthly series.
-constexpr Scalar kTrailing[] = {
-    {"Gdx", false},  {"minx_out", false}, {"maxx_out", false}, {"ACCUR", false},
-    {"DT_INIT", false}, {"DT_MIN", false}, {"DT_MAX", false},
-};
-constexpr std::size_t kLeadingCount = sizeof(kLeading) / sizeof(kLeading[0]);
-constexpr std::size_t kTrailingCount = sizeof(kTrailing) / sizeof(kTrailing[0]);
-constexpr std::size_t kMonIndex = 1;
+// A value that a study may set on its own line: every single value but mon, which sets the
+// length of the monthly series.
+// Index among the value lines of mon, which the layout check reads first.
+constexpr std::size_t kMon = parameter_layout::first_value(Param::mon, 0);
+
+bool settable(const Row& r) {
+    return (r.kind == Kind::integer || r.kind == Kind::real) && r.param != Param::mon;
+}
 
 constexpr const char* kRateFactor = "rate_factor";
 constexpr const char* kTemperatureFactor = "temperature_factor";
@@ -41,15 +32,6 @@ bool blank(std::string_view line) {
     for (const char c : line)
         if (!std::isspace(static_cast<unsigned char>(c))) return false;
     return true;
-}
-
-// Index of value v among the values of a file with `mon` periods: -1 for a name not there.
-long value_index(std::string_view name, int mon) {
-    for (std::size_t i = 0; i < kLeadingCount; ++i)
-        if (name == kLeading[i].name) return static_cast<long>(i);
-    for (std::size_t i = 0; i < kTrailingCount; ++i)
-        if (name == kTrailing[i].name) return static_cast<long>(kLeadingCount + 3 * static_cast<std::size_t>(mon) + i);
-    return -1;
 }
 
 // Where the number at the start of a line begins and ends (after leading blanks); an empty
@@ -98,19 +80,16 @@ std::string scaled(const std::string& line, double factor) {
 }  // namespace
 
 std::optional<VariedName> find_varied_name(std::string_view name) {
-    for (std::size_t i = 0; i < kLeadingCount; ++i)
-        if (i != kMonIndex && name == kLeading[i].name) return VariedName{kLeading[i].name, kLeading[i].integer, false};
-    for (const Scalar& s : kTrailing)
-        if (name == s.name) return VariedName{s.name, s.integer, false};
+    if (const Row* r = parameter_layout::find(name); r != nullptr && settable(*r))
+        return VariedName{r->name, r->kind == Kind::integer, false};
     if (name == kRateFactor || name == kTemperatureFactor) return VariedName{std::string(name), false, true};
     return std::nullopt;
 }
 
 std::string varied_names_list() {
     std::string s;
-    for (std::size_t i = 0; i < kLeadingCount; ++i)
-        if (i != kMonIndex) s += std::string(s.empty() ? "" : ", ") + kLeading[i].name;
-    for (const Scalar& sc : kTrailing) s += std::string(", ") + sc.name;
+    for (const Row& r : parameter_layout::kRows)
+        if (settable(r)) s += std::string(s.empty() ? "" : ", ") + r.name;
     return s + ", " + kRateFactor + ", " + kTemperatureFactor;
 }
 
@@ -123,24 +102,24 @@ bool parse_parameter_text(std::string_view text, ParameterText& out, std::string
         out.lines.emplace_back(text.substr(start, stop - start));
         start = stop;
     }
-    for (std::size_t i = kHeaderLines; i < out.lines.size(); ++i)
+    for (std::size_t i = parameter_layout::kHeaderLines; i < out.lines.size(); ++i)
         if (!blank(out.lines[i])) out.value_line.push_back(i);
 
-    if (out.value_line.size() <= kMonIndex) {
+    if (out.value_line.size() <= kMon) {
         why = "the file ends before the line of mon (periods per year)";
         return false;
     }
-    const std::string& mon_line = out.lines[out.value_line[kMonIndex]];
+    const std::string& mon_line = out.lines[out.value_line[kMon]];
     char* end = nullptr;
     errno = 0;
     const long mon = std::strtol(mon_line.c_str(), &end, 10);
     if (end == mon_line.c_str() || errno != 0 || mon < 1 || mon > 100000) {
-        why = "line " + std::to_string(out.value_line[kMonIndex] + 1) +
+        why = "line " + std::to_string(out.value_line[kMon] + 1) +
               " does not give mon (periods per year) as a whole number of at least 1";
         return false;
     }
     out.mon = static_cast<int>(mon);
-    const std::size_t marker = kLeadingCount + 3 * static_cast<std::size_t>(mon) + kTrailingCount;
+    const std::size_t marker = parameter_layout::first_value(Param::end_marker, static_cast<int>(mon));
     const std::string where = "with mon = " + std::to_string(mon) + " the file needs " + std::to_string(marker + 1) +
                               " value lines ending with the marker " + std::to_string(varn::kEndMarker);
     if (out.value_line.size() <= marker) {
@@ -163,12 +142,11 @@ std::vector<std::size_t> lines_of(const ParameterText& base, std::string_view na
         for (int m = 0; m < base.mon; ++m) lines.push_back(base.value_line[first + static_cast<std::size_t>(m)]);
     };
     if (name == kRateFactor) {
-        series(kLeadingCount);
+        series(parameter_layout::first_value(Param::QB, base.mon));
     } else if (name == kTemperatureFactor) {
-        series(kLeadingCount + static_cast<std::size_t>(base.mon));
-    } else {
-        const long v = value_index(name, base.mon);
-        if (v >= 0) lines.push_back(base.value_line[static_cast<std::size_t>(v)]);
+        series(parameter_layout::first_value(Param::TEB, base.mon));
+    } else if (const Row* r = parameter_layout::find(name); r != nullptr && settable(*r)) {
+        lines.push_back(base.value_line[parameter_layout::first_value(r->param, base.mon)]);
     }
     return lines;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/file_names.hpp"
 #include "study/case_outputs.hpp"
 #include "study/case_plan.hpp"
 #include "study/csv.hpp"
@@ -59,22 +60,23 @@ bool prepare_case(const fs::path& dir, const std::string& text, std::string& err
         error = "cannot create " + dir.string() + ": " + ec.message();
         return false;
     }
-    const fs::path input = dir / kCaseInput;
+    const fs::path input = dir / file_names::kInput;
     if (fs::exists(input, ec) && read_text(input.string()) == text) return true;
-    for (const char* name : {kCaseLog, kCaseResult, kCaseFields, kCaseStdout, kCaseStderr}) fs::remove(dir / name, ec);
+    for (const char* name : kCaseOutputs) fs::remove(dir / name, ec);
     return write_text(input.string(), text, error);
 }
 
 // Builds summary.csv and study.html from the rows.
 bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows) {
     std::string error;
-    if (!write_text((dir / kSummaryFile).string(), summary_csv(names, rows), error) ||
-        !write_text((dir / kPageFile).string(), study_page("varn study: " + dir.filename().string(), names, rows),
-                    error)) {
+    if (!write_text((dir / file_names::kSummary).string(), summary_csv(names, rows), error) ||
+        !write_text((dir / file_names::kStudyPage).string(),
+                    study_page("varn study: " + dir.filename().string(), names, rows), error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return false;
     }
-    std::fprintf(stderr, "varn-study: wrote %s and %s\n", (dir / kSummaryFile).c_str(), (dir / kPageFile).c_str());
+    std::fprintf(stderr, "varn-study: wrote %s and %s\n", (dir / file_names::kSummary).c_str(),
+                 (dir / file_names::kStudyPage).c_str());
     return true;
 }
 
@@ -89,8 +91,8 @@ int emit_jobs(const fs::path& dir, const std::string& varn, const CasePlan& plan
     std::string jobs;
     for (const Case& c : plan.cases) jobs += job_line(varn, (dir / c.name).string()) + "\n";
     std::string error;
-    const std::string script = (dir / kSlurmFile).string();
-    if (!write_text((dir / kJobsFile).string(), jobs, error) ||
+    const std::string script = (dir / file_names::kSlurmScript).string();
+    if (!write_text((dir / file_names::kJobs).string(), jobs, error) ||
         !write_text(script, slurm_script(dir.string(), plan.cases.size()), error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
@@ -103,7 +105,7 @@ int emit_jobs(const fs::path& dir, const std::string& varn, const CasePlan& plan
                  "  sbatch %s\n"
                  "then build the summary with\n"
                  "  varn-study collect %s\n",
-                 plan.cases.size(), dir.c_str(), shell_quote((dir / kJobsFile).string()).c_str(),
+                 plan.cases.size(), dir.c_str(), shell_quote((dir / file_names::kJobs).string()).c_str(),
                  shell_quote(script).c_str(), shell_quote(dir.string()).c_str());
     return kAllWell;
 }
@@ -132,7 +134,7 @@ int run_sweep(const StudyArgs& args) {
         if (!prepare_case(case_dir, apply_settings(base, settings_of(plan, c)), error)) return bad_input(error);
         dirs.push_back(case_dir.string());
     }
-    if (!write_text((dir / kPlanFile).string(), plan_csv(plan), error)) return bad_input(error);
+    if (!write_text((dir / file_names::kCasePlan).string(), plan_csv(plan), error)) return bad_input(error);
     if (args.emit) return emit_jobs(dir, varn, plan);
 
     const int jobs = args.jobs > 0 ? args.jobs : default_jobs();
@@ -223,7 +225,7 @@ int run_design(const StudyArgs& args) {
                 // The anomaly reaches the downstream end of the modelled section: longer than varn can measure.
                 t = {f, true, std::numeric_limits<double>::infinity(), false, ""};
                 status = "beyond the model section: exceeds";
-            } else if (o.reason.find("unrealistisch") != std::string::npos) {
+            } else if (o.stop == StopKind::implausible_length) {
                 // varn stops on an anomaly longer than 10 km.
                 t = {f, true, std::numeric_limits<double>::infinity(), false, ""};
                 status = "longer than 10 km: exceeds";
@@ -238,7 +240,7 @@ int run_design(const StudyArgs& args) {
         return t;
     };
     const DesignAnswer answer = design_search(run);
-    if (!write_text((dir / "design.csv").string(), csv, error)) {
+    if (!write_text((dir / file_names::kDesign).string(), csv, error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }

@@ -26,21 +26,6 @@ constexpr const char* kStyle =
     "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
     ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
 
-std::string escape(const std::string& s) {
-    std::string out;
-    for (const char c : s) {
-        switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&#39;"; break;
-            default: out += c;
-        }
-    }
-    return out;
-}
-
 // Round tick values 1, 2 or 5 times a power of ten apart, about `target` of them in [a, b].
 std::vector<double> ticks(double a, double b, int target) {
     std::vector<double> t;
@@ -69,10 +54,10 @@ void axes(std::string& svg, const Frame& f, const std::string& x_title, const st
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"11\">%g</text>\n", f.left - 5,
                f.py(t) + 4, t);
     append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
-           f.left + f.width / 2, f.top + f.height + 35, escape(x_title).c_str());
+           f.left + f.width / 2, f.top + f.height + 35, escape_xml(x_title).c_str());
     append(svg,
            "<text transform=\"translate(%.1f,%.1f) rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
-           f.left - 45, f.top + f.height / 2, escape(y_title).c_str());
+           f.left - 45, f.top + f.height / 2, escape_xml(y_title).c_str());
 }
 
 // The outline above and below the flow axis as one closed path.
@@ -131,7 +116,7 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
                 w.push_back(o.half_width[i]);
             }
         append(svg, "<path d=\"%s\" fill=\"none\" stroke=\"#999\" stroke-width=\"0.8\"><title>%s</title></path>\n",
-               outline_path(f, x, w).c_str(), escape(rows[k].c.name).c_str());
+               outline_path(f, x, w).c_str(), escape_xml(rows[k].c.name).c_str());
     }
     if (worst && !rows[*worst].outcome.outline.x.empty()) {
         const Outline& o = rows[*worst].outcome.outline;
@@ -144,7 +129,7 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
         append(svg,
                "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst case: "
                "%s</title></path>\n",
-               outline_path(f, x, w).c_str(), escape(rows[*worst].c.name).c_str());
+               outline_path(f, x, w).c_str(), escape_xml(rows[*worst].c.name).c_str());
     }
     append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" stroke-dasharray=\"4 3\"/>\n",
            f.px(0.0), f.top, f.px(0.0), f.top + f.height);
@@ -198,15 +183,15 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
             if (m > z) z = m, iz = i;
         }
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"12\">%s</text>\n", f.left - 8,
-               y + kBarHeight / 2 + 4, escape(e.name).c_str());
+               y + kBarHeight / 2 + 4, escape_xml(e.name).c_str());
         append(svg,
                "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#5b8dc9\">"
                "<title>%s: %.2f m to %.2f m</title></rect>\n",
-               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10, escape(e.name).c_str(), a, z);
+               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10, escape_xml(e.name).c_str(), a, z);
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"10\">%s</text>\n", f.px(a) - 3,
-               y + kBarHeight / 2 + 4, escape(e.values[ia]).c_str());
+               y + kBarHeight / 2 + 4, escape_xml(e.values[ia]).c_str());
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\">%s</text>\n", f.px(z) + 3, y + kBarHeight / 2 + 4,
-               escape(e.values[iz]).c_str());
+               escape_xml(e.values[iz]).c_str());
     }
     append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n", f.left,
            f.top, f.width, f.height);
@@ -221,7 +206,7 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
 std::string table(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
                   std::optional<std::size_t> worst) {
     std::string html = "<table>\n<tr>";
-    for (const std::string& h : summary_header(names)) html += "<th>" + escape(h) + "</th>";
+    for (const std::string& h : summary_header(names)) html += "<th>" + escape_xml(h) + "</th>";
     html += "</tr>\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const char* cls = rows[k].outcome.state == CaseState::failed ? " class=\"failed\""
@@ -231,7 +216,7 @@ std::string table(const std::vector<std::string>& names, const std::vector<CaseR
         const std::vector<std::string> fields = summary_fields(rows[k]);
         for (std::size_t i = 0; i < fields.size(); ++i)
             html += std::string(i == 0 || i + 1 == fields.size() ? "<td class=\"text\">" : "<td>") +
-                    escape(fields[i]) + "</td>";
+                    escape_xml(fields[i]) + "</td>";
         html += "</tr>\n";
     }
     return html + "</table>\n";
@@ -303,14 +288,14 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
                        const std::vector<CaseRow>& rows) {
     const std::optional<std::size_t> worst = worst_case(rows);
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       escape(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
-    html += "<h1>" + escape(title) + "</h1>\n";
+                       escape_xml(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
+    html += "<h1>" + escape_xml(title) + "</h1>\n";
     int failed = 0;
     for (const CaseRow& r : rows) failed += r.outcome.state == CaseState::failed;
     append(html, "<p>%zu cases, %d failed.", rows.size(), failed);
     if (worst)
-        html += " Worst case (largest Lmax): <b>" + escape(rows[*worst].c.name) + "</b>, Lmax = " +
-                escape(rows[*worst].outcome.figures.Lmax) + " m.";
+        html += " Worst case (largest Lmax): <b>" + escape_xml(rows[*worst].c.name) + "</b>, Lmax = " +
+                escape_xml(rows[*worst].outcome.figures.Lmax) + " m.";
     html += "</p>\n<h2>Plan view</h2>\n";
     html += plan_figure(rows, worst);
     html += "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "

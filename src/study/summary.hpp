@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "study/case_outputs.hpp"
 #include "study/case_plan.hpp"
 
@@ -22,8 +23,5 @@ std::vector<std::string> summary_fields(const CaseRow& row);
 
 // The whole summary.csv.
 std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);
-
-inline constexpr const char* kSummaryFile = "summary.csv";
-inline constexpr const char* kPageFile = "study.html";
 
 }  // namespace study

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "core/file_names.hpp"
 #include "study/case_outputs.hpp"
 #include "study/progress.hpp"
 
@@ -53,10 +54,11 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& di
             // A case that runs again starts without the outputs of an earlier, unfinished run, so
             // that none of them can be taken for this run's.
             std::error_code ec;
-            for (const char* name : {kCaseLog, kCaseResult, kCaseFields, kCaseStdout, kCaseStderr})
+            for (const char* name : kCaseOutputs)
                 std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
             std::string error;
-            const pid_t pid = start_in(varn, varn_options(), dirs[i], kCaseStdout, kCaseStderr, error);
+            const pid_t pid = start_in(varn, varn_options(), dirs[i], file_names::kCaseStdout,
+                                     file_names::kCaseStderr, error);
             ++report.ran;
             bar.started();
             if (pid < 0) {

@@ -1,0 +1,32 @@
+#pragma once
+// The names of the files that varn, varn-report and varn-study read and write in a run's
+// folder, written once. Every program takes them from here.
+
+namespace file_names {
+
+// A run of varn.
+inline constexpr char kInput[] = "varn_input.txt";    // the parameter file
+inline constexpr char kResult[] = "varn_output.txt";  // the result file
+inline constexpr char kLog[] = "log.txt";             // the log
+inline constexpr char kFields[] = "varn_fields.nc";   // the fields file of --netcdf
+inline constexpr char kLock[] = ".varn.lock";         // the folder's run lock
+
+// varn-report.
+inline constexpr char kSite[] = "varn_site.txt";              // the site file with the map options
+inline constexpr char kGeojson[] = "varn_plume.geojson";      // the map export
+inline constexpr char kReportPage[] = "varn_report.html";     // the report page
+inline constexpr char kSectionFigure[] = "varn_report_section_%02d.svg";  // month's section (printf format)
+inline constexpr char kMeansFigure[] = "varn_report_monthly_means.svg";
+inline constexpr char kPlanFigure[] = "varn_report_plan_view.svg";
+
+// varn-study: a case folder's captured terminal output, and the study's own files.
+inline constexpr char kCaseStdout[] = "varn_stdout.txt";
+inline constexpr char kCaseStderr[] = "varn_stderr.txt";
+inline constexpr char kCasePlan[] = "cases.csv";
+inline constexpr char kSummary[] = "summary.csv";
+inline constexpr char kStudyPage[] = "study.html";
+inline constexpr char kJobs[] = "jobs.txt";
+inline constexpr char kSlurmScript[] = "slurm_array.sh";
+inline constexpr char kDesign[] = "design.csv";
+
+}  // namespace file_names
