@@ -6,6 +6,7 @@
 
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
+#include "report/first_page.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -14,7 +15,11 @@ namespace {
 
 using namespace layout;
 
-constexpr double kSectionHeight = 220.0;
+// A section is drawn half the page wide, two side by side: a narrow plot and its colour bar.
+constexpr double kSectionHeight = 140.0;
+constexpr double kSectionLeft = 66.0;
+constexpr double kSectionPlotWidth = 322.0;
+constexpr double kSectionWidth = 490.0;
 constexpr int kLegendSlices = 64;
 constexpr const char* kNoDataFill = "#d9d9d9";
 // The threshold that every permit asks about, K; drawn heavier than the others.
@@ -33,9 +38,12 @@ std::string kelvin(double v) {
     return s;
 }
 
-// Vertical colour bar from -limit (bottom) to +limit (top), 0 K marked.
-void draw_change_legend(std::string& svg, double x, double top, double height, double limit, bool no_data) {
-    constexpr double bar = 16.0;
+// Vertical colour bar from -limit (bottom) to +limit (top), with a tick at 0 K, at each
+// threshold on both sides (the isotherms drawn in the section) and at the rounded ends; a tick
+// too close to one already labelled keeps its mark but not its label.
+void draw_change_legend(std::string& svg, double x, double top, double height, double limit,
+                        const std::vector<double>& thresholds, bool no_data) {
+    constexpr double bar = 14.0, kLabelGap = 10.0;
     svg += "<g class=\"legend\">\n";
     append(svg, "<text x=\"%.2f\" y=\"%.2f\">K</text>\n", x, top - 8.0);
     const double slice = height / kLegendSlices;
@@ -44,46 +52,67 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
                slice + 0.5, change_colour(1.0 - (s + 0.5) / kLegendSlices).c_str());
     append(svg, "\n<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"#444\"/>\n", x,
            top, bar, height);
-    const double marks[] = {limit, 0.0, -limit};
-    const char* classes[] = {"legend-max", "legend-zero", "legend-min"};
-    for (int i = 0; i < 3; ++i) {
-        const double y = top + (limit - marks[i]) / (2.0 * limit) * height;
-        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#444\"/>", x + bar, y,
-               x + bar + 3.0, y);
-        append(svg, "<text class=\"%s\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", classes[i], x + bar + 5.0, y,
-               i == 1 ? "0 K" : kelvin(marks[i]).c_str());
+    // The ends and 0 first, so that they keep their labels.
+    std::vector<double> marks{limit, -limit, 0.0};
+    for (const double t : thresholds)
+        if (t > 0.0 && t < limit) {
+            marks.push_back(t);
+            marks.push_back(-t);
+        }
+    std::vector<double> labelled;
+    for (const double v : marks) {
+        const double y = top + (limit - v) / (2.0 * limit) * height;
+        append(svg, "<line class=\"legend-tick\" data-value=\"%g\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
+                    "stroke=\"#444\"/>", v, x + bar, y, x + bar + 4.0, y);
+        if (std::any_of(labelled.begin(), labelled.end(), [&](double o) { return std::fabs(o - y) < kLabelGap; }))
+            continue;
+        labelled.push_back(y);
+        append(svg, "<text class=\"legend-label\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", x + bar + 6.0, y,
+               v == 0.0 ? "0" : kelvin(v).c_str());
     }
     if (no_data) {
-        const double y = top + height + 28.0;
+        const double y = top + height + 22.0;
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y,
                bar, kNoDataFill);
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model column</text>\n", x + bar + 5.0, y);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 4.0, y);
     }
     svg += "</g>\n";
 }
 
-// The filter section: the rows nzA + 1 .. nzA + nzH, from halfway to the row above to halfway to
-// the row below. Marked by dashed lines across the section and the screen drawn at the well.
+// The filter section: the model's layer rows nzA + 1 .. nzA + nzH, each from halfway to the row
+// above to halfway to the row below, marked by dashed lines across the section and a bar at the
+// well; beside the bar a hollow one at the depths the input gives, which whole layers only
+// approximate.
 void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log) {
     const auto first = static_cast<std::size_t>(std::max(log.nzA + 1, 0));
     const auto last = static_cast<std::size_t>(std::max(log.nzA + log.nzH, 0));
     if (log.nzH < 1 || last >= zs.size()) return;
     const double top = 0.5 * (zs[first - 1] + zs[first]);
     const double bottom = last + 1 < zs.size() ? 0.5 * (zs[last] + zs[last + 1]) : zs.back();
+    const bool input = std::isfinite(log.filter_input_top) && std::isfinite(log.filter_input_bottom);
     append(svg, "<g class=\"filter\" data-top=\"%.6g\" data-bottom=\"%.6g\">", top, bottom);
     for (const double z : {top, bottom})
         append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#333\" stroke-dasharray=\"2 3\"/>",
                f.left, py(f, z), f.left + f.width, py(f, z));
-    if (0.0 >= f.x0 && 0.0 <= f.x1)
-        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"%.2f\" fill=\"#333\"/>", px(f, 0.0) - 2.5,
+    if (0.0 >= f.x0 && 0.0 <= f.x1) {
+        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"%.2f\" fill=\"#333\"/>", px(f, 0.0) - 6.0,
                py(f, top), py(f, bottom) - py(f, top));
+        if (input)
+            append(svg,
+                   "<rect class=\"filter-input\" data-top=\"%.6g\" data-bottom=\"%.6g\" x=\"%.2f\" y=\"%.2f\" "
+                   "width=\"5\" height=\"%.2f\" fill=\"#fff\" stroke=\"#333\"/>",
+                   log.filter_input_top, log.filter_input_bottom, px(f, 0.0) + 1.0, py(f, log.filter_input_top),
+                   py(f, log.filter_input_bottom) - py(f, log.filter_input_top));
+    }
     svg += "</g>\n";
-    const double y = f.top + f.height + 52.0;
+    const double y = f.top + f.height + 44.0;
+    std::string text;
+    append(text, "filter: model %.2f&#8211;%.2f m (dashed, bar)", top, bottom);
+    if (input) append(text, ", input %.2f&#8211;%.2f m (hollow)", log.filter_input_top, log.filter_input_bottom);
     append(svg,
-           "<g class=\"filter-key\"><rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"12\" fill=\"#333\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">filter section of the well, %.1f to %.1f m deep "
-           "(dashed)</text></g>\n",
-           f.left, y, f.left + 10.0, y, top, bottom);
+           "<g class=\"filter-key\"><rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"11\" fill=\"#333\"/>"
+           "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">%s</text></g>\n",
+           10.0, y, 20.0, y, text.c_str());
 }
 
 // A label's box in px.
@@ -166,7 +195,9 @@ double change_limit(const FieldsFile& fields) {
         for (const auto& row : month)
             for (const double v : row)
                 if (std::isfinite(v)) limit = std::max(limit, std::fabs(v));
-    return limit > 0.0 ? limit : 1.0;
+    if (!(limit > 0.0) || !std::isfinite(limit)) return 1.0;
+    // A round end for the colour bar: whole kelvins, tenths below 1 K.
+    return limit >= 1.0 ? std::ceil(limit - 1e-9) : std::ceil(limit * 10.0 - 1e-9) / 10.0;
 }
 
 std::vector<Segment> isotherm(const std::vector<double>& xs, const std::vector<double>& zs,
@@ -227,9 +258,9 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     for (const auto& row : all_rows) rows.emplace_back(row.begin(), row.begin() + static_cast<std::ptrdiff_t>(n));
 
     Frame f;
-    f.left = kPlotLeft;
+    f.left = kSectionLeft;
     f.top = kPlotTop;
-    f.width = kPlotWidth;
+    f.width = kSectionPlotWidth;
     f.height = kSectionHeight;
     f.x0 = xs.front();
     f.x1 = std::max(xs.back(), std::min(x_end, fields.x.back()));
@@ -237,9 +268,8 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     f.y1 = zs.back() > 0.0 ? zs.back() : 1.0;
     f.down = true;
 
-    std::string title;
-    append(title, "Month %d: temperature change against the undisturbed ground", month);
-    std::string svg = svg_open("section change", kFigureWidth, f.top + f.height + kBelowPlot + 24.0, title);
+    const std::string title = month_name(month, static_cast<int>(fields.change.size())) + ": change against undisturbed";
+    std::string svg = svg_open("section change", kSectionWidth, f.top + f.height + kBelowPlot + 4.0, title);
     bool no_data = false;
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -255,10 +285,10 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     }
     svg += "</g>\n";
     draw_isotherms(svg, f, xs, zs, rows, fields.threshold, month);
-    draw_axes(svg, f, kXTitle, "depth below ground (m)");
+    draw_axes(svg, f, "x along the flow (m)", "depth (m)");
     draw_well(svg, f);
     draw_filter(svg, f, zs, log);
-    draw_change_legend(svg, f.left + f.width + 30.0, f.top, f.height, limit, no_data);
+    draw_change_legend(svg, f.left + f.width + 22.0, f.top, f.height, limit, fields.threshold, no_data);
     svg += svg_close();
     return svg;
 }

@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "report/figure_layout.hpp"
+#include "report/first_page.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -13,7 +14,11 @@ namespace {
 
 using namespace layout;
 
-constexpr double kSectionHeight = 220.0;
+// A section is drawn half the page wide, two side by side.
+constexpr double kSectionHeight = 140.0;
+constexpr double kSectionLeft = 66.0;
+constexpr double kSectionPlotWidth = 322.0;
+constexpr double kSectionWidth = 490.0;
 constexpr double kMeansHeight = 300.0;
 // Slices of the colour bar of the legend.
 constexpr int kLegendSlices = 64;
@@ -70,7 +75,7 @@ void draw_colour_legend(std::string& svg, double x, double top, double height, c
         const double y = top + height + 28.0;
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y,
                bar, kNoDataFill);
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model column</text>\n", x + bar + 5.0, y);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 5.0, y);
     }
     svg += "</g>\n";
 }
@@ -129,14 +134,15 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
     const auto& rows = r.section[static_cast<std::size_t>(month - 1)];
     const std::vector<double> xs = grid_x(r);
     const std::vector<double> zs = grid_z(r);
-    Frame f = grid_frame(r, kPlotWidth, kSectionHeight);
+    Frame f = grid_frame(r, kSectionPlotWidth, kSectionHeight);
+    f.left = kSectionLeft;
+    f.top = kPlotTop;
     f.y0 = 0.0;
     f.y1 = zs.back();
     f.down = true;
 
-    std::string title;
-    append(title, "Month %d: temperature section along the flow path", month);
-    std::string svg = svg_open("section", kFigureWidth, f.top + f.height + kBelowPlot, title);
+    const std::string title = month_name(month, static_cast<int>(r.section.size())) + ": temperature (&#176;C)";
+    std::string svg = svg_open("section", kSectionWidth, f.top + f.height + kBelowPlot, title);
     const int n = modelled_points(rows);
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -154,9 +160,9 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
                f.top, f.left + f.width - x, f.height, kNoDataFill);
     }
     svg += "</g>\n";
-    draw_axes(svg, f, kXTitle, "depth below ground (m)");
+    draw_axes(svg, f, "x along the flow (m)", "depth (m)");
     draw_well(svg, f);
-    draw_colour_legend(svg, f.left + f.width + 30.0, f.top, f.height, range, n < r.x_count);
+    draw_colour_legend(svg, f.left + f.width + 22.0, f.top, f.height, range, n < r.x_count);
     svg += svg_close();
     return svg;
 }
@@ -213,7 +219,8 @@ std::string means_figure(const ResultFile& r, double x_end) {
         const double x = f.left + f.width + 30.0;
         append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"/>", x, y,
                x + 22.0, y, colour.c_str());
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">month %d</text>\n", x + 28.0, y, m);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", x + 28.0, y,
+               month_name(m, months).c_str());
     }
     svg += svg_close();
     return svg;

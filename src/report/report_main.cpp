@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -121,8 +123,14 @@ int main(int argc, char** argv) {
     fs::path label = fs::absolute(run, ec);
     if (ec) label = run;
     const report::RunInputs inputs = report::read_run_inputs(run);
+    std::string log_text;
+    {
+        std::ifstream in(run / "log.txt", std::ios::binary);
+        log_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const report::LogEcho echo = report::parse_log_echo(log_text);
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
-                                      have_map ? &map : nullptr, &inputs);
+                                      have_map ? &map : nullptr, &inputs, &echo);
     if (opt.geojson) {
         if (!have_map || !opt.site.crs) {
             const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";

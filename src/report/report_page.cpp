@@ -2,6 +2,8 @@
 
 #include "core/file_names.hpp"
 #include "report/figures.hpp"
+#include "report/first_page.hpp"
+#include "report/parameter_table.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -9,75 +11,45 @@ namespace report {
 namespace {
 
 constexpr const char* kStyle =
-    "body{font-family:sans-serif;color:#222;margin:24px auto;max-width:980px;padding:0 12px}\n"
-    "h1{font-size:22px}\n"
-    "h2{font-size:18px;margin-top:32px;border-bottom:1px solid #ccc;padding-bottom:4px}\n"
-    "table.key{border-collapse:collapse}\n"
-    "table.key th,table.key td{padding:4px 10px;border-bottom:1px solid #e4e4e4;text-align:left;"
-    "vertical-align:top}\n"
-    "table.key th{font-weight:normal}\n"
+    "body{font-family:sans-serif;color:#222;margin:24px auto;max-width:1000px;padding:0 12px;font-size:15px}\n"
+    "h1{font-size:22px;margin-bottom:6px}\n"
+    "h2{font-size:18px;margin-top:28px;border-bottom:1px solid #ccc;padding-bottom:4px}\n"
+    "h3{font-size:15px;margin-top:18px}\n"
+    "div.project{border-left:4px solid #555;padding:2px 10px;margin:8px 0 12px}\n"
+    "div.project p{margin:2px 0;font-weight:bold}\n"
+    "table{border-collapse:collapse}\n"
+    "table.key th,table.key td,table.ident th,table.ident td,table.parameters th,table.parameters td,"
+    "table.warn th,table.warn td,table.series th,table.series td,table.extents th,table.extents td"
+    "{padding:3px 8px;border-bottom:1px solid #e4e4e4;text-align:left;vertical-align:top}\n"
+    "table.key th,table.ident th,table.parameters tbody th{font-weight:normal}\n"
     "table.key td.value{font-weight:bold;white-space:nowrap}\n"
-    "figure{margin:16px 0}\n"
+    "table.key tr.permit th,table.key tr.permit td.value{font-weight:bold;font-size:17px}\n"
+    "table.key tr.permit{background:#fff4d6}\n"
+    "section.key-box{border:2px solid #444;padding:4px 12px 8px;margin:12px 0}\n"
+    "section.key-box h2{margin-top:6px}\n"
+    "td.num{text-align:right;white-space:nowrap}\n"
+    "table.extents td{text-align:right}\n"
+    "table.parameters{font-size:13px}\n"
+    "table.series{font-size:13px}table.series td{text-align:right}\n"
+    ".attention{color:#8a1c00;font-weight:bold}\n"
+    "figure{margin:12px 0}\n"
+    "figure.section{display:inline-block;width:49%;margin:4px 0;vertical-align:top}\n"
     "figcaption,.note{font-size:13px;color:#555}\n"
     "svg{max-width:100%;height:auto}\n"
-    "table.extents{border-collapse:collapse}\n"
-    "table.extents th,table.extents td{padding:4px 12px;border-bottom:1px solid #e4e4e4;text-align:right}\n";
-
-void key_row(std::string& html, const char* label, const std::string& value, const std::string& note) {
-    append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label, value.c_str(),
-           note.c_str());
-}
-
-std::string metres(double v) {
-    std::string s;
-    append(s, "%.2f m", v);
-    return s;
-}
-
-std::string extent_text(const std::optional<double>& v) {
-    return v ? metres(*v) : std::string("cannot be computed");
-}
-
-void key_figures(std::string& html, const ResultFile& r, const LogFigures& log) {
-    const std::string no_extent =
-        "; <em>cannot be computed</em> when no month reached 1 K or the anomaly reached the end of the model: "
-        "the run advises a longer simulated period";
-    html += "<table class=\"key\">\n";
-    key_row(html, "Extent of the 1 K anomaly (Lmax)", extent_text(r.Lmax),
-            r.Lmax ? "largest distance downstream of the well at which any filter layer differs from the undisturbed "
-                     "aquifer by 1 K or more, over the months of the final year"
-                   : "largest distance at which any filter layer differs by 1 K or more" + no_extent);
-    key_row(html, "Extent of the 1 K anomaly, filter-layer mean (Lmax_mean)", extent_text(r.Lmax_mean),
-            r.Lmax_mean ? "the same for the mean over the filter layers (the screened aquifer thickness)"
-                        : "the same for the mean over the filter layers" + no_extent);
-    std::string axes;
-    append(axes, "%.2f m &#215; %.2f m", log.LX, log.LY);
-    key_row(html, "Ellipse axes LX &#215; LY", axes,
-            "main axes of the ellipse that stands for the anomaly: along and across the flow");
-    key_row(html, "Width of the capture zone at peak flow (Bmax)", metres(r.Bmax),
-            "width of the band of well water far downstream at the peak pumping rate");
-    std::string plume;
-    append(plume, "%.0f m long, %.2f m wide", log.L_Ingerle, log.B_Ingerle);
-    key_row(html, "Plume estimate (L_Ingerle, B_Ingerle)", plume,
-            "heat-balance estimate: flow path after which the mean plume is within 1 K of the undisturbed "
-            "temperature, and its width there");
-    std::string value;
-    append(value, "%d", log.step);
-    key_row(html, "Calculation steps per month (step)", value, "");
-    value.clear();
-    append(value, "%d years", log.nc_y);
-    key_row(html, "Length of the column grid (nc_y)", value, "");
-    key_row(html, "Layer thickness (Gdz)", metres(log.Gdz), "");
-    key_row(html, "Output grid spacing (Gdx)", metres(r.Gdx), "");
-    value.clear();
-    append(value, "x %.1f to %.1f m, %d points; depth 0 to %.1f m, %d rows", r.x_first, r.x_last, r.x_count,
-           grid_z(r).back(), r.nz + 1);
-    key_row(html, "Output grid", value, "");
-    value.clear();
-    append(value, "%zu", r.section.size());
-    key_row(html, "Months of the final year", value, "");
-    html += "</table>\n";
-}
+    "code{overflow-wrap:anywhere}\n"
+    "@page{size:A4 portrait;margin:12mm 11mm}\n"
+    "@media print{\n"
+    " body{max-width:none;margin:0;padding:0;font-size:10pt}\n"
+    " h1{font-size:16pt}h2{font-size:13pt;margin-top:14px}h3{font-size:11pt}\n"
+    " h2,h3{break-after:avoid;page-break-after:avoid}\n"
+    " figure,tr,section.key-box table,table.ident,div.project,p.note{break-inside:avoid;page-break-inside:avoid}\n"
+    " .new-page{break-before:page;page-break-before:always}\n"
+    " table.parameters,table.series,table.warn,table.extents{font-size:8pt}\n"
+    " table.key{font-size:9pt}table.key tr.permit th,table.key tr.permit td.value{font-size:11pt}\n"
+    " figcaption,.note{font-size:8pt}\n"
+    " figure.section figcaption{display:none}\n"
+    " a{color:inherit;text-decoration:none}\n"
+    "}\n";
 
 void add_figure(std::string& html, std::vector<ReportFile>& files, const char* css_class, const std::string& id,
                 const std::string& file, const std::string& svg, const std::string& caption) {
@@ -86,23 +58,6 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
     append(html, "<figcaption>%s &#8212; also as <a href=\"%s\">%s</a></figcaption>\n</figure>\n", caption.c_str(),
            file.c_str(), file.c_str());
     files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg});
-}
-
-std::string extent_cell(double v) {
-    if (!(v > 0.0)) return "not reached or cannot be computed";
-    return metres(v);
-}
-
-// The extents of the anomaly for every threshold of the fields file.
-void extents_table(std::string& html, const FieldsFile& fields) {
-    html += "<table class=\"extents\">\n<tr><th>threshold</th><th>extent, any layer</th>"
-            "<th>extent, filter-layer mean</th></tr>\n";
-    for (std::size_t t = 0; t < fields.threshold.size(); ++t)
-        append(html, "<tr><td>%g K</td><td>%s</td><td>%s</td></tr>\n", fields.threshold[t],
-               extent_cell(fields.extent[t]).c_str(), extent_cell(fields.extent_mean[t]).c_str());
-    html += "</table>\n";
-    html += "<p class=\"note\">Largest distance downstream of the well at which the groundwater differs from the "
-            "undisturbed aquifer by the threshold or more, warmer or colder, over the months of the final year.</p>\n";
 }
 
 void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result) {
@@ -117,8 +72,7 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
     for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        std::string caption;
-        append(caption, "Month %d", m);
+        const std::string caption = month_name(m, static_cast<int>(result.section.size()));
         add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range),
                    caption);
     }
@@ -134,8 +88,7 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
     for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        std::string caption;
-        append(caption, "Month %d", m);
+        const std::string caption = month_name(m, static_cast<int>(fields.change.size()));
         add_figure(html, files, "section", "month-" + std::to_string(m), file,
                    change_section_figure(fields, log, m, x_end, limit), caption);
     }
@@ -146,34 +99,54 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 
 }  // namespace
 
-std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
-                                     const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs) {
+std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
+                                     const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
+                                     const LogEcho* echo_in) {
     std::vector<ReportFile> files;
+    const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
+    // The filter section as the input gives it, for every figure that draws the model's.
+    LogFigures log = log_in;
+    const FilterDepths depths = filter_depths(echo, log.Gdz);
+    log.filter_input_top = depths.input_top;
+    log.filter_input_bottom = depths.input_bottom;
+
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    append(html, "<title>varn report: %s</title>\n", escape_xml(run_label).c_str());
+    const std::string title = inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty()
+                                  ? inputs->header[0]
+                                  : run_label;
+    append(html, "<title>varn report: %s</title>\n", escape_xml(title).c_str());
     append(html, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
-    html += "<h1>varn report</h1>\n";
-    append(html, "<p>Run in <code>%s</code></p>\n", escape_xml(run_label).c_str());
 
-    html += "<h2>Key figures</h2>\n";
-    key_figures(html, result, log);
+    html += title_block(inputs, run_label);
+    html += key_figure_box(result, log, echo, fields);
+    html += warnings_box(echo);
     // The fields file tells how the run was made; the log keeps its established entries only.
     if (fields != nullptr && !fields->conduction.empty())
         html += fields->conduction == "consistent"
                     ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (each cell's exchange divided by "
                       "its own thickness and width, varn --conduction=consistent).</p>\n"
                     : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
+
+    html += "<h2 class=\"new-page\">Parameters of the run</h2>\n";
+    if (echo.echo.empty()) {
+        html += "<p class=\"note\">The log holds no echo of the parameters.</p>\n";
+    } else {
+        html += parameter_table(parameter_rows(echo, inputs, result));
+        append(html, "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
+                     "left out). Filter section: %s; the model places it on whole layers of Gdz = %g m, so its depths "
+                     "differ from the input's. Model grid: layers nzA = %d (above the filter), nzH = %d (filter), "
+                     "nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
+               filter_depth_text(depths).c_str(), log.Gdz, echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
+    }
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
     if (fields != nullptr) {
-        html += "<h2>Extent of the anomaly per threshold</h2>\n";
-        extents_table(html, *fields);
-        html += "<h2>Temperature change along the flow path</h2>\n";
+        html += "<h2 class=\"new-page\">Temperature change along the flow path</h2>\n";
         change_sections(html, files, result, log, *fields, x_end);
     } else {
-        html += "<h2>Temperature sections along the flow path</h2>\n";
+        html += "<h2 class=\"new-page\">Temperature sections along the flow path</h2>\n";
         absolute_sections(html, files, result);
     }
 
@@ -184,10 +157,10 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
                "Monthly means");
 
     html += "<h2>Plan view</h2>\n";
-    html += "<p class=\"note\">Seen from above, the flow from left to right. The filled areas are the envelope of the "
-            "anomaly over the final year: at each x the largest half-width of the warm and of the cold part, "
-            "mirrored about the flow axis. The thin lines are the single months; the black line is the capture zone "
-            "at peak flow. One metre has the same length in x and in y.</p>\n";
+    html += "<p class=\"note\">Seen from above, the flow from left to right. The outlines are the envelope of the "
+            "1 K anomaly of the filter-layer mean over the final year: at each x the largest half-width of the warm and "
+            "of the cold part, mirrored about the flow axis. The black line is the capture zone at peak flow. One "
+            "metre has the same length in x and in y.</p>\n";
     add_figure(html, files, "plan", "plan", file_names::kPlanFigure, plan_figure(result, map), "Plan view");
 
     html += "</body>\n</html>\n";

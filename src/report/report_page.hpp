@@ -8,6 +8,7 @@
 #include "core/file_names.hpp"
 #include "report/fields_file.hpp"
 #include "report/figures.hpp"
+#include "report/log_echo.hpp"
 #include "report/run_files.hpp"
 #include "report/run_inputs.hpp"
 #include "report/write_all.hpp"
@@ -21,10 +22,11 @@ using ReportFile = OutputFile;
 // `run_label` names the run on the page (its directory). With the fields file the sections show
 // the change against the undisturbed ground with isotherms and the page a table of extents;
 // with a map orientation the plan view gets a north arrow and the map's grid; `inputs`, when
-// given, adds the section on what the run computed with.
+// given, adds the section on what the run computed with; `echo`, the log's parameter echo and
+// warnings, gives the parameter table, the warnings box and the input depths of the filter.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
                                      const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
-                                     const RunInputs* inputs = nullptr);
+                                     const RunInputs* inputs = nullptr, const LogEcho* echo = nullptr);
 
 // Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
 // replaced whole or not at all. On failure `error` says why.

@@ -2,6 +2,7 @@
 // Reading a finished run back: the result file varn_output.txt and the log log.txt. Both are
 // read strictly; anything that a complete run would not have written is an error that names
 // the file and the line.
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -56,6 +57,9 @@ struct LogFigures {
     double L_Ingerle = 0.0, B_Ingerle = 0.0;   // plume length and width of the heat-balance estimate, m
     int nzA = 0;  // last layer above the filter section (layer rows count from 0 at the surface)
     int nzH = 0;  // layers of the filter section: rows nzA + 1 .. nzA + nzH
+    // The filter section as the input gives it, m below ground; NaN when not known.
+    double filter_input_top = std::numeric_limits<double>::quiet_NaN();
+    double filter_input_bottom = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Parse the text of a file; `name` is used in messages. Return false with `err` filled on the

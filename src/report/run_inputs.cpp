@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -148,7 +150,99 @@ std::string number(double v) {
     return s;
 }
 
+// True when s is well-formed UTF-8 (no overlong forms or surrogates are looked for: a header
+// line is shown, not interpreted).
+bool valid_utf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        const int follow = c < 0x80 ? 0 : (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : -1;
+        if (follow < 0 || i + static_cast<std::size_t>(follow) >= s.size()) return false;
+        for (int k = 1; k <= follow; ++k)
+            if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 0x2) return false;
+        i += static_cast<std::size_t>(follow) + 1;
+    }
+    return true;
+}
+
+std::string period_name(int m, int months) {
+    static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return months == 12 && m >= 1 && m <= 12 ? kShort[m - 1] : std::to_string(m);
+}
+
+// The three monthly series side by side, each as points joined by lines over the periods.
+std::string series_figure(const InputFile& in) {
+    constexpr double kPanelWidth = 290.0, kGap = 30.0, kLeft = 60.0, kTop = 34.0, kHeight = 110.0;
+    const double width = kLeft + 3.0 * kPanelWidth + 2.0 * kGap + 10.0;
+    std::string svg;
+    append(svg,
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"series\" width=\"%.0f\" height=\"%.0f\" "
+           "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#222\">\n",
+           width, kTop + kHeight + 40.0, width, kTop + kHeight + 40.0);
+    const struct {
+        const std::vector<double>* v;
+        const char* title;
+        double scale;  // shown = value * scale
+    } panels[] = {{&in.QB, "flow rate QB (l/s)", 1000.0},
+                  {&in.TEB, "temperature change TEB (K)", 1.0},
+                  {&in.T_BC, "surface temperature T_BC (&#176;C)", 1.0}};
+    const std::size_t n = in.QB.size();
+    for (int p = 0; p < 3; ++p) {
+        const auto& v = *panels[p].v;
+        double lo = 0.0, hi = 0.0;
+        for (const double x : v) {
+            lo = std::min(lo, x * panels[p].scale);
+            hi = std::max(hi, x * panels[p].scale);
+        }
+        if (!(hi > lo)) hi = lo + 1.0;
+        const double step = nice_step(lo, hi, 3);
+        lo = std::floor(lo / step) * step;
+        hi = std::ceil(hi / step) * step;
+        Frame f;
+        f.left = kLeft + p * (kPanelWidth + kGap);
+        f.top = kTop;
+        f.width = kPanelWidth - 20.0;
+        f.height = kHeight;
+        f.x0 = 0.5;
+        f.x1 = static_cast<double>(n) + 0.5;
+        f.y0 = lo;
+        f.y1 = hi;
+        append(svg, "<text x=\"%.1f\" y=\"20\" font-weight=\"bold\">%s</text>\n", f.left, panels[p].title);
+        append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n",
+               f.left, f.top, f.width, f.height);
+        for (const double t : nice_ticks(lo, hi, 3))
+            append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" dy=\"0.35em\">%s</text>"
+                        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
+                   f.left - 4.0, py(f, t), tick_label(t, step).c_str(), f.left, py(f, t), f.left + f.width, py(f, t));
+        std::string points;
+        for (std::size_t m = 0; m < n; ++m) {
+            const double x = px(f, static_cast<double>(m + 1)), y = py(f, v[m] * panels[p].scale);
+            append(points, "%s%.1f,%.1f", m ? " " : "", x, y);
+            append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#1f4e9c\"/>", x, y);
+            if (n <= 12 || m % 2 == 0)
+                append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
+                       f.top + f.height + 13.0,
+                       (n == 12 ? period_name(static_cast<int>(m) + 1, 12).substr(0, 1) : std::to_string(m + 1)).c_str());
+        }
+        append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n", points.c_str());
+    }
+    return svg + "</svg>\n";
+}
+
 }  // namespace
+
+std::vector<std::string> header_lines(std::string_view text) {
+    std::vector<std::string> lines;
+    std::size_t pos = 0;
+    for (int i = 0; i < kHeaderLines && pos < text.size(); ++i) {
+        const std::size_t nl = text.find('\n', pos);
+        std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        lines.push_back(valid_utf8(line) ? std::string(line) : latin1_to_utf8(line));
+        pos = nl == std::string_view::npos ? text.size() : nl + 1;
+    }
+    return lines;
+}
 
 bool parse_input_text(std::string_view text, InputFile& out, std::string& problem) {
     using parameter_layout::first_value;
@@ -274,23 +368,21 @@ RunInputs read_run_inputs(const std::filesystem::path& dir) {
         return r;
     }
     r.shown = true;
+    r.header = header_lines(input);
     return r;
 }
 
 std::string run_inputs_section(const RunInputs& inputs) {
-    std::string html = "<h2>Inputs of the run</h2>\n<table class=\"key\">\n";
+    std::string html = "<h3>Site values and monthly series</h3>\n";
     const auto row = [&html](const char* label, const std::string& value, const std::string& note) {
         append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label,
                value.c_str(), note.c_str());
     };
-    row("Program version", "varn " VARN_VERSION,
-        "the version of this varn-report, which is built and released with varn; the run's files do not record it");
-    row("Date of the run", inputs.run_date.empty() ? "unknown" : inputs.run_date, "when log.txt was last written");
     if (!inputs.shown) {
-        html += "</table>\n";
         append(html, "<p class=\"note\">%s</p>\n", escape_xml(inputs.note).c_str());
         return html;
     }
+    html += "<table class=\"key\">\n";
     const InputFile& in = inputs.file;
     const char* source = "";
     const char* how = "";
@@ -331,11 +423,12 @@ std::string run_inputs_section(const RunInputs& inputs) {
     }
     html += "</table>\n";
 
-    html += "<h3>Monthly series</h3>\n<table class=\"key\">\n"
+    html += "<h3>Monthly series</h3>\n" + series_figure(in) + "<table class=\"series\">\n"
             "<tr><th>Period</th><th>Flow rate QB (m&#179;/s)</th><th>Temperature change TEB (K)</th>"
             "<th>Surface temperature T_BC (&#176;C)</th></tr>\n";
     for (std::size_t m = 0; m < in.QB.size(); ++m)
-        append(html, "<tr><th>%zu</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", m + 1, number(in.QB[m]).c_str(),
+        append(html, "<tr><th>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
+               period_name(static_cast<int>(m) + 1, in.mon).c_str(), number(in.QB[m]).c_str(),
                number(in.TEB[m]).c_str(), number(in.T_BC[m]).c_str());
     append(html, "<tr><th>Mean</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", number(mean(in.QB)).c_str(),
            number(mean(in.TEB)).c_str(), number(mean(in.T_BC)).c_str());

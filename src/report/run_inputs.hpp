@@ -43,7 +43,12 @@ struct RunInputs {
     InputFile file;
     SiteSource source = SiteSource::unknown;
     std::string run_date;   // when log.txt was last written, UTC; empty when unknown
+    std::vector<std::string> header;  // the parameter file's four header lines, UTF-8
 };
+
+// The four header lines of a parameter file as UTF-8: a line that is valid UTF-8 stays as it is,
+// any other is taken as ISO-8859-1, the program's own encoding.
+std::vector<std::string> header_lines(std::string_view text);
 
 // Reads varn_input.txt and log.txt in dir. Never fails: what cannot be shown is said in `note`.
 RunInputs read_run_inputs(const std::filesystem::path& dir);

@@ -108,9 +108,8 @@ TEST(build_report, with_the_fields_file_lists_the_extents_and_without_it_says_ho
     const RunFixture run = fixture_run();
     auto page = [](const std::vector<report::ReportFile>& files) { return files.back().content; };
     const std::string with = page(report::build_report(run.result, run.log, "/runs/a", &run.fields));
-    EXPECT_NE(with.find("<tr><td>0.5 K</td><td>12.50 m</td><td>11.00 m</td></tr>"), std::string::npos);
-    EXPECT_NE(with.find("<tr><td>2 K</td><td>5.80 m</td><td>not reached or cannot be computed</td></tr>"),
-              std::string::npos);
+    EXPECT_NE(with.find("<tr><td>0.5 K</td><td>12.50 m</td><td>11.00 m</td>"), std::string::npos);
+    EXPECT_NE(with.find("<tr><td>2 K</td><td>5.80 m</td><td>not reached</td>"), std::string::npos);
     EXPECT_EQ(count_of(with, "class=\"section change\""), 2);
     EXPECT_EQ(with.find("varn --netcdf"), std::string::npos);
     const std::string without = page(report::build_report(run.result, run.log, "/runs/a"));

@@ -145,15 +145,16 @@ TEST(varn_report_inputs, page_shows_the_inputs_of_a_run_in_input_mode) {
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::string html = read_file(dir / "varn_report.html");
     for (const char* part : {
-             "<h2>Inputs of the run</h2>",
-             "<td class=\"value\">varn " VARN_VERSION "</td>",
+             "<h3>Site values and monthly series</h3>",
+             "<p>Partially penetrating well.</p>",
+             "<td>varn " VARN_VERSION " <span",
              "<td class=\"value\">the parameter file</td>",
              "<tr><th>kf</th><td class=\"value\">0.005 m/s</td><td>0.005 m/s</td>",
              // The partially penetrating well screens its 3 m filter, whatever the file's H.
              "<tr><th>H</th><td class=\"value\">3 m</td><td>4.2 m</td>",
              "<tr><th>3</th><td>0.0008</td><td>6</td><td>17</td></tr>",
              "<tr><th>Mean</th><td>0.0004</td><td>3.25</td><td>10.5</td></tr>",
-             " UTC</td>",
+             " UTC <span",
          })
         EXPECT_NE(html.find(part), std::string::npos) << part;
     for (const char c : html) ASSERT_LT(static_cast<unsigned char>(c), 0x80) << "byte above 0x7F in the page";

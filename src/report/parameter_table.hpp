@@ -1,0 +1,41 @@
+#pragma once
+// Every parameter of a run as it was used, with its unit, its meaning and where its value came
+// from: the parameter file, an automatic choice, a fixed site value, a limit, or a derivation.
+#include <string>
+#include <vector>
+
+#include "report/log_echo.hpp"
+#include "report/run_files.hpp"
+#include "report/run_inputs.hpp"
+
+namespace report {
+
+struct ParameterRow {
+    std::string name;     // the log's label
+    std::string value;    // as used, with the precision the log gives
+    std::string unit;     // HTML
+    std::string meaning;  // HTML
+    std::string origin;   // "file", "automatic", "fixed site value", "limited", "derived", ...
+};
+
+// The rows, in the order of the log's echo. `inputs` (may be null) tells whether the site values
+// came from the file; `result` supplies the output grid that the automatic choices filled.
+std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* inputs, const ResultFile& result);
+
+// The table as HTML.
+std::string parameter_table(const std::vector<ParameterRow>& rows);
+
+// Depths of the filter section, m below ground: as the input gives it (the water table A, for a
+// partially penetrating well also zB above the filter, then the filter thickness H) and as the
+// model's layers hold it (layer rows nzA + 1 .. nzA + nzH, each from halfway to the row above
+// to halfway to the row below). NaN where the log lacks a value.
+struct FilterDepths {
+    double input_top, input_bottom;
+    double model_top, model_bottom;
+    int first_row, last_row;
+};
+FilterDepths filter_depths(const LogEcho& echo, double Gdz);
+// "model 4.05 to 8.55 m (layer rows 5 to 9), input 3.40 to 7.60 m"
+std::string filter_depth_text(const FilterDepths& d);
+
+}  // namespace report
