@@ -79,8 +79,12 @@ TEST(change_section_figure, labels_the_isotherm_of_every_threshold_reached_and_m
     EXPECT_NE(m1.find("class=\"filter\" data-top=\"2.25\" data-bottom=\"4.5\""), std::string::npos);
     // Zero change is white; the fill value beyond the model is grey, and only month 2 has it.
     EXPECT_NE(m1.find("fill=\"#f7f7f7\""), std::string::npos);
-    EXPECT_EQ(m1.find("no model column"), std::string::npos);
-    EXPECT_NE(m2.find("no model column"), std::string::npos);
+    EXPECT_EQ(m1.find(">no model<"), std::string::npos);
+    EXPECT_NE(m2.find(">no model<"), std::string::npos);
+    // The colour bar has a tick at 0, at each isotherm on both sides and at its two ends.
+    for (const char* v : {"0", "0.5", "-0.5", "1", "-1", "2", "-2", "4", "-4"})
+        EXPECT_EQ(count_of(m1, std::string("class=\"legend-tick\" data-value=\"") + v + "\""), 1) << v;
+    EXPECT_EQ(count_of(m1, "class=\"legend-tick\""), 9);
     for (const std::string* svg : {&m1, &m2}) {
         EXPECT_EQ(svg->find("nan"), std::string::npos);
         EXPECT_EQ(svg->find("inf"), std::string::npos);
@@ -147,5 +151,17 @@ TEST(figures, survive_values_at_the_edge_of_a_double_and_ranges_of_no_width) {
                 EXPECT_TRUE(f.content.ends_with("</svg>\n")) << c.name << " " << f.name;
             }
         }
+    }
+}
+
+TEST(change_limit, rounds_the_largest_change_up_to_a_whole_kelvin_or_a_tenth) {
+    const struct {
+        double change, threshold, limit;
+    } cases[] = {{6.16209, 6.0, 7.0}, {-6.16209, 1.0, 7.0}, {3.0, 1.0, 3.0}, {0.43, 0.2, 0.5}, {0.0, 0.0, 1.0}};
+    for (const auto& c : cases) {
+        report::FieldsFile f;
+        f.threshold = {c.threshold};
+        f.change = {{{c.change, kNaN}}};
+        EXPECT_DOUBLE_EQ(report::change_limit(f), c.limit) << c.change;
     }
 }

@@ -47,8 +47,12 @@ TEST(parameter_rows, give_each_value_its_origin) {
     for (const auto& x : expected) EXPECT_EQ(origin_of(rows, x.name), x.origin) << x.name;
     // The automatic spacing shows the value the run filled in, not the echo's 0.
     for (const auto& r : rows) {
-        if (r.name == "Gdx") EXPECT_EQ(r.value, "5");
-        if (r.name == "lamb_H") EXPECT_EQ(r.value, "2.5");
+        if (r.name == "Gdx") {
+            EXPECT_EQ(r.value, "5");
+        }
+        if (r.name == "lamb_H") {
+            EXPECT_EQ(r.value, "2.5");
+        }
     }
     const std::string html = report::parameter_table(rows);
     EXPECT_NE(html.find("<tr><th>lamb_H</th><td class=\"num\">2.5</td><td>W/(m&#183;K)</td>"), std::string::npos);
