@@ -234,7 +234,7 @@ std::string series_figure(const InputFile& in) {
 std::vector<std::string> header_lines(std::string_view text) {
     std::vector<std::string> lines;
     std::size_t pos = 0;
-    for (int i = 0; i < kHeaderLines && pos < text.size(); ++i) {
+    for (int i = 0; i < parameter_layout::kHeaderLines && pos < text.size(); ++i) {
         const std::size_t nl = text.find('\n', pos);
         std::string_view line = text.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
