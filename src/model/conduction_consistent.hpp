@@ -8,11 +8,13 @@
 // also where the heat capacity changes at the water table. The surface temperature acts on
 // the top face of layer 1 (half a layer above its centre).
 //
-// Sideways, a face is closed when either column is no wider than 0.01 m, or when its
-// exchange would equalise the narrower column within the integrator's smallest step (rate
-// times smallest step above kStiffSideways): across such narrow columns the heat evens out
-// within a step anyway, and the stiff term would make the integrator unstable. What a closed
-// face leaves out is a sideways flux across a few centimetres of a plume that is metres long.
+// Sideways, a face is closed when either column is no wider than 0.01 m, or when it would
+// even out the narrower column so fast that the integrator's smallest step is unstable for it:
+// the explicit Heun step is stable while h·λ ≤ 2, a row of equal columns has λ up to 4·rate,
+// and a step accepted at the smallest step can be up to twice as long, so a face whose rate
+// times the smallest step exceeds kStiffSideways = 0.1 is closed. Across such narrow columns the
+// heat evens out within a step anyway; what a closed face leaves out is a sideways flux across
+// centimetre-wide columns of a plume that is metres long (idle months at very low flow).
 #include <vector>
 
 #include "core/gw.hpp"
@@ -20,7 +22,7 @@
 #include "numerics/heun.hpp"
 
 // Rate (1/s) times the integrator's smallest step above which a sideways face is closed.
-inline constexpr double kStiffSideways = 0.5;
+inline constexpr double kStiffSideways = 0.1;
 
 // Factors of the consistent form, allocated once per run (only when the form is chosen) and
 // refreshed in place for the widths of every step.

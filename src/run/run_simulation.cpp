@@ -15,6 +15,7 @@
 #include "input/read_input.hpp"
 #include "model/anomaly_extent.hpp"
 #include "model/field_range.hpp"
+#include "model/grid_findings.hpp"
 #include "model/heat_budget.hpp"
 #include "model/transport_step.hpp"
 #include "numerics/output_grid.hpp"
@@ -24,6 +25,9 @@
 #include "run/setup_model.hpp"
 
 namespace {
+
+// Heat made or removed by layout changes beyond this share of the well's is worth a warning.
+constexpr double kLayoutShareOfWell = 0.01;
 
 constexpr char kCannotOpenLog[] = "\n    CANNOT OPEN LOG FILE  ";
 constexpr char kCannotOpenResult[] = "\n0    CANNOT OPEN OUTPUT FILE  \n";
@@ -120,6 +124,55 @@ int write_closing_blocks(Gw& gw, GridTriple& eval) {
                          stop_entry::kBudgetInPlanView);
     write_end_line(gw);
     return 0;
+}
+
+// Where the grid, not the physics, sets the answer: one line each on standard error and in
+// the fields file. The log and the result file stay as they are.
+void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder* fields) {
+    const GridFindings f = grid_findings(gw, gw.Lmax);
+    std::vector<std::string> lines;
+    const auto say = [&lines](const char* format, auto... values) {
+        char text[512];
+        std::snprintf(text, sizeof text, format, values...);
+        lines.emplace_back(text);
+    };
+    if (f.column_too_long) {
+        if (f.step_needed > 0)
+            say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
+                "step sets the extent; step %d would resolve it",
+                f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.step_needed);
+        else if (f.steps_a_year_needed > 0)
+            say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
+                "step sets the extent; %ld calculation steps a year (mon times step) would resolve it",
+                f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.steps_a_year_needed);
+        else
+            say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
+                "step sets the extent, and no calendar of up to %d steps a year resolves it",
+                f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, kMostStepsSearched);
+    }
+    if (f.step_at_cap)
+        say("step is at its cap of %d: the extent depends on the month calendar", varn::kMaxStep);
+    if (f.water_table_moved)
+        say("the model puts the water table at %.2f m, the input at %.2f m (more than %.1f m apart)",
+            f.model_water_table, f.input_water_table, kDepthTolerance);
+    if (f.filter_changed)
+        say("the model's filter section is %.2f m thick, the input's %.2f m (more than %.1f m apart)",
+            f.model_filter, f.input_filter, kDepthTolerance);
+    if (f.idle_ends_inside)
+        say("the idle months' columns end %.1f m downstream of the well, inside the 1 K extent of %.1f m: the "
+            "anomaly beyond them is dropped when the well stops",
+            f.idle_end, gw.Lmax);
+    if (budget.on) {
+        BudgetTerms year;
+        for (int m = 1; m <= gw.mon; ++m) year.add(budget.month[static_cast<std::size_t>(m)]);
+        if (std::fabs(year.layout) > kLayoutShareOfWell * std::fabs(year.well))
+            say("changes of the column layout %s %.4g MJ per metre of section width in the final year, %.1f %% of "
+                "the heat the well brought",
+                year.layout > 0 ? "made" : "removed", std::fabs(year.layout) * 1e-6,
+                100 * std::fabs(year.layout) / std::fabs(year.well));
+    }
+    for (const std::string& line : lines) std::fprintf(stderr, "varn: grid: %s\n", line.c_str());
+    if (fields != nullptr) fields->grid_warnings = lines;
 }
 
 // The heat budget of the final year: one line on standard error, and the months for the
@@ -240,6 +293,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
     }
     if ((code = write_closing_blocks(gw, eval)) != 0) return close_run(gw, files, code);
+    report_grid_findings(gw, work.budget, fields.get());
     if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.

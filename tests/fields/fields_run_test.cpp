@@ -85,9 +85,9 @@ TEST(fields_run, every_value_of_the_result_file_is_the_rounding_of_the_stored_va
     CaseRun r;
     run_case(r, read_file(kSmallCase), "--netcdf");
     ASSERT_EQ(r.process.exit_status, 0) << r.process.err;
-    // Standard error holds the one line of the heat budget and nothing else.
-    EXPECT_EQ(r.process.err.rfind("varn: heat budget of the final year", 0), 0u) << r.process.err;
-    EXPECT_EQ(r.process.err.find('\n'), r.process.err.size() - 1) << r.process.err;
+    // Standard error holds the heat budget's line (and the grid's warnings) and nothing else.
+    EXPECT_NE(r.process.err.find("varn: heat budget of the final year"), std::string::npos) << r.process.err;
+    EXPECT_EQ(testsupport::without_grid_notes(r.process.err), "");
     const NetcdfFile nc = NetcdfFile::open((r.dir / "varn_fields.nc").string());
     const auto values = [&nc](const char* name) { return nc.get_doubles(nc.variable(name)); };
 

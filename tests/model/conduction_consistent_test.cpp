@@ -88,7 +88,7 @@ TEST(rhs_section_consistent, a_column_of_a_centimetre_or_less_exchanges_nothing_
 
 TEST(rhs_section_consistent, a_face_stiffer_than_the_smallest_step_is_closed) {
     // Face 2|3 evens out the 0.1 m column at a rate series(3, 2, 0.1, 2) / (C·0.1) ≈ 3.2/s in
-    // layer 2: a smallest step of 1 s makes it stiff (rate·step > 0.5), one of 1 µs does not.
+    // layer 2: a smallest step of 1 s makes it stiff (rate·step > 0.1), one of 1 µs does not.
     Section s({2.0, 3.0, 0.1});
     const double closed_layer2 = series(0.5, 2.0, 0.5, 2.0) * (11.0 - 13.0) / (4.0 * 0.5);
     EXPECT_NE(s.rhs()[6], closed_layer2);

@@ -21,6 +21,7 @@
 #include "input/input_fixture.hpp"
 #include "support/files.hpp"
 #include "support/log_banner.hpp"
+#include "support/varn_run.hpp"
 
 namespace fs = std::filesystem;
 using testsupport::count_of;
@@ -189,7 +190,7 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
         const Ended r = run_varn_in(dir.path(), c.file_size_limit);
 
         EXPECT_EQ(r.exit_status, c.exit_status);
-        EXPECT_EQ(r.err, c.stderr_line);
+        EXPECT_EQ(testsupport::without_grid_notes(r.err), c.stderr_line);
         const bool stopped = c.log_end == stop_entry;
         if (stopped) {
             EXPECT_EQ(r.out.find("Result Heat"), std::string::npos) << r.out;

@@ -46,7 +46,7 @@ std::string slips() {
 TEST(own_site, notes_and_warnings_name_their_lines_and_the_run_goes_on) {
     const SiteRun r = run_varn_with(slips(), "");
     EXPECT_EQ(r.process.exit_status, 0);
-    EXPECT_EQ(r.process.err,
+    EXPECT_EQ(testsupport::without_grid_notes(r.process.err),
               "varn: warning: varn_input.txt, line 27: \"0,0006\" has a decimal comma (write a decimal point); it is "
               "read as 0\n"
               "varn: warning: varn_input.txt, line 38: \"auto\" is not a number (where 0 asks for an automatic "
@@ -81,7 +81,7 @@ TEST(own_site, input_mode_runs_the_model_on_the_files_aquifer) {
     const SiteRun fixed = run_varn_with(small(), "");
     const SiteRun input = run_varn_with(own, "--site-values=input");
     ASSERT_EQ(input.process.exit_status, 0) << input.log;
-    EXPECT_EQ(input.process.err, "");
+    EXPECT_EQ(testsupport::without_grid_notes(input.process.err), "");
     EXPECT_NE(input.log.find("\n3 kf     0.005000"), std::string::npos);
     EXPECT_NE(input.result, fixed.result);
     // The default mode replaces the file's kf: the run is the one with the fixed value.

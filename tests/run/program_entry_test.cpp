@@ -7,6 +7,7 @@
 
 #include "support/files.hpp"
 #include "support/log_banner.hpp"
+#include "support/varn_run.hpp"
 
 namespace fs = std::filesystem;
 using testsupport::read_file;
@@ -117,7 +118,7 @@ TEST(program_entry, consistent_conduction_is_told_on_standard_error_and_changes_
     const auto b = run_in(consistent.path(), VARN_EXE, "--conduction=consistent");
     EXPECT_EQ(a.exit_status, 0);
     EXPECT_EQ(b.exit_status, 0);
-    EXPECT_EQ(a.err, "");
+    EXPECT_EQ(testsupport::without_grid_notes(a.err), "");
     EXPECT_NE(b.err.find("conduction form consistent"), std::string::npos);
     EXPECT_EQ(b.out, a.out);
     // The log keeps its established entries; the section's temperatures differ.

@@ -35,7 +35,7 @@ TEST(run_folder, named_folder_gives_the_files_of_a_run_inside_it) {
         const auto there = run_in(elsewhere.path(), VARN_EXE, args[i]);
         EXPECT_EQ(there.exit_status, 0) << args[i];
         EXPECT_EQ(there.out, here.out) << args[i];
-        EXPECT_EQ(there.err, "") << args[i];
+        EXPECT_EQ(testsupport::without_grid_notes(there.err), "") << args[i];
         EXPECT_EQ(testsupport::without_timing(read_file(folders[i] / "log.txt")),
                   testsupport::without_timing(read_file(inside / "log.txt")));
         EXPECT_EQ(read_file(folders[i] / "varn_output.txt"), read_file(inside / "varn_output.txt"));

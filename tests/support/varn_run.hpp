@@ -28,4 +28,20 @@ inline std::string without_timing(const std::string& log) {
     return log.substr(0, at) + (next == std::string::npos ? "" : log.substr(next));
 }
 
+// Standard error without the lines of the grid warnings and the heat budget, which a run
+// prints on their own whenever they apply.
+inline std::string without_grid_notes(const std::string& err) {
+    std::string kept;
+    std::size_t at = 0;
+    while (at < err.size()) {
+        std::size_t end = err.find('\n', at);
+        end = end == std::string::npos ? err.size() : end + 1;
+        const std::string line = err.substr(at, end - at);
+        if (line.rfind("varn: grid: ", 0) != 0 && line.rfind("varn: heat budget of the final year", 0) != 0)
+            kept += line;
+        at = end;
+    }
+    return kept;
+}
+
 }  // namespace testsupport
