@@ -15,6 +15,8 @@ constexpr double kLargestValue = 1e6;
 // Most values one variable may hold; far above any run, and a bound on the memory taken.
 constexpr std::size_t kMostValues = 50'000'000;
 constexpr std::size_t kMostPoints = 1'000'000;
+// No month of a run moves more heat than this through a metre of section width (J/m).
+constexpr double kLargestHeat = 1e18;
 
 const double kMissing = std::numeric_limits<double>::quiet_NaN();
 
@@ -43,7 +45,8 @@ bool dim_length(Nc& nc, const char* name, std::size_t most, std::size_t& len) {
 // Reads variable `name`, whose dimensions must be exactly `dims` (empty for a scalar), into v.
 // Values equal to the variable's fill value or not numbers become NaN; any other value beyond
 // ±1e6 is refused.
-bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, std::vector<double>& v) {
+bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, std::vector<double>& v,
+              double largest = kLargestValue) {
     int var = 0;
     if (nc_inq_varid(nc.id, name, &var) != NC_NOERR) return fail(nc, std::string("has no variable ") + name);
     int ndims = 0;
@@ -73,11 +76,12 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
         // float variable when it was stored in single precision.
         if (std::isnan(v[i]) || v[i] == fill || v[i] == static_cast<double>(NC_FILL_FLOAT)) {
             v[i] = kMissing;
-        } else if (!(std::fabs(v[i]) <= kLargestValue)) {
+        } else if (!(std::fabs(v[i]) <= largest)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.6g", v[i]);
+            const char* bound = largest == kLargestValue ? "1e6" : "1e18";
             return fail(nc, std::string("variable ") + name + ", value " + std::to_string(i + 1) + ", is " + buf +
-                                ", outside \u00b11e6: no run writes such a value");
+                                ", outside \u00b1" + bound + ": no run writes such a value");
         }
     }
     return true;
@@ -133,6 +137,19 @@ bool read_all(Nc& nc, FieldsFile& out) {
     out.ellipse_lx = scalar[0];
     if (!read_var(nc, "ellipse_ly", {}, scalar)) return false;
     out.ellipse_ly = scalar[0];
+    // The heat budget, when the run kept one: all of its variables or none.
+    int var = 0;
+    if (nc_inq_varid(nc.id, "budget_well", &var) == NC_NOERR) {
+        FieldsFile::Budget& b = out.budget;
+        const std::pair<const char*, std::vector<double>*> budget[] = {
+            {"budget_well", &b.well},       {"budget_storage", &b.storage}, {"budget_surface", &b.surface},
+            {"budget_bottom", &b.bottom},   {"budget_ends", &b.ends},       {"budget_lateral", &b.lateral},
+            {"budget_layout", &b.layout},   {"budget_discrepancy_percent", &b.discrepancy}};
+        for (const auto& [name, values] : budget) {
+            if (!read_var(nc, name, {"month"}, *values, kLargestHeat)) return false;
+            if (values->size() != months) return fail(nc, std::string("variable ") + name + " does not cover every month");
+        }
+    }
     return true;
 }
 

@@ -25,6 +25,11 @@ struct FieldsFile {
     // How the run was made, from the file's global attributes; empty when the file does not say.
     std::string conduction;   // "specified" or "consistent"
     std::string site_values;  // "fixed" or "input"
+    // The heat budget of each month of the final year (J per metre of section width, the
+    // discrepancy in per cent); empty when the run kept none.
+    struct Budget {
+        std::vector<double> well, storage, surface, bottom, ends, lateral, layout, discrepancy;
+    } budget;
 };
 
 // Reads and checks the file; false with `err` (line 0) on the first fault.

@@ -1,3 +1,4 @@
+#include "report/heat_budget_table.hpp"
 #include "report/report_page.hpp"
 
 #include "core/file_names.hpp"
@@ -124,8 +125,8 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     // The fields file tells how the run was made; the log keeps its established entries only.
     if (fields != nullptr && !fields->conduction.empty())
         html += fields->conduction == "consistent"
-                    ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (each cell's exchange divided by "
-                      "its own thickness and width, varn --conduction=consistent).</p>\n"
+                    ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (a finite-volume heat balance with "
+                      "the zones at their input depths, varn --conduction=consistent).</p>\n"
                     : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
 
     html += "<h2 class=\"new-page\">Parameters of the run</h2>\n";
@@ -155,6 +156,8 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
             "month of the final year.</p>\n";
     add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end),
                "Monthly means");
+
+    if (fields != nullptr) html += heat_budget_table(*fields);
 
     html += "<h2>Plan view</h2>\n";
     html += "<p class=\"note\">Seen from above, the flow from left to right. The outlines are the envelope of the "

@@ -1,0 +1,14 @@
+#pragma once
+// The heat budget of the final year as a table of the report: one row per month and the year,
+// from the fields file's budget variables.
+#include <string>
+
+#include "report/fields_file.hpp"
+
+namespace report {
+
+// The table's section (heading, note and table) in HTML, or "" when the fields file holds no
+// budget.
+std::string heat_budget_table(const FieldsFile& fields);
+
+}  // namespace report
