@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/atomic_write.hpp"
 #include "fields/netcdf_file.hpp"
 
 namespace {
@@ -96,9 +97,9 @@ std::vector<double> temperature_change(const FieldsRecorder& f) {
 
 }  // namespace
 
-void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields,
-                       const std::string& history) {
-    NetcdfFile nc = NetcdfFile::create(path);
+std::string fields_file_image(const std::string& name, const Gw& gw, const FieldsRecorder& fields,
+                              const std::string& history) {
+    NetcdfFile nc = NetcdfFile::create_in_memory(name);
     put_global(nc, gw, history);
 
     const int dx = nc.define_dimension("x", fields.x.size());
@@ -215,5 +216,12 @@ void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecord
     nc.put(extent_mean, fields.extent_mean);
     for (std::size_t i = 0; i < budget_ids.size(); ++i) nc.put(budget_ids[i], *budget_vars[i].values);
     if (discrepancy >= 0) nc.put(discrepancy, bu.discrepancy_percent);
-    nc.close();
+    return nc.close_to_memory();
+}
+
+void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields,
+                       const std::string& history) {
+    const std::string image = fields_file_image(path, gw, fields, history);
+    std::string error;
+    if (!atomic_write::write_file(path, image, error)) throw NetcdfError(error);
 }

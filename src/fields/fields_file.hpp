@@ -8,7 +8,12 @@
 #include "core/gw.hpp"
 #include "fields/fields_recorder.hpp"
 
-// Writes the file at path (replacing it) from the recorded values and the run's parameters;
-// history names the moment of the run. Throws NetcdfError when the file cannot be written.
+// The bytes of the file, made in memory from the recorded values and the run's parameters;
+// history names the moment of the run, name the file in messages. Throws NetcdfError.
+std::string fields_file_image(const std::string& name, const Gw& gw, const FieldsRecorder& fields,
+                              const std::string& history);
+
+// Writes the file at path (replacing it whole, through the atomic write of core/). Throws
+// NetcdfError when the file cannot be made or written.
 void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields,
                        const std::string& history);

@@ -1,7 +1,9 @@
 #include "fields/netcdf_file.hpp"
 
 #include <netcdf.h>
+#include <netcdf_mem.h>
 
+#include <cstdlib>
 #include <utility>
 
 static_assert(NetcdfFile::kGlobal == NC_GLOBAL, "the global attributes are the library's NC_GLOBAL");
@@ -10,11 +12,23 @@ void NetcdfFile::check(int status, const std::string& what) const {
     if (status != NC_NOERR) throw NetcdfError(path_ + ": " + what + ": " + nc_strerror(status));
 }
 
-NetcdfFile NetcdfFile::create(const std::string& path) {
+NetcdfFile NetcdfFile::create_in_memory(const std::string& name) {
     int id = -1;
-    const int status = nc_create(path.c_str(), NC_NETCDF4 | NC_CLOBBER, &id);
-    if (status != NC_NOERR) throw NetcdfError(path + ": cannot create: " + nc_strerror(status));
-    return NetcdfFile(id, path);
+    // The library never writes to disk: its failures at closing a file it could not write
+    // leave it in a state that its own exit handler crashes on. The image is written by the
+    // caller, with every write checked.
+    const int status = nc_create_mem(name.c_str(), NC_NETCDF4, 1 << 16, &id);
+    if (status != NC_NOERR) throw NetcdfError(name + ": cannot create: " + nc_strerror(status));
+    return NetcdfFile(id, name);
+}
+
+std::string NetcdfFile::close_to_memory() {
+    const int id = std::exchange(id_, -1);
+    NC_memio image{};
+    check(nc_close_memio(id, &image), "closing");
+    std::string bytes(static_cast<const char*>(image.memory), image.size);
+    std::free(image.memory);
+    return bytes;
 }
 
 NetcdfFile NetcdfFile::open(const std::string& path) {
@@ -29,11 +43,6 @@ NetcdfFile::NetcdfFile(NetcdfFile&& other) noexcept
 
 NetcdfFile::~NetcdfFile() {
     if (id_ >= 0) nc_close(id_);
-}
-
-void NetcdfFile::close() {
-    const int id = std::exchange(id_, -1);
-    check(nc_close(id), "closing");
 }
 
 int NetcdfFile::define_dimension(const std::string& name, std::size_t length) {

@@ -14,8 +14,9 @@ public:
 
 class NetcdfFile {
 public:
-    // A new NetCDF-4 file, replacing any file of that name; the dataset starts in define mode.
-    static NetcdfFile create(const std::string& path);
+    // A new NetCDF-4 dataset held in memory (name only names it in messages); it starts in
+    // define mode. close_to_memory gives its bytes.
+    static NetcdfFile create_in_memory(const std::string& name);
     // An existing file, for reading.
     static NetcdfFile open(const std::string& path);
 
@@ -51,8 +52,9 @@ public:
     std::vector<double> double_attribute(int var, const std::string& name) const;
     bool has_attribute(int var, const std::string& name) const;
 
-    // Closes the file and reports a failure of the final write; the destructor closes silently.
-    void close();
+    // Closes a dataset made by create_in_memory and returns the bytes of its file; the
+    // destructor closes silently.
+    std::string close_to_memory();
 
 private:
     explicit NetcdfFile(int id, std::string path) : id_(id), path_(std::move(path)) {}

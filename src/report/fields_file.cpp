@@ -1,10 +1,16 @@
 #include "report/fields_file.hpp"
 
 #include <netcdf.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+
+#include "core/file_read.hpp"
 
 namespace report {
 
@@ -17,6 +23,8 @@ constexpr std::size_t kMostValues = 50'000'000;
 constexpr std::size_t kMostPoints = 1'000'000;
 // No month of a run moves more heat than this through a metre of section width (J/m).
 constexpr double kLargestHeat = 1e18;
+// Most section rows (months times layers): 365 periods of 1000 layers stay below it.
+constexpr std::size_t kMostRows = 1'000'000;
 
 const double kMissing = std::numeric_limits<double>::quiet_NaN();
 
@@ -119,6 +127,11 @@ bool read_all(Nc& nc, FieldsFile& out) {
     if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
+    // The size of the sections from the dimensions, before any of them is read: a small
+    // compressed file can claim dimensions whose values would fill the memory.
+    if (months * nz > kMostRows || months * nz * nx > kMostValues)
+        return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
+                            std::to_string(nx) + ") are larger than any run writes");
     std::vector<double> flat;
     if (!read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
     out.change.assign(months, std::vector<std::vector<double>>(nz, std::vector<double>(nx)));
@@ -171,6 +184,12 @@ static std::string text_attribute(int id, const char* name) {
 bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
     out = FieldsFile{};
     Nc nc{-1, path, &err};
+    // Only a regular file of a size a run can write reaches the library.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(nc, std::string("cannot open: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(nc, "not a regular file; it is not read");
+    if (static_cast<unsigned long long>(st.st_size) > file_read::kLargeFileCap)
+        return fail(nc, "larger than any fields file a run writes; it is not read");
     const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
     if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
     const bool ok = read_all(nc, out);

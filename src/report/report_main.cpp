@@ -1,6 +1,8 @@
 // Program entry of varn-report: turns the result file and the log of a finished varn run into
 // a self-contained HTML report with its figures, and the figures as SVG files; on request also
 // the plume as GeoJSON for a site plan.
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -10,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
+#include "core/folder_lock.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
 #include "report/report_options.hpp"
@@ -65,6 +69,29 @@ int failure(const std::string& what) {
     return 1;
 }
 
+// Two names of one file: the same file on disk when both exist (links and hard links
+// included), else the same path once ".", ".." and links are resolved.
+bool same_file(const fs::path& a, const fs::path& b) {
+    struct stat sa {}, sb {};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    std::error_code ea, eb;
+    const fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea);
+    const fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb);
+    return !ea && !eb && pa == pb;
+}
+
+// The run's own files and the report's other files, which a map file must never replace.
+std::string run_file_named(const fs::path& map_file, const fs::path& run, const std::vector<report::ReportFile>& files) {
+    std::vector<fs::path> own;
+    for (const char* name : {file_names::kResult, file_names::kLog, file_names::kInput, file_names::kFields, file_names::kSite,
+                             folder_lock::kLockName})
+        own.push_back(run / name);
+    for (const report::ReportFile& f : files) own.push_back(run / f.name);
+    for (const fs::path& p : own)
+        if (same_file(map_file, p)) return p.string();
+    return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -82,6 +109,16 @@ int main(int argc, char** argv) {
     }
 
     const fs::path run = opt.dir;
+    // One program at a time writes into a run folder: a run that is still writing its files,
+    // or a second report, would mix its files with this one's.
+    folder_lock::FolderLock lock;
+    if (!lock.acquire_existing(run.string(), error))
+        return failure(lock.busy() ? "a varn run or another varn-report is working in " + run.string() + " (it holds " +
+                                         (run / folder_lock::kLockName).string() + "); nothing was written"
+                                   : error);
+    // Under the lock no other writer is at work: what a temporary name holds was left by a
+    // killed one.
+    if (lock.held()) atomic_write::remove_leftovers(run.string());
     report::ReadError err;
     report::LogFigures log;
     report::ResultFile result;
@@ -142,6 +179,9 @@ int main(int argc, char** argv) {
             return failure(error);
         const std::string name = opt.geojson_file.empty() ? std::string(file_names::kGeojson)
                                                           : fs::absolute(opt.geojson_file, ec).string();
+        if (const std::string own = run_file_named(run / name, run, files); !own.empty())
+            return usage_error("--geojson=" + opt.geojson_file + " names " + own +
+                               ", a file of the run or of its report; choose another name");
         // Before the page, which comes last.
         files.insert(files.end() - 1, {name, text});
     }

@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "core/file_read.hpp"
 
 namespace report {
 
@@ -106,10 +109,24 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
 }
 
 bool read_site_file(const std::string& path, SiteOptions& site, std::string& error) {
-    std::ifstream in(path);
-    if (!in) return true;
+    std::string text;
+    switch (file_read::read_regular_file(path, file_read::kSmallFileCap, text, error)) {
+        case file_read::ReadStatus::missing:
+            return true;
+        case file_read::ReadStatus::refused:
+            return false;
+        case file_read::ReadStatus::ok:
+            break;
+    }
+    return parse_site_text(text, path, site, error);
+}
+
+bool parse_site_text(const std::string& text, const std::string& path, SiteOptions& site, std::string& error) {
+    std::istringstream in(text);
     SiteOptions file;
     std::string line;
+    // Where each single-valued key was given: a second line for it would silently win.
+    std::map<std::string, int> given;
     for (int no = 1; std::getline(in, line); ++no) {
         const std::string t = trim(line);
         if (t.empty() || t[0] == '#') continue;
@@ -118,8 +135,11 @@ bool read_site_file(const std::string& path, SiteOptions& site, std::string& err
         const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
         std::string why;
         bool ok = false;
+        const bool single = key == "well" || key == "crs" || key == "flow_azimuth";
         if (eq == std::string::npos)
             why = "expected key = value";
+        else if (single && given.count(key) != 0)
+            why = key + " is given twice (first on line " + std::to_string(given[key]) + "); keep one";
         else if (key == "well")
             ok = parse_well(value, file, why);
         else if (key == "crs")
@@ -132,6 +152,7 @@ bool read_site_file(const std::string& path, SiteOptions& site, std::string& err
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;
         }
+        if (single) given[key] = no;
     }
     fill_missing(site, file);
     return true;

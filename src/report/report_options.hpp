@@ -30,8 +30,12 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
 // Reads the site file: lines "key = value" with the keys well (E,N), crs and flow_azimuth;
 // blank lines and lines starting with # are ignored. Values already in `site` are kept (the
 // command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
-// file is no error.
+// file is no error; a file that is no regular file, or larger than a site file can be, is one.
+// A key other than the repeatable ones given twice is refused.
 bool read_site_file(const std::string& path, SiteOptions& site, std::string& error);
+
+// The same on the file's text, path naming it in messages.
+bool parse_site_text(const std::string& text, const std::string& path, SiteOptions& site, std::string& error);
 
 // Each value of `from` that `into` lacks.
 void fill_missing(SiteOptions& into, const SiteOptions& from);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/file_read.hpp"
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 
@@ -375,17 +376,20 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
 namespace {
 
 bool read_whole(const std::string& path, std::string& text, ReadError& err) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        err = ReadError{path, 0, "cannot open the file"};
-        return false;
+    std::string why;
+    switch (file_read::read_regular_file(path, file_read::kLargeFileCap, text, why)) {
+        case file_read::ReadStatus::ok:
+            return true;
+        case file_read::ReadStatus::missing:
+            err = ReadError{path, 0, "cannot open the file"};
+            return false;
+        case file_read::ReadStatus::refused:
+            break;
     }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        err = ReadError{path, 0, "cannot read the file"};
-        return false;
-    }
-    return true;
+    // The reason without the path, which the error names already.
+    if (why.rfind(path + ": ", 0) == 0) why.erase(0, path.size() + 2);
+    err = ReadError{path, 0, why};
+    return false;
 }
 
 }  // namespace

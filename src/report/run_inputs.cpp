@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/file_read.hpp"
 #include "core/constants.hpp"
 #include "core/file_names.hpp"
 #include "core/output_format.hpp"
@@ -101,10 +102,8 @@ bool echo(std::string_view log, std::string_view prefix, std::string& value) {
 }
 
 bool read_text(const std::filesystem::path& p, std::string& text) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return false;
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
+    std::string why;
+    return file_read::read_regular_file(p.string(), file_read::kSmallFileCap, text, why) == file_read::ReadStatus::ok;
 }
 
 // When the file was last written, as "YYYY-MM-DD HH:MM UTC"; empty when unknown.

@@ -15,9 +15,9 @@ struct OutputFile {
 // The rename that moves a finished file into place; tests pass one that fails on purpose.
 using RenameFn = int (*)(const char* from, const char* to);
 
-// Writes every file under a temporary name of its own (created exclusively by mkstemp in the
-// file's folder, so that no planted name or link is followed), then renames them into place in
-// the given order. A file that exists is copied aside first; when a later rename fails, the
+// Writes every file under a temporary name of its own through the atomic write of core/
+// (created exclusively in the file's folder, so that no planted name or link is followed), then
+// renames them into place in the given order. A file that exists is copied aside first; when a later rename fails, the
 // files already renamed get their earlier text back or, where there was none, are removed.
 // Returns false with `error` set; no temporary file stays behind on any path.
 bool write_all_or_nothing(const std::filesystem::path& dir, const std::vector<OutputFile>& files,

@@ -1,14 +1,18 @@
 #include "run/fields_output.hpp"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 #include <vector>
 
+#include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
 #include "fields/fields_file.hpp"
 #include "fields/netcdf_file.hpp"
@@ -59,10 +63,18 @@ std::string prepare_fields_file(const RunOptions& opt, const std::string& input_
     const std::string path = fields_file_path(opt, result_path);
     for (const std::string& own : {input_path, log_path, result_path})
         if (same_file(path, own)) return "the fields file " + path + " would replace the run's file " + own;
-    std::error_code ec;
-    if (fs::is_directory(path, ec)) return "the fields file " + path + " is a directory";
-    fs::remove(path, ec);
-    if (ec) return "cannot remove the fields file of an earlier run " + path + ": " + ec.message();
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+        return "the fields file " + path + " exists and is not a regular file";
+    return "";
+}
+
+std::string remove_earlier_fields_file(const RunOptions& opt, const std::string& result_path) {
+    if (!opt.netcdf) return "";
+    const std::string path = fields_file_path(opt, result_path);
+    // A link at the name is removed itself, never what it points to.
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+        return "cannot remove the fields file of an earlier run " + path + ": " + std::strerror(errno);
     return "";
 }
 
@@ -87,17 +99,13 @@ void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {
 
 std::string write_fields(const Gw& gw, const FieldsRecorder& fields, const std::string& result_path) {
     const std::string path = fields_file_path(gw.opt, result_path);
-    // A complete file appears under its name or none does: written beside it, then renamed.
-    const std::string part = path + ".part" + std::to_string(static_cast<long>(getpid()));
+    // A complete file appears under its name or none does (the atomic write of core/).
     try {
-        write_fields_file(part, gw, fields, history_line());
-        std::error_code ec;
-        fs::rename(part, path, ec);
-        if (ec) throw NetcdfError(path + ": cannot rename the finished file into place: " + ec.message());
+        const std::string image = fields_file_image(path, gw, fields, history_line());
+        std::string error;
+        if (!atomic_write::write_file(path, image, error)) return "the fields file was not written: " + error;
         return {};
     } catch (const std::exception& e) {
-        std::error_code ignored;
-        fs::remove(part, ignored);
         return std::string("the fields file was not written: ") + e.what();
     }
 }

@@ -5,14 +5,15 @@
 // Whatever is still open when the object goes is closed and an unfinished result removed.
 #include <string>
 
+#include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
+#include "core/folder_lock.hpp"
 #include "core/gw.hpp"
 
 struct RunFileNames {
     std::string input = file_names::kInput;
     std::string result = file_names::kResult;
     std::string log = file_names::kLog;
-    std::string lock = file_names::kLock;  // never removed: removing a lock file races with the next run
 };
 
 class RunFolder {
@@ -50,12 +51,11 @@ public:
 
 private:
     bool fail(const std::string& what, int error);
-    void drop_temporary();
 
     Gw& gw_;
     RunFileNames names_;
-    int lock_fd_ = -1;
+    folder_lock::FolderLock lock_;
     bool result_begun_ = false;  // open_result got past the check of the result's name
-    std::string temporary_;  // name of the result while it is being written; empty otherwise
+    atomic_write::PendingFile pending_;  // the result while it is being written
     std::string why_;
 };

@@ -242,6 +242,8 @@ RunEnd close_run(Gw& gw, RunFolder& files, int code, std::string why = {}) {
         } else {
             end.code = log_error(gw, 1, kCannotWriteResult);
             end.why = reason_with_entry(files.why(), gw.error_entry, log_name);
+            // As after any failed run, the result file is left empty, not with an earlier result.
+            if (!files.empty_result()) end.why += "; " + files.why();
         }
     } else if (!files.empty_result()) {
         if (end.why.empty()) end.why = reason_of_entry(gw.error_entry, log_name);
@@ -278,6 +280,9 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         why = reason_with_entry("cannot read the parameter file " + input.why, gw.error_entry, files.names().log);
     if (code == 0) code = check_writes(gw, files, why);
     if (code != 0) return close_run(gw, files, code, why);
+    // The folder is held and the input has passed: only now does an earlier fields file go.
+    if (const std::string failure = remove_earlier_fields_file(gw.opt, files.names().result); !failure.empty())
+        std::fprintf(stderr, "varn: warning: %s\n", failure.c_str());
 
     TransportWork work;
     if ((code = prepare_transport(gw, work)) != 0) return close_run(gw, files, code);

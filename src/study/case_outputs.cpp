@@ -4,12 +4,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string_view>
 
 #include "core/file_names.hpp"
 #include "core/output_format.hpp"
+#include "study/files.hpp"
 
 namespace study {
 
@@ -22,9 +21,15 @@ constexpr std::string_view kResultLine = entry_prefix(kResultHeatLine);
 // Exit status of a child that could not change into its folder or start varn.
 constexpr int kCannotStart = 127;
 
-std::string read_whole(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+// A case file's bytes; empty when it is missing, no regular file (a FIFO, a device) or too large.
+std::string read_whole(const std::string& path) { return read_text(path); }
+
+// The result code that varn printed on its standard output, if it printed one.
+std::optional<int> printed_result(const std::string& dir) {
+    const std::string out = read_whole((std::filesystem::path(dir) / file_names::kCaseStdout).string());
+    const std::size_t at = out.rfind(kResultLine);
+    if (at == std::string::npos) return std::nullopt;
+    return std::atoi(out.c_str() + at + kResultLine.size());
 }
 
 std::string_view trim(std::string_view s) {
@@ -144,8 +149,10 @@ std::optional<double> number_of(const std::string& text) {
 
 bool case_complete(const std::string& dir) {
     const std::filesystem::path d(dir);
+    // Result 3 (the fields file could not be written) also ends the log with success: only a
+    // printed 0 makes the case complete.
     return ends_with(read_whole((d / file_names::kLog).string()), kClosingEntry) &&
-           ends_with(read_whole((d / file_names::kResult).string()), kEndLine);
+           ends_with(read_whole((d / file_names::kResult).string()), kEndLine) && printed_result(dir) == 0;
 }
 
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
@@ -189,10 +196,7 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
     std::string error_entry;
     for (const std::string_view line : log_lines)
         if (line.substr(0, 2) == "0 " && error_entry.empty()) error_entry = std::string(trim(line.substr(2)));
-    std::optional<int> printed;
-    const std::string out = read_whole((d / file_names::kCaseStdout).string());
-    if (const std::size_t at = out.rfind(kResultLine); at != std::string::npos)
-        printed = std::atoi(out.c_str() + at + kResultLine.size());
+    const std::optional<int> printed = printed_result(dir);
 
     if (case_complete(dir) && error_entry.empty() && printed.value_or(0) == 0 &&
         (!ending || (ending->exited && ending->status == 0))) {
@@ -203,6 +207,14 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
         c.result = printed.value_or(ending && ending->exited ? ending->status : 1);
         c.reason = latin1_to_utf8(error_entry);
         c.stop = stop_kind_of(error_entry);
+    } else if (printed && *printed != 0) {
+        // A run that completed its files but not the fields file (result 3) says why on its
+        // standard error.
+        c.state = CaseState::failed;
+        c.result = *printed;
+        std::string why = read_whole((d / file_names::kCaseStderr).string());
+        if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+        c.reason = why.empty() ? "varn printed result " + std::to_string(*printed) : why;
     } else if (ending) {
         c.state = CaseState::failed;
         c.result = printed.value_or(ending->exited ? ending->status : -1);

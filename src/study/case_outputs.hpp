@@ -52,7 +52,7 @@ struct CaseOutcome {
 CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& ending = std::nullopt);
 
 // True when both output files are complete (the log's success entry, the result file's end
-// line): a sweep does not run such a case again.
+// line) and varn printed result 0: a sweep does not run such a case again.
 bool case_complete(const std::string& dir);
 
 // The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through ncdump;

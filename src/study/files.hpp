@@ -6,11 +6,12 @@
 
 namespace study {
 
-// The file's bytes; empty when it cannot be read.
+// The file's bytes; empty when it cannot be read, is no regular file (a FIFO, a device) or is
+// larger than the cap for large files.
 std::string read_text(const std::string& path);
 
-// Writes `text` to `path` through a temporary file and a rename; false with `error` set when
-// any write, the close or the rename fails.
+// Writes `text` to `path` through the atomic write of core/ (a temporary file beside it and a
+// rename; a link at path is replaced); false with `error` set when any step fails.
 bool write_text(const std::string& path, const std::string& text, std::string& error);
 
 }  // namespace study

@@ -87,7 +87,7 @@ bool parse_variation(const std::string& arg, const std::vector<Variation>& earli
             return false;
         }
         if (!parse_number(text, x)) {
-            error = "--vary " + v.name + ": '" + text + "' is not a number";
+            error = "--vary " + v.name + ": '" + text + "' is not a decimal number";
             return false;
         }
         if (known->integer && (x != std::floor(x) || std::fabs(x) > 2147483647.0 ||
@@ -114,8 +114,32 @@ bool parse_jobs(const std::string& text, int& jobs) {
 
 }  // namespace
 
+bool decimal_number(const std::string& text) {
+    // [+-] digits [. digits] [(e|E) [+-] digits], with at least one digit before the exponent:
+    // what the parameter file holds, so that no hexadecimal, inf or nan reaches a case file.
+    std::size_t i = 0;
+    const auto digits = [&] {
+        const std::size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+        return i - from;
+    };
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::size_t mantissa = digits();
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == text.size();
+}
+
 bool parse_number(const std::string& text, double& v) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
+    if (!decimal_number(text)) return false;
     char* end = nullptr;
     errno = 0;
     v = std::strtod(text.c_str(), &end);
@@ -241,6 +265,16 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
     if (out.command == Command::sweep && out.vary.empty()) {
         error = "sweep needs at least one --vary NAME=V1,V2,...";
         return false;
+    }
+    // The product of the list lengths, stopped before it can pass the bound (or overflow).
+    std::size_t cases = 1;
+    for (const Variation& v : out.vary) {
+        if (v.values.size() > kMaxCases / cases) {
+            error = "the --vary lists make more than " + std::to_string(kMaxCases) +
+                    " cases; split the study or shorten the lists";
+            return false;
+        }
+        cases *= v.values.size();
     }
     if (out.command == Command::design && !have_target) {
         error = "design needs --target-length D (metres)";

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "core/file_names.hpp"
+#include "core/folder_lock.hpp"
 #include "study/case_outputs.hpp"
 #include "study/case_plan.hpp"
 #include "study/csv.hpp"
@@ -50,10 +51,34 @@ bool load_base(const std::string& path, ParameterText& base, std::string& error)
     return true;
 }
 
+// Refuses a case folder that is a symbolic link or no folder, or that holds one of the case's
+// files as anything but a regular file: a sweep would otherwise write into another folder
+// through the link, or hang on a FIFO.
+bool case_folder_sound(const fs::path& dir, std::string& error) {
+    struct stat st {};
+    if (::lstat(dir.c_str(), &st) != 0) return true;
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode)) {
+        error = dir.string() + " is " + (S_ISLNK(st.st_mode) ? "a symbolic link" : "not a folder") +
+                "; a case folder must be a folder of its own (remove it to run the case)";
+        return false;
+    }
+    std::vector<const char*> names{file_names::kInput};
+    names.insert(names.end(), std::begin(kCaseOutputs), std::end(kCaseOutputs));
+    for (const char* name : names) {
+        const fs::path file = dir / name;
+        if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+            error = file.string() + " is not a regular file; remove it to run the case";
+            return false;
+        }
+    }
+    return true;
+}
+
 // Lays out a case folder with its parameter file. A folder that already holds exactly this
 // file keeps its outputs (a resumed study); otherwise old outputs are removed first, so that
 // they are never taken for the outputs of the new file.
 bool prepare_case(const fs::path& dir, const std::string& text, std::string& error) {
+    if (!case_folder_sound(dir, error)) return false;
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -64,6 +89,19 @@ bool prepare_case(const fs::path& dir, const std::string& text, std::string& err
     if (fs::exists(input, ec) && read_text(input.string()) == text) return true;
     for (const char* name : kCaseOutputs) fs::remove(dir / name, ec);
     return write_text(input.string(), text, error);
+}
+
+// Takes the study folder's lock for the whole command: a second varn-study in the same folder
+// would mix its cases and its summary with this one's.
+bool lock_study_folder(const fs::path& dir, folder_lock::FolderLock& lock) {
+    std::string why;
+    if (lock.acquire(dir.string(), why)) return true;
+    if (lock.busy())
+        std::fprintf(stderr, "varn-study: another varn-study is working in %s (it holds %s); nothing was changed\n",
+                     dir.c_str(), (dir / folder_lock::kLockName).c_str());
+    else
+        std::fprintf(stderr, "varn-study: %s\n", why.c_str());
+    return false;
 }
 
 // Builds summary.csv and study.html from the rows.
@@ -78,6 +116,16 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
     std::fprintf(stderr, "varn-study: wrote %s and %s\n", (dir / file_names::kSummary).c_str(),
                  (dir / file_names::kStudyPage).c_str());
     return true;
+}
+
+// A sweep or design search ended by SIGTERM or SIGINT, after its running cases were stopped
+// and waited for: the shell's status of a process ended by that signal.
+int stopped_by(int sig) {
+    std::fprintf(stderr,
+                 "varn-study: stopped by signal %d; the running cases were stopped and waited for, no summary was "
+                 "written; run the same command again to resume\n",
+                 sig);
+    return 128 + sig;
 }
 
 std::string varn_or_complain() {
@@ -128,6 +176,8 @@ int run_sweep(const StudyArgs& args) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return bad_input("cannot create the study folder " + dir.string() + ": " + ec.message());
+    folder_lock::FolderLock lock;
+    if (!lock_study_folder(dir, lock)) return kSomeFailed;
     std::vector<std::string> dirs;
     for (const Case& c : plan.cases) {
         const fs::path case_dir = dir / c.name;
@@ -139,6 +189,7 @@ int run_sweep(const StudyArgs& args) {
 
     const int jobs = args.jobs > 0 ? args.jobs : default_jobs();
     const PoolReport pool = run_cases(varn, dirs, jobs, true);
+    if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     std::vector<CaseRow> rows;
     int failed = 0;
     for (std::size_t i = 0; i < plan.cases.size(); ++i) {
@@ -163,6 +214,8 @@ int run_collect(const StudyArgs& args) {
     CasePlan plan;
     std::string error;
     if (!read_plan(dir.string(), plan, error)) return bad_input(error);
+    folder_lock::FolderLock lock;
+    if (!lock_study_folder(dir, lock)) return kSomeFailed;
     std::vector<CaseRow> rows;
     std::vector<std::string> missing;
     for (const Case& c : plan.cases) {
@@ -189,6 +242,8 @@ int run_design(const StudyArgs& args) {
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return bad_input("cannot create the design folder " + dir.string() + ": " + ec.message());
+    folder_lock::FolderLock lock;
+    if (!lock_study_folder(dir, lock)) return kSomeFailed;
 
     const std::string name = args.scale_temperature ? "temperature_factor" : "rate_factor";
     std::string csv = csv_row({"run", name, "result", "Lmax", "status", "seconds", "reason"});
@@ -240,6 +295,7 @@ int run_design(const StudyArgs& args) {
         return t;
     };
     const DesignAnswer answer = design_search(run);
+    if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     if (!write_text((dir / file_names::kDesign).string(), csv, error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
@@ -280,10 +336,14 @@ int study_main(int argc, const char* const* argv) {
         case Command::help:
             std::fputs(kStudyUsage, stdout);
             return kAllWell;
-        case Command::sweep:
+        case Command::sweep: {
+            const StopSignals passed_on;
             return run_sweep(args);
-        case Command::design:
+        }
+        case Command::design: {
+            const StopSignals passed_on;
             return run_design(args);
+        }
         case Command::collect:
             return run_collect(args);
     }

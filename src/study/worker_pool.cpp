@@ -1,5 +1,6 @@
 #include "study/worker_pool.hpp"
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -20,7 +21,28 @@ constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 bool failed(const Ending& e) { return !e.exited || e.status != 0; }
 
+volatile sig_atomic_t g_stop_signal = 0;
+
+extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
+
+struct sigaction g_earlier[2];
+constexpr int kStopSignals[2] = {SIGTERM, SIGINT};
+
 }  // namespace
+
+StopSignals::StopSignals() {
+    g_stop_signal = 0;
+    struct sigaction act {};
+    act.sa_handler = note_stop_signal;
+    sigemptyset(&act.sa_mask);
+    for (int k = 0; k < 2; ++k) ::sigaction(kStopSignals[k], &act, &g_earlier[k]);
+}
+
+StopSignals::~StopSignals() {
+    for (int k = 0; k < 2; ++k) ::sigaction(kStopSignals[k], &g_earlier[k], nullptr);
+}
+
+int caught_stop_signal() { return g_stop_signal; }
 
 int default_jobs() {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -48,7 +70,14 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& di
     };
     std::vector<Running> running;
     std::size_t next = 0;
+    bool passed_on = false;
     while (next < todo.size() || !running.empty()) {
+        if (const int sig = g_stop_signal; sig != 0 && !passed_on) {
+            // Stopped: the running cases get the same signal and are waited for; no more start.
+            for (const Running& r : running) ::kill(r.pid, sig);
+            passed_on = true;
+            next = todo.size();
+        }
         while (static_cast<int>(running.size()) < jobs && next < todo.size()) {
             const std::size_t i = todo[next++];
             // A case that runs again starts without the outputs of an earlier, unfinished run, so

@@ -16,7 +16,21 @@ struct PoolReport {
     int ran = 0;
 };
 
-// `progress` draws the bar on standard error.
+// While it lives, SIGTERM and SIGINT do not end varn-study: run_cases passes them on to the
+// cases that run, starts no more and waits for the running ones, so that no case goes on
+// writing after the study has ended. The earlier handlers come back when it goes.
+class StopSignals {
+public:
+    StopSignals();
+    ~StopSignals();
+    StopSignals(const StopSignals&) = delete;
+    StopSignals& operator=(const StopSignals&) = delete;
+};
+
+// The stop signal caught since the last StopSignals began; 0 when none.
+int caught_stop_signal();
+
+// `progress` draws the bar on standard error. After a caught stop signal no case is started.
 PoolReport run_cases(const std::string& varn, const std::vector<std::string>& dirs, int jobs, bool progress);
 
 // Number of cores this process may use, at least 1.

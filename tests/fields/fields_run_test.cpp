@@ -1,5 +1,9 @@
 // varn --netcdf as a user runs it: the fields file read back through the library against the
 // result file's text and the log, the file seen by ncdump, and the run's own files unchanged.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -219,10 +223,47 @@ TEST(fields_run, a_name_of_the_runs_own_files_is_refused_before_anything_is_writ
     }
 }
 
-TEST(fields_run, a_failed_run_leaves_no_fields_file_of_an_earlier_run) {
-    CaseRun r;
-    testsupport::write_file(r.dir / "varn_fields.nc", "from an earlier run");
-    run_case(r, "too short\n", "--netcdf");
-    EXPECT_EQ(r.process.exit_status, 1);
-    EXPECT_FALSE(std::filesystem::exists(r.dir / "varn_fields.nc"));
+TEST(fields_run, an_earlier_fields_file_goes_only_once_the_folder_is_held_and_the_input_has_passed) {
+    // A porosity of 0.0005 sends the 1 K anomaly beyond 10 km: the run stops after its input passed.
+    std::string far_plume = read_file(VARN_TEST_CASES "/robust/small.txt");
+    const auto set_line = [](std::string text, int line, const std::string& value) {
+        std::size_t at = 0;
+        for (int n = 1; n < line; ++n) at = text.find('\n', at) + 1;
+        const std::size_t end = text.find_first_of(" \t\n", at);
+        return text.replace(at, end - at, value);
+    };
+    far_plume = set_line(far_plume, 11, "0.0005");
+    for (int line = 30; line <= 33; ++line) far_plume = set_line(far_plume, line, "-90");
+    const struct {
+        const char* name;
+        std::string input;
+        bool hold_the_folder;
+        int exit_status;
+        bool kept;
+    } cases[] = {
+        {"input refused", "too short\n", false, 1, true},
+        {"folder held by another run", read_file(kSmallCase), true, 1, true},
+        {"stopped after the input passed", far_plume, false, 1, false},
+        {"complete run", read_file(kSmallCase), false, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaseRun r;
+        testsupport::write_file(r.dir / "thesis.docx", "a document of its own");
+        int lock = -1;
+        if (c.hold_the_folder) {
+            lock = ::open((r.dir / ".varn.lock").c_str(), O_RDWR | O_CREAT, 0644);
+            ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+        }
+        run_case(r, c.input, "--netcdf=thesis.docx");
+        if (lock >= 0) ::close(lock);
+        EXPECT_EQ(r.process.exit_status, c.exit_status) << r.process.err;
+        if (c.kept) {
+            EXPECT_EQ(read_file(r.dir / "thesis.docx"), "a document of its own");
+        } else if (c.exit_status == 0) {
+            EXPECT_EQ(read_file(r.dir / "thesis.docx").substr(1, 3), "HDF");
+        } else {
+            EXPECT_FALSE(std::filesystem::exists(r.dir / "thesis.docx"));
+        }
+    }
 }

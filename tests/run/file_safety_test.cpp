@@ -145,12 +145,16 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
          "varn: cannot read the parameter file varn_input.txt: a device, not a regular file - log.txt: \"CANNOT OPEN "
          "INPUT FILE\"\n",
          "empty"},
-        {"log on a full disk",
+        // 1 KiB cuts the log (about 2 KiB) before the result file takes its first line.
+        {"file-size limit cuts the log", [](const fs::path& d) { put_input(d, small()); }, 1024, 1, "",
+         "varn: cannot write log.txt: File too large\n", "empty"},
+        // The log is written where it stands: a link at its name is replaced, never written through.
+        {"log name linked to a full disk",
          [](const fs::path& d) {
              put_input(d, small());
              fs::create_symlink("/dev/full", d / "log.txt");
          },
-         RLIM_INFINITY, 1, "", "varn: cannot write log.txt: No space left on device\n", "empty"},
+         RLIM_INFINITY, 0, kSuccess, "", "complete"},
         // The result is written under a temporary name and renamed: a link at its name is
         // replaced, never written through.
         {"result name linked to a full disk",
@@ -200,6 +204,7 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
         for (const char* bad : {"nan", "inf"}) EXPECT_EQ(r.err.find(bad), std::string::npos) << bad;
 
         if (!c.log_end.empty()) {
+            ASSERT_TRUE(fs::is_regular_file(fs::symlink_status(dir / "log.txt")));
             const std::string log = read_file(dir / "log.txt");
             EXPECT_TRUE(log.ends_with(c.log_end)) << log.substr(log.size() > 300 ? log.size() - 300 : 0);
             EXPECT_EQ(count_of(log, "\n0 "), c.exit_status == 0 ? 0 : 1);

@@ -96,6 +96,30 @@ TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
     EXPECT_EQ(runs[0][1], "rate_factor");
 }
 
+namespace {
+
+// "1,2,...,n" as a --vary list.
+std::string values(int n) {
+    std::string list;
+    for (int i = 1; i <= n; ++i) {
+        if (i > 1) list += ',';
+        list += std::to_string(i);
+    }
+    return list;
+}
+
+std::vector<std::string> sixteen_by_sixteen() {
+    std::vector<std::string> args{"sweep", kBase};
+    for (const char* name : {"year", "step", "nc_y", "Gdz", "BCST", "ne", "cvs", "cvw", "lamb_A", "lamb_H", "lamb_W",
+                             "alfa", "H", "A", "nst", "kf"}) {
+        args.push_back("--vary");
+        args.push_back(std::string(name) + "=" + values(16));
+    }
+    return args;
+}
+
+}  // namespace
+
 TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_case_runs) {
     ScratchDir dir;
     testsupport::write_file(dir / "short.txt", "a\nb\nc\nd\n2\n4\n");
@@ -107,8 +131,15 @@ TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_
         {{"stir", kBase}, "unknown command"},
         {{"sweep", kBase, "--vary", "porosity=0.1,0.2"}, "unknown name 'porosity'"},
         {{"sweep", kBase, "--vary", "mon=4,12"}, "mon cannot vary"},
-        {{"sweep", kBase, "--vary", "kf=0.001,fast"}, "'fast' is not a number"},
-        {{"sweep", kBase, "--vary", "kf=0.001,1e999"}, "'1e999' is not a number"},
+        {{"sweep", kBase, "--vary", "kf=0.001,fast"}, "'fast' is not a decimal number"},
+        {{"sweep", kBase, "--vary", "kf=0.001,1e999"}, "'1e999' is not a decimal number"},
+        {{"sweep", kBase, "--vary", "step=20,0x14"}, "'0x14' is not a decimal number"},
+        {{"sweep", kBase, "--vary", "kf=0.001,inf"}, "'inf' is not a decimal number"},
+        {{"sweep", kBase, "--vary", "kf=nan"}, "'nan' is not a decimal number"},
+        {{"sweep", kBase, "--vary", "kf=.e5"}, "'.e5' is not a decimal number"},
+        // 400 × 400 cases, and 16 lists of 16 values, whose product 2^64 wraps to 0 in 64 bits.
+        {{"sweep", kBase, "--vary", "kf=" + values(400), "--vary", "j=" + values(400)}, "more than 100000 cases"},
+        {sixteen_by_sixteen(), "more than 100000 cases"},
         {{"sweep", kBase, "--vary", "kf="}, "empty list"},
         {{"sweep", kBase, "--vary", "kf=0.001,,0.002"}, "empty value"},
         {{"sweep", kBase, "--vary", "kf"}, "NAME=V1,V2"},
