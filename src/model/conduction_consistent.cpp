@@ -75,10 +75,19 @@ void consistent_factors(const Gw& gw, ConsistentWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double* dx = step_widths(gw, gw.istep);
-    // A column of 0.01 m or less (the border columns have width 0) is closed sideways.
+    // A column of 0.01 m or less (the border columns have width 0) is closed sideways, and so is
+    // one that lies for the most part on top of its downstream neighbour: the last column of the
+    // upstream chain of a weak well, whose water moves downstream over the first column of the
+    // downstream chain. It is not part of the section along x.
+    const double* xs = step_centres(gw, gw.istep);
     for (int c = 0; c <= ncol + 1; ++c) {
         const double w = std::fabs(dx[c]);
-        work.inv_w[sz(c)] = w > varn::kMinPairWidth ? 1.0 / w : 0.0;
+        bool open = w > varn::kMinPairWidth;
+        if (open && c >= 1 && c < ncol) {
+            const double overlap = (xs[c] + 0.5 * w) - (xs[c + 1] - 0.5 * std::fabs(dx[c + 1]));
+            open = overlap <= 0.5 * w;
+        }
+        work.inv_w[sz(c)] = open ? 1.0 / w : 0.0;
     }
     for (int c = 1; c <= ncol + 1; ++c) {
         const bool open = work.inv_w[sz(c - 1)] > 0.0 && work.inv_w[sz(c)] > 0.0;

@@ -109,6 +109,13 @@ void BoundaryWatch::accepted(double h) {
     expect_start_ = true;
 }
 
+int upstream_reach(const Gw& gw, int s) {
+    const double* dx = step_widths(gw, s);
+    int c = gw.ncol_up;
+    while (c >= 1 && dx[c] < 0.0) --c;
+    return c + 1;
+}
+
 double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref) {
     const double* dx = step_widths(gw, s_layout);
     double total = 0.0;
@@ -173,8 +180,9 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
             // The well's water enters the columns next to it on both sides.
             const SweepTerms down = sweep(ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); },
                                           teb - tg, water_dz);
-            const SweepTerms upst = sweep(up, [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); },
-                                          teb - tg, water_dz);
+            const SweepTerms upst = sweep(up + 1 - upstream_reach(gw, s),
+                                          [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); }, teb - tg,
+                                          water_dz);
             b.running.well += down.entering + upst.entering;
             b.running.ends += down.leaving + upst.leaving;
             b.running.lateral += down.widening + upst.widening;

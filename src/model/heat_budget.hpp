@@ -91,6 +91,11 @@ struct HeatBudget {
     std::vector<double> cap;         // C(k), k = 0..nz+1
 };
 
+// First column of the upstream chain of step s from which on (up to ncol_up) every column's
+// water moves upstream; ncol_up + 1 when the column next to the well does not. In the
+// consistent form only these columns take the well's water upstream.
+int upstream_reach(const Gw& gw, int s);
+
 // Stored heat of the field: the columns with the widths of layout step s_layout, against the
 // undisturbed temperature of step s_ref (J/m).
 double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref);

@@ -287,11 +287,13 @@ void advective_shift(Gw& gw, int im) {
         double* row = gw.temp_xz.row(k);
         if (pumping && consistent) {
             // Away from the well on both sides; the columns next to it take the well's water.
+            // Upstream only the columns whose water does move upstream take part.
             const double teb = gw.TEB[sz(im)];
+            const int reach = upstream_reach(gw, gw.istep);
             for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
             if (up + 1 <= ncol) row[up + 1] = (water * teb + solid * row[up + 1]) / cv;
-            for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
-            if (up >= 1) row[up] = (water * teb + solid * row[up]) / cv;
+            for (int c = reach; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
+            if (reach <= up) row[up] = (water * teb + solid * row[up]) / cv;
         } else if (pumping) {
             // Away from the well on both sides; the two well columns keep the well's water.
             for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;

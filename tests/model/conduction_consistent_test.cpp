@@ -36,7 +36,14 @@ struct Section {
         gw.dx_step = alloc_grid(3, 1);
         for (int k = 0; k <= 3; ++k)
             for (int c = 1; c <= 3; ++c) gw.diff_xz(c, k) = k == 3 ? 0.0 : (k <= 1 ? 1.0 : 0.5);
-        for (int c = 1; c <= 3; ++c) gw.dx_step(c, 1) = widths[static_cast<std::size_t>(c - 1)];
+        // Columns side by side along x.
+        gw.x_step = alloc_grid(3, 1);
+        double x = 0.0;
+        for (int c = 1; c <= 3; ++c) {
+            gw.dx_step(c, 1) = widths[static_cast<std::size_t>(c - 1)];
+            gw.x_step(c, 1) = x + 0.5 * std::fabs(gw.dx_step(c, 1));
+            x += std::fabs(gw.dx_step(c, 1));
+        }
         gw.dz = dz;
         gw.T_BC_now = 0.0;
         refresh();
@@ -95,6 +102,19 @@ TEST(rhs_section_consistent, a_face_stiffer_than_the_smallest_step_is_closed) {
     s.gw.DT_MIN = 1.0;
     s.refresh();
     EXPECT_DOUBLE_EQ(s.rhs()[6], closed_layer2);
+}
+
+TEST(rhs_section_consistent, a_column_lying_on_its_downstream_neighbour_is_closed_sideways) {
+    // Column 1 moved on top of column 2 (as the last upstream column of a weak well does).
+    Section s({2.0, 2.0, 2.0});
+    const auto apart = s.rhs();
+    s.gw.x_step(1, 1) = s.gw.x_step(2, 1) - 0.1;
+    s.refresh();
+    const auto d = s.rhs();
+    EXPECT_DOUBLE_EQ(d[1], (2.0 * 2.0 / 0.5 * (0.0 - 1.0) + 4.0 * (2.0 - 1.0)) / (2.0 * 0.5));
+    EXPECT_NE(d[1], apart[1]);
+    // Column 2 still exchanges with column 3.
+    EXPECT_NE(d[3], (2.0 * 2.0 / 0.5 * (0.0 - 5.0) + 4.0 * (7.0 - 5.0)) / (2.0 * 0.5));
 }
 
 TEST(rhs_section_consistent, conserves_heat_between_cells_of_unequal_size_and_heat_capacity) {

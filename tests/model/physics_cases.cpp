@@ -127,6 +127,41 @@ std::vector<WavePoint> wave_response(const Gw& gw) {
     return out;
 }
 
+double two_layer_amplitude(double z, double a, double lam1, double c1, double lam2, double c2) {
+    using cplx = std::complex<double>;
+    const double omega = 2.0 * kPi / kYear;
+    const cplx k1 = std::sqrt(cplx(0, omega * c1 / lam1));
+    const cplx k2 = std::sqrt(cplx(0, omega * c2 / lam2));
+    // Rows: θ(0) = 1; θ continuous at a; λ·θ' continuous at a. Unknowns p, q, r.
+    cplx m[3][4] = {{1.0, 1.0, 0.0, 1.0},
+                    {std::exp(k1 * a), std::exp(-k1 * a), -1.0, 0.0},
+                    {lam1 * k1 * std::exp(k1 * a), -lam1 * k1 * std::exp(-k1 * a), lam2 * k2, 0.0}};
+    // Gaussian elimination with partial pivoting.
+    for (int col = 0; col < 3; ++col) {
+        int pivot = col;
+        for (int r = col + 1; r < 3; ++r)
+            if (std::abs(m[r][col]) > std::abs(m[pivot][col])) pivot = r;
+        for (int c = 0; c < 4; ++c) std::swap(m[col][c], m[pivot][c]);
+        for (int r = 0; r < 3; ++r) {
+            if (r == col) continue;
+            const cplx f = m[r][col] / m[col][col];
+            for (int c = col; c < 4; ++c) m[r][c] -= f * m[col][c];
+        }
+    }
+    const cplx p = m[0][3] / m[0][0], q = m[1][3] / m[1][1], r = m[2][3] / m[2][2];
+    const cplx theta = z <= a ? p * std::exp(k1 * z) + q * std::exp(-k1 * z) : r * std::exp(-k2 * (z - a));
+    return std::abs(theta);
+}
+
+double amplitude_at(const std::vector<WavePoint>& points, double z) {
+    for (std::size_t i = 1; i < points.size(); ++i)
+        if (points[i - 1].z <= z && z <= points[i].z) {
+            const double f = (z - points[i - 1].z) / (points[i].z - points[i - 1].z);
+            return points[i - 1].amplitude + f * (points[i].amplitude - points[i - 1].amplitude);
+        }
+    return 0.0;
+}
+
 WaveError wave_error(const std::vector<WavePoint>& points, double d, double z_lo, double z_hi) {
     WaveError e;
     for (const WavePoint& p : points) {

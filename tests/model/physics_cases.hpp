@@ -81,6 +81,17 @@ struct WaveError {
 };
 WaveError wave_error(const std::vector<WavePoint>& points, double d, double z_lo, double z_hi);
 
+// Amplitude ratio of the annual wave at depth z (m) below a surface layer of thickness a
+// (conductivity lam1, heat capacity c1) over a half-space (lam2, c2), temperature and heat flux
+// λ·∂T/∂z continuous at z = a. Source: the periodic solution T = Re(θ(z)·exp(iωt)) of the heat
+// equation in each layer (Carslaw & Jaeger 1959, sec. 2.6), θ = p·exp(k1·z) + q·exp(−k1·z)
+// above and r·exp(−k2·(z − a)) below, k = √(iω·C/λ); θ(0) = 1 and the two interface conditions
+// make a 3×3 complex linear system for p, q, r.
+double two_layer_amplitude(double z, double a, double lam1, double c1, double lam2, double c2);
+
+// The model's amplitude ratio at depth z, interpolated linearly between the two nearest layers.
+double amplitude_at(const std::vector<WavePoint>& points, double z);
+
 // ---- Transport runs -------------------------------------------------------------------
 
 // Runs the transport of the record for year + 1 years as the driver does. Returns the 1 K
