@@ -28,5 +28,12 @@ inline constexpr char kStudyPage[] = "study.html";
 inline constexpr char kJobs[] = "jobs.txt";
 inline constexpr char kSlurmScript[] = "slurm_array.sh";
 inline constexpr char kDesign[] = "design.csv";
+// A sampled study: how its cases were drawn, its quantiles, the exceedance contours on the map.
+inline constexpr char kSampleRecord[] = "sample.txt";
+inline constexpr char kQuantiles[] = "quantiles.csv";
+inline constexpr char kExceedanceContours[] = "exceedance_contours.geojson";
+// A Slurm task's own standard output and error, in its case folder.
+inline constexpr char kTaskStdout[] = "slurm_stdout.txt";
+inline constexpr char kTaskStderr[] = "slurm_stderr.txt";
 
 }  // namespace file_names

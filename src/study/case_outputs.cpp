@@ -1,6 +1,7 @@
 #include "study/case_outputs.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -137,7 +138,57 @@ void read_result_figures(const std::vector<std::string_view>& lines, CaseFigures
     outline.half_width = std::move(widest);
 }
 
+// ncdump's text of some variables of a fields file; false without the file or ncdump.
+bool dump_fields(const std::string& fields_path, const std::string& variables, std::string& dump) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(fields_path, ec) &&
+           capture_output("ncdump", {"-v", variables, fields_path}, dump);
+}
+
+// The values of a variable in the data section of ncdump's text: "name = v1, v2, ... ;" (a fill
+// value prints as "_"), as written.
+std::vector<std::string> variable_data(const std::string& dump, const std::string& name) {
+    std::vector<std::string> values;
+    const std::size_t data = dump.find("\ndata:");
+    if (data == std::string::npos) return values;
+    // The name at the start of a line, after blanks.
+    const std::string head = name + " =";
+    std::size_t at = dump.find(head, data);
+    for (; at != std::string::npos; at = dump.find(head, at + 1)) {
+        std::size_t b = at;
+        while (b > 0 && (dump[b - 1] == ' ' || dump[b - 1] == '\t')) --b;
+        if (b > 0 && dump[b - 1] == '\n') break;
+    }
+    const std::size_t stop = at == std::string::npos ? at : dump.find(';', at);
+    if (at == std::string::npos || stop == std::string::npos) return values;
+    const std::string list = dump.substr(at + head.size(), stop - at - head.size());
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.pop_back();
+        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.erase(0, 1);
+        values.push_back(item);
+        if (comma == std::string::npos) return values;
+        start = comma + 1;
+    }
+}
+
 }  // namespace
+
+std::optional<double> fields_extent(const std::string& fields_path, double threshold, bool mean) {
+    std::string dump;
+    if (!dump_fields(fields_path, "threshold,anomaly_extent,anomaly_extent_mean", dump)) return std::nullopt;
+    const std::vector<std::string> thresholds = variable_data(dump, "threshold");
+    const std::vector<std::string> extents = variable_data(dump, mean ? "anomaly_extent_mean" : "anomaly_extent");
+    if (thresholds.size() != extents.size()) return std::nullopt;
+    for (std::size_t i = 0; i < thresholds.size(); ++i) {
+        const auto t = number_of(thresholds[i]);
+        // ncdump prints doubles with enough digits to read back; compare to a relative hair.
+        if (t && std::fabs(*t - threshold) <= 1e-12 * std::max(1.0, threshold)) return number_of(extents[i]);
+    }
+    return std::nullopt;
+}
 
 std::optional<double> number_of(const std::string& text) {
     if (text.empty()) return std::nullopt;
@@ -156,29 +207,13 @@ bool case_complete(const std::string& dir) {
 }
 
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(fields_path, ec)) return;
     std::string dump;
-    if (!capture_output("ncdump", {"-v", "anomaly_extent", fields_path}, dump)) return;
-    // The data section holds "anomaly_extent = v1, v2, v3, v4 ;" (a fill value prints as "_").
-    const std::size_t data = dump.find("\ndata:");
-    if (data == std::string::npos) return;
-    const std::size_t at = dump.find("anomaly_extent =", data);
-    const std::size_t stop = dump.find(';', at);
-    if (at == std::string::npos || stop == std::string::npos) return;
-    std::vector<std::string> values;
-    std::string list = dump.substr(at + 16, stop - at - 16);
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', start);
-        std::string item(trim(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start)));
-        while (!item.empty() && (item.back() == '\n' || item.back() == ' ')) item.pop_back();
-        while (!item.empty() && (item.front() == '\n' || item.front() == ' ')) item.erase(0, 1);
-        // Negative values are the file's codes for an extent that could not be determined.
+    if (!dump_fields(fields_path, "anomaly_extent", dump)) return;
+    std::vector<std::string> values = variable_data(dump, "anomaly_extent");
+    // Negative values are the file's codes for an extent that could not be determined.
+    for (std::string& item : values) {
         const auto v = number_of(item);
-        values.push_back(v && *v >= 0.0 ? item : "");
-        if (comma == std::string::npos) break;
-        start = comma + 1;
+        if (!v || *v < 0.0) item.clear();
     }
     // The cases ask for the thresholds 1, 2, 3 and 6 K, in this order.
     if (values.size() != 4) return;

@@ -61,6 +61,12 @@ bool case_complete(const std::string& dir);
 // reaches the end of the model).
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
 
+// The extents at `threshold` K from the fields file as varn stored them, with their codes (-1:
+// no column reaches the threshold; other negative values: the anomaly reaches the end of the
+// model): `mean` picks the filter-layer mean. nullopt when the file, ncdump or the threshold is
+// not there.
+std::optional<double> fields_extent(const std::string& fields_path, double threshold, bool mean);
+
 // The number in `text` as a double; nullopt for an empty or non-numeric text.
 std::optional<double> number_of(const std::string& text);
 }  // namespace study

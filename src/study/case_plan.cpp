@@ -10,6 +10,12 @@
 
 namespace study {
 
+std::string case_name(std::size_t index, std::size_t total) {
+    const std::size_t width = std::max<std::size_t>(4, std::to_string(total).size());
+    const std::string number = std::to_string(index + 1);
+    return "case_" + std::string(width - std::min(number.size(), width), '0') + number;
+}
+
 CasePlan make_plan(const std::vector<Variation>& vary) {
     CasePlan plan;
     std::size_t total = 1;
@@ -17,11 +23,9 @@ CasePlan make_plan(const std::vector<Variation>& vary) {
         plan.names.push_back(v.name);
         total *= v.values.size();
     }
-    const std::size_t width = std::max<std::size_t>(4, std::to_string(total).size());
     for (std::size_t n = 0; n < total; ++n) {
         Case c;
-        const std::string number = std::to_string(n + 1);
-        c.name = "case_" + std::string(width - std::min(number.size(), width), '0') + number;
+        c.name = case_name(n, total);
         // Mixed-radix digits of n, the last name the fastest.
         std::size_t rest = n;
         c.values.resize(vary.size());

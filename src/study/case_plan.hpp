@@ -24,6 +24,10 @@ struct CasePlan {
 // The cross product; folders are named case_0001, case_0002, ... in that order.
 CasePlan make_plan(const std::vector<Variation>& vary);
 
+// The folder of case `index` (from 0) of `total`: case_ and the number from 1, with at least
+// four digits and as many as the largest number needs.
+std::string case_name(std::size_t index, std::size_t total);
+
 // A case's settings for apply_settings.
 std::vector<Setting> settings_of(const CasePlan& plan, const Case& c);
 

@@ -1,6 +1,18 @@
 #include "study/csv.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 namespace study {
+
+std::string number_text(double v) {
+    char buf[40];
+    for (int digits = 6; digits <= 17; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strtod(buf, nullptr) == v) break;
+    }
+    return buf;
+}
 
 std::string csv_field(const std::string& text) {
     if (text.find_first_of(",\"\r\n") == std::string::npos) return text;

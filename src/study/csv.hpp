@@ -9,6 +9,9 @@ namespace study {
 std::string csv_field(const std::string& text);
 std::string csv_row(const std::vector<std::string>& fields);
 
+// The shortest decimal text (6 to 17 significant digits) that reads back as `v`.
+std::string number_text(double v);
+
 // Splits a text written by csv_row back into rows of fields.
 std::vector<std::vector<std::string>> parse_csv(const std::string& text);
 

@@ -1,8 +1,15 @@
 #pragma once
 // The design search: the largest factor on the monthly rates (or temperature changes) for which
-// the 1 K extent Lmax stays at or below a target. It assumes that the extent grows with the
-// factor, brackets the answer by doubling or halving from 1, bisects the bracket until it is
-// narrower than 1 % of the factor, and checks the assumption on every run it made.
+// the chosen extent stays at or below its target (and the width below its own, when given).
+//
+// The factors tried lie on one fixed ladder, 2^(k/128) rounded to six significant digits for
+// whole k from -1280 to 1280 (1/1024 to 1024, steps of 0.54 %), and the answer is the largest
+// rung that meets the targets. The search assumes that the figures grow with the factor: it
+// brackets the answer by doubling or halving from 1 and then narrows the bracket to two
+// neighbouring rungs. With N runs at a time it splits the bracket into N + 1 parts per round
+// instead of two; each round's factors follow from the runs before it, never from the order in
+// which runs finish, and where the assumption holds every N gives the same rung. The
+// assumption is checked on every run made.
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,8 +21,9 @@ namespace study {
 struct Trial {
     double factor = 0.0;
     bool ran = false;      // the run completed or ended for a reason the search understands
-    double extent = 0.0;   // Lmax, m; 0 without a 1 K anomaly, +inf beyond the model section
-    bool meets = false;    // extent <= target
+    double extent = 0.0;   // the limited extent, m; 0 without an anomaly, +inf beyond the model section
+    double width = 0.0;    // the widest 1 K anomaly across the flow, m (0 when no width is limited)
+    bool meets = false;    // within every target
     std::string why;       // why the run cannot be used (ran == false)
 };
 
@@ -23,20 +31,25 @@ struct DesignAnswer {
     std::optional<double> factor;      // the largest factor that meets the target
     std::vector<Trial> trials;         // every run, in the order made
     std::string problem;               // why there is no answer
-    std::vector<std::string> violations;  // pairs of runs where the extent fell as the factor grew
+    std::vector<std::string> violations;  // pairs of runs where a figure fell as the factor grew
 };
 
-// Bracketing stops at these factors.
-inline constexpr double kLargestFactor = 1024.0;
-inline constexpr double kSmallestFactor = 1.0 / 1024.0;
-// The bracket is narrower than this share of the factor when the search stops.
-inline constexpr double kFactorTolerance = 0.01;
+// Rungs per doubling of the factor, and the ends of the ladder.
+inline constexpr int kRungsPerDoubling = 128;
+inline constexpr int kTopRung = 10 * kRungsPerDoubling;  // factor 1024
 
-// `run` makes one run at a factor; factors are rounded to six significant digits, so that the
-// factor printed is the factor run.
+// The factor of rung k, rounded to six significant digits (so that the factor printed is the
+// factor run), computed with the same bits on every machine.
+double rung_factor(int k);
+
+// `run` makes the runs at the factors given (at once, if it can) and returns their trials in
+// the same order; `jobs` is how many factors each round asks for.
+using BatchRun = std::function<std::vector<Trial>(const std::vector<double>&)>;
+DesignAnswer design_search(const BatchRun& run, int jobs);
+// One run at a time.
 DesignAnswer design_search(const std::function<Trial(double)>& run);
 
-// Six significant digits, as the search forms its factors.
+// Six significant digits, as the ladder's factors are written.
 std::string factor_text(double f);
 
 }  // namespace study

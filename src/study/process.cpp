@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,6 +43,11 @@ std::string find_varn() {
         const std::string beside = (self.parent_path() / "varn").string();
         if (executable(beside)) return beside;
     }
+    return find_on_path("varn");
+}
+
+std::string find_on_path(const std::string& name) {
+    std::error_code ec;
     const char* path = std::getenv("PATH");
     if (!path) return "";
     const std::string dirs = path;
@@ -50,15 +56,23 @@ std::string find_varn() {
         const std::size_t colon = dirs.find(':', start);
         // An empty entry of PATH stands for the working directory.
         const std::filesystem::path dir(dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
-        const std::string candidate = ((dir.empty() ? std::filesystem::path(".") : dir) / "varn").string();
+        const std::string candidate = ((dir.empty() ? std::filesystem::path(".") : dir) / name).string();
         if (executable(candidate)) return std::filesystem::absolute(candidate, ec).string();
         if (colon == std::string::npos) return "";
         start = colon + 1;
     }
 }
 
-const std::vector<std::string>& varn_options() {
-    static const std::vector<std::string> options{"--site-values=input", "--netcdf", "--thresholds=1,2,3,6"};
+std::vector<std::string> varn_options(const std::vector<std::string>& choices, double extra) {
+    std::vector<std::string> options = choices;
+    options.push_back("--netcdf");
+    std::string thresholds = "--thresholds=1,2,3,6";
+    if (extra != 1.0 && extra != 2.0 && extra != 3.0 && extra != 6.0) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, ",%.17g", extra);
+        thresholds += buf;
+    }
+    options.push_back(thresholds);
     return options;
 }
 

@@ -13,9 +13,13 @@ namespace study {
 // executable `varn` on PATH; empty when there is none.
 std::string find_varn();
 
-// The options of every case run: the site values of the file, the fields file, the thresholds
-// whose extents the summary reads from it.
-const std::vector<std::string>& varn_options();
+// The first executable `name` on PATH, as an absolute path; empty when there is none.
+std::string find_on_path(const std::string& name);
+
+// The options of every case run: the user's choices (--site-values=..., --conduction=...), the
+// fields file, and the thresholds whose extents the summary reads from it (1, 2, 3 and 6 K, and
+// `extra` where it is not among them).
+std::vector<std::string> varn_options(const std::vector<std::string>& choices, double extra = 1.0);
 
 // Starts `program` with `args` in folder `dir`: standard input from /dev/null, standard output
 // and error into the files `out_name` and `err_name` in that folder. Returns the process id,

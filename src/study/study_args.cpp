@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string_view>
+#include <utility>
 
 #include "study/parameter_file.hpp"
 
@@ -13,8 +14,11 @@ namespace study {
 const char* const kStudyUsage =
     "Usage:\n"
     "  varn-study sweep BASE_INPUT --vary NAME=V1,V2,... [--vary ...] [--out DIR] [--jobs N]\n"
-    "  varn-study sweep BASE_INPUT --vary NAME=V1,V2,... [--vary ...] --emit DIR\n"
-    "  varn-study design BASE_INPUT --target-length D [--scale rate|temperature] [--out DIR]\n"
+    "  varn-study sweep BASE_INPUT --vary NAME=V1,V2,... [--vary ...] --emit DIR [SLURM]\n"
+    "  varn-study sample BASE_INPUT --dist NAME=SPEC [--dist ...] --n N [--seed S] [--method lhs|mc]\n"
+    "                    [--out DIR] [--jobs N]      (or --emit DIR [SLURM] instead of --out)\n"
+    "  varn-study design BASE_INPUT [--target-length D] [--target-width W] [--threshold K]\n"
+    "                    [--measure lmax|lmax_mean|ly] [--scale rate|temperature] [--out DIR] [--jobs N]\n"
     "  varn-study collect DIR\n"
     "  varn-study --help\n"
     "\n"
@@ -23,10 +27,20 @@ const char* const kStudyUsage =
     "         DIR/study.html. Cases whose outputs are complete are not run again.\n"
     "         --emit DIR writes the case folders, DIR/jobs.txt (one shell command per case,\n"
     "         for GNU parallel) and DIR/slurm_array.sh (a Slurm job array), and runs nothing.\n"
+    "         SLURM: --sbatch-option=OPT (repeatable) adds '#SBATCH OPT'; --preamble FILE puts\n"
+    "         the lines of FILE (module load ...) before the run of each task.\n"
+    "sample   draws N cases from the distributions (Latin hypercube by default, seed S, default\n"
+    "         1: the same seed gives the same cases on every machine) and runs them as a sweep;\n"
+    "         also writes DIR/quantiles.csv. SPEC: normal:MEAN,SD  lognormal:MEDIAN,FACTOR\n"
+    "         uniform:LOW,HIGH  triangular:LOW,MODE,HIGH  choice:V1,V2,... ; each is truncated\n"
+    "         to the values a run accepts (kf > 0, 0 < ne <= 1, ...).\n"
     "design   finds the largest factor on every monthly rate QB (--scale rate, the default) or\n"
-    "         temperature change TEB (--scale temperature) for which the 1 K extent Lmax stays\n"
-    "         at or below D metres; prints 'factor = F' and the extent at F, writes\n"
-    "         DIR/design.csv (default DIR: design).\n"
+    "         temperature change TEB (--scale temperature) for which the extent at K kelvin\n"
+    "         (default 1) of the measure (default lmax; lmax_mean: filter-layer mean; ly: ellipse\n"
+    "         axis across the flow) stays at or below D metres, and the widest 1 K anomaly at or\n"
+    "         below W metres; prints 'factor = F', the peak rate in l/s (or the peak change in K)\n"
+    "         and the figures at F, writes DIR/design.csv (default DIR: design). --jobs N runs N\n"
+    "         trial factors at once; the answer is the same for every N.\n"
     "collect  builds DIR/summary.csv and DIR/study.html from the complete cases of an emitted\n"
     "         (or interrupted) sweep and lists the missing ones.\n"
     "\n"
@@ -36,7 +50,7 @@ const char* const kStudyUsage =
     "or rate_factor / temperature_factor, which multiply every monthly QB / TEB of the base file.\n"
     "Every case runs 'varn --site-values=input --netcdf' in its own folder; varn is taken from\n"
     "the folder of varn-study, else from PATH. --jobs N runs N cases at a time (default: one\n"
-    "per core).\n"
+    "per core). --site-values=fixed|input and --conduction=specified|consistent go to every run.\n"
     "\n"
     "Exit status: 0 every case ran with result 0 (design: factor found, assumption held);\n"
     "1 a case failed, cases are missing (collect), or the design has no trustworthy answer;\n"
@@ -103,12 +117,35 @@ bool parse_variation(const std::string& arg, const std::vector<Variation>& earli
     return true;
 }
 
-bool parse_jobs(const std::string& text, int& jobs) {
+bool parse_count(const std::string& text, long most, int& count) {
     char* end = nullptr;
     errno = 0;
     const long n = std::strtol(text.c_str(), &end, 10);
-    if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > 1024) return false;
-    jobs = static_cast<int>(n);
+    if (text.empty() || *end != '\0' || errno != 0 || n < 1 || n > most) return false;
+    count = static_cast<int>(n);
+    return true;
+}
+
+// An #SBATCH line holds one option; the script's own choices (the array and where output
+// goes) are not for overriding.
+bool check_sbatch_option(const std::string& opt, std::string& error) {
+    for (const char ch : opt)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) {
+            error = "--sbatch-option must be one line of printable characters";
+            return false;
+        }
+    if (opt.size() < 2 || opt[0] != '-') {
+        error = "--sbatch-option takes one sbatch option such as --time=01:00:00, got '" + opt + "'";
+        return false;
+    }
+    for (const char* own : {"--array", "--output", "--error", "-a", "-o", "-e"}) {
+        const std::string o(own);
+        if (opt == o || opt.rfind(o + "=", 0) == 0 || (o.size() == 2 && opt.rfind(o, 0) == 0)) {
+            error = "--sbatch-option " + opt + ": the script sets the array and sends each task's output to its "
+                    "case folder itself";
+            return false;
+        }
+    }
     return true;
 }
 
@@ -163,6 +200,8 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
     }
     if (cmd == "sweep") {
         out.command = Command::sweep;
+    } else if (cmd == "sample") {
+        out.command = Command::sample;
     } else if (cmd == "design") {
         out.command = Command::design;
     } else if (cmd == "collect") {
@@ -172,7 +211,12 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
         return false;
     }
 
-    bool have_out = false, have_target = false, have_scale = false, have_jobs = false;
+    const Command c = out.command;
+    const bool runs_cases = c == Command::sweep || c == Command::sample;
+    bool have_out = false, have_target = false, have_scale = false, have_jobs = false, have_n = false,
+         have_seed = false, have_method = false, have_threshold = false, have_measure = false, have_width = false,
+         have_preamble = false;
+    std::string site_values, conduction;
     std::string positional;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -194,14 +238,54 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             const std::string name(opt);
             return a == name || a.rfind(name + "=", 0) == 0;
         };
+        const auto once = [&](bool& have, const std::string& message) {
+            if (have) error = message;
+            return !std::exchange(have, true);
+        };
         std::string v;
-        if (is("--vary") && out.command == Command::sweep) {
+        if (is("--vary") && c == Command::sweep) {
             if (!value("--vary", v)) return false;
             Variation var;
             if (!parse_variation(v, out.vary, var, error)) return false;
             out.vary.push_back(std::move(var));
-        } else if ((is("--out") || is("--emit")) && out.command != Command::collect &&
-                   (is("--out") || out.command == Command::sweep)) {
+        } else if (is("--dist") && c == Command::sample) {
+            if (!value("--dist", v)) return false;
+            Distribution d;
+            if (!parse_distribution(v, d, error)) return false;
+            for (const Distribution& e : out.dists)
+                if (e.name == d.name) {
+                    error = "--dist " + d.name + " is given twice";
+                    return false;
+                }
+            out.dists.push_back(std::move(d));
+            out.dist_args.push_back(v);
+        } else if (is("--n") && c == Command::sample) {
+            if (!value("--n", v)) return false;
+            int n = 0;
+            if (!once(have_n, "--n is given twice") || !parse_count(v, static_cast<long>(kMaxCases), n)) {
+                error = "--n needs one whole number of cases from 1 to " + std::to_string(kMaxCases) +
+                        ", got '" + v + "'";
+                return false;
+            }
+            out.n = static_cast<std::size_t>(n);
+        } else if (is("--seed") && c == Command::sample) {
+            if (!value("--seed", v)) return false;
+            char* end = nullptr;
+            errno = 0;
+            out.seed = std::strtoull(v.c_str(), &end, 10);
+            if (!once(have_seed, "--seed is given twice") || v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) ||
+                *end != '\0' || errno != 0) {
+                error = "--seed needs one whole number from 0 to 18446744073709551615, got '" + v + "'";
+                return false;
+            }
+        } else if (is("--method") && c == Command::sample) {
+            if (!value("--method", v)) return false;
+            if (!once(have_method, "--method is given twice") || (v != "lhs" && v != "mc")) {
+                error = "--method takes lhs (Latin hypercube) or mc (plain Monte Carlo), got '" + v + "'";
+                return false;
+            }
+            out.monte_carlo = v == "mc";
+        } else if ((is("--out") || is("--emit")) && c != Command::collect && (is("--out") || runs_cases)) {
             const bool emit = is("--emit");
             if (!value(emit ? "--emit" : "--out", v)) return false;
             if (have_out) {
@@ -215,21 +299,72 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             out.out = v;
             out.emit = emit;
             have_out = true;
-        } else if (is("--jobs") && out.command == Command::sweep) {
+        } else if (is("--jobs") && c != Command::collect) {
             if (!value("--jobs", v)) return false;
-            if (have_jobs || !parse_jobs(v, out.jobs)) {
+            if (have_jobs || !parse_count(v, 1024, out.jobs)) {
                 error = "--jobs needs one whole number from 1 to 1024, got '" + v + "'";
                 return false;
             }
             have_jobs = true;
-        } else if (is("--target-length") && out.command == Command::design) {
+        } else if (is("--site-values") && c != Command::collect) {
+            if (!value("--site-values", v)) return false;
+            if (!site_values.empty() || (v != "input" && v != "fixed")) {
+                error = "--site-values takes input or fixed, once; got '" + v + "'";
+                return false;
+            }
+            site_values = v;
+        } else if (is("--conduction") && c != Command::collect) {
+            if (!value("--conduction", v)) return false;
+            if (!conduction.empty() || (v != "specified" && v != "consistent")) {
+                error = "--conduction takes specified or consistent, once; got '" + v + "'";
+                return false;
+            }
+            conduction = v;
+        } else if (is("--sbatch-option") && runs_cases) {
+            if (!value("--sbatch-option", v)) return false;
+            if (!check_sbatch_option(v, error)) return false;
+            out.sbatch_options.push_back(v);
+        } else if (is("--preamble") && runs_cases) {
+            if (!value("--preamble", v)) return false;
+            if (!once(have_preamble, "--preamble is given twice") || v.empty()) {
+                if (v.empty()) error = "--preamble needs a file name";
+                return false;
+            }
+            out.preamble = v;
+        } else if (is("--target-length") && c == Command::design) {
             if (!value("--target-length", v)) return false;
-            if (have_target || !parse_number(v, out.target) || out.target <= 0.0) {
+            double t = 0.0;
+            if (have_target || !parse_number(v, t) || t <= 0.0) {
                 error = "--target-length needs one distance in metres above 0, got '" + v + "'";
                 return false;
             }
+            out.target = t;
             have_target = true;
-        } else if (is("--scale") && out.command == Command::design) {
+        } else if (is("--target-width") && c == Command::design) {
+            if (!value("--target-width", v)) return false;
+            double t = 0.0;
+            if (have_width || !parse_number(v, t) || t <= 0.0) {
+                error = "--target-width needs one width in metres above 0, got '" + v + "'";
+                return false;
+            }
+            out.target_width = t;
+            have_width = true;
+        } else if (is("--threshold") && c == Command::design) {
+            if (!value("--threshold", v)) return false;
+            if (have_threshold || !parse_number(v, out.threshold) || out.threshold <= 0.0 || out.threshold > 100.0) {
+                error = "--threshold needs one temperature difference in K above 0 and at most 100, got '" + v + "'";
+                return false;
+            }
+            have_threshold = true;
+        } else if (is("--measure") && c == Command::design) {
+            if (!value("--measure", v)) return false;
+            if (have_measure || (v != "lmax" && v != "lmax_mean" && v != "ly")) {
+                error = "--measure takes lmax, lmax_mean or ly, got '" + v + "'";
+                return false;
+            }
+            out.measure = v == "lmax" ? Measure::lmax : v == "lmax_mean" ? Measure::lmax_mean : Measure::ly;
+            have_measure = true;
+        } else if (is("--scale") && c == Command::design) {
             if (!value("--scale", v)) return false;
             if (have_scale || (v != "rate" && v != "temperature")) {
                 error = "--scale takes rate or temperature, got '" + v + "'";
@@ -238,7 +373,7 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             out.scale_temperature = v == "temperature";
             have_scale = true;
         } else if (!a.empty() && a[0] == '-') {
-            error = "unknown option '" + a + "' for " + std::string(cmd);
+            if (error.empty()) error = "unknown option '" + a + "' for " + std::string(cmd);
             return false;
         } else {
             if (!positional.empty()) {
@@ -252,6 +387,8 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             positional = a;
         }
     }
+    out.varn_choices.push_back("--site-values=" + (site_values.empty() ? std::string("input") : site_values));
+    if (!conduction.empty()) out.varn_choices.push_back("--conduction=" + conduction);
 
     if (positional.empty()) {
         error = out.command == Command::collect ? "collect needs the study folder" : "the base parameter file is missing";
@@ -276,9 +413,27 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
         }
         cases *= v.values.size();
     }
-    if (out.command == Command::design && !have_target) {
-        error = "design needs --target-length D (metres)";
+    if (out.command == Command::sample && (out.dists.empty() || !have_n)) {
+        error = "sample needs at least one --dist NAME=SPEC and --n N";
         return false;
+    }
+    if ((!out.sbatch_options.empty() || have_preamble) && !out.emit) {
+        error = "--sbatch-option and --preamble belong to the Slurm script that --emit DIR writes";
+        return false;
+    }
+    if (out.command == Command::design) {
+        if (!have_target && !have_width) {
+            error = "design needs --target-length D or --target-width W (metres), or both";
+            return false;
+        }
+        if (out.measure == Measure::ly && out.threshold != 1.0) {
+            error = "--measure ly is the axis of the 1 K anomaly ellipse; it has no other --threshold";
+            return false;
+        }
+        if (!have_target && (have_measure || have_threshold)) {
+            error = "--measure and --threshold choose the extent that --target-length limits; give --target-length";
+            return false;
+        }
     }
     if (!have_out) out.out = out.command == Command::design ? "design" : "study";
     return true;

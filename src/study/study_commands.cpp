@@ -2,7 +2,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <optional>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -16,6 +19,9 @@
 #include "study/files.hpp"
 #include "study/job_list.hpp"
 #include "study/parameter_file.hpp"
+#include "study/quantiles.hpp"
+#include "study/sample_page.hpp"
+#include "study/sample_plan.hpp"
 #include "study/study_page.hpp"
 #include "study/summary.hpp"
 #include "study/worker_pool.hpp"
@@ -104,17 +110,37 @@ bool lock_study_folder(const fs::path& dir, folder_lock::FolderLock& lock) {
     return false;
 }
 
-// Builds summary.csv and study.html from the rows.
-bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows) {
+// Builds summary.csv and study.html from the rows; for a sample also quantiles.csv, and the
+// exceedance contours as GeoJSON when the study folder holds the site's varn_site.txt.
+bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
+                   const std::optional<std::uint64_t>& sample_seed) {
     std::string error;
-    if (!write_text((dir / file_names::kSummary).string(), summary_csv(names, rows), error) ||
-        !write_text((dir / file_names::kStudyPage).string(),
-                    study_page("varn study: " + dir.filename().string(), names, rows), error)) {
+    const std::string title = "varn study: " + dir.filename().string();
+    std::vector<std::string> written{(dir / file_names::kSummary).string()};
+    bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows), error);
+    if (ok && sample_seed) {
+        const std::vector<FigureValues> figures = sample_figures(rows);
+        const std::vector<QuantileRow> quantiles = sample_quantiles(figures, *sample_seed);
+        ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
+        written.push_back((dir / file_names::kQuantiles).string());
+        if (ok) ok = write_text((dir / file_names::kStudyPage).string(),
+                                study_page(title, names, rows, sample_sections(rows, figures, quantiles)), error);
+        if (ok && fs::exists(dir / file_names::kSite)) {
+            std::string why;
+            if (write_contours_geojson((dir / file_names::kSite).string(), rows, (dir / file_names::kExceedanceContours).string(), why))
+                written.push_back((dir / file_names::kExceedanceContours).string());
+            else
+                std::fprintf(stderr, "varn-study: no %s: %s\n", file_names::kExceedanceContours, why.c_str());
+        }
+    } else if (ok) {
+        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows), error);
+    }
+    written.push_back((dir / file_names::kStudyPage).string());
+    if (!ok) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return false;
     }
-    std::fprintf(stderr, "varn-study: wrote %s and %s\n", (dir / file_names::kSummary).c_str(),
-                 (dir / file_names::kStudyPage).c_str());
+    for (const std::string& w : written) std::fprintf(stderr, "varn-study: wrote %s\n", w.c_str());
     return true;
 }
 
@@ -135,13 +161,14 @@ std::string varn_or_complain() {
     return varn;
 }
 
-int emit_jobs(const fs::path& dir, const std::string& varn, const CasePlan& plan) {
+int emit_jobs(const fs::path& dir, const std::string& varn, const std::vector<std::string>& options,
+              const CasePlan& plan, const SlurmChoices& slurm) {
     std::string jobs;
-    for (const Case& c : plan.cases) jobs += job_line(varn, (dir / c.name).string()) + "\n";
+    for (const Case& c : plan.cases) jobs += job_line(varn, options, (dir / c.name).string()) + "\n";
     std::string error;
     const std::string script = (dir / file_names::kSlurmScript).string();
     if (!write_text((dir / file_names::kJobs).string(), jobs, error) ||
-        !write_text(script, slurm_script(dir.string(), plan.cases.size()), error)) {
+        !write_text(script, slurm_script(dir.string(), plan.cases.size(), slurm), error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
@@ -158,20 +185,36 @@ int emit_jobs(const fs::path& dir, const std::string& varn, const CasePlan& plan
     return kAllWell;
 }
 
-}  // namespace
+// The seed of a sampled study folder; nullopt for a sweep.
+std::optional<std::uint64_t> sample_seed_of(const fs::path& dir) {
+    std::uint64_t seed = 0;
+    if (!record_seed(read_text((dir / file_names::kSampleRecord).string()), seed)) return std::nullopt;
+    return seed;
+}
 
-int run_sweep(const StudyArgs& args) {
+// Lays out the cases of a plan, then runs them (or writes the job lists) and summarises them.
+int run_plan(const StudyArgs& args, const CasePlan& plan) {
     ParameterText base;
     std::string error;
     if (!load_base(args.base, base, error)) return bad_input(error);
-    const CasePlan plan = make_plan(args.vary);
+    SlurmChoices slurm;
+    slurm.sbatch_options = args.sbatch_options;
+    if (!args.preamble.empty()) {
+        std::error_code ec;
+        if (!fs::is_regular_file(args.preamble, ec)) return bad_input("the preamble " + args.preamble + " is not a file");
+        slurm.preamble = read_text(args.preamble);
+        if (slurm.preamble.find('\0') != std::string::npos)
+            return bad_input("the preamble " + args.preamble + " is not a text file");
+    }
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
     const fs::path dir = fs::absolute(args.out).lexically_normal();
-    // The job list has one command per line.
+    // The job list has one command per line; the Slurm script names the folder in #SBATCH lines.
     if (args.emit && (dir.string().find_first_of("\n\r") != std::string::npos ||
                       varn.find_first_of("\n\r") != std::string::npos))
         return bad_input("a folder name with a line break cannot go into a job list");
+    if (args.emit && !slurm_unsafe(dir.string()).empty())
+        return bad_input(dir.string() + ": " + slurm_unsafe(dir.string()));
 
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -185,10 +228,24 @@ int run_sweep(const StudyArgs& args) {
         dirs.push_back(case_dir.string());
     }
     if (!write_text((dir / file_names::kCasePlan).string(), plan_csv(plan), error)) return bad_input(error);
-    if (args.emit) return emit_jobs(dir, varn, plan);
+    std::optional<std::uint64_t> seed;
+    if (args.command == Command::sample) {
+        seed = args.seed;
+        const std::string record =
+            sample_record(args.dist_args, args.n, args.seed, args.monte_carlo ? SampleMethod::mc : SampleMethod::lhs);
+        if (!write_text((dir / file_names::kSampleRecord).string(), record, error)) return bad_input(error);
+        // The site's placement travels with the study, so that collect draws the same map.
+        const fs::path site = fs::path(args.base).parent_path() / file_names::kSite;
+        if (fs::is_regular_file(site, ec) && !write_text((dir / file_names::kSite).string(), read_text(site.string()), error))
+            return bad_input(error);
+    } else {
+        fs::remove(dir / file_names::kSampleRecord, ec);
+    }
+    const std::vector<std::string> options = varn_options(args.varn_choices);
+    if (args.emit) return emit_jobs(dir, varn, options, plan, slurm);
 
     const int jobs = args.jobs > 0 ? args.jobs : default_jobs();
-    const PoolReport pool = run_cases(varn, dirs, jobs, true);
+    const PoolReport pool = run_cases(varn, options, dirs, jobs, true);
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     std::vector<CaseRow> rows;
     int failed = 0;
@@ -204,9 +261,24 @@ int run_sweep(const StudyArgs& args) {
             ++failed;
         }
     }
-    if (!write_summary(dir, plan.names, rows)) return kSomeFailed;
+    if (!write_summary(dir, plan.names, rows, seed)) return kSomeFailed;
     if (failed > 0) std::fprintf(stderr, "varn-study: %d of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return failed > 0 ? kSomeFailed : kAllWell;
+}
+
+// The monthly values of the base file that a factor multiplies.
+std::vector<double> monthly_values(const ParameterText& base, const std::string& factor_name) {
+    std::vector<double> v;
+    for (const std::size_t i : lines_of(base, factor_name)) v.push_back(std::strtod(base.lines[i].c_str(), nullptr));
+    return v;
+}
+
+}  // namespace
+
+int run_sweep(const StudyArgs& args) { return run_plan(args, make_plan(args.vary)); }
+
+int run_sample(const StudyArgs& args) {
+    return run_plan(args, draw_cases(args.dists, args.n, args.seed, args.monte_carlo ? SampleMethod::mc : SampleMethod::lhs));
 }
 
 int run_collect(const StudyArgs& args) {
@@ -225,7 +297,7 @@ int run_collect(const StudyArgs& args) {
         else
             rows.push_back({c, std::move(o)});
     }
-    if (!write_summary(dir, plan.names, rows)) return kSomeFailed;
+    if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return kSomeFailed;
     for (const std::string& m : missing) std::printf("missing %s\n", m.c_str());
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());
@@ -238,6 +310,12 @@ int run_design(const StudyArgs& args) {
     if (!load_base(args.base, base, error)) return bad_input(error);
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
+    // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
+    const bool from_fields = args.target && args.measure != Measure::ly &&
+                             (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
+    if (from_fields && find_on_path("ncdump").empty())
+        return bad_input("--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
+                         "PATH (Debian package netcdf-bin)");
     const fs::path dir = fs::absolute(args.out).lexically_normal();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -246,63 +324,118 @@ int run_design(const StudyArgs& args) {
     if (!lock_study_folder(dir, lock)) return kSomeFailed;
 
     const std::string name = args.scale_temperature ? "temperature_factor" : "rate_factor";
-    std::string csv = csv_row({"run", name, "result", "Lmax", "status", "seconds", "reason"});
+    const char* measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
+    char limited[96];
+    if (args.measure == Measure::ly)
+        std::snprintf(limited, sizeof limited, "the 1 K ellipse axis LY");
+    else
+        std::snprintf(limited, sizeof limited, "the %g K extent %s", args.threshold, measure);
+    std::string csv = csv_row({"run", name, "result", "extent", "width", "status", "seconds", "reason"});
     int count = 0;
     std::fprintf(stderr,
-                 "varn-study: assuming that the 1 K extent Lmax grows with the factor on every monthly %s; the "
-                 "assumption is checked on every run made\n",
+                 "varn-study: assuming that %s%s grows with the factor on every monthly %s; the assumption is "
+                 "checked on every run made\n",
+                 args.target ? limited : "", args.target_width ? (args.target ? " and the 1 K width" : "the 1 K width") : "",
                  args.scale_temperature ? "temperature change TEB" : "rate QB");
+    const std::vector<std::string> options = varn_options(args.varn_choices, args.threshold);
 
-    const auto run = [&](double f) {
+    // One trial from a finished run folder.
+    const auto judge = [&](const fs::path& case_dir, const CaseOutcome& o, double f, std::string& status) {
         Trial t;
-        char run_name[32];
-        std::snprintf(run_name, sizeof run_name, "run_%03d", ++count);
-        const fs::path case_dir = dir / run_name;
-        const std::string text = factor_text(f);
-        std::string status;
-        CaseOutcome o;
-        if (!prepare_case(case_dir, apply_settings(base, {{name, text}}), error)) {
-            t.why = error;
-            status = "failed";
-        } else {
-            const PoolReport pool = run_cases(varn, {case_dir.string()}, 1, false);
-            o = read_case(case_dir.string(), pool.endings[0]);
-            const auto lmax = number_of(o.figures.Lmax);
-            bool anomaly = false;
-            for (const double w : o.outline.half_width) anomaly = anomaly || w > 0.0;
-            if (o.state == CaseState::complete && lmax) {
-                t = {f, true, *lmax, *lmax <= args.target, ""};
-                status = t.meets ? "meets" : "exceeds";
-            } else if (o.state == CaseState::complete && !anomaly) {
-                t = {f, true, 0.0, true, ""};
-                status = "no 1 K anomaly: meets";
-            } else if (o.state == CaseState::complete) {
-                // The anomaly reaches the downstream end of the modelled section: longer than varn can measure.
-                t = {f, true, std::numeric_limits<double>::infinity(), false, ""};
-                status = "beyond the model section: exceeds";
-            } else if (o.stop == StopKind::implausible_length) {
+        t.factor = f;
+        bool anomaly = false;
+        double widest = 0.0;
+        for (const double w : o.outline.half_width) {
+            anomaly = anomaly || w > 0.0;
+            widest = std::max(widest, w);
+        }
+        constexpr double kBeyond = std::numeric_limits<double>::infinity();
+        if (o.state != CaseState::complete) {
+            if (o.stop == StopKind::implausible_length) {
                 // varn stops on an anomaly longer than 10 km.
-                t = {f, true, std::numeric_limits<double>::infinity(), false, ""};
+                t.ran = true;
+                t.extent = t.width = kBeyond;
                 status = "longer than 10 km: exceeds";
             } else {
                 t.why = "result " + std::to_string(o.result) + ": " + o.reason;
                 status = "failed";
             }
+            return t;
         }
-        std::fprintf(stderr, "varn-study: %s factor %s: Lmax %s m, %s\n", run_name, text.c_str(),
-                     o.figures.Lmax.empty() ? "-" : o.figures.Lmax.c_str(), status.c_str());
-        csv += csv_row({run_name, text, std::to_string(o.result), o.figures.Lmax, status, o.figures.seconds, o.reason});
+        t.ran = true;
+        t.width = args.target_width ? 2.0 * widest : 0.0;
+        std::optional<double> e;
+        if (!args.target) {
+            e = 0.0;
+        } else if (args.measure == Measure::ly) {
+            e = number_of(o.figures.ellipse_ly);
+            if (!anomaly) e = 0.0;
+        } else if (!from_fields) {
+            e = number_of(o.figures.Lmax);
+            // The log's -1: no 1 K anomaly, or one that reaches the end of the model section.
+            if (e && *e < 0.0) e = anomaly ? kBeyond : 0.0;
+            if (!e) e = anomaly ? kBeyond : 0.0;
+        } else {
+            e = fields_extent((case_dir / file_names::kFields).string(), args.threshold, args.measure == Measure::lmax_mean);
+            if (e && *e < 0.0) e = *e == -1.0 ? 0.0 : kBeyond;
+        }
+        if (!e) {
+            t.ran = false;
+            t.why = std::string("the run gives no ") + measure + (from_fields ? " in its fields file" : "");
+            status = "failed";
+            return t;
+        }
+        t.extent = *e;
+        t.meets = (!args.target || t.extent <= *args.target) && (!args.target_width || t.width <= *args.target_width);
+        status = t.meets ? "meets" : "exceeds";
+        if (std::isinf(t.extent)) status = "beyond the model section: exceeds";
         return t;
     };
-    const DesignAnswer answer = design_search(run);
+    const BatchRun run = [&](const std::vector<double>& factors) {
+        std::vector<fs::path> dirs;
+        std::vector<std::string> run_names, texts, dir_texts;
+        std::vector<Trial> trials(factors.size());
+        std::vector<bool> laid_out(factors.size(), false);
+        for (std::size_t i = 0; i < factors.size(); ++i) {
+            char run_name[32];
+            std::snprintf(run_name, sizeof run_name, "run_%03d", ++count);
+            run_names.push_back(run_name);
+            texts.push_back(factor_text(factors[i]));
+            dirs.push_back(dir / run_name);
+            if (prepare_case(dirs.back(), apply_settings(base, {{name, texts.back()}}), error)) {
+                laid_out[i] = true;
+                dir_texts.push_back(dirs.back().string());
+            } else {
+                trials[i].why = error;
+            }
+        }
+        const PoolReport pool = run_cases(varn, options, dir_texts, args.jobs > 0 ? args.jobs : 1, false);
+        for (std::size_t i = 0, k = 0; i < factors.size(); ++i) {
+            std::string status = "failed";
+            CaseOutcome o;
+            if (laid_out[i]) {
+                o = read_case(dirs[i].string(), pool.endings[k++]);
+                trials[i] = judge(dirs[i], o, factors[i], status);
+            }
+            const std::string extent = !trials[i].ran ? "" : std::isinf(trials[i].extent) ? "beyond" : number_text(trials[i].extent);
+            const std::string width = args.target_width && trials[i].ran ? number_text(trials[i].width) : "";
+            std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_names[i].c_str(), texts[i].c_str(),
+                         measure, extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
+                         width.empty() ? "" : (width + " m").c_str(), status.c_str());
+            csv += csv_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status, o.figures.seconds,
+                            o.reason.empty() ? trials[i].why : o.reason});
+        }
+        return trials;
+    };
+    const DesignAnswer answer = design_search(run, args.jobs > 0 ? args.jobs : 1);
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     if (!write_text((dir / file_names::kDesign).string(), csv, error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
     const auto assumption = [&] {
-        std::printf("assumption: Lmax grows with the factor; checked on %zu runs: %s\n", answer.trials.size(),
-                    answer.violations.empty() ? "holds" : "DOES NOT HOLD");
+        std::printf("assumption: the limited figures grow with the factor; checked on %zu runs: %s\n",
+                    answer.trials.size(), answer.violations.empty() ? "holds" : "DOES NOT HOLD");
         for (const std::string& v : answer.violations) std::printf("  %s\n", v.c_str());
     };
     if (!answer.factor) {
@@ -310,17 +443,33 @@ int run_design(const StudyArgs& args) {
         assumption();
         return kSomeFailed;
     }
-    // The extent at the factor found: the run made at it.
+    // The figures at the factor found: the run made at it.
     const Trial* at = nullptr;
     for (const Trial& t : answer.trials)
         if (t.factor == *answer.factor) at = &t;
-    std::printf("factor = %s\n", factor_text(*answer.factor).c_str());
-    if (at && std::isfinite(at->extent))
-        std::printf("Lmax = %.6f m at factor %s (target %g m)\n", at->extent, factor_text(*answer.factor).c_str(),
-                    args.target);
+    const std::string f = factor_text(*answer.factor);
+    std::printf("factor = %s\n", f.c_str());
+    const std::vector<double> monthly = monthly_values(base, name);
+    if (args.scale_temperature) {
+        // The change of largest magnitude, with its sign (negative for a heating well).
+        double peak = 0.0;
+        for (const double v : monthly)
+            if (std::fabs(v) > std::fabs(peak)) peak = v;
+        std::printf("peak change = %.3f K (factor %s times the largest monthly TEB, %g K)\n", *answer.factor * peak,
+                    f.c_str(), peak);
+    } else {
+        double peak = 0.0;
+        for (const double v : monthly) peak = std::max(peak, v);
+        std::printf("peak rate = %.3f l/s (factor %s times the largest monthly QB, %g l/s)\n",
+                    *answer.factor * peak * 1000.0, f.c_str(), peak * 1000.0);
+    }
+    if (at && args.target && std::isfinite(at->extent))
+        std::printf("%s = %.6f m at factor %s (target %g m)\n", measure, at->extent, f.c_str(), *args.target);
+    if (at && args.target_width)
+        std::printf("width = %.6f m at factor %s (target %g m)\n", at->width, f.c_str(), *args.target_width);
     assumption();
     if (!answer.violations.empty())
-        std::fprintf(stderr, "varn-study: the extent does not grow with the factor on the runs made; the factor "
+        std::fprintf(stderr, "varn-study: a limited figure does not grow with the factor on the runs made; the factor "
                              "found need not be the largest one that meets the target\n");
     return answer.violations.empty() ? kAllWell : kSomeFailed;
 }
@@ -339,6 +488,10 @@ int study_main(int argc, const char* const* argv) {
         case Command::sweep: {
             const StopSignals passed_on;
             return run_sweep(args);
+        }
+        case Command::sample: {
+            const StopSignals passed_on;
+            return run_sample(args);
         }
         case Command::design: {
             const StopSignals passed_on;

@@ -7,6 +7,7 @@
 namespace study {
 
 int run_sweep(const StudyArgs& args);
+int run_sample(const StudyArgs& args);
 int run_design(const StudyArgs& args);
 int run_collect(const StudyArgs& args);
 

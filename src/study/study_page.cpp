@@ -1,6 +1,7 @@
 #include "study/study_page.hpp"
 
 #include "core/text.hpp"
+#include "study/svg_frame.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -25,40 +26,6 @@ constexpr const char* kStyle =
     "table{border-collapse:collapse;font-size:13px}th,td{padding:3px 8px;border-bottom:1px solid #e4e4e4;"
     "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
     ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
-
-// Round tick values 1, 2 or 5 times a power of ten apart, about `target` of them in [a, b].
-std::vector<double> ticks(double a, double b, int target) {
-    std::vector<double> t;
-    if (!(b > a)) return {a};
-    const double raw = (b - a) / target;
-    const double p = std::pow(10.0, std::floor(std::log10(raw)));
-    const double step = raw / p < 1.5 ? p : raw / p < 3.5 ? 2 * p : raw / p < 7.5 ? 5 * p : 10 * p;
-    for (double v = std::ceil(a / step) * step; v <= b + 1e-9 * step; v += step) t.push_back(std::fabs(v) < 1e-12 * step ? 0.0 : v);
-    return t;
-}
-
-struct Frame {
-    double left, top, width, height;
-    double x0, x1, y0, y1;  // data at the edges, y0 at the bottom
-    double px(double x) const { return left + (x - x0) / (x1 - x0) * width; }
-    double py(double y) const { return top + (y1 - y) / (y1 - y0) * height; }
-};
-
-void axes(std::string& svg, const Frame& f, const std::string& x_title, const std::string& y_title) {
-    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n", f.left,
-           f.top, f.width, f.height);
-    for (const double t : ticks(f.x0, f.x1, 8))
-        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%g</text>\n", f.px(t),
-               f.top + f.height + 15, t);
-    for (const double t : ticks(f.y0, f.y1, 6))
-        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"11\">%g</text>\n", f.left - 5,
-               f.py(t) + 4, t);
-    append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
-           f.left + f.width / 2, f.top + f.height + 35, escape_xml(x_title).c_str());
-    append(svg,
-           "<text transform=\"translate(%.1f,%.1f) rotate(-90)\" text-anchor=\"middle\" font-size=\"12\">%s</text>\n",
-           f.left - 45, f.top + f.height / 2, escape_xml(y_title).c_str());
-}
 
 // The outline above and below the flow axis as one closed path.
 std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w) {
@@ -285,7 +252,7 @@ std::vector<Effect> main_effects(const std::vector<std::string>& names, const st
 }
 
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
-                       const std::vector<CaseRow>& rows) {
+                       const std::vector<CaseRow>& rows, const std::string& sample_html) {
     const std::optional<std::size_t> worst = worst_case(rows);
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        escape_xml(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
@@ -301,10 +268,15 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
     html += "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
             "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "
             "red line the worst case. The scales of x and y differ.</p>\n";
-    html += "<h2>Lmax by varied name</h2>\n";
-    html += tornado_figure(main_effects(names, rows));
-    html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its values, "
-            "lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax most.</p>\n";
+    if (!sample_html.empty()) {
+        html += sample_html;
+    } else {
+        html += "<h2>Lmax by varied name</h2>\n";
+        html += tornado_figure(main_effects(names, rows));
+        html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its "
+                "values, lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax "
+                "most.</p>\n";
+    }
     html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
     return html + "</body>\n</html>\n";
 }

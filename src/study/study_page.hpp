@@ -26,7 +26,9 @@ struct Effect {
 };
 std::vector<Effect> main_effects(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);
 
+// `sample_html`: the sections of a sampled study, which take the place of the tornado chart
+// (whose bars need values shared by several cases).
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
-                       const std::vector<CaseRow>& rows);
+                       const std::vector<CaseRow>& rows, const std::string& sample_html = "");
 
 }  // namespace study

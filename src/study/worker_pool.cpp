@@ -49,7 +49,8 @@ int default_jobs() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
-PoolReport run_cases(const std::string& varn, const std::vector<std::string>& dirs, int jobs, bool progress) {
+PoolReport run_cases(const std::string& varn, const std::vector<std::string>& options,
+                     const std::vector<std::string>& dirs, int jobs, bool progress) {
     PoolReport report;
     report.endings.resize(dirs.size());
     std::vector<std::size_t> todo;
@@ -86,8 +87,7 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& di
             for (const char* name : kCaseOutputs)
                 std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
             std::string error;
-            const pid_t pid = start_in(varn, varn_options(), dirs[i], file_names::kCaseStdout,
-                                     file_names::kCaseStderr, error);
+            const pid_t pid = start_in(varn, options, dirs[i], file_names::kCaseStdout, file_names::kCaseStderr, error);
             ++report.ran;
             bar.started();
             if (pid < 0) {

@@ -30,8 +30,10 @@ public:
 // The stop signal caught since the last StopSignals began; 0 when none.
 int caught_stop_signal();
 
-// `progress` draws the bar on standard error. After a caught stop signal no case is started.
-PoolReport run_cases(const std::string& varn, const std::vector<std::string>& dirs, int jobs, bool progress);
+// Each case runs `varn` with `options`; `progress` draws the bar on standard error. After a
+// caught stop signal no case is started.
+PoolReport run_cases(const std::string& varn, const std::vector<std::string>& options,
+                     const std::vector<std::string>& dirs, int jobs, bool progress);
 
 // Number of cores this process may use, at least 1.
 int default_jobs();
