@@ -14,6 +14,10 @@ namespace study {
 namespace {
 
 constexpr double kLn2 = 0.69314718055994530942;
+// ln 2 in two parts, the first with trailing zero bits so that k kLn2Hi is exact for the k of
+// any finite result (Cody and Waite 1980, "Software manual for the elementary functions", ch. 6).
+constexpr double kLn2Hi = 6.93147180369123816490e-01;
+constexpr double kLn2Lo = 1.90821492927058770002e-10;
 // ln(sqrt(2 pi)), for the normal density.
 constexpr double kLnSqrt2Pi = 0.91893853320467274178;
 // Beyond this the normal distribution function is 0 or 1 in double precision.
@@ -120,7 +124,7 @@ double portable_exp(double x) {
     if (x < -745.0) return 0.0;
     // x = k ln2 + r with |r| <= ln2/2; exp(r) from its Taylor series, then times 2^k exactly.
     const double k = std::floor(x / kLn2 + 0.5);
-    const double r = x - k * kLn2;
+    const double r = (x - k * kLn2Hi) - k * kLn2Lo;
     double sum = 1.0;
     for (int n = 22; n >= 1; --n) sum = 1.0 + sum * r / n;
     return std::ldexp(sum, static_cast<int>(k));

@@ -12,6 +12,7 @@
 
 #include "core/file_names.hpp"
 #include "core/folder_lock.hpp"
+#include "core/text.hpp"
 #include "study/case_outputs.hpp"
 #include "study/case_plan.hpp"
 #include "study/csv.hpp"
@@ -324,12 +325,13 @@ int run_design(const StudyArgs& args) {
     if (!lock_study_folder(dir, lock)) return kSomeFailed;
 
     const std::string name = args.scale_temperature ? "temperature_factor" : "rate_factor";
-    const char* measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
+    std::string measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
+    if (args.threshold != 1.0) append(measure, " at %g K", args.threshold);
     char limited[96];
     if (args.measure == Measure::ly)
         std::snprintf(limited, sizeof limited, "the 1 K ellipse axis LY");
     else
-        std::snprintf(limited, sizeof limited, "the %g K extent %s", args.threshold, measure);
+        std::snprintf(limited, sizeof limited, "the extent %s", measure.c_str());
     std::string csv = csv_row({"run", name, "result", "extent", "width", "status", "seconds", "reason"});
     int count = 0;
     std::fprintf(stderr,
@@ -381,7 +383,7 @@ int run_design(const StudyArgs& args) {
         }
         if (!e) {
             t.ran = false;
-            t.why = std::string("the run gives no ") + measure + (from_fields ? " in its fields file" : "");
+            t.why = "the run gives no " + measure + (from_fields ? " in its fields file" : "");
             status = "failed";
             return t;
         }
@@ -420,7 +422,7 @@ int run_design(const StudyArgs& args) {
             const std::string extent = !trials[i].ran ? "" : std::isinf(trials[i].extent) ? "beyond" : number_text(trials[i].extent);
             const std::string width = args.target_width && trials[i].ran ? number_text(trials[i].width) : "";
             std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_names[i].c_str(), texts[i].c_str(),
-                         measure, extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
+                         measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
                          width.empty() ? "" : (width + " m").c_str(), status.c_str());
             csv += csv_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status, o.figures.seconds,
                             o.reason.empty() ? trials[i].why : o.reason});
@@ -455,16 +457,16 @@ int run_design(const StudyArgs& args) {
         double peak = 0.0;
         for (const double v : monthly)
             if (std::fabs(v) > std::fabs(peak)) peak = v;
-        std::printf("peak change = %.3f K (factor %s times the largest monthly TEB, %g K)\n", *answer.factor * peak,
+        std::printf("peak change = %.4g K (factor %s times the largest monthly TEB, %g K)\n", *answer.factor * peak,
                     f.c_str(), peak);
     } else {
         double peak = 0.0;
         for (const double v : monthly) peak = std::max(peak, v);
-        std::printf("peak rate = %.3f l/s (factor %s times the largest monthly QB, %g l/s)\n",
+        std::printf("peak rate = %.4g l/s (factor %s times the largest monthly QB, %g l/s)\n",
                     *answer.factor * peak * 1000.0, f.c_str(), peak * 1000.0);
     }
     if (at && args.target && std::isfinite(at->extent))
-        std::printf("%s = %.6f m at factor %s (target %g m)\n", measure, at->extent, f.c_str(), *args.target);
+        std::printf("%s = %.6f m at factor %s (target %g m)\n", measure.c_str(), at->extent, f.c_str(), *args.target);
     if (at && args.target_width)
         std::printf("width = %.6f m at factor %s (target %g m)\n", at->width, f.c_str(), *args.target_width);
     assumption();

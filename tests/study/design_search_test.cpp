@@ -60,3 +60,57 @@ TEST(design_search, a_run_that_cannot_be_used_ends_the_search_with_its_reason) {
     EXPECT_FALSE(a.factor);
     EXPECT_NE(a.problem.find("factor 0.5 cannot be used: result 1"), std::string::npos) << a.problem;
 }
+
+TEST(design_search, every_number_of_jobs_finds_the_same_rung_and_the_order_runs_finish_in_does_not_matter) {
+    // A batch runner that finishes its runs in reverse order, as parallel runs may.
+    const auto search_with = [](int jobs, bool reversed, std::vector<double>& order) {
+        return study::design_search(
+            [&](const std::vector<double>& factors) {
+                std::vector<study::Trial> trials(factors.size());
+                for (std::size_t n = 0; n < factors.size(); ++n) {
+                    const std::size_t i = reversed ? factors.size() - 1 - n : n;
+                    order.push_back(factors[i]);
+                    trials[i].ran = true;
+                    trials[i].extent = 37.0 * std::pow(factors[i], 0.7);
+                    trials[i].meets = trials[i].extent <= 80.0;
+                }
+                return trials;
+            },
+            jobs);
+    };
+    std::vector<double> order;
+    const auto one = search_with(1, false, order);
+    ASSERT_TRUE(one.factor);
+    // The answer is the top rung within 80 m: the next rung up exceeds it.
+    EXPECT_LE(37.0 * std::pow(*one.factor, 0.7), 80.0);
+    EXPECT_GT(37.0 * std::pow(*one.factor * std::pow(2.0, 1.0 / 128), 0.7), 80.0);
+    for (const int jobs : {2, 3, 8}) {
+        std::vector<double> forward, backward;
+        const auto a = search_with(jobs, false, forward), b = search_with(jobs, true, backward);
+        ASSERT_TRUE(a.factor) << jobs;
+        EXPECT_EQ(*a.factor, *one.factor) << jobs;
+        // Fewer rounds than one job at a time needs, and the same trials in the same order either way.
+        EXPECT_LT(a.trials.size() / static_cast<std::size_t>(jobs), one.trials.size()) << jobs;
+        ASSERT_EQ(a.trials.size(), b.trials.size());
+        for (std::size_t i = 0; i < a.trials.size(); ++i) EXPECT_EQ(a.trials[i].factor, b.trials[i].factor);
+    }
+}
+
+TEST(design_search, the_ladder_is_exact_at_the_powers_of_two_and_a_width_limit_counts_like_the_extent) {
+    EXPECT_EQ(study::rung_factor(0), 1.0);
+    EXPECT_EQ(study::rung_factor(128), 2.0);
+    EXPECT_EQ(study::rung_factor(-1280), 0.000976562);
+    EXPECT_EQ(study::rung_factor(64), 1.41421);
+    // A width that falls while the extent grows is reported as well.
+    const auto a = study::design_search([](double f) {
+        study::Trial t;
+        t.ran = true;
+        t.extent = 10.0 * f;
+        t.width = f > 3.0 ? 1.0 : 5.0 * f;
+        t.meets = t.extent <= 50.0;
+        return t;
+    });
+    ASSERT_TRUE(a.factor);
+    ASSERT_FALSE(a.violations.empty());
+    EXPECT_NE(a.violations[0].find("a width of"), std::string::npos) << a.violations[0];
+}

@@ -9,6 +9,7 @@
 # Commands that talk to the cluster need SLURM_CONF=DIR/slurm.conf. start gives up after 60 s;
 # stop kills what is left after 10 s.
 set -u
+PATH="$PATH:/usr/sbin:/sbin"
 cmd=$1
 dir=$2
 

@@ -1,8 +1,10 @@
 // varn-study's job lists, design search and bad arguments, run as real processes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 
+#include "study/parameter_file.hpp"
 #include "study_run.hpp"
 
 namespace {
@@ -96,6 +98,62 @@ TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
     EXPECT_EQ(runs[0][1], "rate_factor");
 }
 
+TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_given_in_litres_per_second) {
+    if (!have("ncdump")) GTEST_SKIP() << "extents above 1 K come from the fields file through ncdump (apt-get install netcdf-bin)";
+    ScratchDir dir;
+    const auto d = run_study(dir.path(), {"design", kBase, "--threshold", "2", "--target-length", "90", "--jobs", "2",
+                                          "--out", "d"});
+    ASSERT_EQ(d.exit_status, 0) << d.out << d.err;
+    const std::string f = word_of_line(d.out, "factor = ", 2);
+    ASSERT_FALSE(f.empty()) << d.out;
+    const double factor = std::strtod(f.c_str(), nullptr);
+
+    // The check run: a sweep at the factor and 2 % above it, whose 2 K extents come from the fields file.
+    char more[32];
+    std::snprintf(more, sizeof more, "%.6g", factor * 1.02);
+    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status, 0);
+    const auto rows = read_csv(dir / "s/summary.csv");
+    const std::size_t e = column(rows[0], "extent_2K");
+    ASSERT_FALSE(rows[1][e].empty());
+    EXPECT_LE(std::strtod(rows[1][e].c_str(), nullptr), 90.0);
+    EXPECT_GT(std::strtod(rows[2][e].c_str(), nullptr), 90.0);
+    // The peak rate: the factor times the largest monthly QB of the base file, in l/s.
+    study::ParameterText base;
+    std::string why;
+    ASSERT_TRUE(study::parse_parameter_text(read_file(kBase), base, why));
+    double peak = 0.0;
+    for (const std::size_t i : study::lines_of(base, "rate_factor")) peak = std::max(peak, std::strtod(base.lines[i].c_str(), nullptr));
+    const double litres = std::strtod(word_of_line(d.out, "peak rate = ", 3).c_str(), nullptr);
+    EXPECT_NEAR(litres, factor * peak * 1000.0, 1e-3 * litres) << d.out;
+}
+
+TEST(design, conduction_and_site_values_reach_every_run) {
+    ScratchDir dir;
+    const auto lmax = [&](const std::vector<std::string>& extra, const std::string& out) {
+        std::vector<std::string> a{"sweep", kBase, "--out", out};
+        if (std::find(extra.begin(), extra.end(), "--vary") == extra.end()) a.insert(a.end(), {"--vary", "kf=0.002"});
+        a.insert(a.end(), extra.begin(), extra.end());
+        EXPECT_EQ(run_study(dir.path(), a).exit_status, 0) << out;
+        const auto rows = read_csv(dir / out / "summary.csv");
+        return rows.size() == 2 ? rows[1][column(rows[0], "Lmax")] : std::string("none");
+    };
+    const std::string specified = lmax({}, "a"), consistent = lmax({"--conduction=consistent"}, "b");
+    const std::string fixed = lmax({"--site-values=fixed"}, "c");
+    EXPECT_NE(specified, consistent);
+    // With the fixed site values the file's kf counts for nothing.
+    EXPECT_NE(specified, fixed);
+    EXPECT_NE(read_file(dir / "c/case_0001/varn_stderr.txt").find("fixed value"), std::string::npos);
+    // design takes them too: its run at factor 1 is the consistent form's case.
+    const auto d = run_study(dir.path(), {"design", kBase, "--target-length", "200", "--conduction", "consistent",
+                                          "--out", "d"});
+    EXPECT_NE(d.exit_status, 2) << d.err;
+    const std::string at_one = lmax({"--conduction=consistent", "--vary", "rate_factor=1"}, "e");
+    const auto runs = read_csv(dir / "d/design.csv");
+    ASSERT_GE(runs.size(), 2u);
+    EXPECT_EQ(runs[1][1], "1");
+    EXPECT_EQ(std::strtod(runs[1][column(runs[0], "extent")].c_str(), nullptr), std::strtod(at_one.c_str(), nullptr));
+}
+
 namespace {
 
 // "1,2,...,n" as a --vary list.
@@ -155,6 +213,20 @@ TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_
         {{"design", kBase}, "--target-length"},
         {{"design", kBase, "--target-length", "-5"}, "above 0"},
         {{"design", kBase, "--target-length", "50", "--scale", "power"}, "rate or temperature"},
+        {{"design", kBase, "--target-length", "50", "--measure", "area"}, "lmax, lmax_mean or ly"},
+        {{"design", kBase, "--target-length", "50", "--threshold", "0"}, "above 0"},
+        {{"design", kBase, "--target-length", "50", "--measure", "ly", "--threshold", "2"}, "no other --threshold"},
+        {{"design", kBase, "--target-width", "30", "--threshold", "2"}, "give --target-length"},
+        {{"design", kBase, "--target-length", "50", "--conduction", "fast"}, "specified or consistent"},
+        {{"sweep", kBase, "--vary", "kf=1", "--site-values", "mine"}, "input or fixed"},
+        {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002"}, "--n N"},
+        {{"sample", kBase, "--n", "5"}, "--dist"},
+        {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002", "--n", "0"}, "--n needs"},
+        {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002", "--n", "5", "--seed", "-1"}, "--seed needs"},
+        {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002", "--n", "5", "--method", "sobol"}, "lhs"},
+        {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002", "--dist", "kf=uniform:1,2", "--n", "5"}, "given twice"},
+        {{"sample", kBase, "--dist", "ne=uniform:2,3", "--n", "5"}, "no probability"},
+        {{"sample", kBase, "--vary", "kf=1", "--n", "5"}, "unknown option"},
         {{"design", "no_such_file.txt", "--target-length", "50"}, "does not exist"},
         {{"collect"}, "needs the study folder"},
         {{"collect", "nowhere"}, "is missing or is not a case list"},

@@ -1,0 +1,104 @@
+// varn-study sample run as a real process with the real varn on a small parameter file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "study_run.hpp"
+
+namespace {
+
+using namespace studytest;
+using testsupport::read_file;
+using testsupport::ScratchDir;
+
+bool have(const char* program) { return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0; }
+
+// The median of a summary column over the cases that give a value (varn's -1 counts as none).
+std::optional<double> median_of(const std::vector<std::vector<std::string>>& rows, const std::string& name) {
+    const std::size_t c = column(rows[0], name);
+    std::vector<double> v;
+    for (std::size_t i = 1; i < rows.size(); ++i)
+        if (!rows[i][c].empty() && std::strtod(rows[i][c].c_str(), nullptr) >= 0.0)
+            v.push_back(std::strtod(rows[i][c].c_str(), nullptr));
+    if (v.empty()) return std::nullopt;
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+}  // namespace
+
+TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_rows) {
+    ScratchDir dir;
+    // The base file with a site file beside it, so that the contours go on the map as well.
+    testsupport::write_file(dir / "base.txt", read_file(kBase));
+    testsupport::write_file(dir / "varn_site.txt", "# the site\nwell = 512345.0, 5401234.5\ncrs = EPSG:25832\nflow_azimuth = 90\n");
+    const std::vector<std::string> command{"sample", "base.txt", "--dist", "kf=lognormal:0.001,2", "--dist",
+                                           "j=uniform:0.002,0.006", "--n", "6", "--seed", "3", "--out", "s", "--jobs", "2"};
+    const auto r = run_study(dir.path(), command);
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 7u);
+    EXPECT_EQ(rows[0][1], "kf");
+    EXPECT_EQ(rows[0][2], "j");
+
+    // quantiles.csv: P50 of every figure is the median of its summary column.
+    const auto q = read_csv(dir / "s/quantiles.csv");
+    ASSERT_EQ(q[0], (std::vector<std::string>{"figure", "quantile", "value", "ci90_low", "ci90_high", "cases",
+                                              "cases_without_value"}));
+    const std::pair<const char*, const char*> figures[] = {{"Lmax", "Lmax"}, {"Lmax_mean", "Lmax_mean"},
+                                                           {"LY", "ellipse_ly"}, {"extent_2K", "extent_2K"}};
+    for (const auto& [figure, col] : figures) {
+        const auto median = median_of(rows, col);
+        const auto row = std::find_if(q.begin(), q.end(), [&](const auto& r) { return r[0] == figure && r[1] == "P50"; });
+        ASSERT_NE(row, q.end()) << figure;
+        if (!median) {
+            EXPECT_EQ((*row)[2], "") << figure;
+            continue;
+        }
+        EXPECT_EQ(std::strtod((*row)[2].c_str(), nullptr), *median) << figure;
+        EXPECT_LE(std::strtod((*row)[3].c_str(), nullptr), *median) << figure;
+        EXPECT_GE(std::strtod((*row)[4].c_str(), nullptr), *median) << figure;
+    }
+
+    // Two cases run by hand with the options a study uses give the same files and the same Lmax.
+    for (const std::size_t k : {2u, 5u}) {
+        const std::string name = rows[k][0];
+        ScratchDir alone;
+        testsupport::write_file(alone / "varn_input.txt", read_file(dir / "s" / name / "varn_input.txt"));
+        testsupport::run_in(alone.path(), VARN_EXE, "--site-values=input --netcdf --thresholds=1,2,3,6");
+        const std::string log = read_file(alone / "log.txt");
+        EXPECT_EQ(testsupport::without_timing(read_file(dir / "s" / name / "log.txt")), testsupport::without_timing(log));
+        EXPECT_EQ(read_file(dir / "s" / name / "varn_output.txt"), read_file(alone / "varn_output.txt"));
+        EXPECT_EQ(rows[k][column(rows[0], "Lmax")], word_of_line(log, "Maximale Ausbreitung", 1, "Mittelwert"));
+        // The case file holds the drawn values on the kf and j lines.
+        const std::string input = read_file(alone / "varn_input.txt");
+        EXPECT_NE(input.find("\n" + rows[k][1] + " "), std::string::npos) << name;
+        EXPECT_NE(input.find("\n" + rows[k][2] + " "), std::string::npos) << name;
+    }
+
+    const std::string page = read_file(dir / "s/study.html");
+    for (const char* part : {"Exceedance probability", "class=\"contour\"", "class=\"cdf\"", "class=\"convergence\""})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+    if (have("cs2cs")) {
+        const std::string geo = read_file(dir / "s/exceedance_contours.geojson");
+        EXPECT_NE(geo.find("\"type\":\"FeatureCollection\""), std::string::npos) << r.err;
+        EXPECT_NE(geo.find("\"exceedance_share\":0.10"), std::string::npos) << geo.substr(0, 400);
+        // The well lies near 9.17 E, 48.76 N; the plume runs east from it.
+        const std::size_t at = geo.find("[[[[");
+        ASSERT_NE(at, std::string::npos);
+        const double lon = std::strtod(geo.c_str() + at + 4, nullptr);
+        EXPECT_GT(lon, 9.16);
+        EXPECT_LT(lon, 9.19);
+    }
+
+    // The same command again: the same cases, none of them run again.
+    const std::string cases = read_file(dir / "s/cases.csv");
+    const std::string quantiles = read_file(dir / "s/quantiles.csv");
+    const auto again = run_study(dir.path(), command);
+    ASSERT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_NE(again.err.find("6 of 6 cases are complete already"), std::string::npos) << again.err;
+    EXPECT_EQ(read_file(dir / "s/cases.csv"), cases);
+    EXPECT_EQ(read_file(dir / "s/quantiles.csv"), quantiles);
+}
