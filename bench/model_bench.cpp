@@ -40,7 +40,7 @@ struct Model {
         realistic_site(gw);
         gw.Gdz = layer;
         gw.log = std::fopen("/dev/null", "w");
-        if (build_model(gw) != 0 || prepare_transport(gw, work) != 0) std::abort();
+        if (!build_model(gw).ok() || !prepare_transport(gw, work).ok()) std::abort();
     }
     ~Model() {
         if (gw.log != nullptr) std::fclose(gw.log);

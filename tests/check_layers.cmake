@@ -1,5 +1,8 @@
 # Fails when a source file under src/ includes a header of a floor above its own, or of a
-# unit it must stay apart from. Run with: cmake -DSRC=<path to src> -P check_layers.cmake
+# unit it must stay apart from; when model/ or numerics/ include the log (the driver logs what
+# they return); when the includes between files (a header and its source count as one) form a
+# circle; or when a file outside core/ spells a run file's name as a string of its own instead
+# of taking it from core/file_names.hpp. Run with: cmake -DSRC=<path to src> -P check_layers.cmake
 cmake_minimum_required(VERSION 3.25)  # script mode starts without policies; IN_LIST needs them
 set(rank_core 0)
 set(rank_numerics 1)
@@ -12,12 +15,33 @@ set(apart_fields core)
 set(users_fields run)
 set(apart_study core)
 
+# Floors that compute and leave the writing of the log to the driver.
+set(silent_floors model numerics)
+# The names of the run's files, which only core/file_names.hpp spells.
+set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_report[a-z_%0-9]*\\.(html|svg)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|\\.varn\\.lock")
+
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")
+set(units "")
 foreach(f IN LISTS files)
   string(REGEX MATCH "^[^/]+" floor "${f}")
+  string(REGEX REPLACE "\\.[ch]pp$" "" unit "${f}")
+  list(APPEND units "${unit}")
+  if(NOT floor STREQUAL "core")
+    file(STRINGS ${SRC}/${f} named REGEX "\"(${run_file_names})\"")
+    foreach(line IN LISTS named)
+      list(APPEND bad "${f} spells a run file's name: ${line}")
+    endforeach()
+  endif()
   file(STRINGS ${SRC}/${f} lines REGEX "^#include \"[^/\"]+/")
   foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^#include \"([^\"]+)\\.hpp\".*" "\\1" included "${line}")
+    if(NOT included STREQUAL unit)
+      list(APPEND deps_${unit} "${included}")
+    endif()
+    if(floor IN_LIST silent_floors AND included STREQUAL "core/log")
+      list(APPEND bad "${f} -> core/log (the driver writes the log)")
+    endif()
     string(REGEX REPLACE "^#include \"([^/\"]+)/.*" "\\1" target "${line}")
     if(target STREQUAL floor)
       continue()
@@ -37,8 +61,37 @@ foreach(f IN LISTS files)
     endif()
   endforeach()
 endforeach()
+
+# Circles: a depth-first walk that meets a file still on its path.
+function(visit unit path)
+  get_property(state GLOBAL PROPERTY state_${unit})
+  if(state STREQUAL "done")
+    return()
+  elseif(state STREQUAL "open")
+    string(FIND "${path} -> " " -> ${unit} -> " at)
+    string(SUBSTRING "${path}" ${at} -1 circle)
+    set_property(GLOBAL APPEND PROPERTY circles "${circle} -> ${unit}")
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY state_${unit} open)
+  foreach(next IN LISTS deps_${unit})
+    visit("${next}" "${path} -> ${unit}")
+  endforeach()
+  set_property(GLOBAL PROPERTY state_${unit} done)
+endfunction()
+list(REMOVE_DUPLICATES units)
+foreach(unit IN LISTS units)
+  visit("${unit}" "")
+endforeach()
+get_property(circles GLOBAL PROPERTY circles)
+foreach(c IN LISTS circles)
+  string(REGEX REPLACE "^ -> " "" c "${c}")
+  list(APPEND bad "include circle: ${c}")
+endforeach()
+
 if(bad)
   list(JOIN bad "\n  " text)
-  message(FATAL_ERROR "includes that run up a floor or across to a unit that stands apart:\n  ${text}")
+  message(FATAL_ERROR "includes that run up a floor, across to a unit that stands apart, into the log from "
+                      "model/ or numerics/, or round a circle; or a run file's name outside core/:\n  ${text}")
 endif()
-message(STATUS "layering: every include runs one way")
+message(STATUS "layering: every include runs one way, without a circle")

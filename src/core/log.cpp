@@ -62,7 +62,7 @@ void write_log_banner(Gw& gw) {
     log_entry(gw, "\n_______________________________________________");
 }
 
-void log_solver_warnings(Gw& gw, int count) {
-    for (int i = 0; i < count; ++i)
+void log_solver_warnings(Gw& gw, long count) {
+    for (long i = 0; i < count; ++i)
         log_entry(gw, "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6" "sung vermutlich falsch");
 }

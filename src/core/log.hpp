@@ -22,4 +22,4 @@ bool log_close(Gw& gw);
 void write_log_banner(Gw& gw);
 
 // The integrator's warning for a step that needed less than the smallest step, once per such step.
-void log_solver_warnings(Gw& gw, int count);
+void log_solver_warnings(Gw& gw, long count);

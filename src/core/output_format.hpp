@@ -81,6 +81,9 @@ inline constexpr char kX0maxEntry[] = "\n4 x0max  %lf";
 inline constexpr char kNzAEntry[] = "\n2 nzA    %d";
 inline constexpr char kNzHEntry[] = "\n2 nzH    %d";
 
+// Log: a plan-view half-width without a sign change or without convergence.
+inline constexpr char kPlanViewFaultEntry[] = "\n1 Fehler in Ausgaberoutine xy Ebenen";
+
 // Log: the result entries that a report draws from.
 inline constexpr char kAxesEntry[] = "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ";
 inline constexpr char kPlumeEntry[] =

@@ -3,16 +3,20 @@
 #include "model/column_geometry.hpp"
 #include "model/ground_temperature.hpp"
 #include "model/model_grid.hpp"
-#include "core/constants.hpp"
-#include "core/log.hpp"
-#include "core/stop_kind.hpp"
 
-int build_model(Gw& gw) {
-    if (const int code = grid_counts(gw)) return code;
-    if (const int code = layer_counts(gw)) return code;
-    if (const int code = allocate_model(gw, physical_memory_bytes())) return code;
+ModelBuild build_model(Gw& gw) {
+    ModelBuild b;
+    if (!(b.check = grid_counts(gw)).ok()) return b;
+    b.check = layer_counts(gw);
+    b.layers_counted = b.check.fault != SetupFault::storage;
+    if (!b.check.ok()) return b;
+    if (!(b.check = allocate_model(gw, physical_memory_bytes())).ok()) return b;
+    b.allocated = true;
     fill_coefficients(gw);
-    if (!ground_temperature(gw))
-        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, stop_entry::kBudgetInPrerun);
-    return column_geometry(gw);
+    if (!ground_temperature(gw, &b.notes)) {
+        b.check = {SetupFault::integrator_budget};
+        return b;
+    }
+    b.check = column_geometry(gw);
+    return b;
 }

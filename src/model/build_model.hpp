@@ -1,7 +1,18 @@
 #pragma once
 #include "core/gw.hpp"
+#include "model/model_notes.hpp"
+#include "model/setup_check.hpp"
 
-// Everything of the set-up after the parameter file: counts, layering, arrays,
-// coefficients, undisturbed ground temperature and column geometry. Returns 0 when the
-// model is ready, otherwise 1 after the code-0 entry.
-int build_model(Gw& gw);
+// What the set-up after the parameter file found: how far it got, the fault that stopped it,
+// and the integrator's warnings of the ground-temperature pre-run.
+struct ModelBuild {
+    SetupCheck check;             // the fault that ended the set-up; none when the model is ready
+    bool layers_counted = false;  // the layer counts are set
+    bool allocated = false;       // the model arrays are allocated
+    ModelNotes notes;             // found by the pre-run
+    bool ok() const { return check.ok(); }
+};
+
+// Everything of the set-up after the parameter file: counts, layering, arrays, coefficients,
+// undisturbed ground temperature and column geometry, up to the first fault.
+ModelBuild build_model(Gw& gw);

@@ -9,7 +9,6 @@
 #include "model/travel_distance.hpp"
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
 
 namespace {
 
@@ -113,7 +112,7 @@ void assign_layouts(Gw& gw) {
     gw.layout_of_step[0] = gw.layout_of_step[static_cast<std::size_t>(gw.nstep_year)];
 }
 
-int column_geometry(Gw& gw) {
+SetupCheck column_geometry(Gw& gw) {
     const double dt_step = step_length(gw);
     const int ncol = gw.ncol;
     std::vector<int> first;
@@ -128,8 +127,7 @@ int column_geometry(Gw& gw) {
     gw.ncol_up = upstream_columns(gw, dt_step);
     // A short calendar with a strong well: the upstream chain would not fit into the columns.
     if (gw.ncol_up > ncol)
-        return log_error(gw, 1, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > %d\n", gw.ncol_up,
-                         ncol);
+        return {SetupFault::upstream_columns};
 
     for (int r = 1; r <= layouts; ++r) {
         const double rate = gw.QB[static_cast<std::size_t>(first[static_cast<std::size_t>(r - 1)])];
@@ -149,5 +147,5 @@ int column_geometry(Gw& gw) {
     }
     if (std::fabs(gw.minx_out) < varn::kTiny) gw.minx_out = x_lo;
     if (std::fabs(gw.maxx_out) < varn::kTiny) gw.maxx_out = x_hi;
-    return 0;
+    return {};
 }

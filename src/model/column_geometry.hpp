@@ -2,6 +2,7 @@
 // The moving columns of the section: how many lie upstream of the well, and the width and
 // centre of every column at every calculation step of the year.
 #include "core/gw.hpp"
+#include "model/setup_check.hpp"
 
 // Number of upstream columns: water pushed upstream by the well at its peak flow, followed
 // from the well towards the upstream stagnation point, at most 50 columns.
@@ -17,5 +18,5 @@ void assign_layouts(Gw& gw);
 
 // Sets ncol_up and lays out the widths dx_step and centres x_step of every layout (needs
 // assign_layouts and storage for its rows); fills minx_out / maxx_out when they are unset.
-// Returns 0, or 1 after its code-0 entry when there are more upstream columns than columns.
-int column_geometry(Gw& gw);
+// An upstream_columns fault when there are more upstream columns than columns.
+SetupCheck column_geometry(Gw& gw);

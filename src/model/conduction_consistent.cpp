@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
-#include "model/model_grid.hpp"
+#include "model/layers.hpp"
 #include "model/step_length.hpp"
 
 namespace {

@@ -7,13 +7,12 @@
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/heun.hpp"
-#include "core/log.hpp"
 
 void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     for (int i = 1; i <= gw.nz; ++i) dydt[i] = vertical_exchange(gw, y, i);
 }
 
-bool ground_temperature(Gw& gw) {
+bool ground_temperature(Gw& gw, ModelNotes* notes) {
     const int nz = gw.nz;
     std::vector<double> profile(static_cast<std::size_t>(nz) + 2, gw.T_BC_now);
     HeunScratch scratch;
@@ -31,7 +30,7 @@ bool ground_temperature(Gw& gw) {
         gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
         const HeunOutcome r = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), gw.ACCUR,
                                                  dt_ref * gw.DT_INIT, dt_ref * gw.DT_MIN, rhs);
-        log_solver_warnings(gw, r.warnings);
+        if (notes != nullptr) notes->add(NoteKind::solver_warning, r.warnings);
         return !r.budget_spent;
     };
 

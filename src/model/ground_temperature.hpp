@@ -2,6 +2,7 @@
 // The undisturbed ground temperature: vertical conduction through all layers, driven at the
 // surface by the monthly temperature, before any water is pumped.
 #include "core/gw.hpp"
+#include "model/model_notes.hpp"
 #include "numerics/scalar.hpp"
 
 // Heat that layer i of the profile y[1..nz] exchanges with its neighbours, per unit of its
@@ -30,4 +31,5 @@ void rhs_vertical(const Gw& gw, double t, const double* y, double* dydt);
 // (column 0 a copy of the year's last step), the initial field temp_xz, and turns the
 // monthly temperature changes TEB of the well into the temperatures of the returned water.
 // Returns false, at once, when a step of the pre-run spent the integrator's trial budget.
-bool ground_temperature(Gw& gw);
+// Adds the integrator's warnings to notes, when given.
+bool ground_temperature(Gw& gw, ModelNotes* notes = nullptr);

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstddef>
 
-#include "model/model_grid.hpp"
+#include "model/layers.hpp"
 
 namespace {
 

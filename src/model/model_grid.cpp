@@ -7,16 +7,13 @@
 #include <new>
 
 #include "core/grid_array.hpp"
-#include "core/output_format.hpp"
 #include "model/column_geometry.hpp"
 #include "model/conduction_consistent.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
 
 namespace {
 
 constexpr double kIntMax = static_cast<double>(INT_MAX);
-constexpr double kBytesPerMB = 1024.0 * 1024.0;
 
 // A whole count held in a double (exact up to 2^53, clearly too large beyond) that an int can hold.
 bool fits_int(double count) { return count <= kIntMax && count >= -kIntMax; }
@@ -29,22 +26,24 @@ bool checked_round_ratio(double a, double b, int& out) {
     return true;
 }
 
+SetupCheck storage(double bytes) { return {SetupFault::storage, bytes}; }
+
 // Doubles of a W × R grid with its border.
 double grid_size(double w, double r) { return (w + 2.0) * (r + 2.0); }
 
 }  // namespace
 
-int grid_counts(Gw& gw) {
+SetupCheck grid_counts(Gw& gw) {
     const double nstep_year = static_cast<double>(gw.mon) * static_cast<double>(gw.step);
     const double ncol = nstep_year * static_cast<double>(gw.nc_y);
     if (!fits_int(nstep_year) || !fits_int(ncol))
-        return storage_error(gw, model_storage_bytes(gw.mon, nstep_year, ncol, 1.0, gw.mon));  // at most mon layouts
+        return storage(model_storage_bytes(gw.mon, nstep_year, ncol, 1.0, gw.mon));  // at most mon layouts
     gw.nstep_year = gw.mon * gw.step;
     gw.ncol = gw.mon * gw.nc_y * gw.step;
-    return 0;
+    return {};
 }
 
-int layer_counts(Gw& gw) {
+SetupCheck layer_counts(Gw& gw) {
     int nzpu = 0, nzA = 0, nzH = 0, nzS = 0;
     bool ok = true;
     if (gw.VBY == 1) {
@@ -70,7 +69,7 @@ int layer_counts(Gw& gw) {
     if (!ok || !fits_int(nz)) {
         // Layers beyond an int: the need is beyond any machine; report it with what is known.
         const double layers = ok ? nz : kIntMax;
-        return storage_error(gw, model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, layers, gw.mon));
+        return storage(model_storage_bytes(gw.mon, gw.nstep_year, gw.ncol, layers, gw.mon));
     }
     gw.nzpu = nzpu;
     gw.nzA = nzA;
@@ -78,20 +77,12 @@ int layer_counts(Gw& gw) {
     gw.nzS = nzS;
     gw.nz = nzA + nzH + nzS;
 
-    log_entry(gw, output_format::kNzAEntry, gw.nzA);
-    log_entry(gw, output_format::kNzHEntry, gw.nzH);
-    log_entry(gw, "\n2 nzS    %d", gw.nzS);
-    log_entry(gw, "\n2 nzpu   %d", gw.nzpu);
-    log_entry(gw, "\n2 nz     %d", gw.nz);
-
     // The filter section carries the well's water; without a layer there is nothing to
     // transport and its mean temperature would divide by zero.
-    if (gw.nzH < 1) return log_error(gw, 1, "\n0 Fehler im Grid Festlegung gw.nzH < 1    = %d\n", gw.nzH);
+    if (gw.nzH < 1) return {SetupFault::no_filter_layer};
     // A negative zone (negative thickness in the file) would put the filter layers outside the grid.
-    if (gw.nzA < 0 || gw.nzS < 0)
-        return log_error(gw, 1, "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = %d  nzS = %d\n", gw.nzA,
-                         gw.nzS);
-    return 0;
+    if (gw.nzA < 0 || gw.nzS < 0) return {SetupFault::negative_zone};
+    return {};
 }
 
 double transport_work_doubles(double ncol, double nz) {
@@ -129,11 +120,7 @@ double physical_memory_bytes() {
     return static_cast<double>(pages) * static_cast<double>(page_size);
 }
 
-int storage_error(Gw& gw, double bytes) {
-    return log_error(gw, 1, "\n0 Fehler Speicherbedarf zu gro\xDF = %.0lf MB\n", bytes / kBytesPerMB);
-}
-
-int allocate_model(Gw& gw, double memory_limit) {
+SetupCheck allocate_model(Gw& gw, double memory_limit) {
     const double mon = gw.mon, nstep = gw.nstep_year, ncol = gw.ncol, nz = gw.nz;
     const int layouts = column_layouts(gw);
     const double need = model_storage_bytes(mon, nstep, ncol, nz, layouts);
@@ -141,7 +128,7 @@ int allocate_model(Gw& gw, double memory_limit) {
     const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, layouts)),
                                      std::fmax(grid_size(nstep, nz), grid_size(ncol, mon)));
     if (!fits_int(largest) || (memory_limit > 0.0 && need > memory_limit))
-        return storage_error(gw, need);
+        return storage(need);
 
     try {
         gw.temp_xz = alloc_grid(gw.ncol, gw.nz);
@@ -154,13 +141,10 @@ int allocate_model(Gw& gw, double memory_limit) {
         gw.temp_mean_xmon = alloc_grid(gw.ncol, gw.mon);
         gw.dz.assign(static_cast<std::size_t>(gw.nz) + 2, 0.0);
     } catch (const std::bad_alloc&) {
-        return storage_error(gw, need);
+        return storage(need);
     }
 
-    log_entry(gw, "\n2 Elemente in Richtung x =%d  z = %d  Anzahl Berechnungsschritte step = %d", gw.ncol, gw.nz,
-              gw.nstep_year);
-    log_entry(gw, "\n2 Elemente in Matrix x-z =%d  x-step=%d", gw.ncol * gw.nz, gw.ncol * gw.nstep_year);
-    return 0;
+    return {};
 }
 
 void fill_coefficients(Gw& gw) {
@@ -207,26 +191,3 @@ void fill_coefficients(Gw& gw) {
     gw.dz[static_cast<std::size_t>(nz + 1)] = gw.dz[static_cast<std::size_t>(nz)];
 }
 
-double layer_depth(const Gw& gw, int k) {
-    double z = 0.0;
-    if (gw.opt.conduction != Conduction::consistent) {
-        for (int i = 0; i < k; ++i) z = z + gw.Gdz;
-        return z;
-    }
-    for (int i = 1; i < k; ++i) z += gw.dz[static_cast<std::size_t>(i)];
-    return k == 0 ? 0.0 : z + 0.5 * gw.dz[static_cast<std::size_t>(k)];
-}
-
-ModelZones model_zones(const Gw& gw) {
-    ModelZones z;
-    const auto sum = [&gw](int from, int to) {
-        double t = 0.0;
-        for (int k = from; k <= to; ++k) t += gw.dz[static_cast<std::size_t>(k)];
-        return t;
-    };
-    z.unsaturated = sum(1, gw.nzA - gw.nzpu);
-    z.above_filter = sum(gw.nzA - gw.nzpu + 1, gw.nzA);
-    z.filter = sum(gw.nzA + 1, gw.nzA + gw.nzH);
-    z.below = sum(gw.nzA + gw.nzH + 1, gw.nz);
-    return z;
-}

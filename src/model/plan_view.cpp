@@ -68,17 +68,17 @@ EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid) {
         const double bracket = kMonthBracket * q / gw.kf / gw.j / gw.H;
         if (warm) {
             const double x_mid = warm_start[1] + 0.5 * (warm_end[1] - warm_start[1]);
-            const double W = capture_halfwidth(gw, x_mid, q, bracket, kCaptureLow, kCaptureTol);
+            const double W = capture_halfwidth(gw, x_mid, q, bracket, kCaptureLow, kCaptureTol, &axes.notes);
             // Centre temperature: the grid point nearest the anomaly's centre.
             int slot = round_ratio(x_mid - grid.x_first, gw.Gdx) + 1;
             if (slot < 1) slot = 1;
             if (slot > grid.x_count) slot = grid.x_count;
             const double Tc = profile[static_cast<std::size_t>(slot)];
-            axes.LY = lateral_spread(gw, W, x_mid, Tc, Tm, &axes.integrator_budget_spent);
+            axes.LY = lateral_spread(gw, W, x_mid, Tc, Tm, &axes.integrator_budget_spent, &axes.notes);
             if (axes.integrator_budget_spent) return axes;
         } else {
             const double x_mid = cold_start[1] + 0.5 * (cold_end[1] - cold_start[1]);
-            const double W = capture_halfwidth(gw, x_mid, q, bracket, kCaptureLow, kCaptureTol);
+            const double W = capture_halfwidth(gw, x_mid, q, bracket, kCaptureLow, kCaptureTol, &axes.notes);
             axes.LY = 2.0 * W;
         }
         // Across the flow the anomaly cannot outgrow the capture width at the peak flow.
@@ -87,13 +87,13 @@ EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid) {
     return axes;
 }
 
-std::vector<double> hydraulic_halfwidths(Gw& gw, const OutputGrid& grid) {
+std::vector<double> hydraulic_halfwidths(const Gw& gw, const OutputGrid& grid, ModelNotes* notes) {
     std::vector<double> row(static_cast<std::size_t>(grid.x_count), 0.0);
     const double q_peak = gw.Bmax * gw.H * gw.kf * gw.j;
     double x = grid.x_first;
     for (int i = 1; i <= grid.x_count; ++i) {
         row[static_cast<std::size_t>(i) - 1] =
-            capture_halfwidth(gw, x, q_peak, kPeakBracket * gw.Bmax, kCaptureLow, kCaptureTol);
+            capture_halfwidth(gw, x, q_peak, kPeakBracket * gw.Bmax, kCaptureLow, kCaptureTol, notes);
         x = x + gw.Gdx;
     }
     return row;

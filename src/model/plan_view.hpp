@@ -4,19 +4,22 @@
 #include <vector>
 
 #include "core/gw.hpp"
-#include "numerics/output_grid.hpp"
+#include "model/model_notes.hpp"
+#include "model/output_grid.hpp"
 
 struct EllipseAxes {
     double LX = 0;  // along the flow, m
     double LY = 0;  // across the flow, m
     bool integrator_budget_spent = false;  // a lateral conduction gave up: the axes are not to be used
+    ModelNotes notes;                      // found while measuring them, for the log
 };
 
 // Pass A: the axes from the first warm or cold interval of every pumping month.
 EllipseAxes ellipse_axes(Gw& gw, const OutputGrid& grid);
 
-// Half-width of the zone of well water at the peak flow at every grid point (x_count values).
-std::vector<double> hydraulic_halfwidths(Gw& gw, const OutputGrid& grid);
+// Half-width of the zone of well water at the peak flow at every grid point (x_count values);
+// a half-width that cannot be found adds a plan-view fault to notes (when given).
+std::vector<double> hydraulic_halfwidths(const Gw& gw, const OutputGrid& grid, ModelNotes* notes = nullptr);
 
 // Draws the half-ellipses of aspect ratio `ratio` (width across over length along the flow)
 // over the intervals starts[i]..ends[i], i = 1..k, into half_width (slots 0..x_count + 1; slot

@@ -6,7 +6,6 @@
 #include "core/constants.hpp"
 #include "numerics/heun.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
 
 namespace {
 
@@ -66,7 +65,7 @@ int intervals_below(const Gw& gw, int n, double x0, const double* v, double* sta
     return k;
 }
 
-double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, double tol) {
+double capture_halfwidth(const Gw& gw, double x, double Q, double y1, double y2, double tol, ModelNotes* notes) {
     // Source: dividing streamline of a well in uniform regional flow (the classic capture-zone boundary).
     // The boundary of the well's water in the regional flow: x = -y·cos(m·y)/sin(m·y). It
     // closes at the upstream stagnation point x = -1/m and tends to pi/m far downstream.
@@ -76,7 +75,7 @@ double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, doubl
     const double f1 = f(y1);
     const double f2 = f(y2);
     if (f1 * f2 > 0) {
-        log_entry(gw, "\n1 Fehler in Ausgaberoutine xy Ebenen");
+        if (notes != nullptr) notes->add(NoteKind::plan_view_fault);
         return kNoBracket;
     }
     // False position: the low end keeps the negative value, the high end the other one.
@@ -105,7 +104,7 @@ double capture_halfwidth(Gw& gw, double x, double Q, double y1, double y2, doubl
         if (std::fabs(del) < tol) return r;
         if (fr == 0.0) return r;
     }
-    log_entry(gw, "\n1 Fehler in Ausgaberoutine xy Ebenen");
+    if (notes != nullptr) notes->add(NoteKind::plan_view_fault);
     return kNoConvergence;
 }
 
@@ -122,7 +121,8 @@ void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
 }
 
 // Source: one-dimensional heat conduction across the flow (Fourier's law), explicit on a grid of spacing Gdx.
-double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent) {
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent,
+                      ModelNotes* notes) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
     const double tt = x_mid / (gw.kf * gw.j);
     gw.ny_lat = round_ratio(0.5 * gw.Bmax, gw.Gdx) + 1;
@@ -145,7 +145,7 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool
         const HeunOutcome r = integrate_adaptive(
             scratch, n, tt, 0.0, y.data(), gw.ACCUR, gw.DT_MAX * gw.DT_INIT, gw.DT_MAX * gw.DT_MIN,
             [&gw](double t, const double* yy, double* dydt) { rhs_lateral(gw, t, yy, dydt); });
-        log_solver_warnings(gw, r.warnings);
+        if (notes != nullptr) notes->add(NoteKind::solver_warning, r.warnings);
         if (r.budget_spent && budget_spent != nullptr) *budget_spent = true;
     }
 

@@ -12,13 +12,12 @@
 #endif
 
 #include "core/constants.hpp"
+#include "model/column_remap.hpp"
 #include "model/conservative_remap.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
 #include "model/step_length.hpp"
-#include "numerics/interpolation.hpp"
 #include "numerics/scalar.hpp"
-#include "core/log.hpp"
 
 namespace {
 
@@ -46,7 +45,7 @@ void fixed_factors(const Gw& gw, TransportWork& work) {
 
 }  // namespace
 
-int prepare_transport(Gw& gw, TransportWork& work) {
+SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     // The slots hold the consistent form's nz·ncol unknowns too.
@@ -62,7 +61,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
         work.x_open.assign(sz(ncol + 1), 0);
         if (gw.opt.conduction == Conduction::consistent) prepare_consistent(gw, work.consistent);
     } catch (const std::bad_alloc&) {
-        return storage_error(gw, model_storage_bytes(gw));
+        return {SetupFault::storage, model_storage_bytes(gw)};
     }
     work.wide_vectors = avx_pass_available();
     work.dt_step = step_length(gw);
@@ -72,7 +71,7 @@ int prepare_transport(Gw& gw, TransportWork& work) {
     // bottom per step: kept only for the fields file and the consistent form.
     work.budget.on = work.budget.on || gw.opt.netcdf || gw.opt.conduction == Conduction::consistent;
     if (work.budget.on) budget_start(gw, work.budget);
-    return 0;
+    return {};
 }
 
 void section_factors(const Gw& gw, TransportWork& work) {
@@ -369,7 +368,7 @@ HeunOutcome conduct_section_watched(Gw& gw, TransportWork& work, double* state) 
 
 }  // namespace
 
-bool transport_step(Gw& gw, TransportWork& work, int im) {
+StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     GridArray& T = gw.temp_xz;
@@ -400,8 +399,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         }
         r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref,
                                budget != nullptr ? &budget->watch : nullptr);
-        log_solver_warnings(gw, r.warnings);
-        if (r.budget_spent) return false;
+        if (r.budget_spent) return {false, r.warnings};
         for (int c = 1; c <= ncol; ++c) {
             const double* col = state + static_cast<long long>(c - 1) * nz;
             for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
@@ -412,8 +410,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
         std::copy(T.data.begin(), T.data.end(), state + 1);
         for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = gw.T_BC_now;
         r = budget != nullptr ? conduct_section_watched(gw, work, state) : conduct_section(gw, work, state);
-        log_solver_warnings(gw, r.warnings);
-        if (r.budget_spent) return false;
+        if (r.budget_spent) return {false, r.warnings};
         for (int k = 1; k <= nz; ++k) {
             const double* from = state + section_slot(ncol, 1, k);
             std::copy(from, from + ncol, T.row(k) + 1);
@@ -426,7 +423,7 @@ bool transport_step(Gw& gw, TransportWork& work, int im) {
     }
     lateral_loss(gw);
     if (budget != nullptr && gw.istep % gw.step == 0) budget_month_end(gw, *budget, im);
-    return true;
+    return {true, r.warnings};
 }
 
 bool temperatures_finite(const Gw& gw) {

@@ -7,6 +7,7 @@
 #include "core/gw.hpp"
 #include "model/conduction_consistent.hpp"
 #include "model/heat_budget.hpp"
+#include "model/setup_check.hpp"
 #include "numerics/heun.hpp"
 
 // The state of the section's conduction is laid out like the field temp_xz: slot
@@ -51,9 +52,8 @@ struct TransportWork {
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
-// conduction factors. Returns 0, or 1 after the storage entry in the log when
-// the storage cannot be had.
-int prepare_transport(Gw& gw, TransportWork& work);
+// conduction factors. A storage fault when the storage cannot be had.
+SetupCheck prepare_transport(Gw& gw, TransportWork& work);
 
 // Refreshes the sideways factors for the widths of step gw.istep; called before every
 // conduction of a step.
@@ -88,9 +88,17 @@ void well_columns(Gw& gw, int im);
 void advective_shift(Gw& gw, int im);
 void lateral_loss(Gw& gw);
 
-// Runs one calculation step of month im (counts gw.istep up first). Returns false when the
+// What a calculation step found: whether its conduction completed, and how many of the
+// integrator's steps needed less than its smallest step (each a warning in the log).
+struct StepOutcome {
+    bool completed = true;  // false: the conduction spent the integrator's trial budget
+    int solver_warnings = 0;
+    explicit operator bool() const { return completed; }
+};
+
+// Runs one calculation step of month im (counts gw.istep up first). Not completed when the
 // conduction spent the integrator's trial budget (the step is then left unfinished).
-bool transport_step(Gw& gw, TransportWork& work, int im);
+StepOutcome transport_step(Gw& gw, TransportWork& work, int im);
 
 // True when every temperature of the section (columns 1..ncol, layers 0..nz+1) is a finite
 // number. Conduction that the integrator cannot hold stable (for example a tiny heat capacity

@@ -7,10 +7,9 @@
 #include "core/log.hpp"
 #include "core/output_format.hpp"
 #include "fields/fields_recorder.hpp"
+#include "model/column_remap.hpp"
 #include "model/model_grid.hpp"
-#include "model/plan_view.hpp"
-#include "numerics/interpolation.hpp"
-#include "numerics/output_grid.hpp"
+#include "model/output_grid.hpp"
 
 using namespace output_format;
 
@@ -33,35 +32,6 @@ void record_section_reference(Gw& gw, const OutputGrid& grid, int s, int m, Fiel
     for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) fields.set_outside(m, i, find_column(gw, x, s) >= gw.ncol);
 }
 
-// The xz matrix of step row s (month m): one row per layer index 0..nz, top row first.
-void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder* fields) {
-    for (int k = 0; k <= gw.nz; ++k) {
-        std::fprintf(gw.result, kRowBreak);
-        double* kept = fields != nullptr ? fields->section_row(m, k) : nullptr;
-        double x = grid.x_first;
-        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = section_value(gw, x, k, s);
-            std::fprintf(gw.result, kValue2, value);
-            if (kept != nullptr) kept[i] = value;
-        }
-    }
-    if (fields != nullptr) record_section_reference(gw, grid, s, m, *fields);
-}
-
-// The filter-layer means along x, one row per month in time order.
-void write_monthly_means(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
-    for (int m = 1; m <= gw.mon; ++m) {
-        std::fprintf(gw.result, kRowBreak);
-        double* kept = fields != nullptr ? fields->aquifer_mean_row(m) : nullptr;
-        double x = grid.x_first;
-        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = monthly_mean_value(gw, x, m);
-            std::fprintf(gw.result, kValue2, value);
-            if (kept != nullptr) kept[i] = value;
-        }
-    }
-}
-
 void write_x_vector(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     std::fprintf(gw.result, kRowBreak);
     double x = grid.x_first;
@@ -82,85 +52,69 @@ void write_z_vector(Gw& gw, FieldsRecorder* fields) {
     }
 }
 
-// The plan-view block: the ellipse axes (also in the log), the widest anomaly and the
-// capture width across the flow, the hydraulic half-width row and, for every month, the
-// half-width rows of the warm and of the cold anomaly.
-int write_plan_view_block(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
-    // The axes first: the warnings of their root finder and lateral run reach the log before
-    // the axes entry.
-    const EllipseAxes axes = ellipse_axes(gw, grid);
-    if (axes.integrator_budget_spent) return 1;
+}  // namespace
+
+void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder* fields) {
+    for (int k = 0; k <= gw.nz; ++k) {
+        std::fprintf(gw.result, kRowBreak);
+        double* kept = fields != nullptr ? fields->section_row(m, k) : nullptr;
+        double x = grid.x_first;
+        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
+            const double value = section_value(gw, x, k, s);
+            std::fprintf(gw.result, kValue2, value);
+            if (kept != nullptr) kept[i] = value;
+        }
+    }
+    if (fields != nullptr) record_section_reference(gw, grid, s, m, *fields);
+}
+
+void write_monthly_means(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
+    for (int m = 1; m <= gw.mon; ++m) {
+        std::fprintf(gw.result, kRowBreak);
+        double* kept = fields != nullptr ? fields->aquifer_mean_row(m) : nullptr;
+        double x = grid.x_first;
+        for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
+            const double value = monthly_mean_value(gw, x, m);
+            std::fprintf(gw.result, kValue2, value);
+            if (kept != nullptr) kept[i] = value;
+        }
+    }
+}
+
+void write_plan_view_axes(Gw& gw, const EllipseAxes& axes, FieldsRecorder* fields) {
     log_entry(gw, kAxesEntry, axes.LX, axes.LY);
     std::fprintf(gw.result, kLYLine, axes.LY);
     std::fprintf(gw.result, kBmaxLine, gw.Bmax);
-
-    const std::vector<double> hydraulic = hydraulic_halfwidths(gw, grid);
-    write_metre_row(gw, hydraulic, grid.x_count);
     if (fields != nullptr) {
         fields->ellipse_lx = axes.LX;
         fields->ellipse_ly = axes.LY;
-        fields->capture_half_width.assign(hydraulic.begin(), hydraulic.begin() + grid.x_count);
     }
-
-    std::vector<double> warm, cold;
-    for (int m = 1; m <= gw.mon; ++m) {
-        monthly_halfwidths(gw, grid, axes, m, warm, cold);
-        write_metre_row(gw, warm, grid.x_count);
-        write_metre_row(gw, cold, grid.x_count);
-        if (fields != nullptr) {
-            std::copy(warm.begin(), warm.begin() + grid.x_count, fields->warm_half_width_row(m));
-            std::copy(cold.begin(), cold.begin() + grid.x_count, fields->cold_half_width_row(m));
-        }
-    }
-    return 0;
 }
 
-}  // namespace
-
-int write_results(Gw& gw, int mode, int s, int m, int& count, double& first, double& last,
-                   FieldsRecorder* fields) {
-    if (mode < kGridOnly || mode > kPlanView) return 0;
-    const OutputGrid grid = make_output_grid(gw);
-    switch (mode) {
-        case kGridOnly:
-            count = grid.x_count;
-            first = grid.x_first;
-            last = grid.x_last;
-            break;
-        case kXVector:
-            write_x_vector(gw, grid, fields);
-            count = grid.x_count;
-            break;
-        case kSection:
-            write_section(gw, grid, s, m, fields);
-            break;
-        case kMonthlyMeans:
-            write_monthly_means(gw, grid, fields);
-            break;
-        case kStoreMeans:
-            store_monthly_means(gw, m);
-            break;
-        case kPlanView:
-            count = grid.x_count;
-            return write_plan_view_block(gw, grid, fields);
-    }
-    return 0;
+void write_capture_row(Gw& gw, const OutputGrid& grid, const std::vector<double>& hydraulic, FieldsRecorder* fields) {
+    write_metre_row(gw, hydraulic, grid.x_count);
+    if (fields != nullptr) fields->capture_half_width.assign(hydraulic.begin(), hydraulic.begin() + grid.x_count);
 }
 
-void write_header(Gw& gw, FieldsRecorder* fields) {
-    // The header's grid triple: the window seeds first and last, the grid overwrites them.
-    int x_count = 0;
-    double x_first = gw.minx_out;
-    double x_last = gw.maxx_out;
-    write_results(gw, kGridOnly, 0, 0, x_count, x_first, x_last);
+void write_month_half_widths(Gw& gw, const OutputGrid& grid, int m, const std::vector<double>& warm,
+                             const std::vector<double>& cold, FieldsRecorder* fields) {
+    write_metre_row(gw, warm, grid.x_count);
+    write_metre_row(gw, cold, grid.x_count);
+    if (fields != nullptr) {
+        std::copy(warm.begin(), warm.begin() + grid.x_count, fields->warm_half_width_row(m));
+        std::copy(cold.begin(), cold.begin() + grid.x_count, fields->cold_half_width_row(m));
+    }
+}
+
+void write_header(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     std::FILE* out = gw.result;
     std::fprintf(out, kTitle);
     std::fprintf(out, kGdxLine, gw.Gdx);
     std::fprintf(out, kGdzLine, gw.Gdz);
-    std::fprintf(out, kXFirstLine, x_first);
-    std::fprintf(out, kXLastLine, x_last);
-    std::fprintf(out, kXCountLine, x_count);
-    write_results(gw, kXVector, 0, 0, x_count, x_first, x_last, fields);
+    std::fprintf(out, kXFirstLine, grid.x_first);
+    std::fprintf(out, kXLastLine, grid.x_last);
+    std::fprintf(out, kXCountLine, grid.x_count);
+    write_x_vector(gw, grid, fields);
     std::fprintf(out, kZCountLine, gw.nz + 1);
     write_z_vector(gw, fields);
 }

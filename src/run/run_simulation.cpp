@@ -16,9 +16,10 @@
 #include "model/anomaly_extent.hpp"
 #include "model/field_range.hpp"
 #include "model/grid_findings.hpp"
+#include "model/output_grid.hpp"
+#include "model/plan_view.hpp"
 #include "model/heat_budget.hpp"
 #include "model/transport_step.hpp"
-#include "numerics/output_grid.hpp"
 #include "numerics/scalar.hpp"
 #include "run/fields_output.hpp"
 #include "run/result_writer.hpp"
@@ -32,15 +33,6 @@ constexpr double kLayoutShareOfWell = 0.01;
 constexpr char kCannotOpenLog[] = "\n    CANNOT OPEN LOG FILE  ";
 constexpr char kCannotOpenResult[] = "\n0    CANNOT OPEN OUTPUT FILE  \n";
 constexpr char kCannotWriteResult[] = "\n0    CANNOT WRITE OUTPUT FILE  \n";
-
-// The grid triple of the evaluation calls: the writer fills it and the driver never reads it.
-// With it goes the recorder of the fields file, when that was asked for.
-struct GridTriple {
-    int count = 0;
-    double first = 0.0;
-    double last = 0.0;
-    FieldsRecorder* fields = nullptr;
-};
 
 // Progress ruler: one star per simulated year; the second row grows against it.
 void write_progress_ruler(const Gw& gw) {
@@ -57,21 +49,23 @@ int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
     gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, 1, gw.istep)));
     if (im != gw.mon) return 0;
     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw.Lmax);
-    if (const int code = check_output_grid(gw)) return code;
-    write_header(gw, fields);
+    if (!output_grid_fits(gw))
+        return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
+                         gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
+    write_header(gw, make_output_grid(gw), fields);
     return 0;
 }
 
 // Month end in the final year: both extents, the month's filter-layer means and its section.
-void evaluate_final_month(Gw& gw, int im, GridTriple& eval) {
-    take_final_year_extents(gw, eval.fields);
-    write_results(gw, kStoreMeans, gw.istep, im, eval.count, eval.first, eval.last);
+void evaluate_final_month(Gw& gw, int im, FieldsRecorder* fields) {
+    take_final_year_extents(gw, fields);
+    store_monthly_means(gw, im);
     write_month_heading(gw, im);
-    write_results(gw, kSection, gw.istep, im, eval.count, eval.first, eval.last, eval.fields);
+    write_section(gw, make_output_grid(gw), gw.istep, im, fields);
 }
 
 // Month end: the field must still hold numbers; then the evaluation of the last two years.
-int end_of_month(Gw& gw, int iy, int im, GridTriple& eval) {
+int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
     // A field that has left the numbers behind would only report undefined values.
     if (!temperatures_finite(gw))
         return log_error(gw, 1,
@@ -85,13 +79,13 @@ int end_of_month(Gw& gw, int iy, int im, GridTriple& eval) {
                          "des m\xF6" "glichen Bereichs %g bis %g \xB0" "C - Integrator instabil: DT_MIN = %g zu "
                          "gro\xDF" " f\xFC" "r ACCUR = %g\n",
                          e.value, iy, im, e.physical.low, e.physical.high, gw.DT_MIN, gw.ACCUR);
-    if (iy == gw.year) return evaluate_spacing_month(gw, im, eval.fields);
-    if (iy == gw.year + 1) evaluate_final_month(gw, im, eval);
+    if (iy == gw.year) return evaluate_spacing_month(gw, im, fields);
+    if (iy == gw.year + 1) evaluate_final_month(gw, im, fields);
     return 0;
 }
 
 // One simulated year of mon months of step calculation steps, with its month ends.
-int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
+int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
     std::printf("*");
     std::fflush(stdout);
     gw.Lmax = -10.0;
@@ -99,29 +93,57 @@ int run_year(Gw& gw, TransportWork& work, int iy, GridTriple& eval) {
     gw.istep = 0;
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
-        for (int st = 1; st <= gw.step; ++st)
-            if (!transport_step(gw, work, im)) {
+        for (int st = 1; st <= gw.step; ++st) {
+            const StepOutcome step = transport_step(gw, work, im);
+            log_solver_warnings(gw, step.solver_warnings);
+            if (!step) {
                 char where[96];
                 std::snprintf(where, sizeof where, stop_entry::kBudgetInMonth, iy, im);
                 return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, where);
             }
-        if (const int code = end_of_month(gw, iy, im, eval)) return code;
+        }
+        if (const int code = end_of_month(gw, iy, im, fields)) return code;
+    }
+    return 0;
+}
+
+// The plan view: the model measures the axes and the half-widths, the log gets what it found
+// on the way, and the writers print the numbers. Returns 1 after its entry when a lateral
+// conduction spent the integrator's trial budget (the block is then left unfinished).
+int plan_view_block(Gw& gw, FieldsRecorder* fields) {
+    const OutputGrid grid = make_output_grid(gw);
+    // The axes first: the warnings of their root finder and lateral run reach the log before
+    // the axes entry.
+    const EllipseAxes axes = ellipse_axes(gw, grid);
+    log_notes(gw, axes.notes);
+    if (axes.integrator_budget_spent)
+        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
+                         stop_entry::kBudgetInPlanView);
+    write_plan_view_axes(gw, axes, fields);
+
+    ModelNotes notes;
+    const std::vector<double> hydraulic = hydraulic_halfwidths(gw, grid, &notes);
+    log_notes(gw, notes);
+    write_capture_row(gw, grid, hydraulic, fields);
+
+    std::vector<double> warm, cold;
+    for (int m = 1; m <= gw.mon; ++m) {
+        monthly_halfwidths(gw, grid, axes, m, warm, cold);
+        write_month_half_widths(gw, grid, m, warm, cold, fields);
     }
     return 0;
 }
 
 // After the time loop: the timing entry, the monthly means, the extents, the plan view and
 // the end line.
-int write_closing_blocks(Gw& gw, GridTriple& eval) {
+int write_closing_blocks(Gw& gw, FieldsRecorder* fields) {
     // Processor time since the start of the process.
     log_entry(gw, output_format::kTimingEntry,
               static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
-    write_results(gw, kMonthlyMeans, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields);
+    write_monthly_means(gw, make_output_grid(gw), fields);
     write_extents(gw);
-    if (write_results(gw, kPlanView, gw.istep, gw.mon, eval.count, eval.first, eval.last, eval.fields) != 0)
-        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
-                         stop_entry::kBudgetInPlanView);
+    if (const int code = plan_view_block(gw, fields)) return code;
     write_end_line(gw);
     return 0;
 }
@@ -285,19 +307,17 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         std::fprintf(stderr, "varn: warning: %s\n", failure.c_str());
 
     TransportWork work;
-    if ((code = prepare_transport(gw, work)) != 0) return close_run(gw, files, code);
+    if ((code = log_setup_fault(gw, prepare_transport(gw, work))) != 0) return close_run(gw, files, code);
 
     write_progress_ruler(gw);
     // Values for the fields file, only when it was asked for.
     const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
-    GridTriple eval;
-    eval.fields = fields.get();
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
-        if ((code = run_year(gw, work, iy, eval)) != 0) return close_run(gw, files, code);
+        if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
         // A file that cannot be written stops the run at the end of the year, not at its end.
         if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
     }
-    if ((code = write_closing_blocks(gw, eval)) != 0) return close_run(gw, files, code);
+    if ((code = write_closing_blocks(gw, fields.get())) != 0) return close_run(gw, files, code);
     report_grid_findings(gw, work.budget, fields.get());
     if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and

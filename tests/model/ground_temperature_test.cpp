@@ -50,7 +50,8 @@ TEST(ground_temperature, constant_surface_gives_a_uniform_ground) {
     ModelRecord r;
     modeltest::set_series(r.gw, {8e-4, 8e-4, 0.0, 8e-4}, {-4, -3, 0, 2}, {10.5, 10.5, 10.5, 10.5});
     build_grid(r);
-    ground_temperature(r.gw);
+    ModelNotes notes;
+    ground_temperature(r.gw, &notes);
     const Gw& gw = r.gw;
     for (int k = 0; k <= gw.nz + 1; ++k) {
         for (int s = 0; s <= gw.nstep_year; ++s) ASSERT_EQ(gw.temp_ground(s, k), 10.5) << s << "," << k;
@@ -61,7 +62,7 @@ TEST(ground_temperature, constant_surface_gives_a_uniform_ground) {
     EXPECT_EQ(gw.TEB[3], 0 + 10.5);
     EXPECT_EQ(gw.TEB[4], 2 + 10.5);
     EXPECT_EQ(gw.T_BC_now, 10.5);
-    EXPECT_EQ(r.log_text().find("PROBLEMS WITH ODE SOLVER"), std::string::npos);
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST(ground_temperature, seasonal_surface_records_the_year_and_seeds_the_section) {

@@ -65,10 +65,10 @@ MonthCheck run_months(const physics::Site& site) {
     if (g == nullptr) return out;
     Gw& gw = *g;
     gw.QB[7] = gw.QB[8] = 0.0;
-    EXPECT_EQ(column_geometry(gw), 0);
+    EXPECT_TRUE(column_geometry(gw).ok());
     TransportWork work;
     work.budget.on = true;
-    EXPECT_EQ(prepare_transport(gw, work), 0);
+    EXPECT_TRUE(prepare_transport(gw, work).ok());
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         double before = anomaly_heat(gw, 0);
@@ -145,7 +145,7 @@ TEST(heat_budget, watching_the_established_form_leaves_its_results_bit_for_bit) 
         ASSERT_NE(g, nullptr);
         TransportWork work;
         work.budget.on = on;
-        ASSERT_EQ(prepare_transport(*g, work), 0);
+        ASSERT_TRUE(prepare_transport(*g, work).ok());
         for (int im = 1; im <= g->mon; ++im) {
             g->T_BC_now = g->T_BC[sz(im)];
             for (int st = 1; st <= g->step; ++st) ASSERT_TRUE(transport_step(*g, work, im));

@@ -9,9 +9,9 @@
 namespace modeltest {
 
 inline void build_grid(ModelRecord& r) {
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
+    ASSERT_TRUE(grid_counts(r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw).ok());
+    ASSERT_TRUE(allocate_model(r.gw, 0.0).ok());
     fill_coefficients(r.gw);
 }
 

@@ -43,71 +43,54 @@ TEST(layer_counts, zones_round_to_layers_with_halves_down) {
         r.gw.LFB = c.LFB;
         r.gw.nst = c.nst;
         r.gw.Gdz = c.Gdz;
-        ASSERT_EQ(layer_counts(r.gw), 0);
+        ASSERT_TRUE(layer_counts(r.gw).ok());
         EXPECT_EQ(r.gw.nzA, c.nzA);
         EXPECT_EQ(r.gw.nzH, c.nzH);
         EXPECT_EQ(r.gw.nzS, c.nzS);
         EXPECT_EQ(r.gw.nzpu, c.nzpu);
         EXPECT_EQ(r.gw.nz, c.nz);
-        char expected[200];
-        std::snprintf(expected, sizeof expected, "\n2 nzA    %d\n2 nzH    %d\n2 nzS    %d\n2 nzpu   %d\n2 nz     %d",
-                      c.nzA, c.nzH, c.nzS, c.nzpu, c.nz);
-        EXPECT_EQ(r.log_text(), expected);
+        EXPECT_EQ(r.log_text(), "");  // the model writes no log
     }
 }
 
-TEST(layer_counts, zones_the_grid_cannot_hold_are_rejected_with_one_entry) {
+TEST(layer_counts, zones_the_grid_cannot_hold_are_reported_as_faults) {
     struct Case {
         const char* name;
         int VBY;
         double zB, LFB, nst, Gdz;
-        const char* counts;  // the nz line logged before the entry; nullptr: the entry opens the log
-        const char* entry;   // the log's last entry; where it gives a size in MB, its beginning
+        SetupFault fault;
+        int nz;  // the layer count set before the fault was found; 0: the counts stay unset
     };
     const Case cases[] = {
         {"filter section without a layer: 0.4 layers round to 0, and 0.5 truncates to 0", 0, 1.0, 0.2, 2.0, 0.5,
-         "\n2 nz     13", "\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n"},
-        {"negative zone below the filter", 1, 0.0, 0.0, -2.0, 0.5, "\n2 nz     11",
-         "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"},
-        {"layer count beyond int: a storage error", 1, 0.0, 0.0, 2.0, 1e-12, nullptr,
-         "\n0 Fehler Speicherbedarf zu gro\xDF = "},
+         SetupFault::no_filter_layer, 13},
+        {"negative zone below the filter", 1, 0.0, 0.0, -2.0, 0.5, SetupFault::negative_zone, 11},
+        {"layer count beyond int: a storage fault", 1, 0.0, 0.0, 2.0, 1e-12, SetupFault::storage, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRecord r;
-        ASSERT_EQ(grid_counts(r.gw), 0);
+        ASSERT_TRUE(grid_counts(r.gw).ok());
         r.gw.VBY = c.VBY;
         r.gw.zB = c.zB;
         r.gw.LFB = c.LFB;
         r.gw.nst = c.nst;
         r.gw.Gdz = c.Gdz;
-        EXPECT_EQ(layer_counts(r.gw), 1);
-        EXPECT_NE(r.gw.log, nullptr);
-        const std::string log = testsupport::read_file(r.log_path());
-        EXPECT_EQ(testsupport::count_of(log, "\n0 "), 1);
-        const std::size_t at = log.rfind("\n0 ");
-        ASSERT_NE(at, std::string::npos) << log;
-        EXPECT_TRUE(log.substr(at).starts_with(c.entry)) << log;
-        EXPECT_TRUE(log.ends_with("\n"));
-        if (c.counts == nullptr) {
-            EXPECT_EQ(at, 0u) << log;
-        } else {
-            EXPECT_TRUE(log.substr(0, at).ends_with(c.counts)) << log;
-        }
+        const SetupCheck check = layer_counts(r.gw);
+        EXPECT_EQ(check.fault, c.fault);
+        EXPECT_EQ(check.bytes > 0, c.fault == SetupFault::storage);
+        EXPECT_EQ(r.gw.nz, c.nz);
+        EXPECT_EQ(r.log_text(), "");
     }
 }
 
-TEST(allocate_model, grid_size_lines_follow_the_allocation) {
+TEST(allocate_model, sizes_every_array_for_the_grid) {
     ModelRecord r;  // mon 4, nc_y 2, step 3, 19 layers
-    ASSERT_EQ(grid_counts(r.gw), 0);
+    ASSERT_TRUE(grid_counts(r.gw).ok());
     EXPECT_EQ(r.gw.nstep_year, 12);
     EXPECT_EQ(r.gw.ncol, 24);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    const std::size_t before = r.log_text().size();
-    ASSERT_EQ(allocate_model(r.gw, 0.0), 0);
-    EXPECT_EQ(r.log_text().substr(before),
-              "\n2 Elemente in Richtung x =24  z = 19  Anzahl Berechnungsschritte step = 12"
-              "\n2 Elemente in Matrix x-z =456  x-step=288");
+    ASSERT_TRUE(layer_counts(r.gw).ok());
+    ASSERT_TRUE(allocate_model(r.gw, 0.0).ok());
     EXPECT_EQ(r.gw.temp_xz.data.size(), 26u * 21u);
     EXPECT_EQ(r.gw.dx_step.data.size(), 26u * 4u);  // two layouts: the pumping months' and the idle month's
     EXPECT_EQ(r.gw.temp_ground.data.size(), 14u * 21u);
@@ -123,26 +106,23 @@ TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
     modeltest::set_series(r.gw, rates, std::vector<double>(365, 4.0), std::vector<double>(365, 10.0));
     r.gw.step = 50;
     r.gw.nc_y = 250;
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
+    ASSERT_TRUE(grid_counts(r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw).ok());
     EXPECT_EQ(column_layouts(r.gw), 365);
     const double need = model_storage_bytes(r.gw);
     EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 4562502 × 367 doubles each
-    EXPECT_EQ(allocate_model(r.gw, physical_memory_bytes()), 1);
+    const SetupCheck check = allocate_model(r.gw, physical_memory_bytes());
+    EXPECT_EQ(check.fault, SetupFault::storage);
+    EXPECT_EQ(check.bytes, need);
     EXPECT_TRUE(r.gw.temp_xz.empty());
     EXPECT_TRUE(r.gw.x_step.empty());
-    EXPECT_NE(r.gw.log, nullptr);
-    char expected[100];
-    std::snprintf(expected, sizeof expected, "\n0 Fehler Speicherbedarf zu gro\xDF = %.0f MB\n", need / 1048576.0);
-    const std::string log = testsupport::read_file(r.log_path());
-    EXPECT_EQ(log.substr(log.size() - std::string(expected).size()), expected);
 }
 
 TEST(allocate_model, need_above_the_memory_limit_is_refused) {
     ModelRecord r;
-    ASSERT_EQ(grid_counts(r.gw), 0);
-    ASSERT_EQ(layer_counts(r.gw), 0);
-    EXPECT_EQ(allocate_model(r.gw, model_storage_bytes(r.gw) - 1.0), 1);
+    ASSERT_TRUE(grid_counts(r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw).ok());
+    EXPECT_EQ(allocate_model(r.gw, model_storage_bytes(r.gw) - 1.0).fault, SetupFault::storage);
     EXPECT_TRUE(r.gw.temp_xz.empty());
 }
 
@@ -151,16 +131,17 @@ TEST(grid_counts, column_count_beyond_int_is_refused) {
     r.gw.mon = 100000;
     r.gw.step = 50;
     r.gw.nc_y = 1000;  // 5e9 columns
-    EXPECT_EQ(grid_counts(r.gw), 1);
+    const SetupCheck check = grid_counts(r.gw);
+    EXPECT_EQ(check.fault, SetupFault::storage);
+    EXPECT_GT(check.bytes, 5e9 * 8);
     EXPECT_EQ(r.gw.ncol, 0);
-    EXPECT_NE(testsupport::read_file(r.log_path()).find(" MB\n"), std::string::npos);
 }
 
 TEST(model_storage_bytes, covers_what_the_run_allocates) {
     ModelRecord r;
     build_grid(r);
     TransportWork work;
-    ASSERT_EQ(prepare_transport(r.gw, work), 0);
+    ASSERT_TRUE(prepare_transport(r.gw, work).ok());
     double doubles = 0;
     for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
                                &r.gw.x_step, &r.gw.temp_mean_xmon})
@@ -207,31 +188,25 @@ TEST(fill_coefficients, saturated_layers_above_the_filter_take_the_aquifer_coeff
     for (int k = 0; k <= 15; ++k) EXPECT_EQ(r.gw.diff_xz(5, k) == unsat, k <= 7) << "k=" << k;
 }
 
-TEST(build_model, lays_out_a_ready_model_and_logs_counts_in_order) {
+TEST(build_model, lays_out_a_ready_model_and_tells_how_far_it_got) {
     ModelRecord r;
-    ASSERT_EQ(build_model(r.gw), 0);
-    const std::string log = r.log_text();
-    const auto nz_at = log.find("\n2 nz     19");
-    const auto grid_at = log.find("\n2 Elemente in Matrix x-z =456  x-step=288");
-    ASSERT_NE(nz_at, std::string::npos);
-    ASSERT_NE(grid_at, std::string::npos);
-    EXPECT_LT(nz_at, grid_at);
-    EXPECT_NE(r.gw.log, nullptr);
+    const ModelBuild b = build_model(r.gw);
+    ASSERT_TRUE(b.ok());
+    EXPECT_TRUE(b.layers_counted);
+    EXPECT_TRUE(b.allocated);
+    EXPECT_EQ(r.gw.nz, 19);
     EXPECT_GT(r.gw.ncol_up, 0);
     EXPECT_EQ(r.gw.temp_ground(0, 10), r.gw.temp_ground(12, 10));
+    EXPECT_EQ(r.log_text(), "");
 }
 
-TEST(build_model, more_upstream_columns_than_columns_is_rejected) {
+TEST(build_model, more_upstream_columns_than_columns_is_a_fault) {
     ModelRecord r;
     // Four periods of three steps in a two-year grid give 24 columns; a well of 200 l/s
     // pushes water upstream over more steps than that.
     modeltest::set_series(r.gw, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10});
-    EXPECT_EQ(build_model(r.gw), 1);
-    EXPECT_NE(r.gw.log, nullptr);
-    char expected[100];
-    std::snprintf(expected, sizeof expected, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > 24\n",
-                  r.gw.ncol_up);
+    const ModelBuild b = build_model(r.gw);
+    EXPECT_EQ(b.check.fault, SetupFault::upstream_columns);
+    EXPECT_TRUE(b.allocated);
     EXPECT_GT(r.gw.ncol_up, 24);
-    const std::string log = testsupport::read_file(r.log_path());
-    EXPECT_EQ(log.substr(log.size() - std::string(expected).size()), expected);
 }

@@ -83,10 +83,10 @@ std::unique_ptr<Gw> build(const Site& s, bool columns) {
     gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
     gw.Bmax = s.qb / (gw.kf * (gw.j * gw.H));
 
-    if (grid_counts(gw) != 0 || layer_counts(gw) != 0 || allocate_model(gw, 0.0) != 0) return nullptr;
+    if (!grid_counts(gw).ok() || !layer_counts(gw).ok() || !allocate_model(gw, 0.0).ok()) return nullptr;
     fill_coefficients(gw);
     ground_temperature(gw);
-    if (columns && column_geometry(gw) != 0) return nullptr;
+    if (columns && !column_geometry(gw).ok()) return nullptr;
     return g;
 }
 
@@ -174,7 +174,7 @@ WaveError wave_error(const std::vector<WavePoint>& points, double d, double z_lo
 
 double run_transport(Gw& gw, bool mean) {
     TransportWork work;
-    if (prepare_transport(gw, work) != 0) return -1.0;
+    if (!prepare_transport(gw, work).ok()) return -1.0;
     double extent = -10.0;
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;

@@ -19,6 +19,14 @@ using testsupport::ScratchDir;
 
 constexpr double kTm = 10.0;  // undisturbed aquifer temperature in every month
 
+// Axes of length LX along and LY across the flow, as ellipse_axes gives them.
+EllipseAxes axes_of(double LX, double LY) {
+    EllipseAxes axes;
+    axes.LX = LX;
+    axes.LY = LY;
+    return axes;
+}
+
 // A site with a capture width of 60 m at the peak flow and an output grid from -5 m in steps
 // of 5 m. One filter layer; the columns stand one spacing upstream of the grid and then on
 // every grid point, so that grid point i reads the stored monthly mean of column i + 1.
@@ -169,7 +177,7 @@ TEST_F(PlanView, half_width_rows_draw_an_ellipse_over_each_stretch) {
     // Warm stretch from 0 to 15 m, with LY / LX = 2: a half-ellipse of length 15 and width 30
     // seen at the slots 1..4 (x = 0, 5, 10, 15 m from the start): 0, w, w, 0.
     set_month(1, 0.0, kTm, {10, 12, 12, 10, 0.0});
-    const EllipseAxes axes{15.0, 30.0};
+    const EllipseAxes axes = axes_of(15.0, 30.0);
     std::vector<double> warm, cold;
     monthly_halfwidths(gw, grid, axes, 1, warm, cold);
     const double w = 15.0 * std::sqrt(8.0 / 9.0);
@@ -185,13 +193,13 @@ TEST_F(PlanView, both_rows_are_drawn_whatever_the_well_returned) {
     // The well's water is at the aquifer temperature, yet the profile holds a cold stretch.
     set_month(2, 0.0, kTm, {10, 8, 8, 10});
     std::vector<double> warm, cold;
-    monthly_halfwidths(gw, grid, EllipseAxes{15.0, 30.0}, 2, warm, cold);
+    monthly_halfwidths(gw, grid, axes_of(15.0, 30.0), 2, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_GT(cold[1], 0.0);
     EXPECT_EQ(cold[1], cold[2]);
 
     // A month without any stretch: two rows of zeros.
-    monthly_halfwidths(gw, grid, EllipseAxes{15.0, 30.0}, 1, warm, cold);
+    monthly_halfwidths(gw, grid, axes_of(15.0, 30.0), 1, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_EQ(cold, std::vector<double>(kPoints, 0.0));
 }
@@ -199,7 +207,7 @@ TEST_F(PlanView, both_rows_are_drawn_whatever_the_well_returned) {
 TEST_F(PlanView, without_an_axis_along_the_flow_the_rows_hold_zeros) {
     set_month(1, 0.0, kTm, {10, 12, 12, 10, 8, 8, 10});
     std::vector<double> warm, cold;
-    monthly_halfwidths(gw, grid, EllipseAxes{0.0, 30.0}, 1, warm, cold);
+    monthly_halfwidths(gw, grid, axes_of(0.0, 30.0), 1, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_EQ(cold, std::vector<double>(kPoints, 0.0));
 }

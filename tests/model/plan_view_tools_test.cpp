@@ -13,13 +13,8 @@
 
 namespace {
 
-using testsupport::count_of;
-
 using testsupport::read_file;
 using testsupport::ScratchDir;
-
-const char* const kXyWarning = "\n1 Fehler in Ausgaberoutine xy Ebenen";
-const char* const kSolverWarning = "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6" "sung vermutlich falsch";
 
 // A site with a capture width of 20 m at the peak flow, an output spacing of 5 m and a log.
 class PlanViewTools : public ::testing::Test {
@@ -125,9 +120,10 @@ TEST_F(PlanViewTools, scans_keep_the_first_nine_stretches_and_write_nothing_beyo
 }
 
 TEST_F(PlanViewTools, capture_halfwidth_at_the_well_is_a_quarter_of_the_capture_width) {
-    const double w = capture_halfwidth(gw, 0.0, q_peak(), 0.5 * gw.Bmax, 0.01, 0.001);
+    ModelNotes notes;
+    const double w = capture_halfwidth(gw, 0.0, q_peak(), 0.5 * gw.Bmax, 0.01, 0.001, &notes);
     EXPECT_NEAR(w, gw.Bmax / 4, 0.001);
-    EXPECT_EQ(count_of(log_text(), kXyWarning), 0);
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(PlanViewTools, capture_halfwidth_lies_on_the_boundary_of_the_well_water) {
@@ -141,14 +137,17 @@ TEST_F(PlanViewTools, capture_halfwidth_lies_on_the_boundary_of_the_well_water) 
 }
 
 TEST_F(PlanViewTools, capture_halfwidth_upstream_of_the_stagnation_point_is_the_error_value) {
-    EXPECT_EQ(capture_halfwidth(gw, -gw.Bmax, q_peak(), 0.5 * gw.Bmax, 0.01, 0.001), -3.0);
-    EXPECT_EQ(log_text(), kXyWarning);
+    ModelNotes notes;
+    EXPECT_EQ(capture_halfwidth(gw, -gw.Bmax, q_peak(), 0.5 * gw.Bmax, 0.01, 0.001, &notes), -3.0);
+    EXPECT_EQ(notes.count(NoteKind::plan_view_fault), 1);
+    EXPECT_EQ(log_text(), "");  // the driver writes the note
 }
 
 TEST_F(PlanViewTools, capture_halfwidth_without_convergence_is_plus_three) {
     // With a zero accuracy no step is ever small enough, and cos never hits 0.0 exactly.
-    EXPECT_EQ(capture_halfwidth(gw, 0.0, q_peak(), 0.5 * gw.Bmax, 0.01, 0.0), 3.0);
-    EXPECT_EQ(log_text(), kXyWarning);
+    ModelNotes notes;
+    EXPECT_EQ(capture_halfwidth(gw, 0.0, q_peak(), 0.5 * gw.Bmax, 0.01, 0.0, &notes), 3.0);
+    EXPECT_EQ(notes.count(NoteKind::plan_view_fault), 1);
 }
 
 TEST_F(PlanViewTools, rhs_lateral_divides_the_coefficient_by_the_spacing_once_and_holds_both_ends) {
@@ -200,11 +199,12 @@ TEST_F(PlanViewTools, lateral_conduction_widens_a_warm_anomaly) {
     gw.Bmax = 60.0;
     const double drawn = lateral_spread(gw, 10.0, 100.0, 20.0, 10.0);
     set_lateral_conduction(1e-6);
-    const double spread = lateral_spread(gw, 10.0, 100.0, 20.0, 10.0);
+    ModelNotes notes;
+    const double spread = lateral_spread(gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
     EXPECT_EQ(drawn, 20.0);
     EXPECT_GT(spread, drawn);
     EXPECT_LE(spread, 2 * gw.Gdx * gw.ny_lat);
-    EXPECT_EQ(count_of(log_text(), kSolverWarning), 0);
+    EXPECT_TRUE(notes.empty());
 }
 
 TEST_F(PlanViewTools, lateral_conduction_can_pull_a_weak_anomaly_below_one_kelvin) {
@@ -213,16 +213,17 @@ TEST_F(PlanViewTools, lateral_conduction_can_pull_a_weak_anomaly_below_one_kelvi
     EXPECT_EQ(lateral_spread(gw, 10.0, 100.0, 10.5, 10.0), 0.0);
 }
 
-TEST_F(PlanViewTools, lateral_spread_logs_a_warning_for_every_step_below_the_smallest) {
+TEST_F(PlanViewTools, lateral_spread_notes_a_warning_for_steps_below_the_smallest) {
     gw.Bmax = 60.0;
     set_lateral_conduction(1e-3);
     gw.DT_INIT = 1.0;
     gw.DT_MIN = 1.0;  // no halving allowed
     gw.DT_MAX = 1e6;
-    lateral_spread(gw, 10.0, 100.0, 20.0, 10.0);
-    const std::string log = log_text();
-    EXPECT_GT(count_of(log, kSolverWarning), 0);
-    EXPECT_EQ(log.size(), count_of(log, kSolverWarning) * std::string(kSolverWarning).size());
+    ModelNotes notes;
+    lateral_spread(gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
+    EXPECT_GT(notes.count(NoteKind::solver_warning), 0);
+    EXPECT_EQ(notes.count(NoteKind::plan_view_fault), 0);
+    EXPECT_EQ(log_text(), "");
 }
 
 }  // namespace

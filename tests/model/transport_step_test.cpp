@@ -93,8 +93,8 @@ bool run_year(Gw& gw, TransportWork& work) {
 
 // A built four-season model (19 layers, 24 columns) ready for the transport.
 void build_ready(ModelRecord& r, TransportWork& work) {
-    ASSERT_EQ(build_model(r.gw), 0);
-    ASSERT_EQ(prepare_transport(r.gw, work), 0);
+    ASSERT_TRUE(build_model(r.gw).ok());
+    ASSERT_TRUE(prepare_transport(r.gw, work).ok());
 }
 
 }  // namespace
@@ -137,7 +137,7 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
             if (wide && !avx_pass_available()) continue;
             SCOPED_TRACE(testing::Message() << "nz " << nz << (wide ? " four-wide" : " two-wide"));
             TransportWork work;
-            ASSERT_EQ(prepare_transport(gw, work), 0);
+            ASSERT_TRUE(prepare_transport(gw, work).ok());
             work.wide_vectors = wide;
             section_factors(gw, work);
 
@@ -186,7 +186,7 @@ TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
     for (int c = 0; c <= 4; ++c) gw.dx_step(c, 1) = 1.0;
     gw.T_BC_now = 5.0;
     TransportWork work;
-    ASSERT_EQ(prepare_transport(gw, work), 0);
+    ASSERT_TRUE(prepare_transport(gw, work).ok());
     section_factors(gw, work);
     const std::vector<double> y = as_state(gw, {0, 1, 2, 3, 4, 5, 6});
     std::vector<double> dydt(y.size(), 9.0);

@@ -13,11 +13,10 @@ struct OutputGrid {
 // ... formed by repeated addition, up to and including maxx_out.
 OutputGrid make_output_grid(const Gw& gw);
 
-// Checks, before the grid is first enumerated, that the grid along the flow (from the upstream
+// Tells, before the grid is first enumerated, whether the grid along the flow (from the upstream
 // stagnation point at the peak flow to maxx_out) and the lateral profile of the plan view
-// (0.5·Bmax across the flow) each have at most kMaxOutputPoints points of spacing Gdx. Returns
-// 0, or writes a code-0 entry and returns 1.
-int check_output_grid(Gw& gw);
+// (0.5·Bmax across the flow) each have at most kMaxOutputPoints points of spacing Gdx.
+bool output_grid_fits(const Gw& gw);
 
 // Undisturbed mean temperature of the filter layers at step s of the year.
 double ground_aquifer_mean(const Gw& gw, int s);

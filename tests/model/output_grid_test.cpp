@@ -1,4 +1,4 @@
-#include "numerics/output_grid.hpp"
+#include "model/output_grid.hpp"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +80,7 @@ TEST(make_output_grid, window_upstream_of_the_first_point_gives_an_empty_grid) {
     EXPECT_EQ(g.x_last, g.x_first);
 }
 
-TEST(check_output_grid, refuses_a_grid_of_more_points_than_the_bound_along_or_across_the_flow) {
+TEST(output_grid_fits, refuses_a_grid_of_more_points_than_the_bound_along_or_across_the_flow) {
     struct Case {
         double Bmax, Gdx, maxx_out;
         int ncol_up;
@@ -96,22 +96,12 @@ TEST(check_output_grid, refuses_a_grid_of_more_points_than_the_bound_along_or_ac
         {60.0, 1.0, 1e300, 3, false},         // a window without end
     };
     for (const Case& c : cases) {
-        testsupport::ScratchDir dir;
         Gw gw;
-        gw.log = std::fopen((dir / "log.txt").c_str(), "w");
         gw.Bmax = c.Bmax;
         gw.Gdx = c.Gdx;
         gw.maxx_out = c.maxx_out;
         gw.ncol_up = c.ncol_up;
-        const int code = check_output_grid(gw);
-        EXPECT_EQ(code, c.accepted ? 0 : 1) << c.Gdx << " " << c.maxx_out;
-        if (!c.accepted) {
-            EXPECT_NE(gw.log, nullptr);
-            const std::string log = testsupport::read_file(dir / "log.txt");
-            EXPECT_EQ(log.rfind("\n0 Fehler im Ausgabegitter: Gdx = ", 0), 0u) << log;
-            EXPECT_NE(log.find(" - mehr als 100000 Punkte\n"), std::string::npos) << log;
-        }
-        log_close(gw);
+        EXPECT_EQ(output_grid_fits(gw), c.accepted) << c.Gdx << " " << c.maxx_out;
     }
 }
 

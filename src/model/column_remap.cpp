@@ -1,9 +1,10 @@
-#include "numerics/interpolation.hpp"
+#include "model/column_remap.hpp"
 
 #include <cmath>
 
 #include "core/constants.hpp"
 #include "core/numerical_stop.hpp"
+#include "numerics/interpolation.hpp"
 
 int find_column(const Gw& gw, double x, int s) {
     const double* xs = step_centres(gw, s);

@@ -1,3 +1,4 @@
+#include "model/column_remap.hpp"
 #include "numerics/interpolation.hpp"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
-#include "numerics/output_grid.hpp"
+#include "model/output_grid.hpp"
 
 #include <cmath>
 
 #include "core/constants.hpp"
-#include "numerics/interpolation.hpp"
-#include "core/log.hpp"
 #include "core/numerical_stop.hpp"
+#include "model/column_remap.hpp"
+#include "numerics/interpolation.hpp"
 
 OutputGrid make_output_grid(const Gw& gw) {
     OutputGrid g;
@@ -30,7 +30,7 @@ OutputGrid make_output_grid(const Gw& gw) {
     return g;
 }
 
-int check_output_grid(Gw& gw) {
+bool output_grid_fits(const Gw& gw) {
     // Counted without enumerating: a spacing far below the window (or a window without end)
     // would otherwise make billions of points or never leave the loop.
     const double upstream = 0.5 * gw.Bmax / varn::kPi;
@@ -38,9 +38,7 @@ int check_output_grid(Gw& gw) {
     if (gw.ncol_up >= 1) along += upstream / gw.Gdx;
     if (gw.maxx_out > 0) along += gw.maxx_out / gw.Gdx;
     const double across = 0.5 * gw.Bmax / gw.Gdx;
-    if (gw.Gdx > 0 && along <= varn::kMaxOutputPoints && across <= varn::kMaxOutputPoints) return 0;
-    return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
-                     gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
+    return gw.Gdx > 0 && along <= varn::kMaxOutputPoints && across <= varn::kMaxOutputPoints;
 }
 
 double ground_aquifer_mean(const Gw& gw, int s) {
