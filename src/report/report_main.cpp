@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
     const report::RunInputs inputs = report::read_run_inputs(run);
     std::string log_text;
     {
-        std::ifstream in(run / "log.txt", std::ios::binary);
+        std::ifstream in(run / file_names::kLog, std::ios::binary);
         log_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const report::LogEcho echo = report::parse_log_echo(log_text);
