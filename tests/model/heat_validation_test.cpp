@@ -48,7 +48,7 @@ BudgetTerms whole_run(const Site& site) {
     Gw& gw = *g;
     TransportWork work;
     work.budget.on = true;
-    EXPECT_EQ(prepare_transport(gw, work), 0);
+    EXPECT_TRUE(prepare_transport(gw, work).ok());
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         for (int im = 1; im <= gw.mon; ++im) {
