@@ -43,6 +43,11 @@ inline constexpr double kAbsoluteZero = -273.15;
 // spans about 100 K, so no real well returns water more than that warmer or colder than it took.
 inline constexpr double kMaxReturnChange = 100.0;
 
+// Range of a measured groundwater temperature (°C, --groundwater-temperature): liquid water in a
+// shallow aquifer, saline groundwater a few kelvin below 0 °C included.
+inline constexpr double kGroundwaterTemperatureLow = -10.0;
+inline constexpr double kGroundwaterTemperatureHigh = 100.0;
+
 // Travel distance: positions within this of the well count as the well (m); a parcel
 // starting there starts this far downstream (m); displacements at or below the first
 // threshold count as no movement (m).

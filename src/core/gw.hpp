@@ -49,6 +49,11 @@ struct Gw {
     double TEBm = 0;      // mean temperature change, K
     double T_BC_now = 0;  // surface temperature in force, °C
     double T_BCm = 0;     // mean surface temperature, °C
+    // K, added to every surface temperature T_BC so that the undisturbed filter layers have the
+    // measured groundwater temperature as their annual mean (--groundwater-temperature). The
+    // model is linear in its boundary temperatures: the run computes with the file's T_BC and
+    // adds the offset to the absolute temperatures it writes, so every change stays as it is.
+    double T_offset = 0;
     double L_Ingerle = 0, B_Ingerle = 0;  // plume length and width of the heat-balance estimate, m
     double H = 0;      // thickness of the filter section, m
     double A = 0;      // depth of the water table, m
@@ -90,6 +95,12 @@ struct Gw {
     int log_errno = 0;            // error number of the first write to the log that failed; 0 while all succeeded
     std::string error_entry;      // the code-0 entry that ended the run (log_error), for the terminal
 };
+
+// An absolute temperature of the model (°C) as the run writes it: shifted by the offset of a
+// measured groundwater temperature, untouched (bit for bit) without one.
+inline double written_temperature(const Gw& gw, double t) {
+    return gw.opt.groundwater_temperature_given ? t + gw.T_offset : t;
+}
 
 // The widths dx and centres x of the columns at step s of the year, entries 0..ncol+1.
 inline int layout_row(const Gw& gw, int s) {

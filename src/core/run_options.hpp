@@ -18,6 +18,8 @@ struct RunOptions {
     bool netcdf = false;                  // write the fields file
     std::string netcdf_path;              // its name; empty = the default beside the outputs
     std::vector<double> thresholds{1.0, 2.0, 3.0, 6.0};  // K, extents in the fields file
+    bool groundwater_temperature_given = false;  // a measured groundwater temperature was given
+    double groundwater_temperature = 0.0;        // °C, annual mean of the undisturbed filter layers
     std::string dir;                      // folder of the run; empty = the working directory. The entry
                                           // makes it the working directory before the run starts.
 };

@@ -39,25 +39,36 @@ void put_parameters(NetcdfFile& nc, const Gw& gw) {
                   {"H", gw.H},               {"A", gw.A},             {"nst", gw.nst},
                   {"kf", gw.kf},             {"j", gw.j},             {"zB", gw.zB},
                   {"LFB", gw.LFB},           {"QBmean", gw.QBmean},   {"TEBm", gw.TEBm},
-                  {"T_BCm", gw.T_BCm},       {"Bmean", gw.Bmean},     {"Bmax", gw.Bmax},
+                  {"T_BCm", written_temperature(gw, gw.T_BCm)}, {"Bmean", gw.Bmean},     {"Bmax", gw.Bmax},
                   {"L_Ingerle", gw.L_Ingerle}, {"B_Ingerle", gw.B_Ingerle}, {"Gdx", gw.Gdx},
                   {"minx_out", gw.minx_out}, {"maxx_out", gw.maxx_out}, {"ACCUR", gw.ACCUR},
                   {"DT_INIT", gw.DT_INIT},   {"DT_MIN", gw.DT_MIN},   {"DT_MAX", gw.DT_MAX}};
     for (const auto& v : values) nc.put_attribute(g, v.name, v.value);
     // The monthly series, periods 1..mon. The well's water is stored as the temperature the model
     // returns to the aquifer: the input's change plus the undisturbed filter-section temperature.
-    const auto series = [&gw](const std::vector<double>& s) {
-        return std::vector<double>(s.begin() + 1, s.begin() + 1 + gw.mon);
+    // A measured groundwater temperature shifts both temperature series by its offset.
+    const auto series = [&gw](const std::vector<double>& s, bool temperature) {
+        std::vector<double> out(s.begin() + 1, s.begin() + 1 + gw.mon);
+        if (temperature)
+            for (double& v : out) v = written_temperature(gw, v);
+        return out;
     };
-    nc.put_attribute(g, "QB", series(gw.QB));
-    nc.put_attribute(g, "TEB_water_temperature", series(gw.TEB));
-    nc.put_attribute(g, "T_BC", series(gw.T_BC));
+    nc.put_attribute(g, "QB", series(gw.QB, false));
+    nc.put_attribute(g, "TEB_water_temperature", series(gw.TEB, true));
+    nc.put_attribute(g, "T_BC", series(gw.T_BC, true));
+    if (gw.opt.groundwater_temperature_given) {
+        nc.put_attribute(g, "groundwater_temperature", gw.opt.groundwater_temperature);
+        nc.put_attribute(g, "T_BC_offset", gw.T_offset);
+    }
     nc.put_attribute(g, "parameter_units",
                      std::string("year, mon, step, nc_y, BCST, VBY, ncol, ncol_up, nz, nzA, nzH, nzS: 1; "
                                  "Gdz, H, A, nst, zB, LFB, Bmean, Bmax, L_Ingerle, B_Ingerle, Gdx, minx_out, "
                                  "maxx_out: m; ne, j, ACCUR, DT_INIT, DT_MIN: 1; cvs, cvw, cv: J m-3 K-1; "
                                  "lamb_A, lamb_H, lamb_W: W m-1 K-1; alfa: rad; kf: m s-1; QB, QBmean: m3 s-1; "
-                                 "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s"));
+                                 "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s" +
+                                 std::string(gw.opt.groundwater_temperature_given
+                                                 ? "; groundwater_temperature: degC; T_BC_offset: K"
+                                                 : "")));
     nc.put_attribute(g, "site_values",
                      std::string(gw.opt.site_values == SiteValues::input ? "input" : "fixed"));
     nc.put_attribute(g, "conduction",

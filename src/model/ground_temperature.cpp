@@ -7,6 +7,7 @@
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/heun.hpp"
+#include "model/output_grid.hpp"
 
 void rhs_vertical(const Gw& gw, double /*t*/, const double* y, double* dydt) {
     for (int i = 1; i <= gw.nz; ++i) dydt[i] = vertical_exchange(gw, y, i);
@@ -70,4 +71,10 @@ bool ground_temperature(Gw& gw, ModelNotes* notes) {
         teb = teb + sum / gw.nzH;
     }
     return true;
+}
+
+double undisturbed_filter_annual_mean(const Gw& gw) {
+    double sum = 0.0;
+    for (int m = 1; m <= gw.mon; ++m) sum += ground_aquifer_mean(gw, m * gw.step);
+    return sum / static_cast<double>(gw.mon);
 }

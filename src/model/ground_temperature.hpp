@@ -33,3 +33,8 @@ void rhs_vertical(const Gw& gw, double t, const double* y, double* dydt);
 // Returns false, at once, when a step of the pre-run spent the integrator's trial budget.
 // Adds the integrator's warnings to notes, when given.
 bool ground_temperature(Gw& gw, ModelNotes* notes = nullptr);
+
+// Annual mean of the undisturbed filter-layer temperature: the mean over the months of the
+// filter-layer mean at each month's last step of the recorded year, the temperature the
+// well's returned water is measured against (°C). Needs the pre-run.
+double undisturbed_filter_annual_mean(const Gw& gw);

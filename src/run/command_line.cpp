@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "core/constants.hpp"
+
 namespace {
 
 Command usage_error(std::string text) {
@@ -33,6 +35,18 @@ bool parse_thresholds(std::string_view list, std::vector<double>& out) {
         start = comma + 1;
     }
     return !out.empty();
+}
+
+// A measured groundwater temperature in °C: one finite number in the range of liquid groundwater.
+bool parse_groundwater_temperature(std::string_view text, double& out) {
+    const std::string item(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(item.c_str(), &end);
+    if (item.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
+    if (v < varn::kGroundwaterTemperatureLow || v > varn::kGroundwaterTemperatureHigh) return false;
+    out = v;
+    return true;
 }
 
 }  // namespace
@@ -72,6 +86,10 @@ Command parse_command_line(int argc, const char* const* argv) {
         } else if (a.rfind("--thresholds=", 0) == 0) {
             if (!parse_thresholds(a.substr(13), o.thresholds))
                 return usage_error("--thresholds needs a comma-separated list of positive numbers (K)");
+        } else if (a.rfind("--groundwater-temperature=", 0) == 0) {
+            if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
+                return usage_error("--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
+            o.groundwater_temperature_given = true;
         } else if (!a.empty() && a[0] == '-') {
             return usage_error("unknown option " + std::string(a));
         } else {

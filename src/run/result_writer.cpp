@@ -24,10 +24,18 @@ void write_row(Gw& gw, const char* value_format, const double* values, int n) {
 // Positions and half-widths are written to a tenth of a metre.
 void write_metre_row(Gw& gw, const std::vector<double>& values, int n) { write_row(gw, kValue1, values.data(), n); }
 
+// An absolute temperature at x as the run writes it: with a measured groundwater temperature
+// shifted by its offset (the model is linear in its boundary temperatures); a grid point beyond
+// the most downstream column keeps its 0.0, which marks no water rather than a temperature.
+double shown_temperature(const Gw& gw, double value, double x, int s) {
+    if (!gw.opt.groundwater_temperature_given || find_column(gw, x, s) >= gw.ncol) return value;
+    return written_temperature(gw, value);
+}
+
 // For the fields file: the undisturbed profile of step row s, and the grid points of month m
 // that lie beyond the most downstream column (where the section holds 0.0, not a temperature).
 void record_section_reference(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder& fields) {
-    for (int k = 0; k <= gw.nz; ++k) fields.set_undisturbed(m, k, gw.temp_ground(s, k));
+    for (int k = 0; k <= gw.nz; ++k) fields.set_undisturbed(m, k, written_temperature(gw, gw.temp_ground(s, k)));
     double x = grid.x_first;
     for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) fields.set_outside(m, i, find_column(gw, x, s) >= gw.ncol);
 }
@@ -60,7 +68,7 @@ void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder*
         double* kept = fields != nullptr ? fields->section_row(m, k) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = section_value(gw, x, k, s);
+            const double value = shown_temperature(gw, section_value(gw, x, k, s), x, s);
             std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }
@@ -74,7 +82,7 @@ void write_monthly_means(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields)
         double* kept = fields != nullptr ? fields->aquifer_mean_row(m) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = monthly_mean_value(gw, x, m);
+            const double value = shown_temperature(gw, monthly_mean_value(gw, x, m), x, m * gw.step);
             std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }

@@ -78,7 +78,8 @@ int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
                          "\n0 Fehler bei Berechnung: Temperatur %g \xB0" "C in Jahr %d Monat %d au\xDF" "erhalb "
                          "des m\xF6" "glichen Bereichs %g bis %g \xB0" "C - Integrator instabil: DT_MIN = %g zu "
                          "gro\xDF" " f\xFC" "r ACCUR = %g\n",
-                         e.value, iy, im, e.physical.low, e.physical.high, gw.DT_MIN, gw.ACCUR);
+                         written_temperature(gw, e.value), iy, im, written_temperature(gw, e.physical.low),
+                         written_temperature(gw, e.physical.high), gw.DT_MIN, gw.ACCUR);
     if (iy == gw.year) return evaluate_spacing_month(gw, im, fields);
     if (iy == gw.year + 1) evaluate_final_month(gw, im, fields);
     return 0;
@@ -305,6 +306,11 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
     // The folder is held and the input has passed: only now does an earlier fields file go.
     if (const std::string failure = remove_earlier_fields_file(gw.opt, files.names().result); !failure.empty())
         std::fprintf(stderr, "varn: warning: %s\n", failure.c_str());
+    if (gw.opt.groundwater_temperature_given)
+        std::fprintf(stderr,
+                     "varn: groundwater temperature %g degC: every surface temperature T_BC shifted by %+.6f K "
+                     "(the undisturbed filter layers' annual mean was %.6f degC)\n",
+                     gw.opt.groundwater_temperature, gw.T_offset, gw.opt.groundwater_temperature - gw.T_offset);
 
     TransportWork work;
     if ((code = log_setup_fault(gw, prepare_transport(gw, work))) != 0) return close_run(gw, files, code);

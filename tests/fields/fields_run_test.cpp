@@ -175,6 +175,68 @@ TEST(fields_run, the_log_and_the_result_file_are_the_same_with_and_without_the_f
     EXPECT_EQ(plain.result, read_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.expected_output"));
 }
 
+// A measured groundwater temperature shifts every surface temperature by one offset: the
+// undisturbed filter layers have it as their annual mean, every change stays what it was and
+// every absolute temperature moves by the offset.
+TEST(fields_run, a_measured_groundwater_temperature_shifts_the_absolute_temperatures_only) {
+    // The output window reaches beyond the most downstream column, where no water is.
+    std::string input = read_file(kSmallCase);
+    const auto window = input.find("\n60          maxx_out");
+    ASSERT_NE(window, std::string::npos);
+    input.replace(window + 1, 2, "1000");
+    CaseRun plain, measured;
+    run_case(plain, input, "--netcdf");
+    run_case(measured, input, "--netcdf --groundwater-temperature=13.7");
+    ASSERT_EQ(plain.process.exit_status, 0) << plain.process.err;
+    ASSERT_EQ(measured.process.exit_status, 0) << measured.process.err;
+    EXPECT_EQ(measured.process.out, plain.process.out);
+    const NetcdfFile a = NetcdfFile::open((plain.dir / "varn_fields.nc").string());
+    const NetcdfFile b = NetcdfFile::open((measured.dir / "varn_fields.nc").string());
+    const auto values = [](const NetcdfFile& nc, const char* name) { return nc.get_doubles(nc.variable(name)); };
+    const int g = NetcdfFile::kGlobal;
+    const double offset = b.double_attribute(g, "T_BC_offset").at(0);
+    EXPECT_EQ(b.double_attribute(g, "groundwater_temperature").at(0), 13.7);
+    EXPECT_FALSE(a.has_attribute(g, "T_BC_offset"));
+
+    // The fields file's undisturbed filter layers, averaged over the months, hold the measured value.
+    const std::size_t nz = values(b, "z").size();
+    const std::size_t mon = values(b, "month").size();
+    const int nzA = static_cast<int>(b.double_attribute(g, "nzA").at(0));
+    const int nzH = static_cast<int>(b.double_attribute(g, "nzH").at(0));
+    const std::vector<double> undisturbed = values(b, "undisturbed_temperature");
+    double sum = 0.0;
+    for (std::size_t m = 0; m < mon; ++m)
+        for (int k = nzA + 1; k <= nzA + nzH; ++k) sum += undisturbed[m * nz + static_cast<std::size_t>(k)];
+    EXPECT_NEAR(sum / static_cast<double>(mon * static_cast<std::size_t>(nzH)), 13.7, 0.01);
+
+    // Changes as without the option; absolute temperatures one offset higher, the 0.0 of grid
+    // points beyond the model kept.
+    const std::vector<double> change_a = values(a, "temperature_change"), change_b = values(b, "temperature_change");
+    const std::vector<double> temp_a = values(a, "temperature"), temp_b = values(b, "temperature");
+    ASSERT_EQ(change_a.size(), change_b.size());
+    int beyond = 0;
+    for (std::size_t i = 0; i < change_a.size(); ++i) {
+        EXPECT_NEAR(change_b[i], change_a[i], 1e-9) << i;
+        if (change_a[i] > 1e30) {
+            ++beyond;
+            EXPECT_EQ(temp_b[i], 0.0) << i;
+        } else {
+            EXPECT_NEAR(temp_b[i] - temp_a[i], offset, 1e-9) << i;
+        }
+    }
+    EXPECT_GT(beyond, 0);
+    const std::vector<double> tbc_a = a.double_attribute(g, "T_BC"), tbc_b = b.double_attribute(g, "T_BC");
+    for (std::size_t m = 0; m < mon; ++m) EXPECT_NEAR(tbc_b[m] - tbc_a[m], offset, 1e-12);
+
+    // The log names the offset in a status entry; the extents are those of the plain run.
+    char entry[128];
+    std::snprintf(entry, sizeof entry, "\n2 Grundwassertemperatur vorgegeben = 13.700000  T_BC verschoben um %lf K", offset);
+    EXPECT_NE(measured.log.find(entry), std::string::npos) << measured.log;
+    EXPECT_EQ(plain.log.find("Grundwassertemperatur"), std::string::npos);
+    EXPECT_EQ(values(b, "anomaly_extent"), values(a, "anomaly_extent"));
+    EXPECT_NE(measured.process.err.find("groundwater temperature 13.7 degC"), std::string::npos) << measured.process.err;
+}
+
 TEST(fields_run, ncdump_reads_the_variables_and_their_units) {
     if (std::system("command -v ncdump > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "ncdump (Debian package netcdf-bin) is not installed";

@@ -63,6 +63,12 @@ TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
         {"-x", 2, nullptr, {}, "usage: varn"},
         {"varn_input.txt", 2, nullptr, {}, "usage: varn"},
         {"--help extra", 2, nullptr, {}, "usage: varn"},
+        // A measured groundwater temperature is one number in the range of liquid groundwater.
+        {"--groundwater-temperature=", 2, nullptr, {}, "--groundwater-temperature needs"},
+        {"--groundwater-temperature=12,5", 2, nullptr, {}, "--groundwater-temperature needs"},
+        {"--groundwater-temperature=nan", 2, nullptr, {}, "--groundwater-temperature needs"},
+        {"--groundwater-temperature=-10.5", 2, nullptr, {}, "--groundwater-temperature needs"},
+        {"--groundwater-temperature=100.1", 2, nullptr, {}, "--groundwater-temperature needs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
