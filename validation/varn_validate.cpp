@@ -125,11 +125,12 @@ int wave(const std::string& dir) {
                 a.y.push_back(p.amplitude);
                 l.x.push_back(p.z);
                 l.y.push_back(p.lag);
-                for (const double z : {2.0, 4.0, 6.0, 8.0})
-                    if (std::fabs(p.z - z) < 1e-9) {
-                        append(amps, "%s%.3f", amps.empty() ? "" : "/", p.amplitude);
-                        append(lags, "%s%.2f", lags.empty() ? "" : "/", p.lag);
-                    }
+            }
+            // At the depths of the table, interpolated between the nearest layers (the consistent
+            // form's layers are centred half a layer off these depths).
+            for (const double z : {2.0, 4.0, 6.0, 8.0}) {
+                append(amps, "%s%.3f", amps.empty() ? "" : "/", physics::at(a.x, a.y, z));
+                append(lags, "%s%.2f", lags.empty() ? "" : "/", physics::at(l.x, l.y, z));
             }
             std::printf("| %s | %.1f | %s | %s | %.1f %% | %.2f |\n", name(mode), gdz, amps.c_str(), lags.c_str(),
                         100.0 * e.amplitude, e.lag);

@@ -10,7 +10,9 @@ struct Family {
     const char* meaning;
 };
 
-constexpr Family kFamilies[] = {
+// const, not constexpr: substr of a constant array is not a constant expression under the
+// sanitizers (GCC 12, -fsanitize=undefined).
+const Family kFamilies[] = {
     {StopKind::cannot_open_input, "CANNOT OPEN INPUT FILE", "the parameter file cannot be read"},
     {StopKind::cannot_open_output, "CANNOT OPEN OUTPUT FILE", "the result file cannot be created"},
     {StopKind::cannot_write_output, "CANNOT WRITE OUTPUT FILE", "the result file cannot be written"},
