@@ -181,6 +181,18 @@ static std::string text_attribute(int id, const char* name) {
     return text;
 }
 
+// A global attribute of doubles with n finite values within the plausible range, or empty.
+static std::vector<double> series_attribute(int id, const char* name, std::size_t n) {
+    nc_type type = NC_NAT;
+    std::size_t len = 0;
+    if (nc_inq_att(id, NC_GLOBAL, name, &type, &len) != NC_NOERR || type != NC_DOUBLE || len != n) return {};
+    std::vector<double> v(len);
+    if (len > 0 && nc_get_att_double(id, NC_GLOBAL, name, v.data()) != NC_NOERR) return {};
+    for (const double x : v)
+        if (!std::isfinite(x) || std::fabs(x) > 1e6) return {};
+    return v;
+}
+
 bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
     out = FieldsFile{};
     Nc nc{-1, path, &err};
@@ -196,6 +208,7 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) 
     if (ok) {
         out.conduction = text_attribute(nc.id, "conduction");
         out.site_values = text_attribute(nc.id, "site_values");
+        out.return_temperature = series_attribute(nc.id, "TEB_water_temperature", out.change.size());
     }
     nc_close(nc.id);
     return ok;

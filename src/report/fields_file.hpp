@@ -30,6 +30,8 @@ struct FieldsFile {
     struct Budget {
         std::vector<double> well, storage, surface, bottom, ends, lateral, layout, discrepancy;
     } budget;
+    // Temperature of the water the well returns in each month (°C); empty when the file lacks it.
+    std::vector<double> return_temperature;
 };
 
 // Reads and checks the file; false with `err` (line 0) on the first fault.

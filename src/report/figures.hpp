@@ -45,7 +45,15 @@ struct MapOrientation {
 // filled areas mirrored about the flow axis, each month's outline as a thin line, the capture
 // half-width at peak flow, a scale bar and the flow arrow, at equal scales in x and y. With a
 // map orientation also a north arrow and the grid of the map's coordinates.
-std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr);
+// A point drawn on the plan view: x along the flow and y across it to the left (m), its label,
+// and whether it is drawn as alarmed (inside the anomaly, or reached by the return water).
+struct PlanMark {
+    double x = 0.0, y = 0.0;
+    std::string label;
+    bool alarm = false;
+};
+std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr,
+                        const std::vector<PlanMark>* marks = nullptr);
 
 // --- With the fields file: the change against the undisturbed ground ---
 

@@ -133,6 +133,22 @@ struct Builder {
     }
 };
 
+// The bytes of a name inside a JSON string: quotes, backslashes and control characters escaped.
+std::string escape_json(const std::string& s) {
+    std::string t;
+    for (const char c : s) {
+        if (c == '"' || c == '\\') {
+            t += '\\';
+            t += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            append(t, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
+        } else {
+            t += c;
+        }
+    }
+    return t;
+}
+
 std::string properties(const char* kind, int month, bool threshold, const char* side) {
     std::string p;
     append(p, "{\"kind\":\"%s\",\"month\":", kind);
@@ -154,7 +170,8 @@ void add_feature(std::vector<std::string>& features, const std::string& geometry
 
 }  // namespace
 
-bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error) {
+bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error,
+                   const std::vector<ReceptorVerdict>* receptors) {
     Transform tf;
     if (!tf.open(site.crs, error)) return false;
     Builder b{r, site, tf, grid_x(r), {}};
@@ -168,6 +185,19 @@ bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& 
     std::string point;
     append(point, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", well.first, well.second);
     add_feature(features, point, properties("well", 0, false, nullptr));
+    if (receptors != nullptr)
+        for (const ReceptorVerdict& v : *receptors) {
+            std::pair<double, double> at;
+            if (!b.place(v.x, v.y, at)) {
+                error = b.error;
+                return false;
+            }
+            std::string geometry, props = properties("receptor", 0, true, nullptr);
+            append(geometry, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", at.first, at.second);
+            props.pop_back();
+            props += ",\"name\":\"" + escape_json(v.name) + "\",\"verdict\":\"" + receptor_verdict(v) + "\"}";
+            add_feature(features, geometry, props);
+        }
 
     const std::size_t n = b.xs.size();
     const std::size_t months = std::min(r.warm_halfwidth.size(), r.cold_halfwidth.size());

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "report/figures.hpp"
+#include "report/receptors.hpp"
 #include "report/run_files.hpp"
 
 namespace report {
@@ -22,6 +23,8 @@ struct SitePlacement {
 //   the capture zone at peak flow (kind "capture_zone").
 // Rings are closed and counter-clockwise. Returns false with `error` set when the coordinate
 // system is unknown or a point cannot be transformed.
-bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error);
+// With receptors, each is a Point feature of kind "receptor" with its name and verdict.
+bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error,
+                   const std::vector<ReceptorVerdict>* receptors = nullptr);
 
 }  // namespace report

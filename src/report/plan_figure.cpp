@@ -43,6 +43,7 @@ struct PlanData {
     std::vector<double> capture;
     std::vector<std::vector<double>> warm, cold;  // [month][i]
     std::vector<double> warm_envelope, cold_envelope;
+    double x_start = 0.0;  // upstream end of the view: x_first, or further up for a marked point
     double x_end = 0.0;
     double widest = 0.0;
 };
@@ -129,6 +130,7 @@ PlanData plan_data(const ResultFile& r) {
         d.widest = std::max({d.widest, d.capture[i], d.warm_envelope[i], d.cold_envelope[i]});
     if (!(d.widest > 0.0)) d.widest = r.Gdx > 0.0 && r.Gdx <= kWidestDrawn ? r.Gdx : 1.0;
     d.x_end = d.why == PlanEnd::whole_grid ? r.x_last : d.xs.back();
+    d.x_start = r.x_first;
     return d;
 }
 
@@ -136,7 +138,7 @@ PlanData plan_data(const ResultFile& r) {
 // much longer than wide gets more room across the flow rather than a plot too low for its axis
 // title and arrows.
 Frame plan_frame(const ResultFile& r, const PlanData& d) {
-    double length = d.x_end - r.x_first;
+    double length = d.x_end - d.x_start;
     if (!(length > 0.0) || !std::isfinite(length)) length = 1.0;
     double scale = std::min(kPlotWidth / length, kPlanMaxHeight / (2.0 * kPlanMargin) / d.widest);
     if (!(scale > 0.0) || !std::isfinite(scale)) scale = 1.0;
@@ -146,8 +148,8 @@ Frame plan_frame(const ResultFile& r, const PlanData& d) {
     f.top = kPlotTop;
     f.width = std::min(length * scale, kPlotWidth);
     f.height = std::min(2.0 * reach * scale, 4.0 * kPlanMaxHeight);
-    f.x0 = r.x_first;
-    f.x1 = r.x_first + length;
+    f.x0 = d.x_start;
+    f.x1 = d.x_start + length;
     f.y0 = -reach;
     f.y1 = reach;
     return f;
@@ -344,8 +346,31 @@ void draw_plan_legend(std::string& svg, const Frame& f, double top, int months) 
 
 }  // namespace
 
-std::string plan_figure(const ResultFile& r, const MapOrientation* map) {
-    const PlanData d = plan_data(r);
+// Marked points (the extraction well, receptors): a dot with its label; the view grows to hold
+// them, with a margin of a tenth of their distance from the well.
+void widen_for_marks(PlanData& d, const std::vector<PlanMark>& marks) {
+    for (const PlanMark& m : marks) {
+        if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+        const double margin = 0.1 * std::hypot(m.x, m.y) + 2.0;
+        d.x_start = std::min(d.x_start, m.x - margin);
+        d.x_end = std::max(d.x_end, m.x + margin);
+        d.widest = std::max(d.widest, std::fabs(m.y) + margin);
+    }
+}
+
+void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& marks) {
+    for (const PlanMark& m : marks) {
+        if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
+        append(svg, "<circle class=\"mark\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\" stroke=\"#000\"/>",
+               px(f, m.x), py(f, m.y), m.alarm ? "#d7191c" : "#fff");
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", px(f, m.x) + 6.0, py(f, m.y) - 6.0,
+               escape_xml(m.label).c_str());
+    }
+}
+
+std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks) {
+    PlanData d = plan_data(r);
+    if (marks != nullptr) widen_for_marks(d, *marks);
     const Frame f = plan_frame(r, d);
     std::string caption = plan_caption(r, d);
     const int months = static_cast<int>(d.warm.size());
@@ -372,6 +397,7 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map) {
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
     }
+    if (marks != nullptr) draw_marks(svg, f, *marks);
     draw_scale_and_flow(svg, f);
     if (!caption.empty())
         append(svg, "<text class=\"plan-caption\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, caption_y,

@@ -15,6 +15,7 @@
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
 #include "core/folder_lock.hpp"
+#include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
 #include "report/report_options.hpp"
@@ -55,8 +56,20 @@ constexpr const char* kUsage =
     "varn_site.txt holds lines \"key = value\": well = E,N / crs = EPSG:NNNN / flow_azimuth = DEG;\n"
     "lines starting with # are comments.\n"
     "\n"
+    "Permit checks (need --well and --flow-azimuth; each also as a line of varn_site.txt):\n"
+    "  --extraction-well=E,N  the extraction well of the open-loop pair: breakthrough of the\n"
+    "                         return water, recirculated share, travel times, critical rate\n"
+    "  --receptor=NAME,E,N    a place to keep clear of the 1 K plume (repeatable; receptor =\n"
+    "                         NAME, E, N lines in varn_site.txt)\n"
+    "  --limits=FILE          the authority's limits, key = value lines: max_change_K,\n"
+    "                         return_temperature_min_C, return_temperature_max_C, max_extent_m,\n"
+    "                         max_extraction_change_K, min_receptor_distance_m\n"
+    "  --fail-on-limits       exit status 4 when a limit fails\n"
+    "Any of them also writes varn_checks.json beside the report.\n"
+    "\n"
     "Exit status: 0 report written; 1 an input file is missing, incomplete or malformed, or the\n"
-    "report cannot be written (nothing is written then); 2 wrong usage.\n";
+    "report cannot be written (nothing is written then); 2 wrong usage; 4 with --fail-on-limits:\n"
+    "the report is written and a limit fails.\n";
 
 int usage_error(const std::string& what) {
     std::fprintf(stderr, "varn-report: %s\n", what.c_str());
@@ -166,8 +179,17 @@ int main(int argc, char** argv) {
         log_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const report::LogEcho echo = report::parse_log_echo(log_text);
+    // The permit checks: the well pair, the receptors and the limits, each when asked for.
+    report::PermitChecks checks;
+    if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()) {
+        bool usage = false;
+        if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage))
+            return usage ? usage_error(error) : failure(error);
+    }
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
-                                      have_map ? &map : nullptr, &inputs, &echo);
+                                      have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr);
+    // The checks for scripts, beside the report; before the page, which comes last.
+    if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
     if (opt.geojson) {
         if (!have_map || !opt.site.crs) {
             const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
@@ -175,7 +197,8 @@ int main(int argc, char** argv) {
                                (run / file_names::kSite).string() + ")");
         }
         std::string text;
-        if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error))
+        if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error,
+                                   checks.receptors_asked ? &checks.receptors : nullptr))
             return failure(error);
         const std::string name = opt.geojson_file.empty() ? std::string(file_names::kGeojson)
                                                           : fs::absolute(opt.geojson_file, ec).string();
@@ -188,5 +211,10 @@ int main(int argc, char** argv) {
     if (!report::write_report(run, files, error)) return failure(error);
     std::printf("varn-report: wrote %s and %zu other files\n", (run / file_names::kReportPage).string().c_str(),
                 files.size() - 1);
+    // For scripts: a limit that fails ends with its own status once everything is written.
+    if (opt.fail_on_limits && checks.any_limit_failed()) {
+        std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / report::kChecksFile).string().c_str());
+        return 4;
+    }
     return 0;
 }

@@ -41,6 +41,32 @@ bool parse_well(const std::string& text, SiteOptions& site, std::string& error) 
     return true;
 }
 
+// The extraction well as "E,N", like the well.
+bool parse_extraction(const std::string& text, SiteOptions& site, std::string& error) {
+    SiteOptions point;
+    if (!parse_well(text, point, error)) {
+        error = "the extraction well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
+        return false;
+    }
+    site.extraction_east = point.east;
+    site.extraction_north = point.north;
+    return true;
+}
+
+// A receptor as "NAME,E,N": a name without commas, then its position like the well's.
+bool parse_receptor(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto comma = text.find(',');
+    const std::string name = comma == std::string::npos ? "" : trim(text.substr(0, comma));
+    SiteOptions point;
+    if (name.empty() || !parse_well(text.substr(comma + 1), point, error)) {
+        error = "a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found \"" +
+                text + "\"";
+        return false;
+    }
+    site.receptors.push_back({name, *point.east, *point.north});
+    return true;
+}
+
 bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
     const std::string t = trim(text);
     bool ok = t.size() > 5 && t.size() <= 11 && t.compare(0, 5, "EPSG:") == 0;
@@ -94,6 +120,18 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             if (!parse_crs(v, out.site, error)) return false;
         } else if (starts_with(a, "--flow-azimuth=", v)) {
             if (!parse_azimuth(v, out.site, error)) return false;
+        } else if (starts_with(a, "--extraction-well=", v)) {
+            if (!parse_extraction(v, out.site, error)) return false;
+        } else if (starts_with(a, "--receptor=", v)) {
+            if (!parse_receptor(v, out.site, error)) return false;
+        } else if (starts_with(a, "--limits=", v)) {
+            if (v.empty()) {
+                error = "--limits= needs a file name";
+                return false;
+            }
+            out.limits_file = v;
+        } else if (a == "--fail-on-limits") {
+            out.fail_on_limits = true;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -146,8 +184,12 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
             ok = parse_crs(value, file, why);
         else if (key == "flow_azimuth")
             ok = parse_azimuth(value, file, why);
+        else if (key == "extraction_well")
+            ok = parse_extraction(value, file, why);
+        else if (key == "receptor")
+            ok = parse_receptor(value, file, why);
         else
-            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth)";
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor)";
         if (!ok) {
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;
@@ -165,6 +207,12 @@ void fill_missing(SiteOptions& into, const SiteOptions& from) {
     }
     if (!into.crs) into.crs = from.crs;
     if (!into.flow_azimuth) into.flow_azimuth = from.flow_azimuth;
+    if (!into.extraction_east) {
+        into.extraction_east = from.extraction_east;
+        into.extraction_north = from.extraction_north;
+    }
+    // Receptors named on the command line replace the file's list.
+    if (into.receptors.empty()) into.receptors = from.receptors;
 }
 
 }  // namespace report

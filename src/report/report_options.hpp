@@ -9,11 +9,20 @@
 
 namespace report {
 
+// A place the plume must keep clear of (a neighbour's well, a property line, a spring).
+struct Receptor {
+    std::string name;
+    double east = 0.0, north = 0.0;  // m, in the projected system of the well
+};
+
 // Where the site lies; each part may come from the command line or the site file.
 struct SiteOptions {
     std::optional<double> east, north;  // well, m, in the projected system
     std::optional<std::string> crs;     // "EPSG:NNNN"
     std::optional<double> flow_azimuth; // degrees clockwise from grid north
+    // The extraction well of the open-loop pair, m, in the same system.
+    std::optional<double> extraction_east, extraction_north;
+    std::vector<Receptor> receptors;  // repeatable
 };
 
 struct ReportOptions {
@@ -22,13 +31,15 @@ struct ReportOptions {
     bool geojson = false;
     std::string geojson_file;  // empty: file_names::kGeojson in dir
     SiteOptions site;
+    std::string limits_file;      // --limits=FILE; empty: no limits
+    bool fail_on_limits = false;  // exit status 4 when a limit fails
 };
 
 // Parses argv; false with `error` set on wrong usage.
 bool parse_report_options(const std::vector<std::string>& args, ReportOptions& out, std::string& error);
 
-// Reads the site file: lines "key = value" with the keys well (E,N), crs and flow_azimuth;
-// blank lines and lines starting with # are ignored. Values already in `site` are kept (the
+// Reads the site file: lines "key = value" with the keys well (E,N), crs, flow_azimuth,
+// extraction_well (E,N) and receptor (NAME, E, N; repeatable); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
 // command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
 // file is no error; a file that is no regular file, or larger than a site file can be, is one.
 // A key other than the repeatable ones given twice is refused.

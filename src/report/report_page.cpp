@@ -50,7 +50,10 @@ constexpr const char* kStyle =
     " figcaption,.note{font-size:8pt}\n"
     " figure.section figcaption{display:none}\n"
     " a{color:inherit;text-decoration:none}\n"
-    "}\n";
+    "}\n"
+    "table.data{border-collapse:collapse}\n"
+    "table.data th,table.data td{padding:4px 10px;border-bottom:1px solid #e4e4e4;text-align:right}\n"
+    "table.data tr.fail td{color:#b2182b}\n";
 
 void add_figure(std::string& html, std::vector<ReportFile>& files, const char* css_class, const std::string& id,
                 const std::string& file, const std::string& svg, const std::string& caption) {
@@ -102,7 +105,7 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
-                                     const LogEcho* echo_in) {
+                                     const LogEcho* echo_in, const PermitChecks* checks) {
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
@@ -164,7 +167,10 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
             "1 K anomaly of the filter-layer mean over the final year: at each x the largest half-width of the warm and "
             "of the cold part, mirrored about the flow axis. The black line is the capture zone at peak flow. One "
             "metre has the same length in x and in y.</p>\n";
-    add_figure(html, files, "plan", "plan", file_names::kPlanFigure, plan_figure(result, map), "Plan view");
+    const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};
+    add_figure(html, files, "plan", "plan", file_names::kPlanFigure,
+               plan_figure(result, map, marks.empty() ? nullptr : &marks), "Plan view");
+    if (checks != nullptr) html += permit_sections(*checks);
 
     html += "</body>\n</html>\n";
     files.push_back({file_names::kReportPage, std::move(html)});

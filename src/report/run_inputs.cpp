@@ -275,6 +275,9 @@ bool parse_input_text(std::string_view text, InputFile& out, std::string& proble
     out.kf = real(Param::kf);
     out.j = real(Param::j);
     out.LFB = real(Param::LFB);
+    out.ne = real(Param::ne);
+    out.cvs = real(Param::cvs);
+    out.cvw = real(Param::cvw);
     for (std::size_t m = 0; m < static_cast<std::size_t>(mon); ++m) {
         out.QB.push_back(to_real(items[first_value(Param::QB, mon) + m]));
         out.TEB.push_back(to_real(items[first_value(Param::TEB, mon) + m]));

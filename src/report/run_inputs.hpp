@@ -16,6 +16,7 @@ struct InputFile {
     // Site values as the file gives them; alfa in degrees.
     double lamb_A = 0, alfa = 0, H = 0, A = 0, kf = 0, j = 0;
     double LFB = 0;                     // filter length of a partially penetrating well, m
+    double ne = 0, cvs = 0, cvw = 0;    // porosity; heat capacities of solid and water, J/(m³·K)
     std::vector<double> QB, TEB, T_BC;  // mon values each, period 1 first
 };
 

@@ -1,0 +1,47 @@
+#pragma once
+// The permit checks of a report in one record, and their machine-readable form varn_checks.json
+// beside the report: the well pair, the receptors and the limits, each only when asked for.
+#include <complex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/doublet.hpp"
+#include "report/fields_file.hpp"
+#include "report/report_options.hpp"
+#include "report/run_inputs.hpp"
+#include "report/limits.hpp"
+#include "report/receptors.hpp"
+
+namespace report {
+
+// Name of the checks file in the run directory.
+inline constexpr const char* kChecksFile = "varn_checks.json";
+
+struct PermitChecks {
+    std::optional<DoubletResult> doublet;
+    std::complex<double> extraction{0.0, 0.0};  // the extraction well in the flow frame, m
+    bool receptors_asked = false;
+    std::vector<ReceptorVerdict> receptors;
+    bool limits_asked = false;
+    std::vector<LimitVerdict> limits;
+
+    bool any() const { return doublet.has_value() || receptors_asked || limits_asked; }
+    bool any_limit_failed() const;
+};
+
+// Makes the checks that the options ask for. False with `error` when they cannot be made;
+// `usage` tells a missing option (the well and flow azimuth) from an unusable input.
+bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
+                        const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
+                        bool& usage);
+
+// The points of the checks on the plan view: the extraction well and the receptors.
+std::vector<PlanMark> permit_marks(const PermitChecks& checks);
+// The page's sections of the checks that were asked for: well pair, receptors, limits.
+std::string permit_sections(const PermitChecks& checks);
+
+// {"extraction_well": {...}, "receptors": [...], "limits": [...]}, keys not asked for left out.
+std::string checks_json(const PermitChecks& checks);
+
+}  // namespace report

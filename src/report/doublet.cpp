@@ -1,0 +1,282 @@
+#include "report/doublet.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "core/text.hpp"
+
+namespace report {
+
+namespace {
+
+using cplx = std::complex<double>;
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kDay = 86400.0;        // s
+constexpr double kIdleRate = 1e-20;     // m³/s: below it the wells are idle, as in varn
+// Tracing: launch and capture radius as a fraction of the well distance; the arc-length step
+// as a fraction of the distance to the nearest well or stagnation point; a streamline that
+// comes this close (fraction of the distance) to a stagnation point stalls there.
+constexpr double kLaunchRadius = 1e-4;
+constexpr double kStepFraction = 0.02;
+constexpr double kStallRadius = 1e-9;
+constexpr long kMaxSteps = 400000;
+// Launch angles scanned around the return well for the monthly analysis and for the critical
+// rate; bisection steps for the edges of a captured fan and for the critical rate.
+constexpr int kMonthLaunches = 720;
+constexpr int kCriticalLaunches = 180;
+constexpr int kEdgeBisections = 48;
+constexpr int kRateBisections = 40;
+
+double q0(const Aquifer& a) { return a.kf * a.j; }  // Darcy flux of the regional flow, m/s
+
+// The two stagnation points: roots of z·(z - ze) = Q·ze/(2·pi·q0·H).
+void stagnation_points(const Aquifer& a, double Q, cplx ze, cplx& s1, cplx& s2) {
+    const cplx c = Q * ze / (2.0 * kPi * q0(a) * a.H);
+    const cplx root = std::sqrt(ze * ze + 4.0 * c);
+    s1 = 0.5 * (ze + root);
+    s2 = 0.5 * (ze - root);
+}
+
+// Pore velocity (vx, vy) as a complex number, m/s.
+cplx pore_velocity(const Aquifer& a, double Q, cplx ze, cplx z) {
+    return std::conj(doublet_discharge(a, Q, ze, z)) / (a.H * a.ne);
+}
+
+// Stream function on the launch circle of radius r0 at angle theta, continuous in theta.
+double launch_stream_function(const Aquifer& a, double Q, cplx ze, double r0, double theta) {
+    const cplx p = std::polar(r0, theta);
+    return -q0(a) * a.H * p.imag() - Q / (2.0 * kPi) * theta + Q / (2.0 * kPi) * std::arg((p - ze) / (-ze));
+}
+
+std::string days_text(const std::optional<double>& d) {
+    if (!d) return "&#8211;";
+    std::string t;
+    append(t, "%.1f", *d);
+    return t;
+}
+
+}  // namespace
+
+cplx doublet_discharge(const Aquifer& a, double Q, cplx ze, cplx z) {
+    const double s = Q / (2.0 * kPi);
+    return q0(a) * a.H + s / z - s / (z - ze);
+}
+
+double critical_rate_on_line(const Aquifer& a, double L) { return kPi * q0(a) * a.H * L / 2.0; }
+
+double recirculated_share_on_line(const Aquifer& a, double Q, double L) {
+    const double rho = Q / critical_rate_on_line(a, L);
+    if (!(rho > 1.0)) return 0.0;
+    const double u = std::sqrt(rho - 1.0);
+    return 2.0 / kPi * (std::atan(u) - u / rho);
+}
+
+double travel_time_on_line(const Aquifer& a, double Q, double L) {
+    const double aa = Q * L / (2.0 * kPi * q0(a) * a.H);
+    const double ys2 = aa - L * L / 4.0;
+    if (!(ys2 > 0.0)) return std::numeric_limits<double>::infinity();
+    const double ys = std::sqrt(ys2);
+    return a.ne / q0(a) * (2.0 * aa / ys * std::atan(L / (2.0 * ys)) - L);
+}
+
+Streamline trace_streamline(const Aquifer& a, double Q, cplx ze, double theta) {
+    Streamline out;
+    const double d = std::abs(ze);
+    const double r0 = kLaunchRadius * d;
+    cplx s1, s2;
+    stagnation_points(a, Q, ze, s1, s2);
+    const double far = 50.0 * std::max({d, std::abs(s1), std::abs(s2), Q / (2.0 * kPi * q0(a) * a.H)});
+    // The direct launch towards the extraction well starts exactly on the line joining the wells.
+    cplx z = theta == std::arg(ze) ? r0 * ze / d : std::polar(r0, theta);
+    // Radial flow inside the launch circle: the time to fill a cylinder of radius r0.
+    const double cylinder = kPi * r0 * r0 * a.H * a.ne / Q;
+    double t = cylinder;
+    // Arc-length form: dz/ds = v/|v|, dt/ds = 1/|v|.
+    const auto slope = [&](cplx p, double& dtds) {
+        const cplx v = pore_velocity(a, Q, ze, p);
+        const double speed = std::abs(v);
+        dtds = 1.0 / speed;
+        return v / speed;
+    };
+    for (long n = 0; n < kMaxSteps; ++n) {
+        const double to_well = std::abs(z - ze);
+        if (to_well < r0) {
+            out.captured = true;
+            out.time_s = t + cylinder;
+            return out;
+        }
+        const double to_stagnation = std::min(std::abs(z - s1), std::abs(z - s2));
+        if (to_stagnation < kStallRadius * d) return out;
+        if (std::abs(z) > far && to_well > far) return out;
+        const double h = kStepFraction * std::min({std::abs(z), to_well, to_stagnation, d});
+        double t1, t2, t3, t4;
+        const cplx k1 = slope(z, t1);
+        const cplx k2 = slope(z + 0.5 * h * k1, t2);
+        const cplx k3 = slope(z + 0.5 * h * k2, t3);
+        const cplx k4 = slope(z + h * k3, t4);
+        z += h / 6.0 * (k1 + 2.0 * k2 + 2.0 * k3 + k4);
+        t += h / 6.0 * (t1 + 2.0 * t2 + 2.0 * t3 + t4);
+        if (!std::isfinite(z.real()) || !std::isfinite(t)) return out;
+    }
+    return out;
+}
+
+namespace {
+
+// The launch angles of a scan: the first one points at the extraction well.
+std::vector<double> launch_angles(cplx ze, int n) {
+    std::vector<double> th(static_cast<std::size_t>(n));
+    const double first = std::arg(ze);
+    for (int k = 0; k < n; ++k) th[static_cast<std::size_t>(k)] = first + 2.0 * kPi * k / n;
+    return th;
+}
+
+bool any_captured(const Aquifer& a, double Q, cplx ze, int n) {
+    for (double th : launch_angles(ze, n))
+        if (trace_streamline(a, Q, ze, th).captured) return true;
+    return false;
+}
+
+}  // namespace
+
+Recirculation recirculation(const Aquifer& a, double Q, cplx ze) {
+    Recirculation r;
+    if (!(Q >= kIdleRate)) return r;
+    const std::vector<double> th = launch_angles(ze, kMonthLaunches);
+    const int n = kMonthLaunches;
+    std::vector<Streamline> lines(static_cast<std::size_t>(n));
+    int best = -1;
+    for (int k = 0; k < n; ++k) {
+        lines[static_cast<std::size_t>(k)] = trace_streamline(a, Q, ze, th[static_cast<std::size_t>(k)]);
+        const Streamline& s = lines[static_cast<std::size_t>(k)];
+        if (s.captured && (best < 0 || s.time_s < lines[static_cast<std::size_t>(best)].time_s)) best = k;
+    }
+    if (best < 0) return r;
+    r.breakthrough = true;
+    const double step = 2.0 * kPi / n;
+    const double r0 = kLaunchRadius * std::abs(ze);
+    const auto captured_at = [&](double angle) { return trace_streamline(a, Q, ze, angle).captured; };
+    // Each fan of captured launches: its edges by bisection, its flux from the stream function.
+    int start = 0;
+    while (start < n && lines[static_cast<std::size_t>(start)].captured) ++start;
+    if (start == n) {
+        r.share = 1.0;
+    } else {
+        for (int i = 1; i <= n; ++i) {
+            const int k = (start + i) % n;
+            if (!lines[static_cast<std::size_t>(k)].captured) continue;
+            int e = k;
+            while (lines[static_cast<std::size_t>((e + 1) % n)].captured) e = (e + 1) % n;
+            const int span = (e - k + n) % n;
+            // Lower edge between k - 1 (free) and k (captured), upper between e and e + 1.
+            const double base = th[static_cast<std::size_t>(k)];
+            double lo_free = base - step, lo_cap = base;
+            double hi_cap = base + span * step, hi_free = hi_cap + step;
+            for (int b = 0; b < kEdgeBisections; ++b) {
+                const double mid = 0.5 * (lo_free + lo_cap);
+                (captured_at(mid) ? lo_cap : lo_free) = mid;
+                const double mid2 = 0.5 * (hi_cap + hi_free);
+                (captured_at(mid2) ? hi_cap : hi_free) = mid2;
+            }
+            const double lo = 0.5 * (lo_free + lo_cap), hi = 0.5 * (hi_cap + hi_free);
+            r.share += (launch_stream_function(a, Q, ze, r0, lo) - launch_stream_function(a, Q, ze, r0, hi)) / Q;
+            if (e < k || i + span >= n) break;
+            i += span;
+        }
+    }
+    r.share = std::clamp(r.share, 0.0, 1.0);
+    // The quickest streamline: a golden-section search about the quickest launch of the scan.
+    double lo = th[static_cast<std::size_t>(best)] - step, hi = th[static_cast<std::size_t>(best)] + step;
+    double t_best = lines[static_cast<std::size_t>(best)].time_s;
+    const double g = 0.5 * (std::sqrt(5.0) - 1.0);
+    const auto time_at = [&](double angle) {
+        const Streamline s = trace_streamline(a, Q, ze, angle);
+        return s.captured ? s.time_s : std::numeric_limits<double>::infinity();
+    };
+    double c = hi - g * (hi - lo), dd = lo + g * (hi - lo);
+    double fc = time_at(c), fd = time_at(dd);
+    for (int it = 0; it < 40; ++it) {
+        if (fc < fd) {
+            hi = dd;
+            dd = c;
+            fd = fc;
+            c = hi - g * (hi - lo);
+            fc = time_at(c);
+        } else {
+            lo = c;
+            c = dd;
+            fc = fd;
+            dd = lo + g * (hi - lo);
+            fd = time_at(dd);
+        }
+    }
+    r.time_s = std::min({t_best, fc, fd});
+    return r;
+}
+
+double critical_rate_traced(const Aquifer& a, cplx ze) {
+    const double guess = critical_rate_on_line(a, std::abs(ze));
+    if (any_captured(a, 1e-6 * guess, ze, kCriticalLaunches)) return 0.0;
+    double lo = 1e-6 * guess, hi = guess;
+    for (int i = 0; i < 60 && !any_captured(a, hi, ze, kCriticalLaunches); ++i) {
+        lo = hi;
+        hi *= 2.0;
+    }
+    for (int i = 0; i < kRateBisections; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (any_captured(a, mid, ze, kCriticalLaunches) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<double>& QB, const std::vector<double>& TEB) {
+    DoubletResult d;
+    d.distance_m = std::abs(ze);
+    d.critical_rate = critical_rate_traced(a, ze);
+    const double retardation = a.cv / (a.ne * a.cvw);
+    for (std::size_t m = 0; m < QB.size(); ++m) {
+        DoubletMonth row;
+        row.month = static_cast<int>(m + 1);
+        row.rate = QB[m];
+        const Recirculation r = recirculation(a, QB[m], ze);
+        row.breakthrough = r.breakthrough;
+        row.share = r.share;
+        if (r.time_s) {
+            row.travel_days = *r.time_s / kDay;
+            row.thermal_days = *r.time_s * retardation / kDay;
+        }
+        row.change_upper_K = m < TEB.size() ? r.share * TEB[m] + 0.0 : 0.0;  // + 0.0: no -0 for an idle month
+        d.months.push_back(row);
+    }
+    return d;
+}
+
+std::string doublet_section(const DoubletResult& d, cplx ze) {
+    std::string h = "<h2>Well pair: return water reaching the extraction well</h2>\n";
+    append(h,
+           "<p>Extraction well %.1f m along and %.1f m across the flow from the return well (distance %.1f m; "
+           "negative along = upstream, positive across = left of the flow). Critical rate above which return "
+           "water reaches the extraction well: <b>%.3f l/s</b>.</p>\n",
+           ze.real(), ze.imag(), d.distance_m, 1000.0 * d.critical_rate);
+    h += "<table class=\"data\">\n<tr><th>Month</th><th>Rate (l/s)</th><th>Breakthrough</th>"
+         "<th>Recirculated share (%)</th><th>Shortest travel time (days)</th><th>Thermal breakthrough (days)</th>"
+         "<th>Extraction well change, upper bound (K)</th></tr>\n";
+    for (const DoubletMonth& m : d.months)
+        append(h, "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td></tr>\n",
+               m.month, 1000.0 * m.rate, m.breakthrough ? "yes" : "no", 100.0 * m.share,
+               days_text(m.travel_days).c_str(), days_text(m.thermal_days).c_str(), m.change_upper_K);
+    h += "</table>\n<p class=\"note\">Screening in plan view: confined homogeneous aquifer of the run's thickness H, "
+         "conductivity kf and gradient j, steady flow in each month with the month's rate at both wells, advection "
+         "only (no dispersion, no heat loss to the ground on the way). Superposed complex potentials of a sink, a "
+         "source and the uniform regional flow (Strack 1989; Bear 1972); streamlines traced from the return well. "
+         "The recirculated share is the flux of the streamlines that end in the extraction well; the thermal "
+         "breakthrough time is the travel time times the retardation C_aquifer/(ne&#183;C_water). The change at the "
+         "extraction well is an <b>upper bound</b>: the recirculated share times the change of the returned water, "
+         "with no heat lost on the way. Method and validation: docs/doublet.md.</p>\n";
+    return h;
+}
+
+}  // namespace report

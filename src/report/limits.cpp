@@ -1,0 +1,193 @@
+#include "report/limits.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "core/text.hpp"
+
+namespace report {
+
+namespace {
+
+constexpr double kIdleRate = 1e-20;  // m³/s: an idle month returns no water
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool known_key(const std::string& key) {
+    for (const char* k : kLimitKeys)
+        if (key == k) return true;
+    return false;
+}
+
+// The largest (or smallest) of values[m] over the months with flow; month 1-based, 0 when none.
+int worst(const std::vector<double>& values, const std::vector<double>& QB, bool largest) {
+    int at = 0;
+    for (std::size_t m = 0; m < values.size() && m < QB.size(); ++m) {
+        if (!(QB[m] >= kIdleRate)) continue;
+        if (at == 0 || (largest ? values[m] > values[static_cast<std::size_t>(at - 1)]
+                                : values[m] < values[static_cast<std::size_t>(at - 1)]))
+            at = static_cast<int>(m + 1);
+    }
+    return at;
+}
+
+}  // namespace
+
+bool parse_limits(const std::string& text, const std::string& name, std::vector<LimitSpec>& out, std::string& error) {
+    out.clear();
+    std::istringstream in(text);
+    std::string line;
+    for (int no = 1; std::getline(in, line); ++no) {
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const auto fail = [&](const std::string& why) {
+            error = name + ", line " + std::to_string(no) + ": " + why;
+            return false;
+        };
+        const auto eq = t.find('=');
+        if (eq == std::string::npos) return fail("expected key = value, found \"" + t + "\"");
+        const std::string key = trim(t.substr(0, eq));
+        const std::string value = trim(t.substr(eq + 1));
+        if (!known_key(key))
+            return fail("unknown limit \"" + key +
+                        "\" (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "
+                        "max_extraction_change_K, min_receptor_distance_m)");
+        for (const LimitSpec& s : out)
+            if (s.name == key) return fail(key + " is given twice (first on line " + std::to_string(s.line) + ")");
+        double v = 0.0;
+        const auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v))
+            return fail(key + " needs a number, found \"" + value + "\"");
+        out.push_back({key, v, no});
+    }
+    return true;
+}
+
+bool read_limits_file(const std::string& path, std::vector<LimitSpec>& out, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot read the limits file " + path;
+        return false;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    return parse_limits(text.str(), path, out, error);
+}
+
+bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in, std::vector<LimitVerdict>& out,
+                     std::string& error) {
+    out.clear();
+    for (const char* key : kLimitKeys)
+        for (const LimitSpec& s : limits) {
+            if (s.name != key) continue;
+            LimitVerdict v;
+            v.name = s.name;
+            v.limit = s.value;
+            const std::string k = s.name;
+            if (k == "max_change_K") {
+                // The returned water against the undisturbed groundwater, months with flow.
+                std::vector<double> size;
+                for (double t : in.TEB) size.push_back(std::fabs(t));
+                v.worst_month = worst(size, in.QB, true);
+                v.value = v.worst_month ? size[static_cast<std::size_t>(v.worst_month - 1)] : 0.0;
+                v.pass = *v.value <= v.limit;
+            } else if (k == "return_temperature_min_C" || k == "return_temperature_max_C") {
+                if (in.return_temperature.empty()) {
+                    error = k + " needs the absolute temperature of the returned water: run varn --netcdf so that "
+                                "varn_fields.nc lies beside the outputs";
+                    return false;
+                }
+                const bool upper = k == "return_temperature_max_C";
+                v.worst_month = worst(in.return_temperature, in.QB, upper);
+                if (v.worst_month == 0) {
+                    v.pass = true;
+                } else {
+                    v.value = in.return_temperature[static_cast<std::size_t>(v.worst_month - 1)];
+                    v.pass = upper ? *v.value <= v.limit : *v.value >= v.limit;
+                }
+            } else if (k == "max_extent_m") {
+                // The run's 1 K extent; the month whose outline reaches farthest downstream.
+                const ResultFile& r = *in.result;
+                const std::vector<double> xs = grid_x(r);
+                double reach = -1e300;
+                for (std::size_t m = 0; m < r.warm_halfwidth.size() && m < r.cold_halfwidth.size(); ++m)
+                    for (std::size_t i = 0; i < xs.size(); ++i)
+                        if ((r.warm_halfwidth[m][i] > 0.0 || r.cold_halfwidth[m][i] > 0.0) && xs[i] > reach) {
+                            reach = xs[i];
+                            v.worst_month = static_cast<int>(m + 1);
+                        }
+                if (r.Lmax) {
+                    v.value = *r.Lmax;
+                } else if (v.worst_month == 0) {
+                    v.value = 0.0;  // no month reaches 1 K
+                }
+                // Otherwise the anomaly reached the end of the model: no value, and it fails.
+                v.pass = v.value && *v.value <= v.limit;
+            } else if (k == "max_extraction_change_K") {
+                if (in.doublet == nullptr) {
+                    error = k + " needs the extraction well: --extraction-well=E,N or extraction_well in varn_site.txt";
+                    return false;
+                }
+                double largest = 0.0;
+                for (const DoubletMonth& m : in.doublet->months)
+                    if (v.worst_month == 0 || std::fabs(m.change_upper_K) > largest) {
+                        largest = std::fabs(m.change_upper_K);
+                        v.worst_month = m.month;
+                    }
+                v.value = largest;
+                v.pass = largest <= v.limit;
+            } else if (k == "min_receptor_distance_m") {
+                if (in.receptors == nullptr || in.receptors->empty()) {
+                    error = k + " needs at least one receptor: --receptor=NAME,E,N or receptor lines in varn_site.txt";
+                    return false;
+                }
+                std::optional<double> nearest;
+                for (const ReceptorVerdict& r : *in.receptors)
+                    if (r.distance_m && (!nearest || *r.distance_m < *nearest)) {
+                        nearest = r.distance_m;
+                        v.worst_month = r.closest_month;
+                    }
+                // Without any 1 K outline every receptor is clear of it.
+                v.value = nearest;
+                v.pass = !nearest || *nearest >= v.limit;
+            }
+            out.push_back(v);
+        }
+    return true;
+}
+
+std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
+    std::string h = "<h2>Limits</h2>\n<table class=\"data\">\n<tr><th>Limit</th><th>Allowed</th><th>Value of the run</th>"
+                    "<th>Verdict</th><th>Worst month</th></tr>\n";
+    for (const LimitVerdict& v : verdicts) {
+        std::string value = "not measurable";
+        if (v.value) {
+            value.clear();
+            append(value, "%.2f", *v.value);
+        } else if (v.pass) {
+            value = "none";
+        }
+        std::string month = "&#8211;";
+        if (v.worst_month > 0) {
+            month.clear();
+            append(month, "%d", v.worst_month);
+        }
+        append(h, "<tr class=\"%s\"><td>%s</td><td>%.2f</td><td>%s</td><td><b>%s</b></td><td>%s</td></tr>\n",
+               v.pass ? "pass" : "fail", escape_xml(v.name).c_str(), v.limit, value.c_str(), v.pass ? "pass" : "FAIL",
+               month.c_str());
+    }
+    h += "</table>\n<p class=\"note\">max_change_K: the change of the returned water against the undisturbed "
+         "groundwater in the months the well runs; return_temperature_min_C / _max_C: the absolute temperature of the "
+         "returned water (from varn_fields.nc); max_extent_m: the 1 K extent of the run (the month whose outline "
+         "reaches farthest); max_extraction_change_K: the upper bound at the extraction well; "
+         "min_receptor_distance_m: the nearest approach of the 1 K outline to any receptor over the year.</p>\n";
+    return h;
+}
+
+}  // namespace report

@@ -1,0 +1,57 @@
+#pragma once
+// The authority's limits (varn-report --limits=FILE): each one compared with the run, with the
+// month where it is worst.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/doublet.hpp"
+#include "report/receptors.hpp"
+#include "report/run_files.hpp"
+
+namespace report {
+
+// One line "key = value" of the limits file.
+struct LimitSpec {
+    std::string name;
+    double value = 0.0;
+    int line = 0;
+};
+
+// The keys, in the order the table shows them.
+inline constexpr const char* kLimitKeys[] = {"max_change_K",           "return_temperature_min_C",
+                                             "return_temperature_max_C", "max_extent_m",
+                                             "max_extraction_change_K", "min_receptor_distance_m"};
+
+// Parses the text of a limits file: blank lines and lines starting with # are skipped; an
+// unknown key, a repeated key or a value that is not a finite number is refused with
+// "name, line N: ...".
+bool parse_limits(const std::string& text, const std::string& name, std::vector<LimitSpec>& out, std::string& error);
+bool read_limits_file(const std::string& path, std::vector<LimitSpec>& out, std::string& error);
+
+struct LimitVerdict {
+    std::string name;
+    double limit = 0.0;
+    std::optional<double> value;  // empty: beyond what the run could measure (fails)
+    bool pass = false;
+    int worst_month = 0;  // 0: no single month
+};
+
+// What the limits are compared with.
+struct LimitInputs {
+    const ResultFile* result = nullptr;
+    std::vector<double> QB, TEB;                     // per month, from the run's parameter file
+    std::vector<double> return_temperature;          // °C per month, from the fields file; may be empty
+    const DoubletResult* doublet = nullptr;          // the well pair, when asked for
+    const std::vector<ReceptorVerdict>* receptors = nullptr;
+};
+
+// Every limit against the run. False with `error` when a limit needs something the run or the
+// command line did not give (names what is missing).
+bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in, std::vector<LimitVerdict>& out,
+                     std::string& error);
+
+// The report's table: limit, value, pass or fail, worst month. Plain ASCII HTML.
+std::string limits_section(const std::vector<LimitVerdict>& verdicts);
+
+}  // namespace report

@@ -1,0 +1,48 @@
+#pragma once
+// Receptors: places the plume must keep clear of (a neighbour's well, a property line, a
+// spring), each checked against the 1 K outline of the plan view month by month. The outline
+// is the one the plan view and the GeoJSON draw: the half-widths of the result file mirrored
+// about the flow axis, straight between the grid points, closed on the axis where the width
+// ends.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "report/fields_file.hpp"
+#include "report/figures.hpp"
+#include "report/report_options.hpp"
+#include "report/run_files.hpp"
+
+namespace report {
+
+// A map point in the flow frame: x along the flow from the well, y across it to the left (m).
+void to_flow_frame(const MapOrientation& map, double east, double north, double& x, double& y);
+
+// Whether (x, y) lies inside the outline of the half-widths w on the grid xs (on its edge counts).
+bool inside_outline(const std::vector<double>& xs, const std::vector<double>& w, double x, double y);
+// Shortest distance from (x, y) to the edge of that outline; 0 inside; empty without an outline.
+std::optional<double> distance_to_outline(const std::vector<double>& xs, const std::vector<double>& w, double x,
+                                          double y);
+
+struct ReceptorVerdict {
+    std::string name;
+    double x = 0.0, y = 0.0;             // flow frame, m
+    std::vector<int> months_inside;      // months (1-based) inside the warm or cold 1 K outline
+    std::optional<double> distance_m;    // shortest distance to the 1 K outline over the year; 0 inside
+    int closest_month = 0;               // month of that distance
+    // The change on the plume's centre line at the receptor's distance along the flow: the
+    // largest deviation of any filter layer over the months (signed), an upper bound for the
+    // receptor beside the line. Needs the fields file.
+    std::optional<double> centreline_change_K;
+};
+
+ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
+                                const MapOrientation& map, const Receptor& receptor);
+
+// One word for the map and the table: "inside 1 K" or "outside 1 K".
+const char* receptor_verdict(const ReceptorVerdict& v);
+
+// The report's section on the receptors. Plain ASCII HTML.
+std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts);
+
+}  // namespace report

@@ -1,0 +1,107 @@
+// The well pair: the traced streamlines against the closed forms for wells on one flow line
+// and against a numerical integration of the travel time along the axis.
+#include "report/doublet.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+
+using report::Aquifer;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The bundled example's aquifer: gravel, kf 0.00082 m/s, gradient 0.0037, 4.2 m thick.
+Aquifer gravel() { return Aquifer{0.00082, 0.0037, 4.2, 0.2, 2436000.0, 4180000.0}; }
+
+// Travel time along the axis from the return well to the extraction well a distance L
+// upstream: the integral of H·ne/|W(x)| over the axis, by composite Simpson on a grid that
+// crowds towards both wells (x = L·(1 - cos(pi·u))/2), independent of the tracer and of the
+// closed form.
+double travel_time_by_quadrature(const Aquifer& a, double Q, double L) {
+    const int n = 200000;  // even
+    const auto integrand = [&](double u) {
+        const double s = 0.5 * L * (1.0 - std::cos(kPi * u));   // distance from the return well
+        const double dsdu = 0.5 * L * kPi * std::sin(kPi * u);
+        if (dsdu == 0.0) return 0.0;
+        const std::complex<double> W = report::doublet_discharge(a, Q, {-L, 0.0}, {-s, 0.0});
+        return a.H * a.ne / std::fabs(W.real()) * dsdu;
+    };
+    double sum = integrand(0.0) + integrand(1.0);
+    for (int i = 1; i < n; ++i) sum += (i % 2 ? 4.0 : 2.0) * integrand(static_cast<double>(i) / n);
+    return sum / (3.0 * n);
+}
+
+}  // namespace
+
+TEST(doublet, the_traced_critical_rate_matches_the_closed_form_within_one_percent) {
+    const Aquifer a = gravel();
+    for (const double L : {10.0, 20.0, 50.0}) {
+        const double closed = kPi * a.kf * a.j * a.H * L / 2.0;
+        EXPECT_DOUBLE_EQ(report::critical_rate_on_line(a, L), closed);
+        EXPECT_NEAR(report::critical_rate_traced(a, {-L, 0.0}), closed, 0.01 * closed) << L;
+    }
+}
+
+TEST(doublet, breakthrough_switches_exactly_at_the_critical_rate) {
+    const Aquifer a = gravel();
+    const double L = 20.0;
+    const double qc = report::critical_rate_on_line(a, L);
+    const report::DoubletResult d =
+        report::analyse_doublet(a, {-L, 0.0}, {0.999 * qc, 0.99999 * qc, 1.00001 * qc, 1.001 * qc, 0.0}, {-4, -4, -4, -4, -4});
+    ASSERT_EQ(d.months.size(), 5u);
+    const bool expected[] = {false, false, true, true, false};
+    for (int m = 0; m < 5; ++m) {
+        EXPECT_EQ(d.months[m].breakthrough, expected[m]) << m;
+        EXPECT_EQ(d.months[m].travel_days.has_value(), expected[m]) << m;
+    }
+    EXPECT_EQ(d.months[4].share, 0.0);
+    EXPECT_EQ(d.months[4].change_upper_K, 0.0);
+}
+
+TEST(doublet, recirculated_share_and_travel_time_match_the_closed_forms_and_the_quadrature) {
+    const Aquifer a = gravel();
+    const double L = 20.0;
+    const double qc = report::critical_rate_on_line(a, L);
+    for (const double rho : {1.2, 2.0, 5.0, 20.0}) {
+        SCOPED_TRACE(rho);
+        const double Q = rho * qc;
+        const report::Recirculation r = report::recirculation(a, Q, {-L, 0.0});
+        ASSERT_TRUE(r.breakthrough);
+        const double share = report::recirculated_share_on_line(a, Q, L);
+        EXPECT_NEAR(r.share, share, 2e-3);
+        const double closed = report::travel_time_on_line(a, Q, L);
+        EXPECT_NEAR(travel_time_by_quadrature(a, Q, L), closed, 1e-4 * closed);
+        ASSERT_TRUE(r.time_s.has_value());
+        EXPECT_NEAR(*r.time_s, closed, 2e-3 * closed);
+    }
+    // Without regional flow the pair recirculates everything in the limit, and the shortest
+    // time tends to the doublet's pi·ne·H·L²/(3·Q).
+    const double Q = 1e4 * qc;
+    EXPECT_GT(report::recirculated_share_on_line(a, Q, L), 0.98);
+    EXPECT_NEAR(report::travel_time_on_line(a, Q, L), kPi * a.ne * a.H * L * L / (3.0 * Q), 1e-3 * kPi * a.ne * a.H * L * L / (3.0 * Q));
+}
+
+TEST(doublet, an_extraction_well_downstream_always_draws_return_water_and_one_far_across_never) {
+    const Aquifer a = gravel();
+    EXPECT_EQ(report::critical_rate_traced(a, {20.0, 0.0}), 0.0);
+    const report::Recirculation down = report::recirculation(a, 1e-5, {20.0, 0.0});
+    EXPECT_TRUE(down.breakthrough);
+    // The capture zone of a small well is a few metres wide: nothing reaches 50 m across.
+    const report::Recirculation across = report::recirculation(a, 2e-4, {0.0, 50.0});
+    EXPECT_FALSE(across.breakthrough);
+    EXPECT_EQ(across.share, 0.0);
+    // Off the flow line the critical rate lies above that of the same distance upstream.
+    EXPECT_GT(report::critical_rate_traced(a, {-14.142, 14.142}), report::critical_rate_on_line(a, 20.0));
+}
+
+TEST(doublet, the_upper_bound_of_the_extraction_change_is_the_share_times_the_change) {
+    const Aquifer a = gravel();
+    const double qc = report::critical_rate_on_line(a, 20.0);
+    const report::DoubletResult d = report::analyse_doublet(a, {-20.0, 0.0}, {3.0 * qc}, {-4.0});
+    ASSERT_EQ(d.months.size(), 1u);
+    EXPECT_DOUBLE_EQ(d.months[0].change_upper_K, -4.0 * d.months[0].share);
+    EXPECT_NEAR(*d.months[0].thermal_days / *d.months[0].travel_days, 2436000.0 / (0.2 * 4180000.0), 1e-9);
+}
