@@ -108,17 +108,58 @@ double capture_halfwidth(const Gw& gw, double x, double Q, double y1, double y2,
     return kNoConvergence;
 }
 
-void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt) {
+namespace {
+
+// The aquifer's coefficient of the lateral conduction before its division by the spacing in the
+// slopes.
+double lateral_coefficient(const Gw& gw) {
+    const double d = gw.diff_xz(1, gw.nzA + 1);
+    return gw.opt.conduction == Conduction::consistent ? d / gw.Gdx : d;
+}
+
+}  // namespace
+
+void rhs_lateral(const Gw& gw, double t, const double* y, double* dydt) { rhs_lateral(gw, t, y, dydt, gw.ny_lat); }
+
+void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt, int m) {
     const int n = gw.ny_lat;
-    if (n < 1) return;
+    if (n < 1 || m < 1) return;
     // The established form divides the coefficient by the spacing once; the consistent form
     // by its square, so that the width does not depend on the output spacing.
-    const double D = gw.opt.conduction == Conduction::consistent ? gw.diff_xz(1, gw.nzA + 1) / gw.Gdx
-                                                                  : gw.diff_xz(1, gw.nzA + 1);
+    const double D = lateral_coefficient(gw);
     dydt[1] = 0.0;
-    for (int i = 2; i <= n - 1; ++i) dydt[i] = (D / gw.Gdx) * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
-    dydt[n] = 0.0;
+    const int last = m < n - 1 ? m : n - 1;
+    for (int i = 2; i <= last; ++i) dydt[i] = (D / gw.Gdx) * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
+    if (m >= n) dydt[n] = 0.0;
 }
+
+namespace {
+
+// The lateral conduction as it spreads into the undisturbed aquifer at Tm: only the slots the
+// heat has reached are integrated (see SpreadingFront). Valid where a slope of 0 leaves Tm as it
+// is: see front_holds.
+struct LateralFront {
+    const Gw& gw;
+    SpreadingFront front;
+
+    int live(const double* y) { return front.live(y); }
+    void operator()(double t, const double* y, double* dydt, int live_slots) const {
+        rhs_lateral(gw, t, y, dydt, live_slots);
+    }
+};
+
+// True when slots at rest at Tm give slopes of exactly 0 that leave them at Tm bit for bit in
+// every step, so that the spreading front computes what the whole profile would: finite factors
+// and steps (a product with an infinite one would turn the zeros into NaN) and an aquifer
+// temperature whose doubling is finite and whose sum with a zero of either sign is itself (not
+// so for -0).
+bool front_holds(const Gw& gw, double Tm, double span, double h_init) {
+    const double factor = lateral_coefficient(gw) / gw.Gdx;
+    return std::isfinite(factor) && std::isfinite(span) && std::isfinite(h_init) && std::isfinite(Tm + Tm) &&
+           Tm != 0.0;
+}
+
+}  // namespace
 
 // Source: one-dimensional heat conduction across the flow (Fourier's law), explicit on a grid of spacing Gdx.
 double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent,
@@ -142,9 +183,16 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool
 
     if (n >= 1) {
         HeunScratch scratch;
-        const HeunOutcome r = integrate_adaptive(
-            scratch, n, tt, 0.0, y.data(), gw.ACCUR, gw.DT_MAX * gw.DT_INIT, gw.DT_MAX * gw.DT_MIN,
-            [&gw](double t, const double* yy, double* dydt) { rhs_lateral(gw, t, yy, dydt); });
+        const double h_init = gw.DT_MAX * gw.DT_INIT;
+        const double h_min = gw.DT_MAX * gw.DT_MIN;
+        // Only the slots the conduction has reached are integrated, where that gives the same
+        // bits as the whole profile.
+        const HeunOutcome r =
+            front_holds(gw, Tm, tt, h_init)
+                ? integrate_adaptive(scratch, n, tt, 0.0, y.data(), gw.ACCUR, h_init, h_min,
+                                     LateralFront{gw, SpreadingFront{Tm, n}})
+                : integrate_adaptive(scratch, n, tt, 0.0, y.data(), gw.ACCUR, h_init, h_min,
+                                     [&gw](double t, const double* yy, double* dydt) { rhs_lateral(gw, t, yy, dydt); });
         if (notes != nullptr) notes->add(NoteKind::solver_warning, r.warnings);
         if (r.budget_spent && budget_spent != nullptr) *budget_spent = true;
     }

@@ -33,3 +33,5 @@ double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool
 // Conduction across the flow in the lateral profile y[1..ny_lat] (spacing Gdx): the
 // aquifer's coefficient of column 1 divided by Gdx once; both ends keep their values.
 void rhs_lateral(const Gw& gw, double t, const double* y, double* dydt);
+// The same for slots 1..m only (m <= ny_lat), as the front of the spreading heat needs them.
+void rhs_lateral(const Gw& gw, double t, const double* y, double* dydt, int m);

@@ -23,6 +23,9 @@ namespace {
 
 std::size_t sz(long long n) { return static_cast<std::size_t>(n); }
 
+// The most stretches a pass of the section is cut into (one per thread).
+constexpr int kMaxSectionParts = 64;
+
 // The well runs in month im.
 bool well_pumps(const Gw& gw, int im) { return gw.QB[sz(im)] > varn::kTiny; }
 
@@ -64,6 +67,12 @@ SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
         return {SetupFault::storage, model_storage_bytes(gw)};
     }
     work.wide_vectors = avx_pass_available();
+    // Threads only for a section that gives every thread a share worth handing over.
+    const int asked = gw.opt.threads > 0 ? gw.opt.threads : available_cores();
+    const long long cells = static_cast<long long>(ncol) * nz;
+    const int useful = static_cast<int>(std::min<long long>(asked, cells / work.min_share));
+    work.team.reset();
+    if (useful > 1) work.team = std::make_unique<ThreadTeam>(useful);
     work.dt_step = step_length(gw);
     work.dt_ref = reference_step(gw, work.dt_step);
     fixed_factors(gw, work);
@@ -72,6 +81,11 @@ SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
     work.budget.on = work.budget.on || gw.opt.netcdf || gw.opt.conduction == Conduction::consistent;
     if (work.budget.on) budget_start(gw, work.budget);
     return {};
+}
+
+int TransportWork::parts_for(long long cells) const {
+    if (!team) return 1;
+    return static_cast<int>(std::max<long long>(1, std::min<long long>(team->size(), cells / min_share)));
 }
 
 void section_factors(const Gw& gw, TransportWork& work) {
@@ -158,7 +172,6 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
     double* surface = gw.temp_xz.row(0);
     for (int c = 0; c <= ncol + 1; ++c) surface[c] = gw.T_BC_now;
 
-    PassOutput<P> out{y, dydt, h, pred, cx};
     const double* __restrict v = y;
     const double* __restrict g = work.gx.data();
     const double* __restrict f = work.gz.data();
@@ -166,8 +179,8 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
     // the state vector. The border columns and every column with a closed face come out NaN
     // here (see the factors), so their error terms never count, and are written again below;
     // the pass needs no branch.
-    // Slots j..end-1, two at a time and then one.
-    const auto narrow = [&](int j, int end) {
+    // Slots j..end-1 into out, two at a time and then one.
+    const auto narrow = [&](PassOutput<P>& out, int j, int end) {
 #if defined(__SSE2__)
         // Two cells per instruction. The western and eastern neighbours and the factor of the
         // eastern face are taken from pairs already loaded (shuffled), which saves three of the
@@ -208,21 +221,48 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
 #endif
         for (; j < end; ++j) out.cell(j, slot_slope(v, g, f, row, j, true, true));
     };
+    // Slots from..to-1 of the contiguous pass; returns their largest error term.
+    const auto span = [&](int from, int to) {
+        PassOutput<P> part{y, dydt, h, pred, cx};
+        int j = from;
+        if (work.wide_vectors) {
+            // Two-wide up to the first slot whose four-wide loads and stores start on a 32-byte
+            // boundary of the cache-line aligned vectors, so that none of them straddles two
+            // cache lines; four-wide from there.
+            const int aligned = std::min(to, (from + 3) / 4 * 4);
+            narrow(part, from, aligned);
+            const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr, cx.y_new};
+            double wide_err = 0.0;
+            j = section_bulk_avx(P, b, aligned, to - 1, wide_err);
+            part.err_max = heun_error_max(wide_err, part.err_max);
+        }
+        narrow(part, j, to);
+        return part.err_max;
+    };
     const int first = static_cast<int>(section_slot(ncol, 0, 1));
     const int end = static_cast<int>(section_slot(ncol, 0, nz + 1));
-    int j = first;
-    if (work.wide_vectors) {
-        // Two-wide up to the first slot whose four-wide loads and stores start on a 32-byte
-        // boundary of the cache-line aligned vectors, so that none of them straddles two cache
-        // lines; four-wide from there.
-        const int aligned = std::min(end, (first + 3) / 4 * 4);
-        narrow(first, aligned);
-        const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr, cx.y_new};
-        double wide_err = 0.0;
-        j = section_bulk_avx(P, b, aligned, end - 1, wide_err);
-        out.err_max = heun_error_max(wide_err, out.err_max);
+    PassOutput<P> out{y, dydt, h, pred, cx};
+    const int parts = work.parts_for(static_cast<long long>(ncol) * nz);
+    if (parts == 1) {
+        out.err_max = span(first, end);
+    } else {
+        // Each thread takes a stretch of whole cache lines (8 slots of the aligned vectors), so
+        // that no two write to one line; every cell is computed as in the single pass, and the
+        // largest error term is the largest of the stretches' (none of them NaN, so the order
+        // of merging does not matter).
+        struct alignas(64) PartMax {
+            double err = 0.0;
+        };
+        PartMax maxima[kMaxSectionParts];
+        const int n_parts = std::min(parts, kMaxSectionParts);
+        const long long length = end - first;
+        const auto edge = [&](int p) {
+            if (p == n_parts) return end;
+            return std::max(first, static_cast<int>((first + length * p / n_parts) / 8 * 8));
+        };
+        work.team->run(n_parts, [&](int p) { maxima[p].err = span(edge(p), edge(p + 1)); });
+        for (int p = 0; p < n_parts; ++p) out.err_max = heun_error_max(maxima[p].err, out.err_max);
     }
-    narrow(j, end);
 
     // The border slots: the surface and bottom rows and the first and last column.
     for (int c = 0; c <= ncol + 1; ++c) {
@@ -272,7 +312,25 @@ void well_columns(Gw& gw, int im) {
     }
 }
 
-void advective_shift(Gw& gw, int im) {
+namespace {
+
+// Runs rows(k0, k1) over the filter layers nzA+1..nzA+nzH, cut into blocks of layers for the
+// threads of work when the layers hold enough cells; each layer is done whole by one thread.
+template <class Rows>
+void share_filter_layers(const Gw& gw, const TransportWork* work, Rows&& rows) {
+    const int k_first = gw.nzA + 1;
+    const int layers = gw.nzH;
+    const int parts = work ? std::min(work->parts_for(static_cast<long long>(layers) * gw.ncol), layers) : 1;
+    if (parts <= 1) {
+        rows(k_first, k_first + layers);
+        return;
+    }
+    work->team->run(parts, [&](int p) { rows(k_first + layers * p / parts, k_first + layers * (p + 1) / parts); });
+}
+
+}  // namespace
+
+void advective_shift(Gw& gw, int im, const TransportWork* work) {
     // The water's share of each cell's heat moves one column on, the solid keeps its share.
     // Sweeping against the flow uses every neighbour's value from before the shift.
     const int ncol = gw.ncol;
@@ -282,42 +340,48 @@ void advective_shift(Gw& gw, int im) {
     const double solid = (1 - gw.ne) * gw.cvs;
     const double cv = gw.cv;
     const bool consistent = gw.opt.conduction == Conduction::consistent;
-    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-        double* row = gw.temp_xz.row(k);
-        if (pumping && consistent) {
-            // Away from the well on both sides; the columns next to it take the well's water.
-            // Upstream only the columns whose water does move upstream take part.
-            const double teb = gw.TEB[sz(im)];
-            const int reach = upstream_reach(gw, gw.istep);
-            for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
-            if (up + 1 <= ncol) row[up + 1] = (water * teb + solid * row[up + 1]) / cv;
-            for (int c = reach; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
-            if (reach <= up) row[up] = (water * teb + solid * row[up]) / cv;
-        } else if (pumping) {
-            // Away from the well on both sides; the two well columns keep the well's water.
-            for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
-            for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
-        } else {
-            // Regional flow only: everything moves downstream, column 1 only conducts.
-            for (int c = ncol; c >= 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+    // Upstream only the columns whose water does move upstream take part (consistent form).
+    const int reach = pumping && consistent ? upstream_reach(gw, gw.istep) : 1;
+    share_filter_layers(gw, work, [&](int k_begin, int k_end) {
+        for (int k = k_begin; k < k_end; ++k) {
+            double* row = gw.temp_xz.row(k);
+            if (pumping && consistent) {
+                // Away from the well on both sides; the columns next to it take the well's water.
+                const double teb = gw.TEB[sz(im)];
+                for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+                if (up + 1 <= ncol) row[up + 1] = (water * teb + solid * row[up + 1]) / cv;
+                for (int c = reach; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
+                if (reach <= up) row[up] = (water * teb + solid * row[up]) / cv;
+            } else if (pumping) {
+                // Away from the well on both sides; the two well columns keep the well's water.
+                for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+                for (int c = 1; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
+            } else {
+                // Regional flow only: everything moves downstream, column 1 only conducts.
+                for (int c = ncol; c >= 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+            }
         }
-    }
+    });
 }
 
-void lateral_loss(Gw& gw) {
+void lateral_loss(Gw& gw, const TransportWork* work) {
     // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
     // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
+    // Each cell reads its downstream neighbour before that one's own update, layer by layer.
     GridArray& T = gw.temp_xz;
     const double* xs = step_centres(gw, gw.istep);
     const double spread = 2 * std::tan(gw.alfa);
-    for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
-        const double w = spread * (xs[c] - xs[c - 1]);
-        for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-            const double S = T(c, k) + T(c + 1, k);
+    share_filter_layers(gw, work, [&](int k_begin, int k_end) {
+        for (int k = k_begin; k < k_end; ++k) {
+            double* row = T.row(k);
             const double Tg = gw.temp_ground(gw.istep, k);
-            T(c, k) = T(c, k) + (gw.Bmean * S / 2 + w * Tg) / (gw.Bmean + w) - S / 2;
+            for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
+                const double w = spread * (xs[c] - xs[c - 1]);
+                const double S = row[c] + row[c + 1];
+                row[c] = row[c] + (gw.Bmean * S / 2 + w * Tg) / (gw.Bmean + w) - S / 2;
+            }
         }
-    }
+    });
 }
 
 namespace {
@@ -386,7 +450,7 @@ StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
         budget_well_and_shift(gw, *budget, im, well_pumps(gw, im), consistent);
     }
     well_columns(gw, im);
-    advective_shift(gw, im);
+    advective_shift(gw, im, &work);
 
     // Conduction over the step in x and z, in the conduction form the run chose: the
     // established one, or the finite-volume balance.
@@ -421,7 +485,7 @@ StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
         budget_after_conduction(gw, *budget);
         budget_before_lateral(gw, *budget);
     }
-    lateral_loss(gw);
+    lateral_loss(gw, &work);
     if (budget != nullptr && gw.istep % gw.step == 0) budget_month_end(gw, *budget, im);
     return {true, r.warnings};
 }

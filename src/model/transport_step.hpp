@@ -1,9 +1,11 @@
 #pragma once
 // One calculation step of the transport: remap, well, advective shift, conduction in the
 // vertical section, lateral loss downstream.
+#include <memory>
 #include <vector>
 
 #include "core/aligned_vector.hpp"
+#include "core/thread_team.hpp"
 #include "core/gw.hpp"
 #include "model/conduction_consistent.hpp"
 #include "model/heat_budget.hpp"
@@ -49,10 +51,23 @@ struct TransportWork {
     ConsistentWork consistent;
     // The heat budget, kept only when asked for (budget.on before the first step).
     HeatBudget budget;
+
+    // The threads that share the section's passes, the shift and the lateral loss (none for a
+    // run on one thread), and the fewest cells a thread is given: a smaller share costs more to
+    // hand over than it saves. Every cell is computed as on one thread, so the bits are the same
+    // for any number of threads; tests lower the share to cut even small sections.
+    std::unique_ptr<ThreadTeam> team;
+    long long min_share = kMinThreadShare;
+    static constexpr long long kMinThreadShare = 4096;
+
+    // How many parts a job of `cells` cells is cut into: 1 without a team.
+    int parts_for(long long cells) const;
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
-// conduction factors. A storage fault when the storage cannot be had.
+// conduction factors, and starts the threads that gw.opt.threads asks for (0: one per processor
+// available) where the section is large enough to share. A storage fault when the storage
+// cannot be had.
 SetupCheck prepare_transport(Gw& gw, TransportWork& work);
 
 // Refreshes the sideways factors for the widths of step gw.istep; called before every
@@ -84,9 +99,10 @@ HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state);
 // sideways (at step gw.istep).
 // In the consistent form the well's water enters the columns next to it by the shift, as any
 // other water enters a column, so the well brings exactly the heat its water carries.
+// The shift and the lateral loss share their filter layers among the team of `work`, if given.
 void well_columns(Gw& gw, int im);
-void advective_shift(Gw& gw, int im);
-void lateral_loss(Gw& gw);
+void advective_shift(Gw& gw, int im, const TransportWork* work = nullptr);
+void lateral_loss(Gw& gw, const TransportWork* work = nullptr);
 
 // What a calculation step found: whether its conduction completed, and how many of the
 // integrator's steps needed less than its smallest step (each a warning in the log).

@@ -12,8 +12,10 @@
 // the state after every step): the right-hand side is a function of the state alone, so the
 // start state is evaluated once per step and kept through halvings, and the per-element
 // arithmetic runs in the same order in fused loops over swapped buffers.
+#include <bit>
 #include <cmath>
 #include <concepts>
+#include <cstdint>
 #include <cstddef>
 #include <type_traits>
 #include <utility>
@@ -155,6 +157,41 @@ concept CorrectingRhs = requires(Rhs& r, double t, const double* v, const HeunCo
 template <class Rhs>
 concept WatchingRhs = requires(Rhs& r, double h) { r.accepted(h); };
 
+// A right-hand side may also say which unknowns a step can change: rhs.live(y) gives m, such that
+// the unknowns past m are at rest in y (their slopes are exact zeros and a step leaves them as
+// they are) and stay so through a step from y; it is then called as rhs(t, y, dydt, m) for the
+// first m unknowns only, and m never shrinks within an interval. Conduction from a local
+// disturbance into a uniform field stirs only the unknowns the disturbance has reached, one
+// neighbour further per evaluation; the rest are never visited. Every value is the one the
+// whole vector would give, since the skipped unknowns would add exact zeros and error terms of
+// 0, which never count.
+template <class Rhs>
+concept FrontRhs = requires(Rhs& r, double t, const double* v, double* d, int m) {
+    { r.live(v) } -> std::same_as<int>;
+    r(t, v, d, m);
+};
+
+// The front of a disturbance that spreads into unknowns at rest (equal to `rest` bit for bit),
+// for a right-hand side whose slope at an unknown reads only its two neighbours: a step's two
+// evaluations stir at most two unknowns past the last one not at rest. live(y) is the m of a
+// FrontRhs; call it with the start state of every step.
+struct SpreadingFront {
+    double rest;
+    int n;
+    int m = 0;
+    bool scanned = false;
+
+    int live(const double* y) {
+        // Past m every unknown is at rest (all of them before the first scan).
+        int last = scanned ? m : n;
+        scanned = true;
+        while (last >= 1 && std::bit_cast<std::uint64_t>(y[last]) == std::bit_cast<std::uint64_t>(rest)) --last;
+        const int stirred = last + 2 < n ? last + 2 : n;
+        if (stirred > m) m = stirred;
+        return m;
+    }
+};
+
 // Advances y[1..n] from t0 over span. Each step starts from the error scale
 // |y| + |h·f(y)| + 1e-20, is halved while its scaled error exceeds eps (down to the smallest
 // step h_min, where it is accepted and counted as a warning) and doubles the next step when
@@ -169,14 +206,30 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
     // state reached sits in scratch. A right-hand side that corrects needs a third vector for
     // the corrected state, since it reads the predicted one while it writes.
     constexpr bool fused_corrector = CorrectingRhs<std::remove_reference_t<Rhs>>;
+    constexpr bool front = FrontRhs<std::remove_reference_t<Rhs>>;
     double* w = y;
     double* y_trial = s.y_trial.data();
     double* y_new = fused_corrector ? s.y_new.data() : y_trial;
     double* k1 = s.k1.data();
     double* k2 = s.k2.data();
+    // The unknowns the steps work on: all of them, or those up to the front. Past the front the
+    // scratch vectors hold the caller's values, which are at rest, so that every vector reads
+    // the same there.
+    int m = n;
+    if constexpr (front) {
+        for (int i = 1; i <= n; ++i) y_trial[i] = y[i];
+        if (fused_corrector)
+            for (int i = 1; i <= n; ++i) y_new[i] = y[i];
+    }
+    const auto slopes = [&](double t, const double* v, double* dydt) {
+        if constexpr (front)
+            rhs(t, v, dydt, m);
+        else
+            rhs(t, v, dydt);
+    };
     const auto hand_back = [&] {
         if (w != y)
-            for (int i = 1; i <= n; ++i) y[i] = w[i];
+            for (int i = 1; i <= m; ++i) y[i] = w[i];
     };
 
     HeunOutcome out;
@@ -186,6 +239,7 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
         const double t = t0 + tau;
         const double h_scale = h;
         if (tau + h > span) h = (span - tau) + varn::kHeunTiny;
+        if constexpr (front) m = rhs.live(static_cast<const double*>(w));
         // A right-hand side that can form the first trial's predictor along with the slopes
         // saves the predictor's pass over the state; a retry after a halving forms its own.
         bool predicted = false;
@@ -193,9 +247,9 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
             rhs(t, static_cast<const double*>(w), k1, h, y_trial);
             predicted = true;
         } else {
-            rhs(t, static_cast<const double*>(w), k1);
+            slopes(t, static_cast<const double*>(w), k1);
         }
-        if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
+        if (!s.reuse_start) slopes(t, static_cast<const double*>(w), k1);
 
         double err_max = 0.0;
         for (;;) {
@@ -205,15 +259,15 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
                 return out;
             }
             ++out.trials;
-            if (!predicted) heun_detail::predict(n, w, k1, h, y_trial);
+            if (!predicted) heun_detail::predict(m, w, k1, h, y_trial);
             predicted = false;
             const HeunCorrector corr{h_scale, 0.5 * h};
             if constexpr (fused_corrector) {
                 err_max = rhs.correct(t + h, static_cast<const double*>(y_trial), static_cast<const double*>(k1),
                                       static_cast<const double*>(w), corr, y_new);
             } else {
-                rhs(t + h, static_cast<const double*>(y_trial), k2);
-                err_max = heun_detail::correct(n, w, k1, k2, corr, y_new);
+                slopes(t + h, static_cast<const double*>(y_trial), k2);
+                err_max = heun_detail::correct(m, w, k1, k2, corr, y_new);
             }
             if (err_max <= eps) break;
             if (h_min > 0.5 * h) {
@@ -221,7 +275,7 @@ HeunOutcome integrate_adaptive(HeunScratch& s, int n, double span, double t0, do
                 break;
             }
             h = 0.5 * h;
-            if (!s.reuse_start) rhs(t, static_cast<const double*>(w), k1);
+            if (!s.reuse_start) slopes(t, static_cast<const double*>(w), k1);
         }
         const double h_next = std::sqrt(eps / err_max) > 2.0 ? 2.0 * h : h;
         // The corrected state is the next start state.

@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr int kMaxThreads = 1024;
+
 Command usage_error(std::string text) {
     Command c;
     c.kind = CommandKind::usage_error;
@@ -46,6 +48,18 @@ bool parse_groundwater_temperature(std::string_view text, double& out) {
     if (item.empty() || errno != 0 || *end != '\0' || !std::isfinite(v)) return false;
     if (v < varn::kGroundwaterTemperatureLow || v > varn::kGroundwaterTemperatureHigh) return false;
     out = v;
+    return true;
+}
+
+// A whole number of threads from 1 to kMaxThreads.
+bool parse_threads(std::string_view text, int& threads) {
+    const std::string s(text);
+    if (s.empty() || s[0] < '0' || s[0] > '9') return false;
+    char* end = nullptr;
+    errno = 0;
+    const long n = std::strtol(s.c_str(), &end, 10);
+    if (errno != 0 || *end != '\0' || n < 1 || n > kMaxThreads) return false;
+    threads = static_cast<int>(n);
     return true;
 }
 
@@ -90,6 +104,9 @@ Command parse_command_line(int argc, const char* const* argv) {
             if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
                 return usage_error("--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
             o.groundwater_temperature_given = true;
+        } else if (a.rfind("--threads=", 0) == 0) {
+            if (!parse_threads(a.substr(10), o.threads))
+                return usage_error("--threads needs a whole number of threads from 1 to 1024");
         } else if (!a.empty() && a[0] == '-') {
             return usage_error("unknown option " + std::string(a));
         } else {

@@ -41,6 +41,8 @@ void print_help() {
         "  --groundwater-temperature=T  the measured groundwater temperature, degC: every surface\n"
         "                        temperature T_BC is shifted by one offset so that the undisturbed\n"
         "                        filter layers have T as their annual mean (changes stay the same)\n"
+        "  --threads=N           share the conduction among N threads (default: one per processor\n"
+        "                        available); the results are the same bytes for any N\n"
         "A relative --netcdf=FILE name is taken in the run folder DIR.\n"
         "\n"
         "In the run folder:\n"

@@ -1,5 +1,6 @@
 #include "run/run_simulation.hpp"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -23,6 +24,7 @@
 #include "numerics/scalar.hpp"
 #include "run/fields_output.hpp"
 #include "run/result_writer.hpp"
+#include "run/run_estimate.hpp"
 #include "run/setup_model.hpp"
 
 namespace {
@@ -318,10 +320,21 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
     write_progress_ruler(gw);
     // Values for the fields file, only when it was asked for.
     const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
-    for (int iy = 1; iy <= gw.year + 1; ++iy) {
-        if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
-        // A file that cannot be written stops the run at the end of the year, not at its end.
-        if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
+    {
+        // On a terminal, a long run tells how long it will take; the text is cleared when the
+        // years are done or the run stops, before anything else is written.
+        struct Estimate {
+            RunEstimate estimate;
+            ~Estimate() { write_estimate(estimate.clear()); }
+        } shown{RunEstimate(gw.year + 1, is_terminal(2), is_terminal(1))};
+        const auto start = std::chrono::steady_clock::now();
+        for (int iy = 1; iy <= gw.year + 1; ++iy) {
+            if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
+            // A file that cannot be written stops the run at the end of the year, not at its end.
+            if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
+            const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+            write_estimate(shown.estimate.after_year(iy, elapsed.count()));
+        }
     }
     if ((code = write_closing_blocks(gw, fields.get())) != 0) return close_run(gw, files, code);
     report_grid_findings(gw, work.budget, fields.get());

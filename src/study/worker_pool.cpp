@@ -72,6 +72,9 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& op
     std::vector<Running> running;
     std::size_t next = 0;
     bool passed_on = false;
+    // Cases that run side by side share the processors already: each runs on one thread.
+    std::vector<std::string> args = options;
+    if (jobs > 1 && todo.size() > 1) args.push_back("--threads=1");
     while (next < todo.size() || !running.empty()) {
         if (const int sig = g_stop_signal; sig != 0 && !passed_on) {
             // Stopped: the running cases get the same signal and are waited for; no more start.
@@ -87,7 +90,7 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& op
             for (const char* name : kCaseOutputs)
                 std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
             std::string error;
-            const pid_t pid = start_in(varn, options, dirs[i], file_names::kCaseStdout, file_names::kCaseStderr, error);
+            const pid_t pid = start_in(varn, args, dirs[i], file_names::kCaseStdout, file_names::kCaseStderr, error);
             ++report.ran;
             bar.started();
             if (pid < 0) {

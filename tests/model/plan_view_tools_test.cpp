@@ -165,6 +165,22 @@ TEST_F(PlanViewTools, rhs_lateral_divides_the_coefficient_by_the_spacing_once_an
     EXPECT_EQ(dydt[5], -7.0);
 }
 
+TEST_F(PlanViewTools, rhs_lateral_up_to_a_front_forms_those_slopes_only) {
+    gw.Gdx = 4.0;
+    gw.ny_lat = 5;
+    set_lateral_conduction(2.0);
+    const double y[7] = {100.0, 1.0, 4.0, 9.0, 16.0, 25.0, 100.0};
+    double whole[7], part[7];
+    rhs_lateral(gw, 0.0, y, whole);
+    for (const int m : {1, 2, 4, 5}) {
+        for (double& d : part) d = -7.0;
+        rhs_lateral(gw, 0.0, y, part, m);
+        for (int i = 1; i <= 5; ++i) EXPECT_EQ(part[i], i <= m ? whole[i] : -7.0) << m << " " << i;
+        EXPECT_EQ(part[0], -7.0);
+        EXPECT_EQ(part[6], -7.0);
+    }
+}
+
 TEST_F(PlanViewTools, lateral_spread_sets_the_profile_length) {
     lateral_spread(gw, 10.0, 50.0, 14.0, 10.0);
     EXPECT_EQ(gw.ny_lat, 3);  // round(10 / 5) + 1

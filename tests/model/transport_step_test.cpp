@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "core/constants.hpp"
@@ -368,4 +370,73 @@ TEST(temperatures_finite, finds_an_undefined_or_infinite_cell_of_the_section) {
     gw.temp_xz(2, 3) = 10.0;
     gw.temp_xz(3, 5) = -INFINITY;  // the row below the lowest layer counts too
     EXPECT_FALSE(temperatures_finite(gw));
+}
+
+TEST(transport_step, any_number_of_threads_gives_the_same_field_through_a_year) {
+    // Teams that cut even this small section (24 columns, 19 layers) into stretches and blocks
+    // of layers of a few cells each, so that every edge between two threads' shares is crossed.
+    const auto year = [](int threads, bool wide) {
+        ModelRecord r;
+        modeltest::set_series(r.gw, {8e-4, 0, 4e-4, 8e-4}, {5, 0, -3, 5}, {2, 9, 16, 9});
+        TransportWork work;
+        build_ready(r, work);
+        work.wide_vectors = wide && avx_pass_available();
+        if (threads > 1) {
+            work.team = std::make_unique<ThreadTeam>(threads);
+            work.min_share = 1;
+        }
+        EXPECT_TRUE(run_year(r.gw, work));
+        return r.gw.temp_xz;
+    };
+    const GridArray one = year(1, true);
+    for (const int threads : {2, 3, 5}) {
+        for (const bool wide : {false, true}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads" << (wide ? " four-wide" : " two-wide"));
+            const GridArray many = year(threads, wide);
+            for (int k = 0; k <= one.height + 1; ++k)
+                for (int c = 0; c <= one.width + 1; ++c)
+                    ASSERT_EQ(std::bit_cast<std::uint64_t>(many(c, k)), std::bit_cast<std::uint64_t>(one(c, k)))
+                        << c << "," << k;
+        }
+    }
+}
+
+TEST(rhs_section_correct, shared_among_threads_keeps_the_largest_error_term_and_skips_a_nan_one) {
+    ModelRecord r;
+    modeltest::set_series(r.gw, {8e-4, 8e-4, 8e-4, 8e-4}, {5, 5, 5, 5}, {2, 9, 16, 9});
+    TransportWork work;
+    build_ready(r, work);
+    Gw& gw = r.gw;
+    gw.istep = 1;
+    gw.T_BC_now = 2.0;
+    section_factors(gw, work);
+    const long long n = section_slots(gw.ncol, gw.nz);
+    std::vector<double> y(static_cast<std::size_t>(n) + 1), start(y.size()), k1(y.size());
+    for (long long j = 1; j <= n; ++j) {
+        y[j] = 10.0 + 0.01 * static_cast<double>(j % 97);
+        start[j] = y[j] - 0.002 * static_cast<double>(j % 13);
+        k1[j] = 1e-7 * static_cast<double>(j % 11);
+    }
+    const HeunCorrector corr{3600.0, 1800.0};
+    // The largest term in the last third of the section, a NaN term in the first; then the other
+    // way round, so that each share holds the largest term once.
+    const long long early = section_slot(gw.ncol, 3, 2);
+    const long long late = section_slot(gw.ncol, gw.ncol - 2, gw.nz - 1);
+    for (const auto& [big, nan] : {std::pair{late, early}, std::pair{early, late}}) {
+        std::vector<double> k1_case = k1;
+        k1_case[static_cast<std::size_t>(big)] += 1e-3;
+        k1_case[static_cast<std::size_t>(nan)] = std::numeric_limits<double>::quiet_NaN();
+        std::vector<double> want(y.size()), got(y.size());
+        work.team.reset();
+        const double want_err = rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, want.data());
+        EXPECT_TRUE(std::isfinite(want_err));
+        for (const int threads : {2, 3}) {
+            work.team = std::make_unique<ThreadTeam>(threads);
+            work.min_share = 1;
+            const double err = rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, got.data());
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err)) << threads;
+            for (long long j = 1; j <= n; ++j)
+                ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j])) << j;
+        }
+    }
 }

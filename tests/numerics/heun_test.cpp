@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -246,4 +247,70 @@ TEST(integrate_adaptive, an_interval_that_spends_its_trial_budget_is_given_up) {
     const Integration exact = integrate(true, 1e-4, 1e-9, full.outcome.trials);
     EXPECT_FALSE(exact.outcome.budget_spent);
     EXPECT_EQ(exact.y[1], full.y[1]);
+}
+
+namespace {
+
+// Conduction along a row of n cells into a uniform field at `rest`, with fixed end cells, as
+// the plan view's lateral profile has it; optionally only up to the front of the disturbance.
+struct RowConduction {
+    int n;
+    double factor;
+    long visited = 0;  // slopes formed
+    int widest = 0;    // the most cells one evaluation visited
+    void slopes(const double* y, double* dydt, int m) {
+        dydt[1] = 0.0;
+        for (int i = 2; i <= std::min(m, n - 1); ++i) dydt[i] = factor * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
+        if (m >= n) dydt[n] = 0.0;
+        visited += m;
+        widest = std::max(widest, m);
+    }
+};
+
+struct FrontRow : RowConduction {
+    SpreadingFront front;
+    int live(const double* y) { return front.live(y); }
+    void operator()(double, const double* y, double* dydt, int live_cells) { slopes(y, dydt, live_cells); }
+};
+
+}  // namespace
+
+TEST(integrate_adaptive, a_spreading_front_gives_the_bits_of_the_whole_row_and_skips_the_cells_at_rest) {
+    struct Case {
+        double rest, span, h_min;
+        bool reaches_the_end;
+    };
+    const Case cases[] = {
+        {10.0, 50.0, 1e-9, false},   // a short spread: most of the row stays at rest
+        {-3.5, 50.0, 0.2, false},    // below zero, with steps at the smallest step (warnings)
+        {10.0, 5000.0, 1e-9, true},  // long enough to reach the far end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "rest " << c.rest << " span " << c.span);
+        const int n = 300;
+        std::vector<double> start(n + 2, c.rest);
+        for (int i = 0; i <= 12; ++i) start[static_cast<std::size_t>(i)] = c.rest + 4.0 - 0.3 * i;
+
+        std::vector<double> whole = start, front = start;
+        HeunScratch s1, s2;
+        RowConduction plain{n, 0.3};
+        const HeunOutcome a = integrate_adaptive(s1, n, c.span, 0.0, whole.data(), 1e-4, 1.0, c.h_min,
+                                                 [&](double, const double* y, double* d) { plain.slopes(y, d, n); });
+        FrontRow spreading{{n, 0.3}, SpreadingFront{c.rest, n}};
+        const HeunOutcome b = integrate_adaptive(s2, n, c.span, 0.0, front.data(), 1e-4, 1.0, c.h_min, spreading);
+        EXPECT_EQ(b.steps, a.steps);
+        EXPECT_EQ(b.trials, a.trials);
+        EXPECT_EQ(b.warnings, a.warnings);
+        if (c.h_min > 0.1) {
+            EXPECT_GT(a.warnings, 0);
+        }
+        for (int i = 0; i <= n + 1; ++i)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(front[static_cast<std::size_t>(i)]),
+                      std::bit_cast<std::uint64_t>(whole[static_cast<std::size_t>(i)]))
+                << i;
+        EXPECT_EQ(spreading.widest == n, c.reaches_the_end);
+        if (!c.reaches_the_end) {
+            EXPECT_LT(2 * spreading.visited, plain.visited);
+        }
+    }
 }

@@ -69,6 +69,11 @@ TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
         {"--groundwater-temperature=nan", 2, nullptr, {}, "--groundwater-temperature needs"},
         {"--groundwater-temperature=-10.5", 2, nullptr, {}, "--groundwater-temperature needs"},
         {"--groundwater-temperature=100.1", 2, nullptr, {}, "--groundwater-temperature needs"},
+        {"--threads=0", 2, nullptr, {}, "--threads needs a whole number"},
+        {"--threads=", 2, nullptr, {}, "--threads needs a whole number"},
+        {"--threads=2x", 2, nullptr, {}, "--threads needs a whole number"},
+        {"--threads=-1", 2, nullptr, {}, "--threads needs a whole number"},
+        {"--threads=1025", 2, nullptr, {}, "--threads needs a whole number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
