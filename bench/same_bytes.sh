@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Usage: same_bytes.sh OLD_VARN NEW_VARN
+# Usage: same_bytes.sh OLD_VARN NEW_VARN [OPTION ...]
 # Runs both programs on a spread of inputs (the bench inputs, the examples and variations of the
 # example's calendar, grid, materials and integrator settings, warnings included) and compares
 # log (without the timing line), result file, standard output and exit status byte for byte.
+# The options go to the new program only (for example --threads=2); a bench input NAME.txt with
+# a file NAME.args beside it runs with the options in that file in both programs.
 set -u
 old="$(realpath "$1")"; new="$(realpath "$2")"
+shift 2
+new_options=("$@")
 root="$(cd "$(dirname "$0")/.." && pwd)"
 ex="$root/examples/varn_input.txt"
 scratch="$(mktemp -d)"
@@ -44,10 +48,12 @@ variations=(
 fail=0
 check() {  # name input-file
   local name="$1" input="$2"
+  local args=()
+  [ -f "${input%.txt}.args" ] && read -r -a args < "${input%.txt}.args"
   for bin in old new; do
     local d="$scratch/$name.$bin"; mkdir -p "$d"; cp "$input" "$d/varn_input.txt"
-    local prog="$old"; [ "$bin" = new ] && prog="$new"
-    (cd "$d" && timeout 600 "$prog" > stdout.txt 2> /dev/null; echo $? > exit.txt
+    local prog=("$old" "${args[@]}"); [ "$bin" = new ] && prog=("$new" "${args[@]}" "${new_options[@]}")
+    (cd "$d" && timeout 600 "${prog[@]}" > stdout.txt 2> /dev/null; echo $? > exit.txt
      sed -i '/ZEIT FUER BERECHNUNG/d' log.txt 2> /dev/null)
   done
   for f in log.txt varn_output.txt stdout.txt exit.txt; do

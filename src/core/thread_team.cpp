@@ -2,6 +2,8 @@
 
 #include <sched.h>
 
+#include <system_error>
+
 namespace {
 
 // How long an idle worker polls for the next job before it sleeps, in pause instructions (some
@@ -29,7 +31,12 @@ int part_count(std::uint64_t ticket) { return static_cast<int>(ticket & kPartMas
 }  // namespace
 
 ThreadTeam::ThreadTeam(int size) {
-    for (int i = 1; i < size; ++i) workers_.emplace_back([this] { work(); });
+    // A system that cannot start another thread leaves a smaller team: the run goes on with
+    // the threads it has.
+    try {
+        for (int i = 1; i < size; ++i) workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+    }
 }
 
 ThreadTeam::~ThreadTeam() {

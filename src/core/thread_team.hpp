@@ -21,7 +21,8 @@ public:
     // The most parts one job can be cut into.
     static constexpr int kMaxParts = 0xffff;
 
-    // A team of `size` threads in all: the caller and size - 1 workers (none for size <= 1).
+    // A team of `size` threads in all: the caller and size - 1 workers (none for size <= 1), or
+    // fewer when the system cannot start that many.
     explicit ThreadTeam(int size);
     ~ThreadTeam();
     ThreadTeam(const ThreadTeam&) = delete;

@@ -471,14 +471,29 @@ StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
     } else {
         section_factors(gw, work);
         // The field with the surface temperature in force above it: the conduction's state.
-        std::copy(T.data.begin(), T.data.end(), state + 1);
+        // Both copies go row by row, shared among the threads for a large field.
+        const int rows = nz + 2;
+        const int copy_parts = std::min(work.parts_for(static_cast<long long>(ncol) * nz), rows);
+        const auto share_rows = [&](auto&& copy_rows) {
+            if (copy_parts <= 1) {
+                copy_rows(0, rows);
+                return;
+            }
+            work.team->run(copy_parts, [&](int p) { copy_rows(rows * p / copy_parts, rows * (p + 1) / copy_parts); });
+        };
+        share_rows([&](int k_begin, int k_end) {
+            std::copy(T.row(k_begin), T.row(k_begin) + static_cast<std::ptrdiff_t>(k_end - k_begin) * (ncol + 2),
+                      state + section_slot(ncol, 0, k_begin));
+        });
         for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = gw.T_BC_now;
         r = budget != nullptr ? conduct_section_watched(gw, work, state) : conduct_section(gw, work, state);
         if (r.budget_spent) return {false, r.warnings};
-        for (int k = 1; k <= nz; ++k) {
-            const double* from = state + section_slot(ncol, 1, k);
-            std::copy(from, from + ncol, T.row(k) + 1);
-        }
+        share_rows([&](int k_begin, int k_end) {
+            for (int k = std::max(k_begin, 1); k < std::min(k_end, nz + 1); ++k) {
+                const double* from = state + section_slot(ncol, 1, k);
+                std::copy(from, from + ncol, T.row(k) + 1);
+            }
+        });
     }
 
     if (budget != nullptr) {
