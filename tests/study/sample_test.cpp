@@ -49,8 +49,9 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
                                               "cases_without_value"}));
     const std::pair<const char*, const char*> figures[] = {{"Lmax", "Lmax"}, {"Lmax_mean", "Lmax_mean"},
                                                            {"LY", "ellipse_ly"}, {"extent_2K", "extent_2K"}};
-    for (const auto& [figure, col] : figures) {
-        const auto median = median_of(rows, col);
+    for (const auto& fc : figures) {
+        const std::string figure = fc.first;
+        const auto median = median_of(rows, fc.second);
         const auto row = std::find_if(q.begin(), q.end(), [&](const auto& r) { return r[0] == figure && r[1] == "P50"; });
         ASSERT_NE(row, q.end()) << figure;
         if (!median) {
