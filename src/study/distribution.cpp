@@ -7,9 +7,11 @@
 #include <limits>
 
 #include "study/parameter_file.hpp"
-#include "study/study_args.hpp"
 
 namespace study {
+
+// The command line's reading of a number (study_args.cpp): written in full, decimal, finite.
+bool parse_number(const std::string& text, double& v);
 
 namespace {
 
