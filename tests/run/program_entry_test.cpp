@@ -69,6 +69,9 @@ TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
         {"--groundwater-temperature=nan", 2, nullptr, {}, "--groundwater-temperature needs"},
         {"--groundwater-temperature=-10.5", 2, nullptr, {}, "--groundwater-temperature needs"},
         {"--groundwater-temperature=100.1", 2, nullptr, {}, "--groundwater-temperature needs"},
+        // No deviation can exceed the largest change of the returned water, 100 K.
+        {"--netcdf --thresholds=1,100.5", 2, nullptr, {}, "each at most 100 K"},
+        {"--netcdf --thresholds=1e300", 2, nullptr, {}, "each at most 100 K"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
