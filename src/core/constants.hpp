@@ -42,6 +42,12 @@ inline constexpr double kAbsoluteZero = -273.15;
 // few kelvin, cooling plants and heat stores by some tens; liquid water in a shallow aquifer
 // spans about 100 K, so no real well returns water more than that warmer or colder than it took.
 inline constexpr double kMaxReturnChange = 100.0;
+// Highest monthly mean surface temperature (°C). The model carries liquid groundwater under a
+// ground driven by this temperature; water boils at 100 °C under the standard atmosphere
+// (101.325 kPa; the boiling point of the ITS-90 scale, Preston-Thomas 1990, is 99.97 °C),
+// and the hottest land surfaces measured from space stay below 71 °C as single readings
+// (Mildrexler, Zhao and Running 2011), far below as monthly means.
+inline constexpr double kMaxSurfaceTemperature = 100.0;
 
 // Range of a measured groundwater temperature (°C, --groundwater-temperature): liquid water in a
 // shallow aquifer, saline groundwater a few kelvin below 0 °C included.

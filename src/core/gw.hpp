@@ -86,6 +86,7 @@ struct Gw {
     double Gdx = 0;       // output grid spacing in x, m
     double minx_out = 0;  // upstream limit of the output window, m
     double maxx_out = 0;  // downstream limit of the output window, m
+    long maxx_out_line = 0;  // line of maxx_out in the parameter file, for messages about the window
 
     double Lmax = 0;       // largest extent of the 1 K anomaly (largest filter-layer deviation), m
     double Lmax_mean = 0;  // the same for the filter-layer mean, m

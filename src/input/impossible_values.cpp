@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
 
 #include "core/constants.hpp"
 #include "core/log.hpp"
@@ -31,6 +32,9 @@ int refuse_impossible_values(Gw& gw, const ValueLines& lines) {
         if (t < varn::kAbsoluteZero)
             return log_error(gw, 1, "%s%ld: T_BC[%d] = %g unter dem absoluten Nullpunkt %g \xB0" "C\n", kPrefix,
                              at(lines.T_BC, m), m, t, varn::kAbsoluteZero);
+        if (t > varn::kMaxSurfaceTemperature)
+            return log_error(gw, 1, "%s%ld: T_BC[%d] = %g \xFC" "ber dem Siedepunkt des Wassers %g \xB0" "C\n",
+                             kPrefix, at(lines.T_BC, m), m, t, varn::kMaxSurfaceTemperature);
         if (t > warmest) warmest = t;
     }
     for (int m = 1; m <= gw.mon; ++m)
@@ -39,9 +43,23 @@ int refuse_impossible_values(Gw& gw, const ValueLines& lines) {
                              "%s%ld: TEB[%d] = %g - R\xFC" "ckgabewasser unter dem absoluten Nullpunkt %g \xB0" "C\n",
                              kPrefix, at(lines.TEB, m), m, at(gw.TEB, m), varn::kAbsoluteZero);
 
+    // A spacing longer than the longest anomaly the model accepts cannot resolve any anomaly.
+    if (gw.Gdx > varn::kMaxAnomalyLength)
+        return log_error(gw, 1, "%s%ld: Gdx = %g gr\xF6\xDF" "er als die l\xE4ngste m\xF6gliche Anomalie %g m\n",
+                         kPrefix, lines.Gdx, gw.Gdx, varn::kMaxAnomalyLength);
+
+    // The output grid runs from its first point x_first to maxx_out; minx_out does not bound
+    // it. A window given the other way round still runs, with a warning; --strict refuses it
+    // as the slip it most likely is.
     const bool window_given = std::fabs(gw.minx_out) >= varn::kTiny && std::fabs(gw.maxx_out) >= varn::kTiny;
-    if (window_given && gw.maxx_out < gw.minx_out)
-        return log_error(gw, 1, "%s%ld: maxx_out = %g liegt aufstrom von minx_out = %g\n", kPrefix, lines.maxx_out,
-                         gw.maxx_out, gw.minx_out);
+    if (window_given && gw.maxx_out < gw.minx_out) {
+        if (gw.opt.strict)
+            return log_error(gw, 1, "%s%ld: maxx_out = %g liegt aufstrom von minx_out = %g\n", kPrefix,
+                             lines.maxx_out, gw.maxx_out, gw.minx_out);
+        std::fprintf(stderr,
+                     "varn: warning: varn_input.txt, line %ld: maxx_out = %g lies upstream of minx_out = %g; the "
+                     "output grid still runs from its first point up to maxx_out (minx_out does not bound it)\n",
+                     lines.maxx_out, gw.maxx_out, gw.minx_out);
+    }
     return 0;
 }

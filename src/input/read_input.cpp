@@ -164,8 +164,8 @@ int read_series(Gw& gw, ValueReader& r, std::vector<double>& series, std::vector
     return 0;
 }
 
-// Where the line of a value goes that a later check names: the six site values and the two
-// limits of the output window; nullptr for the others.
+// Where the line of a value goes that a later check names: the six site values, the output
+// spacing and the two limits of the output window; nullptr for the others.
 long* line_of(SiteValueLines& site, ValueLines& lines, parameter_layout::Param p) {
     using parameter_layout::Param;
     switch (p) {
@@ -175,6 +175,7 @@ long* line_of(SiteValueLines& site, ValueLines& lines, parameter_layout::Param p
         case Param::A: return &site.A;
         case Param::kf: return &site.kf;
         case Param::j: return &site.j;
+        case Param::Gdx: return &lines.Gdx;
         case Param::minx_out: return &lines.minx_out;
         case Param::maxx_out: return &lines.maxx_out;
         default: return nullptr;
@@ -276,6 +277,7 @@ int read_input(Gw& gw, const ParameterFile& input) {
     SiteValueLines site_lines;
     ValueLines lines;
     if (const int code = read_values(gw, input.file.get(), site_lines, lines)) return code;
+    gw.maxx_out_line = lines.maxx_out;
     // Only a file read in full to its end marker is judged value by value: in a shifted file
     // the values stand on the wrong lines.
     if (const int code = refuse_impossible_values(gw, lines)) return code;

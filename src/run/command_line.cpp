@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <string_view>
 
@@ -18,7 +20,10 @@ Command usage_error(std::string text) {
     return c;
 }
 
-// A comma-separated list of positive, finite thresholds in K.
+// Most thresholds a fields file holds; varn-report reads at most this many.
+constexpr std::size_t kMostThresholds = 1000;
+
+// A comma-separated list of positive thresholds in K, each at most kMaxReturnChange.
 bool parse_thresholds(std::string_view list, std::vector<double>& out) {
     out.clear();
     std::string item;
@@ -32,6 +37,9 @@ bool parse_thresholds(std::string_view list, std::vector<double>& out) {
         errno = 0;
         const double v = std::strtod(item.c_str(), &end);
         if (errno != 0 || end == item.c_str() || *end != '\0' || !std::isfinite(v) || v <= 0.0) return false;
+        // The deviation from the undisturbed ground cannot exceed the largest change of the
+        // returned water: conduction and mixing only average the temperatures they are given.
+        if (v > varn::kMaxReturnChange || out.size() >= kMostThresholds) return false;
         out.push_back(v);
         if (comma == std::string::npos) break;
         start = comma + 1;
@@ -98,8 +106,14 @@ Command parse_command_line(int argc, const char* const* argv) {
             o.netcdf_path = std::string(a.substr(9));
             if (o.netcdf_path.empty()) return usage_error("--netcdf= needs a file name");
         } else if (a.rfind("--thresholds=", 0) == 0) {
-            if (!parse_thresholds(a.substr(13), o.thresholds))
-                return usage_error("--thresholds needs a comma-separated list of positive numbers (K)");
+            if (!parse_thresholds(a.substr(13), o.thresholds)) {
+                char text[256];
+                std::snprintf(text, sizeof text,
+                              "--thresholds needs a comma-separated list of at most %zu positive numbers, each at "
+                              "most %g K (no deviation can exceed the largest change of the returned water)",
+                              kMostThresholds, varn::kMaxReturnChange);
+                return usage_error(text);
+            }
         } else if (a.rfind("--groundwater-temperature=", 0) == 0) {
             if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
                 return usage_error("--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");

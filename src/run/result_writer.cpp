@@ -120,7 +120,8 @@ void write_header(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     std::fprintf(out, kGdxLine, gw.Gdx);
     std::fprintf(out, kGdzLine, gw.Gdz);
     std::fprintf(out, kXFirstLine, grid.x_first);
-    std::fprintf(out, kXLastLine, grid.x_last);
+    // An empty grid has no last point: the line shows the window's end that seeded it, maxx_out.
+    std::fprintf(out, kXLastLine, grid.x_count > 0 ? grid.x_last : gw.maxx_out);
     std::fprintf(out, kXCountLine, grid.x_count);
     write_x_vector(gw, grid, fields);
     std::fprintf(out, kZCountLine, gw.nz + 1);

@@ -44,6 +44,23 @@ void write_progress_ruler(const Gw& gw) {
     std::fflush(stdout);
 }
 
+// A maxx_out upstream of the grid's first point leaves the output grid without a point: the
+// run goes on (every row along x is empty) after a warning; --strict refuses it.
+int check_output_window(Gw& gw) {
+    const OutputGrid grid = make_output_grid(gw);
+    if (grid.x_count > 0) return 0;
+    if (gw.opt.strict)
+        return log_error(gw, 1,
+                         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: maxx_out = %g liegt aufstrom von "
+                         "x_first = %g - Ausgabegitter leer\n",
+                         gw.maxx_out_line, gw.maxx_out, grid.x_first);
+    std::fprintf(stderr,
+                 "varn: warning: varn_input.txt, line %ld: maxx_out = %g lies upstream of the first grid point "
+                 "x_first = %g; the output grid is empty and every row along x holds no value\n",
+                 gw.maxx_out_line, gw.maxx_out, grid.x_first);
+    return 0;
+}
+
 // Month end in year `year`: the extent of the anomaly sets the output spacing, where the input
 // left it open, and after the last month the grid is checked and the header written. Only the
 // magnitude of an extent counts here.
@@ -54,6 +71,7 @@ int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
     if (!output_grid_fits(gw))
         return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
                          gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
+    if (const int code = check_output_window(gw)) return code;
     write_header(gw, make_output_grid(gw), fields);
     return 0;
 }

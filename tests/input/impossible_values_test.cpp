@@ -20,7 +20,8 @@ struct Values {
     std::vector<double> QB{8e-4, 8e-4, 8e-4, 8e-4};
     std::vector<double> TEB{-4, -4, -4, -4};
     std::vector<double> T_BC{15, 2, 10, 15};
-    double minx_out = 0, maxx_out = 0;
+    double Gdx = 0, minx_out = 0, maxx_out = 0;
+    bool strict = false;
 };
 
 ValueLines lines_of_three_periods() {
@@ -28,6 +29,7 @@ ValueLines lines_of_three_periods() {
     lines.QB = {0, 26, 27, 28};
     lines.TEB = {0, 29, 30, 31};
     lines.T_BC = {0, 32, 33, 34};
+    lines.Gdx = 35;
     lines.minx_out = 36;
     lines.maxx_out = 37;
     return lines;
@@ -68,8 +70,22 @@ TEST(refuse_impossible_values, refuses_what_no_site_can_have_and_names_line_and_
         {"window of no length", [](Values& v) { v.minx_out = 50; v.maxx_out = 50; }, ""},
         {"downstream limit left to the program", [](Values& v) { v.minx_out = -20; v.maxx_out = 0; }, ""},
         {"upstream limit left to the program", [](Values& v) { v.maxx_out = -30; }, ""},
-        {"inverted window", [](Values& v) { v.minx_out = -20; v.maxx_out = -30; },
+        // minx_out plays no part in the output grid: an inverted window runs, --strict refuses it.
+        {"inverted window", [](Values& v) { v.minx_out = -20; v.maxx_out = -30; }, ""},
+        {"inverted window under --strict",
+         [](Values& v) {
+             v.minx_out = -20;
+             v.maxx_out = -30;
+             v.strict = true;
+         },
          kPrefix + "37: maxx_out = -30 liegt aufstrom von minx_out = -20\n"},
+        // The hottest surface: water boils at 100 °C; an output spacing beyond the longest anomaly.
+        {"surface at the boiling point", [](Values& v) { v.T_BC[1] = 100; }, ""},
+        {"surface above the boiling point", [](Values& v) { v.T_BC[3] = 1e10; },
+         kPrefix + "34: T_BC[3] = 1e+10 \xFC" "ber dem Siedepunkt des Wassers 100 \xB0" "C\n"},
+        {"spacing of the longest anomaly", [](Values& v) { v.Gdx = 10000; }, ""},
+        {"absurd spacing", [](Values& v) { v.Gdx = 1e300; },
+         kPrefix + "35: Gdx = 1e+300 gr\xF6\xDF" "er als die l\xE4ngste m\xF6gliche Anomalie 10000 m\n"},
         // Several faults: the first in the file's order of checks is named.
         {"negative rate before a cold surface", [](Values& v) { v.QB[3] = -1; v.T_BC[1] = -300; },
          kPrefix + "28: QB[3] = -1 darf nicht negativ sein\n"},
@@ -83,7 +99,9 @@ TEST(refuse_impossible_values, refuses_what_no_site_can_have_and_names_line_and_
         gw.QB = v.QB;
         gw.TEB = v.TEB;
         gw.T_BC = v.T_BC;
+        gw.Gdx = v.Gdx;
         gw.minx_out = v.minx_out;
+        gw.opt.strict = v.strict;
         gw.maxx_out = v.maxx_out;
         const int code = refuse_impossible_values(gw, lines_of_three_periods());
         EXPECT_EQ(code, c.message.empty() ? 0 : 1) << c.name;

@@ -233,8 +233,12 @@ TEST(read_input, refused_values_name_their_physical_line) {
         {with_line(base, 61, "-1e6"),
          "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = -1e+06 unter dem absoluten Nullpunkt "
          "-273.15 \xB0" "C\n"},
-        {with_line(with_line(base, 63, "-20"), 64, "-30"),
-         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 64: maxx_out = -30 liegt aufstrom von minx_out = -20\n"},
+        {with_line(base, 61, "1e10"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = 1e+10 \xFC" "ber dem Siedepunkt des Wassers "
+         "100 \xB0" "C\n"},
+        {with_line(base, 62, "1e300"),
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 62: Gdx = 1e+300 gr\xF6\xDF" "er als die l\xE4ngste "
+         "m\xF6gliche Anomalie 10000 m\n"},
     };
     for (const auto& [content, message] : cases) {
         for (const std::string& text : {content, to_crlf(content)}) {

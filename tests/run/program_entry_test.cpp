@@ -74,6 +74,9 @@ TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
         {"--threads=2x", 2, nullptr, {}, "--threads needs a whole number"},
         {"--threads=-1", 2, nullptr, {}, "--threads needs a whole number"},
         {"--threads=1025", 2, nullptr, {}, "--threads needs a whole number"},
+        // No deviation can exceed the largest change of the returned water, 100 K.
+        {"--netcdf --thresholds=1,100.5", 2, nullptr, {}, "each at most 100 K"},
+        {"--netcdf --thresholds=1e300", 2, nullptr, {}, "each at most 100 K"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args);
