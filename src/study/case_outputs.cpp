@@ -18,7 +18,7 @@ namespace {
 using namespace output_format;
 
 // The result line that varn prints on standard output, without its line break.
-constexpr std::string_view kResultLine = entry_prefix(kResultHeatLine);
+const std::string_view kResultLine = entry_prefix(kResultHeatLine);
 // Exit status of a child that could not change into its folder or start varn.
 constexpr int kCannotStart = 127;
 
