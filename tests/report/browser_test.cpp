@@ -171,3 +171,63 @@ document.body.setAttribute('data-north', String(document.querySelectorAll('figur
         << envelope;
     EXPECT_EQ(attr("data-north"), "1");
 }
+
+// The bundled example's report, printed to PDF by the browser as a reviewer would for a permit
+// file: at most six A4 pages, and no text wider than the printed page or squeezed into a column
+// too narrow to read.
+TEST(varn_report_in_a_browser, bundled_example_prints_to_at_most_six_a4_pages_with_nothing_cut) {
+    if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    ScratchDir dir;
+    testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+    ASSERT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
+    const auto report = testsupport::run_in(dir.path(), VARN_REPORT_EXE);
+    ASSERT_EQ(report.exit_status, 0) << report.err;
+
+    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+                             "--disable-background-networking --disable-component-update --disable-sync "
+                             "--user-data-dir='" + (dir / "profile-pdf").string() + "' --no-pdf-header-footer "
+                             "--print-to-pdf='" + (dir / "report.pdf").string() + "' 'file://" +
+                             (dir / "varn_report.html").string() + "'";
+    testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args);
+    ASSERT_TRUE(fs::exists(dir / "report.pdf")) << "the browser printed no PDF";
+    const std::string info = testsupport::run_in(dir.path(), "pdfinfo", "report.pdf").out;
+    const std::size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos) << info;
+    const int pages = std::atoi(info.c_str() + at + 6);
+    EXPECT_GE(pages, 2) << info;
+    EXPECT_LE(pages, 6) << info;
+    EXPECT_NE(info.find("(A4)"), std::string::npos) << info;
+
+    // The print layout laid out on screen at the printable width of A4 (210 mm less the margins,
+    // 188 mm = 710 px): every element that clips or spills text, and every text squeezed into a
+    // column of less than 70 px, is listed.
+    std::string page = read_file(dir / "varn_report.html");
+    const std::string print = "@media print{";
+    ASSERT_NE(page.find(print), std::string::npos) << "the page has no print style sheet";
+    page.replace(page.find(print), print.size(), "@media all{");
+    page.insert(page.rfind("</body>"), R"(<script>
+const faults = [];
+const right = document.body.getBoundingClientRect().right + 1;
+for (const el of document.body.querySelectorAll('*')) {
+  if (el.closest('svg') && el.tagName !== 'svg') continue;
+  const box = el.getBoundingClientRect();
+  const name = el.tagName + (el.className && el.className.baseVal === undefined ? '.' + el.className : '');
+  if (box.right > right) faults.push(name + ' ends at ' + Math.round(box.right) + ' px');
+  if (el.tagName !== 'svg' && el.scrollWidth > el.clientWidth + 1 && el.clientWidth > 0)
+    faults.push(name + ' clips its text');
+  const own = [...el.childNodes].filter(n => n.nodeType === 3).map(n => n.textContent.trim()).join(' ');
+  if (own.length > 24 && box.width > 0 && box.width < 70) faults.push(name + ' squeezed to ' + Math.round(box.width) + ' px');
+}
+document.body.setAttribute('data-faults', faults.join('; '));
+</script>)");
+    testsupport::write_file(dir / "print.html", page);
+    const std::string dom_args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+                                 "--disable-background-networking --disable-component-update --disable-sync "
+                                 "--user-data-dir='" + (dir / "profile-print").string() +
+                                 "' --window-size=710,1000 --dump-dom 'file://" + (dir / "print.html").string() + "'";
+    const std::string dom = testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + dom_args).out;
+    const std::size_t f = dom.find("data-faults=\"");
+    ASSERT_NE(f, std::string::npos) << "the script did not run";
+    EXPECT_EQ(dom.substr(f + 13, dom.find('"', f + 13) - f - 13), "");
+}
