@@ -13,6 +13,9 @@ void append(std::string& out, const char* fmt, ...) __attribute__((format(printf
 // Text for HTML and SVG content and attribute values: & < > " and ' become entities.
 std::string escape_xml(std::string_view s);
 
+// Text inside a JSON string: quotes and backslashes escaped, control characters as \u00XX.
+std::string escape_json(std::string_view s);
+
 // Each byte of ISO-8859-1 text as its UTF-8 character: bytes below 0x80 stay as they are, the
 // others become two bytes.
 inline std::string latin1_to_utf8(std::string_view s) {

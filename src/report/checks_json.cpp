@@ -20,20 +20,7 @@ std::string number(double v) {
 std::string number(const std::optional<double>& v) { return v ? number(*v) : "null"; }
 
 // A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
-std::string quoted(const std::string& s) {
-    std::string t = "\"";
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            t += '\\';
-            t += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            append(t, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-            t += c;
-        }
-    }
-    return t + "\"";
-}
+std::string quoted(const std::string& s) { return "\"" + escape_json(s) + "\""; }
 
 }  // namespace
 

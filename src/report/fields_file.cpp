@@ -138,6 +138,21 @@ bool read_all(Nc& nc, FieldsFile& out) {
     for (std::size_t m = 0, at = 0; m < months; ++m)
         for (std::size_t k = 0; k < nz; ++k)
             for (std::size_t i = 0; i < nx; ++i) out.change[m][k][i] = flat[at++];
+    // Kept from the same run: the undisturbed temperature that the change is taken against.
+    int undisturbed_id = 0;
+    if (nc_inq_varid(nc.id, "undisturbed_temperature", &undisturbed_id) == NC_NOERR) {
+        if (!read_var(nc, "undisturbed_temperature", {"month", "z"}, flat)) return false;
+        out.undisturbed.assign(months, std::vector<double>(nz));
+        for (std::size_t m = 0, at = 0; m < months; ++m)
+            for (std::size_t k = 0; k < nz; ++k) out.undisturbed[m][k] = flat[at++];
+    }
+    int mean_id = 0;
+    if (nc_inq_varid(nc.id, "aquifer_mean_temperature", &mean_id) == NC_NOERR) {
+        if (!read_var(nc, "aquifer_mean_temperature", {"month", "x"}, flat)) return false;
+        out.aquifer_mean.assign(months, std::vector<double>(nx));
+        for (std::size_t m = 0, at = 0; m < months; ++m)
+            for (std::size_t i = 0; i < nx; ++i) out.aquifer_mean[m][i] = flat[at++];
+    }
     if (!read_var(nc, "anomaly_extent", {"threshold"}, out.extent) ||
         !read_var(nc, "anomaly_extent_mean", {"threshold"}, out.extent_mean))
         return false;

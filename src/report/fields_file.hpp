@@ -21,6 +21,12 @@ struct FieldsFile {
     // Per threshold: extent of the anomaly downstream of the well, of any layer and of the
     // filter-layer mean, m; NaN where the run could not determine it.
     std::vector<double> extent, extent_mean;
+    // undisturbed[m][k]: the undisturbed ground temperature (°C) at the end of month m + 1 in
+    // layer row k; empty when the file does not hold it.
+    std::vector<std::vector<double>> undisturbed;
+    // aquifer_mean[m][i]: the filter-layer mean temperature (°C), the unrounded values of the
+    // result file's monthly rows; empty when the file does not hold it.
+    std::vector<std::vector<double>> aquifer_mean;
     double ellipse_lx = 0.0, ellipse_ly = 0.0;  // axes of the anomaly ellipse, m
     // How the run was made, from the file's global attributes; empty when the file does not say.
     std::string conduction;   // "specified" or "consistent"

@@ -4,9 +4,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <vector>
 
+#include "core/text.hpp"
+#include "report/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -14,6 +17,8 @@ namespace report {
 namespace {
 
 constexpr double kDegree = 3.1415926535898 / 180.0;
+// A property without a value (written as null).
+constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 using Ring = std::vector<std::pair<double, double>>;  // lon, lat
 
@@ -103,64 +108,72 @@ struct Builder {
         return true;
     }
 
-    // Polygon or MultiPolygon geometry of the runs of positive widths; empty when there is none.
+    static std::string ring_text(const Ring& ring) {
+        std::string t = "[";
+        for (std::size_t k = 0; k < ring.size(); ++k) append(t, "%s[%.9f,%.9f]", k ? "," : "", ring[k].first, ring[k].second);
+        return t + "]";
+    }
+
+    static std::string multipolygon(const std::vector<Ring>& rings) {
+        std::string g = "{\"type\":\"MultiPolygon\",\"coordinates\":[";
+        for (std::size_t k = 0; k < rings.size(); ++k) g += (k ? ",[" : "[") + ring_text(rings[k]) + "]";
+        return g + "]}";
+    }
+
+    // MultiPolygon geometry of the runs of positive widths (every outline one geometry type, so
+    // that a Shapefile or a GeoPackage layer takes them all); empty when there is none.
     bool geometry_of(const std::vector<double>& w, std::string& geometry) {
         std::vector<Ring> rings;
         for (std::size_t i = 0; i < w.size() && i < xs.size(); ++i) {
             if (!(w[i] > 0.0)) continue;
             std::size_t j = i;
-            while (j + 1 < w.size() && w[j + 1] > 0.0) ++j;
+            while (j + 1 < w.size() && j + 1 < xs.size() && w[j + 1] > 0.0) ++j;
             rings.emplace_back();
             if (!ring_of(w, i, j, rings.back())) return false;
             i = j;
         }
+        geometry = rings.empty() ? "" : multipolygon(rings);
+        return true;
+    }
+
+    // The capture zone from its stagnation point to x_end, closed across the flow there.
+    bool capture_geometry(double Bmax, double x_end, std::string& geometry) {
         geometry.clear();
-        if (rings.empty()) return true;
-        auto ring_text = [](const Ring& ring) {
-            std::string t = "[";
-            for (std::size_t k = 0; k < ring.size(); ++k)
-                append(t, "%s[%.9f,%.9f]", k ? "," : "", ring[k].first, ring[k].second);
-            return t + "]";
-        };
-        if (rings.size() == 1) {
-            geometry = "{\"type\":\"Polygon\",\"coordinates\":[" + ring_text(rings[0]) + "]}";
-        } else {
-            geometry = "{\"type\":\"MultiPolygon\",\"coordinates\":[";
-            for (std::size_t k = 0; k < rings.size(); ++k) geometry += (k ? ",[" : "[") + ring_text(rings[k]) + "]";
-            geometry += "]}";
+        const std::vector<PlanPoint> edge = capture_edge(Bmax, x_end);
+        if (edge.size() < 2) return true;
+        Ring ring;
+        std::pair<double, double> p;
+        for (const PlanPoint& e : edge) {
+            if (!place(e.x, -e.y, p)) return false;
+            ring.push_back(p);
         }
+        for (std::size_t i = edge.size(); i-- > 1;) {
+            if (!place(edge[i].x, edge[i].y, p)) return false;
+            ring.push_back(p);
+        }
+        ring.push_back(ring.front());
+        if (twice_area(ring) < 0.0) std::reverse(ring.begin(), ring.end());
+        geometry = multipolygon({ring});
         return true;
     }
 };
 
-// The bytes of a name inside a JSON string: quotes, backslashes and control characters escaped.
-std::string escape_json(const std::string& s) {
-    std::string t;
-    for (const char c : s) {
-        if (c == '"' || c == '\\') {
-            t += '\\';
-            t += c;
-        } else if (static_cast<unsigned char>(c) < 0x20) {
-            append(t, "\\u%04x", static_cast<unsigned>(static_cast<unsigned char>(c)));
-        } else {
-            t += c;
-        }
-    }
-    return t;
+std::string number_or_null(double v) {
+    if (!std::isfinite(v)) return "null";
+    std::string s;
+    append(s, "%g", v);
+    return s;
 }
 
-std::string properties(const char* kind, int month, bool threshold, const char* side) {
+// The properties of an outline: kind warm, cold or capture_zone; the threshold; the envelope
+// over the months or one month.
+std::string outline_properties(const char* kind, double threshold, int month, double length) {
     std::string p;
-    append(p, "{\"kind\":\"%s\",\"month\":", kind);
-    p += month > 0 ? std::to_string(month) : "null";
-    p += ",\"threshold_K\":";
-    p += threshold ? "1" : "null";  // the half-widths of the result file belong to the 1 K anomaly
-    p += ",\"side\":";
-    if (side != nullptr)
-        append(p, "\"%s\"", side);
-    else
-        p += "null";
-    return p + "}";
+    append(p, "{\"kind\":\"%s\",\"threshold_K\":%s,\"outline\":%s,\"month\":%s,\"length_m\":%s}", kind,
+           number_or_null(threshold).c_str(),
+           std::string(kind) == "capture_zone" ? "null" : month > 0 ? "\"month\"" : "\"envelope\"",
+           month > 0 ? std::to_string(month).c_str() : "null", number_or_null(length).c_str());
+    return p;
 }
 
 void add_feature(std::vector<std::string>& features, const std::string& geometry, const std::string& props) {
@@ -168,69 +181,105 @@ void add_feature(std::vector<std::string>& features, const std::string& geometry
         features.push_back("{\"type\":\"Feature\",\"properties\":" + props + ",\"geometry\":" + geometry + "}");
 }
 
+std::string collection(const std::string& name, const std::vector<std::string>& features) {
+    std::string out = "{\"type\":\"FeatureCollection\",\"name\":\"" + name + "\",\"features\":[\n";
+    for (std::size_t k = 0; k < features.size(); ++k) out += features[k] + (k + 1 < features.size() ? ",\n" : "\n");
+    return out + "]}\n";
+}
+
+// The largest x at which any of the rows has a positive width, or NaN.
+double farthest(const std::vector<double>& xs, const std::vector<const std::vector<double>*>& rows) {
+    double x = std::numeric_limits<double>::quiet_NaN();
+    for (const auto* w : rows)
+        for (std::size_t i = 0; i < w->size() && i < xs.size(); ++i)
+            if ((*w)[i] > 0.0 && !(xs[i] <= x)) x = xs[i];
+    return x;
+}
+
 }  // namespace
 
-bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error,
-                   const std::vector<ReceptorVerdict>* receptors) {
+bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
+                 double capture_length, MapFiles& out, std::string& error,
+                 const std::vector<ReceptorVerdict>* receptors) {
     Transform tf;
     if (!tf.open(site.crs, error)) return false;
     Builder b{r, site, tf, grid_x(r), {}};
-    std::vector<std::string> features;
 
-    std::pair<double, double> well;
-    if (!b.place(0.0, 0.0, well)) {
-        error = b.error;
-        return false;
+    // The points: the well and the upstream stagnation point at peak flow.
+    std::vector<std::string> points;
+    const double x0max = r.Bmax / 6.2831853071796;
+    const struct {
+        const char* kind;
+        double x;
+    } marks[] = {{"well", 0.0}, {"stagnation_point", -x0max}};
+    for (const auto& m : marks) {
+        if (std::string(m.kind) == "stagnation_point" && !(r.Bmax > 0.0)) continue;
+        std::pair<double, double> p;
+        if (!b.place(m.x, 0.0, p)) {
+            error = b.error;
+            return false;
+        }
+        std::string g;
+        append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
+        add_feature(points, g, std::string("{\"kind\":\"") + m.kind + "\",\"name\":null,\"verdict\":null}");
     }
-    std::string point;
-    append(point, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", well.first, well.second);
-    add_feature(features, point, properties("well", 0, false, nullptr));
     if (receptors != nullptr)
         for (const ReceptorVerdict& v : *receptors) {
-            std::pair<double, double> at;
-            if (!b.place(v.x, v.y, at)) {
+            std::pair<double, double> p;
+            if (!b.place(v.x, v.y, p)) {
                 error = b.error;
                 return false;
             }
-            std::string geometry, props = properties("receptor", 0, true, nullptr);
-            append(geometry, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", at.first, at.second);
-            props.pop_back();
-            props += ",\"name\":\"" + escape_json(v.name) + "\",\"verdict\":\"" + receptor_verdict(v) + "\"}";
-            add_feature(features, geometry, props);
+            std::string g;
+            append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
+            add_feature(points, g, "{\"kind\":\"receptor\",\"name\":\"" + escape_json(v.name) + "\",\"verdict\":\"" +
+                                       escape_json(receptor_verdict(v)) + "\"}");
         }
 
-    const std::size_t n = b.xs.size();
-    const std::size_t months = std::min(r.warm_halfwidth.size(), r.cold_halfwidth.size());
-    std::vector<double> warm_env(n, 0.0), cold_env(n, 0.0);
-    for (std::size_t m = 0; m < months; ++m)
-        for (std::size_t i = 0; i < n; ++i) {
-            warm_env[i] = std::max(warm_env[i], r.warm_halfwidth[m][i]);
-            cold_env[i] = std::max(cold_env[i], r.cold_halfwidth[m][i]);
-        }
+    // The outlines: the run's own 1 K rows, then those of the other thresholds.
+    std::vector<ThresholdRows> all;
+    all.push_back({1.0, r.warm_halfwidth, r.cold_halfwidth});
+    for (const ThresholdRows& t : thresholds)
+        if (std::fabs(t.threshold - 1.0) > 1e-9) all.push_back(t);
+    std::sort(all.begin(), all.end(), [](const ThresholdRows& a, const ThresholdRows& c) { return a.threshold < c.threshold; });
+    std::vector<std::string> outlines;
     std::string g;
-    const struct {
-        const std::vector<double>* w;
-        const char* side;
-    } envelopes[] = {{&warm_env, "warm"}, {&cold_env, "cold"}};
-    for (const auto& e : envelopes) {
-        if (!b.geometry_of(*e.w, g)) break;
-        add_feature(features, g, properties("envelope", 0, true, e.side));
-    }
-    for (std::size_t m = 0; m < months && b.error.empty(); ++m)
-        for (const auto* side : {"warm", "cold"}) {
-            const auto& w = side[0] == 'w' ? r.warm_halfwidth[m] : r.cold_halfwidth[m];
-            if (!b.geometry_of(w, g)) break;
-            add_feature(features, g, properties("month_outline", static_cast<int>(m + 1), true, side));
+    const std::size_t n = b.xs.size();
+    for (const ThresholdRows& t : all) {
+        for (const bool warm : {true, false}) {
+            const auto& rows = warm ? t.warm : t.cold;
+            std::vector<double> env(n, 0.0);
+            for (const auto& row : rows)
+                for (std::size_t i = 0; i < n && i < row.size(); ++i) env[i] = std::max(env[i], row[i]);
+            if (!b.geometry_of(env, g)) break;
+            // The envelope is always there, without geometry where the threshold is not reached,
+            // so that the layer's table lists every threshold of the run.
+            add_feature(outlines, g.empty() ? "null" : g, outline_properties(warm ? "warm" : "cold", t.threshold, 0, kNone));
+            for (std::size_t m = 0; m < rows.size() && b.error.empty(); ++m) {
+                if (!b.geometry_of(rows[m], g)) break;
+                add_feature(outlines, g, outline_properties(warm ? "warm" : "cold", t.threshold, static_cast<int>(m) + 1, kNone));
+            }
         }
-    if (b.error.empty() && b.geometry_of(r.capture_halfwidth, g))
-        add_feature(features, g, properties("capture_zone", 0, false, nullptr));
+    }
+    // The capture zone, clipped: by default twice as far downstream as the farthest 1 K outline
+    // reaches, or five capture widths when there is none.
+    double length = capture_length;
+    if (!(length > 0.0)) {
+        std::vector<const std::vector<double>*> rows;
+        for (const auto& w : r.warm_halfwidth) rows.push_back(&w);
+        for (const auto& w : r.cold_halfwidth) rows.push_back(&w);
+        const double reach = farthest(b.xs, rows);
+        length = reach > 0.0 ? 2.0 * reach : 5.0 * r.Bmax;
+    }
+    if (b.error.empty() && b.capture_geometry(r.Bmax, length, g))
+        add_feature(outlines, g, outline_properties("capture_zone", kNone, 0, length));
     if (!b.error.empty()) {
         error = b.error;
         return false;
     }
-    out = "{\"type\":\"FeatureCollection\",\"features\":[\n";
-    for (std::size_t k = 0; k < features.size(); ++k) out += features[k] + (k + 1 < features.size() ? ",\n" : "\n");
-    out += "]}\n";
+    out.outlines = collection("varn_map_outlines", outlines);
+    out.points = collection("varn_map_points", points);
+    out.capture_length = length;
     return true;
 }
 

@@ -2,9 +2,11 @@
 // The plume on the site plan: an RFC 7946 GeoJSON file in WGS84 longitude/latitude, transformed
 // from the site's projected coordinate system with PROJ.
 #include <string>
+#include <vector>
 
 #include "report/figures.hpp"
 #include "report/receptors.hpp"
+#include "report/plan_outlines.hpp"
 #include "report/run_files.hpp"
 
 namespace report {
@@ -15,16 +17,23 @@ struct SitePlacement {
     std::string crs;     // "EPSG:NNNN"
 };
 
-// The features, each with the properties kind, month, threshold_K and side:
-//   the well (a point; kind "well");
-//   the envelope of the anomaly over the months, one polygon per side (kind "envelope",
-//   side "warm"/"cold"; a multipolygon where the outline falls apart along the flow);
-//   each month's outline per side (kind "month_outline");
-//   the capture zone at peak flow (kind "capture_zone").
-// Rings are closed and counter-clockwise. Returns false with `error` set when the coordinate
-// system is unknown or a point cannot be transformed.
-// With receptors, each is a Point feature of kind "receptor" with its name and verdict.
-bool plume_geojson(const ResultFile& r, const SitePlacement& site, std::string& out, std::string& error,
-                   const std::vector<ReceptorVerdict>* receptors = nullptr);
+// The map as two RFC 7946 GeoJSON files, one per geometry type, so that each loads as one layer
+// of a Shapefile or a GeoPackage:
+//   outlines (all MultiPolygon), properties kind ("warm", "cold", "capture_zone"), threshold_K,
+//   outline ("envelope" over the months or "month"), month, length_m (the capture zone's);
+//   for every threshold: the run's own 1 K rows and `thresholds` for the others;
+//   the capture zone at peak flow from its stagnation point to `capture_length` m downstream
+//   (0: twice as far as the farthest 1 K outline, five capture widths without one);
+//   points (Point), property kind: the well and the upstream stagnation point; with receptors,
+//   each as kind "receptor" with its name and verdict.
+// Rings are closed and counter-clockwise. False with `error` set when the coordinate system is
+// unknown or a point cannot be transformed.
+struct MapFiles {
+    std::string outlines, points;
+    double capture_length = 0.0;  // as drawn, m
+};
+bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
+                 double capture_length, MapFiles& out, std::string& error,
+                 const std::vector<ReceptorVerdict>* receptors = nullptr);
 
 }  // namespace report

@@ -18,6 +18,8 @@
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
+#include "report/parameter_table.hpp"
+#include "report/plan_outlines.hpp"
 #include "report/report_options.hpp"
 #include "report/report_page.hpp"
 #include "report/run_files.hpp"
@@ -28,7 +30,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "Usage: varn-report [DIR] [--geojson[=FILE]] [--well=E,N] [--crs=EPSG:NNNN] [--flow-azimuth=DEG]\n"
+    "Usage: varn-report [DIR] [--geojson[=FOLDER]] [--well=E,N] [--crs=EPSG:NNNN] [--flow-azimuth=DEG]\n"
+    "                   [--capture-length=M] [--monthly-outlines]\n"
     "       varn-report -h | --help\n"
     "       varn-report --version\n"
     "\n"
@@ -50,8 +53,14 @@ constexpr const char* kUsage =
     "  --well=E,N          well position in the projected coordinate system, m\n"
     "  --crs=EPSG:NNNN     that coordinate system, e.g. EPSG:25832 (ETRS89 / UTM zone 32N)\n"
     "  --flow-azimuth=DEG  direction of the groundwater flow, degrees clockwise from grid north\n"
-    "  --geojson[=FILE]    also write the plume as RFC 7946 GeoJSON in WGS84 longitude/latitude\n"
-    "                      (default DIR/varn_plume.geojson); needs all three values above\n"
+    "  --geojson[=FOLDER]  also write the map as RFC 7946 GeoJSON in WGS84 longitude/latitude, one\n"
+    "                      file per geometry type: varn_map_outlines.geojson (warm and cold outlines\n"
+    "                      at every threshold, the capture zone) and varn_map_points.geojson (the\n"
+    "                      well, the stagnation point); in DIR unless FOLDER is given; needs all\n"
+    "                      three values above\n"
+    "  --capture-length=M  the capture zone on the map runs M metres downstream (default: twice as\n"
+    "                      far as the farthest 1 K outline)\n"
+    "  --monthly-outlines  the plan view also draws every month's outline\n"
     "With --well and --flow-azimuth the plan view gets a north arrow and the map's grid.\n"
     "varn_site.txt holds lines \"key = value\": well = E,N / crs = EPSG:NNNN / flow_azimuth = DEG;\n"
     "lines starting with # are comments.\n"
@@ -196,17 +205,30 @@ int main(int argc, char** argv) {
             return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
                                (run / file_names::kSite).string() + ")");
         }
-        std::string text;
-        if (!report::plume_geojson(result, report::SitePlacement{map, *opt.site.crs}, text, error,
-                                   checks.receptors_asked ? &checks.receptors : nullptr))
+        std::vector<report::ThresholdRows> thresholds;
+        if (have_fields) {
+            const report::FilterDepths d = report::filter_depths(echo, log.Gdz);
+            thresholds = report::threshold_rows(result, fields, d.first_row, d.last_row, log.LX, log.LY);
+        }
+        report::MapFiles map_files;
+        if (!report::map_geojson(result, report::SitePlacement{map, *opt.site.crs}, thresholds, opt.capture_length,
+                                 map_files, error,
+                                 checks.receptors_asked ? &checks.receptors : nullptr))
             return failure(error);
-        const std::string name = opt.geojson_file.empty() ? std::string(file_names::kGeojson)
-                                                          : fs::absolute(opt.geojson_file, ec).string();
-        if (const std::string own = run_file_named(run / name, run, files); !own.empty())
-            return usage_error("--geojson=" + opt.geojson_file + " names " + own +
-                               ", a file of the run or of its report; choose another name");
+        const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
+        const auto name = [&](const char* file) { return where.empty() ? std::string(file) : (where / file).string(); };
+        for (const char* file : {file_names::kMapOutlines, file_names::kMapPoints})
+            if (const std::string own = run_file_named(run / name(file), run, files); !own.empty())
+                return usage_error("--geojson=" + opt.geojson_dir + " would write the map over " + own +
+                                   ", a file of the run or of its report; choose another folder");
+        if (!where.empty() && !fs::is_directory(where) && !fs::create_directories(where, ec))
+            return failure("cannot create the folder " + where.string() + " for the map: " + ec.message());
         // Before the page, which comes last.
-        files.insert(files.end() - 1, {name, text});
+        files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
+        files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
+        if (!have_fields)
+            std::fprintf(stderr, "varn-report: the map holds the 1 K outlines only; with varn --netcdf it also holds "
+                                 "those of every threshold of the run\n");
     }
     if (!report::write_report(run, files, error)) return failure(error);
     std::printf("varn-report: wrote %s and %zu other files\n", (run / file_names::kReportPage).string().c_str(),

@@ -109,11 +109,18 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             out.geojson = true;
         } else if (starts_with(a, "--geojson=", v)) {
             if (v.empty()) {
-                error = "--geojson= needs a file name";
+                error = "--geojson= needs a folder";
                 return false;
             }
             out.geojson = true;
-            out.geojson_file = v;
+            out.geojson_dir = v;
+        } else if (starts_with(a, "--capture-length=", v)) {
+            if (!to_double(v, out.capture_length) || !(out.capture_length > 0.0) || out.capture_length > 1e6) {
+                error = "--capture-length needs a length in metres above 0 and at most 1e6, found \"" + v + "\"";
+                return false;
+            }
+        } else if (a == "--monthly-outlines") {
+            out.monthly_outlines = true;
         } else if (starts_with(a, "--well=", v)) {
             if (!parse_well(v, out.site, error)) return false;
         } else if (starts_with(a, "--crs=", v)) {

@@ -29,7 +29,9 @@ struct ReportOptions {
     bool help = false;
     std::string dir = ".";
     bool geojson = false;
-    std::string geojson_file;  // empty: file_names::kGeojson in dir
+    std::string geojson_dir;     // folder of the two map files; empty: the run's folder
+    double capture_length = 0.0;  // m of capture zone on the map; 0: twice the farthest 1 K outline
+    bool monthly_outlines = false;  // the plan view also draws every month's outline
     SiteOptions site;
     std::string limits_file;      // --limits=FILE; empty: no limits
     bool fail_on_limits = false;  // exit status 4 when a limit fails

@@ -68,23 +68,28 @@ TEST(varn_report_geojson, ogrinfo_reads_every_feature_valid_and_cs2cs_returns_th
     lay_out_run(dir);
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    const std::string geojson = read_file(dir / "varn_plume.geojson");
+    // Without the fields file the map holds the run's own 1 K rows, and says so.
+    EXPECT_NE(r.err.find("1 K outlines only"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "varn_plume.geojson"));
 
-    // Well, warm and cold envelope, month 1 warm, month 2 cold, capture zone; all polygons valid.
+    // Warm and cold envelope, month 1 warm, month 2 cold, capture zone; all polygons valid.
     const auto kinds = run_in(dir.path(), "ogrinfo",
-                              "-ro -q varn_plume.geojson -dialect SQLite -sql \"SELECT kind || '/' || "
-                              "COALESCE(side, '-') || '/' || COALESCE(month, 0) AS k, ST_IsValid(geometry) AS ok "
-                              "FROM varn_plume ORDER BY k\"");
+                              "-ro -q varn_map_outlines.geojson -dialect SQLite -sql \"SELECT kind || '/' || "
+                              "COALESCE(threshold_K, '-') || '/' || COALESCE(month, 0) AS k, ST_IsValid(geometry) AS ok "
+                              "FROM varn_map_outlines ORDER BY k\"");
     ASSERT_EQ(kinds.exit_status, 0) << kinds.err;
     std::vector<std::string> found;
     for (std::size_t at = kinds.out.find("k (String) = "); at != std::string::npos;
          at = kinds.out.find("k (String) = ", at + 1))
         found.push_back(kinds.out.substr(at + 13, kinds.out.find('\n', at) - at - 13));
-    EXPECT_EQ(found, (std::vector<std::string>{"capture_zone/-/0", "envelope/cold/0", "envelope/warm/0",
-                                               "month_outline/cold/2", "month_outline/warm/1", "well/-/0"}));
-    EXPECT_EQ(testsupport::count_of(kinds.out, "ok (Integer) = 1"), 6) << kinds.out;
+    EXPECT_EQ(found, (std::vector<std::string>{"capture_zone/-/0", "cold/1/0", "cold/1/2", "warm/1/0", "warm/1/1"}));
+    EXPECT_EQ(testsupport::count_of(kinds.out, "ok (Integer) = 1"), 5) << kinds.out;
+    const auto points = run_in(dir.path(), "ogrinfo", "-ro -al -q varn_map_points.geojson");
+    EXPECT_EQ(testsupport::count_of(points.out, "kind (String) = well"), 1) << points.out;
+    EXPECT_EQ(testsupport::count_of(points.out, "kind (String) = stagnation_point"), 1) << points.out;
 
     // The well back in the site's system within 1 mm.
+    const std::string geojson = read_file(dir / "varn_map_points.geojson");
     const std::string key = "\"Point\",\"coordinates\":[";
     const std::size_t point = geojson.find(key);
     ASSERT_NE(point, std::string::npos);
@@ -96,36 +101,39 @@ TEST(varn_report_geojson, ogrinfo_reads_every_feature_valid_and_cs2cs_returns_th
     EXPECT_NEAR(well[0].second, kNorth, 1e-3);
 }
 
-TEST(varn_report_geojson, the_warm_envelope_runs_along_the_flow_as_far_as_the_plan_view_rows) {
-    if (!have("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
+// The bundled example's map with its fields file: both files load into a Shapefile each and into
+// one GeoPackage as two layers, with outlines at every threshold the anomaly reaches and an
+// envelope row (without geometry) for each it does not.
+TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackage_at_every_threshold) {
+    if (!have("ogr2ogr") || !have("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
     ScratchDir dir;
-    lay_out_run(dir);
-    write_file(dir / "varn_site.txt", "# site of the test well\nwell = 500000, 5400000\ncrs = EPSG:25832\n"
-                                      "flow_azimuth = 120\n");
-    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=plume.json");
+    write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=map --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    const std::string geojson = read_file(dir / "plume.json");
-    const auto ring = ring_after(geojson, geojson.find("\"side\":\"warm\""));
-    ASSERT_GE(ring.size(), 4u);
-    EXPECT_EQ(ring.front(), ring.back()) << "ring not closed";
-    double area = 0.0;
-    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
-        area += ring[i].first * ring[i + 1].second - ring[i + 1].first * ring[i].second;
-    EXPECT_GT(area, 0.0) << "outer ring not counter-clockwise";
-    // Back in the site's system, along the flow (x) and across it (y).
-    const double s = std::sin(kAzimuth * kPi / 180.0), c = std::cos(kAzimuth * kPi / 180.0);
-    double x_lo = 1e9, x_hi = -1e9, y_hi = -1e9;
-    for (const auto& [e, n] : to_site(dir, ring)) {
-        const double x = (e - kEast) * s + (n - kNorth) * c, y = -(e - kEast) * c + (n - kNorth) * s;
-        x_lo = std::min(x_lo, x);
-        x_hi = std::max(x_hi, x);
-        y_hi = std::max(y_hi, std::fabs(y));
+    for (const char* layer : {"varn_map_outlines", "varn_map_points"}) {
+        const auto shp = run_in(dir.path(), "ogr2ogr", std::string("-f \"ESRI Shapefile\" shp map/") + layer + ".geojson");
+        EXPECT_EQ(shp.exit_status, 0) << shp.err;
+        const auto gpkg = run_in(dir.path(), "ogr2ogr", std::string("-f GPKG -update -append map.gpkg map/") + layer + ".geojson");
+        EXPECT_EQ(gpkg.exit_status, 0) << gpkg.err;
     }
-    // Month 1's warm row 0.0 1.2 2.1 1.0 0.0 on x = -5 .. 15: the outline closes on the axis at the
-    // neighbouring points, and its widest half-width is 2.1 m.
-    EXPECT_NEAR(x_lo, -5.0, 1e-3);
-    EXPECT_NEAR(x_hi, 15.0, 1e-3);
-    EXPECT_NEAR(y_hi, 2.1, 1e-3);
+    EXPECT_TRUE(fs::exists(dir / "shp" / "varn_map_outlines.shp"));
+    EXPECT_TRUE(fs::exists(dir / "shp" / "varn_map_points.shp"));
+    const auto layers = run_in(dir.path(), "ogrinfo", "-ro -q map.gpkg");
+    EXPECT_NE(layers.out.find("varn_map_outlines (Multi Polygon)"), std::string::npos) << layers.out;
+    EXPECT_NE(layers.out.find("varn_map_points (Point)"), std::string::npos) << layers.out;
+    // Per kind and threshold: the envelope rows, and those with an outline.
+    const auto rows = run_in(dir.path(), "ogrinfo",
+                             "-ro -q map.gpkg -sql \"SELECT kind || '/' || threshold_K || '/' || "
+                             "count(*) || '/' || count(geom) AS k FROM varn_map_outlines WHERE outline = 'envelope' "
+                             "GROUP BY kind, threshold_K ORDER BY kind, threshold_K\"");
+    std::vector<std::string> found;
+    for (std::size_t at = rows.out.find("k (String) = "); at != std::string::npos; at = rows.out.find("k (String) = ", at + 1))
+        found.push_back(rows.out.substr(at + 13, rows.out.find('\n', at) - at - 13));
+    // The heating well's aquifer mean cools by up to about 4 K: cold outlines at 1, 2 and 3 K.
+    EXPECT_EQ(found, (std::vector<std::string>{"cold/1/1/1", "cold/2/1/1", "cold/3/1/1", "cold/6/1/0", "warm/1/1/0",
+                                               "warm/2/1/0", "warm/3/1/0", "warm/6/1/0"}))
+        << rows.out << rows.err;
 }
 
 TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
@@ -150,7 +158,7 @@ TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
         EXPECT_EQ(r.exit_status, c.status) << c.args;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
         EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.args;
-        EXPECT_FALSE(fs::exists(dir / "varn_plume.geojson")) << c.args;
+        EXPECT_FALSE(fs::exists(dir / "varn_map_outlines.geojson")) << c.args;
     }
     write_file(dir / "varn_site.txt", "well = 1, 2\ncolour = red\n");
     const auto r = run_in(dir.path(), VARN_REPORT_EXE);

@@ -1,0 +1,36 @@
+#pragma once
+// The plan-view outlines as numbers: the warm and the cold half-width along the output grid at
+// any threshold, drawn the way the run draws its 1 K rows (each stretch of the month's
+// filter-layer mean beyond the threshold becomes a half ellipse of the aspect LY/LX), and the
+// line of the capture zone at peak flow, closed at its upstream stagnation point.
+#include <vector>
+
+#include "report/fields_file.hpp"
+#include "report/run_files.hpp"
+
+namespace report {
+
+// Half-widths at the grid points (x_count values) of the stretches where `profile` (the month's
+// filter-layer means, 0.0 beyond the model) lies more than `threshold` above (warm) or below
+// `reference` (the month's undisturbed aquifer mean); `aspect` is LY/LX.
+std::vector<double> ellipse_half_widths(const std::vector<double>& profile, double x_first, double Gdx,
+                                        double reference, double threshold, bool warm, double aspect);
+
+// Per threshold of the fields file, per month: the warm and the cold half-width rows. Needs the
+// undisturbed temperature of the fields file; empty without it.
+struct ThresholdRows {
+    double threshold;
+    std::vector<std::vector<double>> warm, cold;  // [month][i]
+};
+std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
+                                          double LX, double LY);
+
+// The edge of the zone of well water at peak flow, y >= 0 side, from the stagnation point
+// (x = -Bmax/2pi, y = 0) downstream to x_end, as points (x, y). The line is x = -y cot(2 pi y / Bmax)
+// of a well in a uniform flow, the curve whose roots the run's capture row holds.
+struct PlanPoint {
+    double x, y;
+};
+std::vector<PlanPoint> capture_edge(double Bmax, double x_end, int points = 120);
+
+}  // namespace report
