@@ -136,6 +136,38 @@ TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackag
         << rows.out << rows.err;
 }
 
+TEST(varn_report_geojson, the_warm_envelope_runs_along_the_flow_as_far_as_the_plan_view_rows) {
+    if (!have("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
+    ScratchDir dir;
+    lay_out_run(dir);
+    write_file(dir / "varn_site.txt", "# site of the test well\nwell = 500000, 5400000\ncrs = EPSG:25832\n"
+                                      "flow_azimuth = 120\n");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=map");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string geojson = read_file(dir / "map" / "varn_map_outlines.geojson");
+    const auto ring = ring_after(geojson, geojson.find("\"kind\":\"warm\",\"threshold_K\":1,\"outline\":\"envelope\""));
+    ASSERT_GE(ring.size(), 4u);
+    EXPECT_EQ(ring.front(), ring.back()) << "ring not closed";
+    double area = 0.0;
+    for (std::size_t i = 0; i + 1 < ring.size(); ++i)
+        area += ring[i].first * ring[i + 1].second - ring[i + 1].first * ring[i].second;
+    EXPECT_GT(area, 0.0) << "outer ring not counter-clockwise";
+    // Back in the site's system, along the flow (x) and across it (y).
+    const double s = std::sin(kAzimuth * kPi / 180.0), c = std::cos(kAzimuth * kPi / 180.0);
+    double x_lo = 1e9, x_hi = -1e9, y_hi = -1e9;
+    for (const auto& [e, n] : to_site(dir, ring)) {
+        const double x = (e - kEast) * s + (n - kNorth) * c, y = -(e - kEast) * c + (n - kNorth) * s;
+        x_lo = std::min(x_lo, x);
+        x_hi = std::max(x_hi, x);
+        y_hi = std::max(y_hi, std::fabs(y));
+    }
+    // Month 1's warm row 0.0 1.2 2.1 1.0 0.0 on x = -5 .. 15: the outline closes on the axis at the
+    // neighbouring points, and its widest half-width is 2.1 m.
+    EXPECT_NEAR(x_lo, -5.0, 1e-3);
+    EXPECT_NEAR(x_hi, 15.0, 1e-3);
+    EXPECT_NEAR(y_hi, 2.1, 1e-3);
+}
+
 TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
     ScratchDir dir;
     lay_out_run(dir);
