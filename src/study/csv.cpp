@@ -24,13 +24,13 @@ std::string csv_field(const std::string& text) {
     return q + "\"";
 }
 
-std::string csv_row(const std::vector<std::string>& fields) {
+std::string csv_row(const std::vector<std::string>& fields, const char* line_end) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (i > 0) row += ',';
         row += csv_field(fields[i]);
     }
-    return row + "\r\n";
+    return row + line_end;
 }
 
 std::vector<std::vector<std::string>> parse_csv(const std::string& text) {

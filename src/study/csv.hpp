@@ -1,13 +1,14 @@
 #pragma once
 // Comma-separated values as RFC 4180 writes them: a field that holds a comma, a double quote
-// or a line break goes in double quotes with its quotes doubled; rows end with CR LF.
+// or a line break goes in double quotes with its quotes doubled; rows end with LF unless a
+// caller asks for RFC 4180's CR LF.
 #include <string>
 #include <vector>
 
 namespace study {
 
 std::string csv_field(const std::string& text);
-std::string csv_row(const std::vector<std::string>& fields);
+std::string csv_row(const std::vector<std::string>& fields, const char* line_end = "\n");
 
 // The shortest decimal text (6 to 17 significant digits) that reads back as `v`.
 std::string number_text(double v);

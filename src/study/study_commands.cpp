@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <optional>
@@ -116,7 +117,12 @@ bool lock_study_folder(const fs::path& dir, folder_lock::FolderLock& lock) {
 bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
                    const std::optional<std::uint64_t>& sample_seed) {
     std::string error;
-    const std::string title = "varn study: " + dir.filename().string();
+    // The folder's name, once: a folder called "study" (or "heat_study") is not named twice.
+    std::string folder = dir.lexically_normal().filename().string();
+    if (folder.empty()) folder = dir.lexically_normal().parent_path().filename().string();
+    std::string lower = folder;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    const std::string title = lower.find("study") != std::string::npos ? "varn: " + folder : "varn study: " + folder;
     std::vector<std::string> written{(dir / file_names::kSummary).string()};
     bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows), error);
     if (ok && sample_seed) {

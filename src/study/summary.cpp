@@ -1,8 +1,27 @@
 #include "study/summary.hpp"
 
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
 #include "study/csv.hpp"
 
 namespace study {
+
+namespace {
+
+// A figure with six decimals, as varn prints its extents, whatever precision its source had; a
+// field that is no number (empty, a code) stays as it is.
+std::string six_decimals(const std::string& text) {
+    double v = 0.0;
+    const auto r = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size() || !std::isfinite(v)) return text;
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.6f", v);
+    return buf;
+}
+
+}  // namespace
 
 std::vector<std::string> summary_header(const std::vector<std::string>& names) {
     std::vector<std::string> h{"case"};
@@ -19,7 +38,7 @@ std::vector<std::string> summary_fields(const CaseRow& row) {
     r.insert(r.end(), row.c.values.begin(), row.c.values.end());
     for (const std::string* v : {&f.Lmax, &f.Lmax_mean, &f.ellipse_lx, &f.ellipse_ly, &f.capture_width, &f.extent_2K,
                                  &f.extent_3K, &f.extent_6K, &f.seconds})
-        r.push_back(*v);
+        r.push_back(six_decimals(*v));
     r.insert(r.begin() + static_cast<std::ptrdiff_t>(1 + row.c.values.size()), std::to_string(row.outcome.result));
     r.push_back(row.outcome.reason);
     return r;
