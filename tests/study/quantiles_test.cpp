@@ -56,7 +56,7 @@ TEST(quantile, bootstrap_interval_holds_the_quantile_and_skips_cases_without_a_v
     EXPECT_EQ(*again[2].high, *q[2].high);
     // Figures no case gives stay empty.
     EXPECT_FALSE(q[5].value);
-    EXPECT_TRUE(study::quantiles_csv(q).starts_with("figure,quantile,value,ci90_low,ci90_high,cases,cases_without_value\r\n"));
+    EXPECT_TRUE(study::quantiles_csv(q).starts_with("figure,quantile,value,ci90_low,ci90_high,cases,cases_without_value\n"));
 }
 
 TEST(exceedance, the_contour_bounds_exactly_the_points_that_enough_cases_cover) {

@@ -58,9 +58,10 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
             EXPECT_EQ((*row)[2], "") << figure;
             continue;
         }
-        EXPECT_EQ(std::strtod((*row)[2].c_str(), nullptr), *median) << figure;
-        EXPECT_LE(std::strtod((*row)[3].c_str(), nullptr), *median) << figure;
-        EXPECT_GE(std::strtod((*row)[4].c_str(), nullptr), *median) << figure;
+        // The summary gives six decimals.
+        EXPECT_NEAR(std::strtod((*row)[2].c_str(), nullptr), *median, 5e-7) << figure;
+        EXPECT_LE(std::strtod((*row)[3].c_str(), nullptr), *median + 5e-7) << figure;
+        EXPECT_GE(std::strtod((*row)[4].c_str(), nullptr), *median - 5e-7) << figure;
     }
 
     // Two cases run by hand with the options a study uses give the same files and the same Lmax.

@@ -1,6 +1,9 @@
 // varn-study sweep run as a real process with the real varn on a small parameter file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -71,6 +74,12 @@ TEST(sweep, every_row_equals_a_separate_varn_run_on_the_case_file) {
                 e.erase(0, e.find_first_not_of(" \n"));
                 e.erase(e.find_last_not_of(" \n") + 1);
                 if (e == "_" || e[0] == '-') e.clear();
+                // The summary gives every figure with six decimals.
+                if (!e.empty()) {
+                    char six[64];
+                    std::snprintf(six, sizeof six, "%.6f", std::strtod(e.c_str(), nullptr));
+                    e = six;
+                }
             }
         }
         EXPECT_EQ(row[column(h, "extent_2K")], extents[1]);
