@@ -20,7 +20,12 @@ std::string number(double v) {
 std::string number(const std::optional<double>& v) { return v ? number(*v) : "null"; }
 
 // A JSON string: quotes, backslashes and control characters escaped; other bytes as they are.
-std::string quoted(const std::string& s) { return "\"" + escape_json(s) + "\""; }
+std::string quoted(const std::string& s) {
+    std::string t(1, '"');
+    t += escape_json(s);
+    t += '"';
+    return t;
+}
 
 }  // namespace
 

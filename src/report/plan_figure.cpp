@@ -137,7 +137,7 @@ PlanData plan_data(const ResultFile& r) {
 // Step 2: the plot frame. One metre is the same length across the flow as along it; a view
 // much longer than wide gets more room across the flow rather than a plot too low for its axis
 // title and arrows.
-Frame plan_frame(const ResultFile& r, const PlanData& d) {
+Frame plan_frame(const PlanData& d) {
     double length = d.x_end - d.x_start;
     if (!(length > 0.0) || !std::isfinite(length)) length = 1.0;
     double scale = std::min(kPlotWidth / length, kPlanMaxHeight / (2.0 * kPlanMargin) / d.widest);
@@ -371,7 +371,7 @@ void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& m
 std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks) {
     PlanData d = plan_data(r);
     if (marks != nullptr) widen_for_marks(d, *marks);
-    const Frame f = plan_frame(r, d);
+    const Frame f = plan_frame(d);
     std::string caption = plan_caption(r, d);
     const int months = static_cast<int>(d.warm.size());
 
