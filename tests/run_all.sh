@@ -1,9 +1,25 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the normal build, the same suite under AddressSanitizer and
 # UndefinedBehaviorSanitizer, and (when clang is there) a bounded fuzz run of the whole program.
+# The terminal gets a line per stage, a line per failing test and the summary; the whole output
+# of the builds and tests goes to the log file (build/run_all.log, or $VARN_TEST_LOG).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
+mkdir -p build
+log="${VARN_TEST_LOG:-build/run_all.log}"
+: > "$log"
+echo "full output in $log"
+
+# Runs a command with its output in the log; on failure shows the log's last lines and stops.
+quietly() {
+  if ! "$@" >> "$log" 2>&1; then
+    echo "FAILED: $*  (last lines of $log:)"
+    tail -n 40 "$log"
+    exit 1
+  fi
+}
+failed=0
 summary="$(mktemp)"
 skips="$(mktemp)"
 junit="$(mktemp)"
@@ -12,12 +28,14 @@ trap 'rm -f "$summary" "$skips" "$junit"' EXIT
 # Runs ctest on a build directory and keeps its closing count for the summary at the end, and
 # the reason of every skipped test (the message its GTEST_SKIP gives, from ctest's JUnit file).
 run_ctest() {
-  local out
+  local out status=0
   out="$(mktemp)"
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$1" --output-on-failure --output-junit "$junit" -j"$jobs" 2>&1 | tee "$out"
-  local status=${PIPESTATUS[0]}
-  grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -1 >> "$summary" || true
+    ctest --test-dir "$1" --output-on-failure --output-junit "$junit" -j"$jobs" > "$out" 2>&1 || status=$?
+  cat "$out" >> "$log"
+  # One line per failing test, then ctest's count.
+  sed -n '/The following tests FAILED:/,$p' "$out" | grep -E '^[[:space:]]+[0-9]+ - ' | sed 's/^[[:space:]]*/  FAILED /' || true
+  grep -E 'tests passed, [0-9]+ tests failed out of [0-9]+' "$out" | tail -1 | tee -a "$summary" || true
   # In a skipped test's output the line after "<file>:<line>: Skipped" holds the reason.
   awk '/<testcase / {
          skipped = /status="notrun"/
@@ -33,23 +51,23 @@ run_ctest() {
 }
 
 echo "== normal build"
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$jobs"
-run_ctest build
+quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+quietly cmake --build build -j"$jobs"
+run_ctest build || failed=1
 
 echo "== sanitized build (ASan + UBSan)"
 # -O1 with line tables only (-g1): the sanitizers' reports keep file and line, and the suite
 # compiles in about half the time of -O2 -g.
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DVARN_SANITIZE=ON >/dev/null
-cmake --build build-sanitize -j"$jobs"
-run_ctest build-sanitize
+quietly cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+  -DVARN_SANITIZE=ON
+quietly cmake --build build-sanitize -j"$jobs"
+run_ctest build-sanitize || failed=1
 
 # Sixty seconds of fuzzing, split between the two targets, keep the whole command within eight
 # minutes on two cores; `fuzz/run_fuzz.sh SECONDS` runs longer by hand.
 if [ -x fuzz/run_fuzz.sh ]; then
   echo "== bounded fuzz run"
-  fuzz/run_fuzz.sh 60
+  quietly fuzz/run_fuzz.sh 60
 fi
 
 # One closing line over both suites, with the reasons of the skipped tests.
@@ -64,3 +82,4 @@ awk -v skipped="$skipped" -v reasons="$reasons" '
     if (skipped > 0) printf " (%s)", reasons
     printf "\n"
   }' "$summary"
+exit "$failed"

@@ -109,6 +109,8 @@ struct PeakFlow {
     double x0max = 0;  // stagnation distance at Qmax (m)
 };
 
+// Source: Javandel & Tsang (1986), Ground Water 24(5), 616-625: far downstream the capture
+// zone is Q/(kf·j·H) wide, and the stagnation point lies a 2·pi-th of that upstream of the well.
 PeakFlow set_capture_widths(Gw& gw) {
     gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
     PeakFlow peak;

@@ -30,7 +30,9 @@ double iterate_from(const Gw& gw, double X, double dt, double w0) {
 
 }  // namespace
 
-// Source: radial flow of a well superposed on uniform regional flow: v(x) = (Q/(2·pi·H·x) + kf·j)/ne.
+// Source: the pore velocity on the axis of a well in uniform flow, the radial flow Q/(2·pi·H·x)
+// superposed on the Darcy flux kf·j and divided by ne (as in Javandel & Tsang (1986), Ground
+// Water 24(5), 616-625); the step's distance solved at the path's midpoint is the model's own.
 double travel_distance(const Gw& gw, double Q, double x0, double dt) {
     const double Bq = ((Q / gw.H) / gw.kf) / gw.j;
     const double minus_xs = (-0.5 * Bq) / kPi;

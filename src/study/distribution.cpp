@@ -7,11 +7,9 @@
 #include <limits>
 
 #include "study/parameter_file.hpp"
+#include "study/decimal_number.hpp"
 
 namespace study {
-
-// The command line's reading of a number (study_args.cpp): written in full, decimal, finite.
-bool parse_number(const std::string& text, double& v);
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "study/decimal_number.hpp"
 #include "study/distribution.hpp"
 
 namespace study {
@@ -48,9 +49,6 @@ struct StudyArgs {
 // Parses argv; returns false with a message for people in `error`.
 bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::string& error);
 
-// Reads a decimal number written in full ([+-]digits[.digits][e[+-]digits], finite, nothing
-// after it); false otherwise, also for hexadecimal, inf and nan.
-bool parse_number(const std::string& text, double& v);
 
 // The most cases one sweep makes. Each case is a run of a second or more and a folder of its
 // own: 100000 cases are more than a day of one core's work and a study folder of 100000

@@ -1,0 +1,14 @@
+#pragma once
+// Decimal numbers as a study takes them from its command line and case files.
+#include <string>
+
+namespace study {
+
+// True for a decimal number written in full: [+-]digits[.digits][e[+-]digits].
+bool decimal_number(const std::string& text);
+
+// Reads a decimal number written in full ([+-]digits[.digits][e[+-]digits], finite, nothing
+// after it); false otherwise, also for hexadecimal, inf and nan.
+bool parse_number(const std::string& text, double& v);
+
+}  // namespace study
