@@ -134,7 +134,6 @@ void rhs_lateral(const Gw& gw, double /*t*/, const double* y, double* dydt, int 
     if (m >= n) dydt[n] = 0.0;
 }
 
-<<<<<<< HEAD
 namespace {
 
 // The lateral conduction as it spreads into the undisturbed aquifer at Tm: only the slots the
@@ -163,11 +162,8 @@ bool front_holds(const Gw& gw, double Tm, double span, double h_init) {
 
 }  // namespace
 
-// Source: one-dimensional heat conduction across the flow (Fourier's law), explicit on a grid of spacing Gdx.
-=======
 // Source: the model's own discretisation of one-dimensional conduction across the flow
 // (Fourier's law) on the lateral grid of spacing Gdx, integrated over the travel time to x_mid.
->>>>>>> 7a26aac (Source lines for the capture zone, stagnation point, travel distance and harmonic faces, and plain words where a formula is the model's own; stop table and result line built at run time (the sanitizers refuse the compile-time prefix search); decimal numbers of a study in a unit of their own, which breaks the study_args-distribution circle; tests/run_all.sh prints a line per failing test and the summary, the full output in build/run_all.log; README contributors' section on the new rooms)
 double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent,
                       ModelNotes* notes) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).

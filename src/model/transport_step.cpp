@@ -314,7 +314,6 @@ void well_columns(Gw& gw, int im) {
     }
 }
 
-<<<<<<< HEAD
 namespace {
 
 // Runs rows(k0, k1) over the filter layers nzA+1..nzA+nzH, cut into blocks of layers for the
@@ -334,11 +333,8 @@ void share_filter_layers(const Gw& gw, const TransportWork* work, Rows&& rows) {
 }  // namespace
 
 void advective_shift(Gw& gw, int im, const TransportWork* work) {
-=======
-void advective_shift(Gw& gw, int im) {
     // Source: the model's own scheme: the columns move one column's width with the water per
     // step, so advection is a shift of the water's heat with no interpolation.
->>>>>>> 7a26aac (Source lines for the capture zone, stagnation point, travel distance and harmonic faces, and plain words where a formula is the model's own; stop table and result line built at run time (the sanitizers refuse the compile-time prefix search); decimal numbers of a study in a unit of their own, which breaks the study_args-distribution circle; tests/run_all.sh prints a line per failing test and the summary, the full output in build/run_all.log; README contributors' section on the new rooms)
     // The water's share of each cell's heat moves one column on, the solid keeps its share.
     // Sweeping against the flow uses every neighbour's value from before the shift.
     const int ncol = gw.ncol;
@@ -372,13 +368,9 @@ void advective_shift(Gw& gw, int im) {
     });
 }
 
-<<<<<<< HEAD
 void lateral_loss(Gw& gw, const TransportWork* work) {
-=======
-void lateral_loss(Gw& gw) {
     // Source: the model's own mixing rule, no published formula: a plume that widens at a
     // constant angle takes in undisturbed water in proportion to its growth in width.
->>>>>>> 7a26aac (Source lines for the capture zone, stagnation point, travel distance and harmonic faces, and plain words where a formula is the model's own; stop table and result line built at run time (the sanitizers refuse the compile-time prefix search); decimal numbers of a study in a unit of their own, which breaks the study_args-distribution circle; tests/run_all.sh prints a line per failing test and the summary, the full output in build/run_all.log; README contributors' section on the new rooms)
     // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
     // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
     // Each cell reads its downstream neighbour before that one's own update, layer by layer.
