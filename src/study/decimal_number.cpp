@@ -39,4 +39,15 @@ bool parse_number(const std::string& text, double& v) {
     return *end == '\0' && errno != ERANGE && std::isfinite(v);
 }
 
+std::vector<std::string> split_commas(const std::string& list) {
+    std::vector<std::string> items;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t comma = list.find(',', start);
+        items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
+        if (comma == std::string::npos) return items;
+        start = comma + 1;
+    }
+}
+
 }  // namespace study

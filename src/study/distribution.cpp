@@ -79,17 +79,6 @@ std::string value_text(double v, const ValidRange& r) {
     return buf;
 }
 
-std::vector<std::string> split_commas(const std::string& list) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', start);
-        items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) return items;
-        start = comma + 1;
-    }
-}
-
 std::string range_text(const ValidRange& r) {
     char buf[96];
     if (r.low <= -1e300 && r.high >= 1e300) return "any value";

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "study/decimal_number.hpp"
 #include "study/parameter_file.hpp"
 
 namespace study {
@@ -57,18 +58,6 @@ const char* const kStudyUsage =
     "2 wrong usage or a bad base file (nothing runs).\n";
 
 namespace {
-
-std::vector<std::string> split_commas(const std::string& list) {
-    std::vector<std::string> items;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', start);
-        items.push_back(list.substr(start, comma == std::string::npos ? std::string::npos : comma - start));
-        if (comma == std::string::npos) break;
-        start = comma + 1;
-    }
-    return items;
-}
 
 bool parse_variation(const std::string& arg, const std::vector<Variation>& earlier, Variation& v, std::string& error) {
     const std::size_t eq = arg.find('=');
