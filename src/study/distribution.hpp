@@ -54,7 +54,7 @@ struct Distribution {
     std::string value_at(double u) const;
 };
 
-// Parses NAME=SPEC; false with `error` for an unknown name, a malformed SPEC, a distribution
+// Parses NAME=DIST; false with `error` for an unknown name, a malformed DIST, a distribution
 // with no probability inside the valid range, or a choice outside it.
 bool parse_distribution(const std::string& arg, Distribution& d, std::string& error);
 

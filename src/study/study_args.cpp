@@ -16,7 +16,7 @@ const char* const kStudyUsage =
     "Usage:\n"
     "  varn-study sweep BASE_INPUT --vary NAME=V1,V2,... [--vary ...] [--out DIR] [--jobs N]\n"
     "  varn-study sweep BASE_INPUT --vary NAME=V1,V2,... [--vary ...] --emit DIR [SLURM]\n"
-    "  varn-study sample BASE_INPUT --dist NAME=SPEC [--dist ...] --n N [--seed S] [--method lhs|mc]\n"
+    "  varn-study sample BASE_INPUT --dist NAME=DIST [--dist ...] --n N [--seed S] [--method lhs|mc]\n"
     "                    [--out DIR] [--jobs N]      (or --emit DIR [SLURM] instead of --out)\n"
     "  varn-study design BASE_INPUT [--target-length D] [--target-width W] [--threshold K]\n"
     "                    [--measure lmax|lmax_mean|ly] [--scale rate|temperature] [--out DIR] [--jobs N]\n"
@@ -32,7 +32,7 @@ const char* const kStudyUsage =
     "         the lines of FILE (module load ...) before the run of each task.\n"
     "sample   draws N cases from the distributions (Latin hypercube by default, seed S, default\n"
     "         1: the same seed gives the same cases on every machine) and runs them as a sweep;\n"
-    "         also writes DIR/quantiles.csv. SPEC: normal:MEAN,SD  lognormal:MEDIAN,FACTOR\n"
+    "         also writes DIR/quantiles.csv. DIST: normal:MEAN,SD  lognormal:MEDIAN,FACTOR\n"
     "         uniform:LOW,HIGH  triangular:LOW,MODE,HIGH  choice:V1,V2,... ; each is truncated\n"
     "         to the values a run accepts (kf > 0, 0 < ne <= 1, ...).\n"
     "design   finds the largest factor on every monthly rate QB (--scale rate, the default) or\n"
@@ -371,7 +371,7 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
         cases *= v.values.size();
     }
     if (out.command == Command::sample && (out.dists.empty() || !have_n)) {
-        error = "sample needs at least one --dist NAME=SPEC and --n N";
+        error = "sample needs at least one --dist NAME=DIST and --n N";
         return false;
     }
     if ((!out.sbatch_options.empty() || have_preamble) && !out.emit) {
