@@ -1,5 +1,5 @@
-// The conduction right-hand side, one integration interval and one calculation step on a
-// realistic section: twelve months of eleven steps, a five-year column grid (660 columns) and
+// The conduction right-hand side (the vector passes and the plain reference), one integration
+// interval and one calculation step on a realistic section: twelve months of eleven steps, a five-year column grid (660 columns) and
 // 0.9 m layers (20 layers); and a triad over vectors that fit the L2 cache, to relate the
 // right-hand side's data rate to what the cache delivers.
 #include <benchmark/benchmark.h>
@@ -12,6 +12,7 @@
 #include "core/gw.hpp"
 #include "model/build_model.hpp"
 #include "model/model_grid.hpp"
+#include "model/section_rhs.hpp"
 #include "model/transport_step.hpp"
 #include "model/model_fixture.hpp"
 
@@ -69,6 +70,28 @@ void BM_rhs_section(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * n * 4 * static_cast<long long>(sizeof(double)));
 }
 BENCHMARK(BM_rhs_section);
+
+// The same right-hand side in its plain term-by-term form (model/section_rhs): what the vector
+// passes gain over the formula as written.
+void BM_rhs_section_reference(benchmark::State& state) {
+    Model m;
+    Gw& gw = m.gw;
+    gw.istep = 1;
+    const int n = gw.nz * gw.ncol;
+    const auto slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
+    AlignedVector y(slots), dydt(slots);
+    for (int k = 0; k <= gw.nz + 1; ++k)
+        for (int c = 0; c <= gw.ncol + 1; ++c)
+            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = gw.temp_xz(c, k) + 0.01 * (c % 7);
+    for (auto _ : state) {
+        rhs_section_reference(gw, y.data(), dydt.data());
+        benchmark::DoNotOptimize(dydt.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["cells"] = n;
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_rhs_section_reference);
 
 // One conduction interval of a calculation step (the length of a step, the run's accuracy and
 // first and smallest steps), from the field after the first step of the year. Items are cell

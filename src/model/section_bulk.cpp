@@ -3,6 +3,70 @@
 #include "core/constants.hpp"
 #include "numerics/heun.hpp"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace {
+
+template <SectionPass P>
+int pairs(const SectionBulk& b, int j, int last, double& err_max) {
+    if (j + 1 > last) return j;
+    const double* v = b.y;
+    const double* g = b.g;
+    const double* f = b.f;
+    const int row = b.row;
+    // The western and eastern neighbours and the factor of the eastern face are taken from
+    // pairs already loaded (shuffled), which saves three of the nine loads per pair; the terms
+    // and their order are the reference's.
+    const __m128d hv = _mm_set1_pd(b.h);
+    const HeunCorrectorPair pair(b.corr);
+    __m128d acc = _mm_setzero_pd();
+    __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
+    prev = _mm_unpacklo_pd(prev, prev);
+    __m128d cur = _mm_loadu_pd(v + j);
+    __m128d gcur = _mm_loadu_pd(g + j);
+    for (; j + 1 <= last; j += 2) {
+        const __m128d next = _mm_loadu_pd(v + j + 2);
+        const __m128d gnext = _mm_loadu_pd(g + j + 2);
+        const __m128d left = _mm_shuffle_pd(prev, cur, 1);   // v[j-1], v[j]
+        const __m128d right = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
+        const __m128d geast = _mm_shuffle_pd(gcur, gnext, 1);
+        const __m128d west = _mm_mul_pd(gcur, _mm_sub_pd(left, cur));
+        const __m128d east = _mm_mul_pd(geast, _mm_sub_pd(right, cur));
+        const __m128d upper = _mm_mul_pd(_mm_loadu_pd(f + j), _mm_sub_pd(_mm_loadu_pd(v + j - row), cur));
+        const __m128d lower = _mm_mul_pd(_mm_loadu_pd(f + j + row), _mm_sub_pd(_mm_loadu_pd(v + j + row), cur));
+        const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
+        if constexpr (P == SectionPass::correct) {
+            acc = pair.merge(_mm_loadu_pd(b.k1 + j), slope, _mm_loadu_pd(b.start + j), b.y_new + j, acc);
+        } else {
+            _mm_storeu_pd(b.dydt + j, slope);
+            if constexpr (P == SectionPass::predict) _mm_storeu_pd(b.pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
+        }
+        prev = cur;
+        cur = next;
+        gcur = gnext;
+    }
+    if constexpr (P == SectionPass::correct) err_max = heun_error_max(acc, err_max);
+    return j;
+}
+
+}  // namespace
+
+int section_bulk_sse2(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max) {
+    switch (pass) {
+        case SectionPass::slopes: return pairs<SectionPass::slopes>(b, j, last, err_max);
+        case SectionPass::predict: return pairs<SectionPass::predict>(b, j, last, err_max);
+        case SectionPass::correct: return pairs<SectionPass::correct>(b, j, last, err_max);
+    }
+    return j;
+}
+
+#else
+
+int section_bulk_sse2(SectionPass, const SectionBulk&, int j, int, double&) { return j; }
+
+#endif
+
 #if (defined(__x86_64__) || defined(__i386__)) && !defined(VARN_NO_AVX)
 #include <immintrin.h>
 

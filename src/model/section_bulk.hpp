@@ -1,8 +1,10 @@
 #pragma once
-// The contiguous pass of the section's right-hand side in four-wide vector code (AVX), for
-// processors that have it. Every cell gets the same operations in the same order as in the
-// two-wide (SSE2) and scalar forms, so all three give the same bits; AVX only does four cells
-// per instruction instead of two, and the pass is bound by the number of instructions.
+// The contiguous pass of the section's right-hand side in vector code: two cells per
+// instruction (SSE2, every x86-64 processor) and four (AVX, for processors that have it). Every
+// cell gets the operations of rhs_section_reference (model/section_rhs) in the same order, so
+// both give the reference's bits; AVX only does four cells per instruction instead of two, and
+// the pass is bound by the number of instructions. The cells a vector pass leaves over, and the
+// cells beside a closed face, are done one by one in model/transport_step.
 #include "numerics/heun.hpp"
 
 // What a pass of the section's right-hand side writes: the slopes alone; the slopes and the
@@ -25,6 +27,11 @@ struct SectionBulk {
     HeunCorrector corr;   // the corrector's steps (correct)
     double* y_new;        // corrected state         (correct)
 };
+
+// Cells j, j+1, ... of the pass, two at a time while two fit at or below last; returns the
+// first cell not done (j itself where the build has no SSE2). In the correcting pass the error
+// terms are merged into err_max.
+int section_bulk_sse2(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max);
 
 // True when the processor and the operating system run AVX and the build lets the pass use it
 // (the option VARN_AVX).

@@ -7,10 +7,6 @@
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "core/constants.hpp"
 #include "model/column_remap.hpp"
 #include "model/conservative_remap.hpp"
@@ -181,64 +177,24 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
     // the state vector. The border columns and every column with a closed face come out NaN
     // here (see the factors), so their error terms never count, and are written again below;
     // the pass needs no branch.
-    // Slots j..end-1 into out, two at a time and then one.
-    const auto narrow = [&](PassOutput<P>& out, int j, int end) {
-#if defined(__SSE2__)
-        // Two cells per instruction. The western and eastern neighbours and the factor of the
-        // eastern face are taken from pairs already loaded (shuffled), which saves three of the
-        // nine loads per pair; the terms and their order are those of the scalar loop below.
-        if (j + 1 < end) {
-            const __m128d hv = _mm_set1_pd(h);
-            const HeunCorrectorPair pair(cx.corr);
-            __m128d acc = _mm_setzero_pd();
-            __m128d prev = _mm_load_sd(v + j - 1);  // lane 1 is v[j-1] after the shuffle below
-            prev = _mm_unpacklo_pd(prev, prev);
-            __m128d cur = _mm_loadu_pd(v + j);
-            __m128d gcur = _mm_loadu_pd(g + j);
-            for (; j + 1 < end; j += 2) {
-                const __m128d next = _mm_loadu_pd(v + j + 2);
-                const __m128d gnext = _mm_loadu_pd(g + j + 2);
-                const __m128d left = _mm_shuffle_pd(prev, cur, 1);   // v[j-1], v[j]
-                const __m128d right = _mm_shuffle_pd(cur, next, 1);  // v[j+1], v[j+2]
-                const __m128d geast = _mm_shuffle_pd(gcur, gnext, 1);
-                const __m128d west = _mm_mul_pd(gcur, _mm_sub_pd(left, cur));
-                const __m128d east = _mm_mul_pd(geast, _mm_sub_pd(right, cur));
-                const __m128d upper = _mm_mul_pd(_mm_loadu_pd(f + j), _mm_sub_pd(_mm_loadu_pd(v + j - row), cur));
-                const __m128d lower =
-                    _mm_mul_pd(_mm_loadu_pd(f + j + row), _mm_sub_pd(_mm_loadu_pd(v + j + row), cur));
-                const __m128d slope = _mm_add_pd(_mm_add_pd(_mm_add_pd(west, east), upper), lower);
-                if constexpr (P == SectionPass::correct) {
-                    acc = pair.merge(_mm_loadu_pd(cx.k1 + j), slope, _mm_loadu_pd(cx.start + j), cx.y_new + j, acc);
-                } else {
-                    _mm_storeu_pd(dydt + j, slope);
-                    if constexpr (P == SectionPass::predict)
-                        _mm_storeu_pd(pred + j, _mm_add_pd(_mm_mul_pd(hv, slope), cur));
-                }
-                prev = cur;
-                cur = next;
-                gcur = gnext;
-            }
-            if constexpr (P == SectionPass::correct) out.err_max = heun_error_max(acc, out.err_max);
-        }
-#endif
-        for (; j < end; ++j) out.cell(j, slot_slope(v, g, f, row, j, true, true));
-    };
-    // Slots from..to-1 of the contiguous pass; returns their largest error term.
+    // Slots from..to-1 of the contiguous pass; returns their largest error term. The vector
+    // passes (model/section_bulk) do the bulk, the cells they leave over are done one by one.
+    const SectionBulk bulk{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr, cx.y_new};
     const auto span = [&](int from, int to) {
         PassOutput<P> part{y, dydt, h, pred, cx};
+        const auto singles = [&](int j, int end) {
+            for (; j < end; ++j) part.cell(j, slot_slope(v, g, f, row, j, true, true));
+        };
         int j = from;
         if (work.wide_vectors) {
             // Two-wide up to the first slot whose four-wide loads and stores start on a 32-byte
             // boundary of the cache-line aligned vectors, so that none of them straddles two
             // cache lines; four-wide from there.
             const int aligned = std::min(to, (from + 3) / 4 * 4);
-            narrow(part, from, aligned);
-            const SectionBulk b{v, g, f, row, dydt, h, pred, cx.k1, cx.start, cx.corr, cx.y_new};
-            double wide_err = 0.0;
-            j = section_bulk_avx(P, b, aligned, to - 1, wide_err);
-            part.err_max = heun_error_max(wide_err, part.err_max);
+            singles(section_bulk_sse2(P, bulk, from, aligned - 1, part.err_max), aligned);
+            j = section_bulk_avx(P, bulk, aligned, to - 1, part.err_max);
         }
-        narrow(part, j, to);
+        singles(section_bulk_sse2(P, bulk, j, to - 1, part.err_max), to);
         return part.err_max;
     };
     const int first = static_cast<int>(section_slot(ncol, 0, 1));

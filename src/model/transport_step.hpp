@@ -9,16 +9,9 @@
 #include "core/gw.hpp"
 #include "model/conduction_consistent.hpp"
 #include "model/heat_budget.hpp"
+#include "model/section_rhs.hpp"
 #include "model/setup_check.hpp"
 #include "numerics/heun.hpp"
-
-// The state of the section's conduction is laid out like the field temp_xz: slot
-// j = 1 + c + k·(ncol+2) holds (c, k) for c = 0..ncol+1 and k = 0..nz+1. The border slots (the
-// surface row, the bottom row and the first and last column) hold what the conduction sees
-// beyond the section; they stay the same over a step (their slope is -0, which leaves any value
-// as it is), and every cell finds its four neighbours at j∓1 and j∓(ncol+2).
-inline long long section_slot(int ncol, int c, int k) { return 1 + c + static_cast<long long>(k) * (ncol + 2); }
-inline long long section_slots(int ncol, int nz) { return static_cast<long long>(ncol + 2) * (nz + 2); }
 
 // Working storage of the transport, allocated once per run so that the step loop never allocates.
 struct TransportWork {
@@ -75,8 +68,9 @@ SetupCheck prepare_transport(Gw& gw, TransportWork& work);
 void section_factors(const Gw& gw, TransportWork& work);
 
 // Right-hand side of the conduction in the section: dydt at every slot of the state y
-// (section_slot's layout; -0 at the border slots). Sets row 0 of temp_xz to the surface
-// temperature in force. Needs section_factors for the current step.
+// (section_slot's layout; -0 at the border slots), bit for bit rhs_section_reference, from the
+// factors of the step in work and in vector passes (model/section_bulk). Sets row 0 of temp_xz
+// to the surface temperature in force. Needs section_factors for the current step.
 void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
 // The same, and pred[j] = h·dydt[j] + y[j] for every cell: the integrator's predictor, formed
 // while the slopes are at hand instead of in a pass of its own.

@@ -43,30 +43,6 @@ Gw small_section(int ncol, int nz, int nzA, int nzH) {
     return gw;
 }
 
-// The conduction's right-hand side written out term by term, on a copy of the field.
-void rhs_as_written(const Gw& gw, const double* y, double* dydt) {
-    GridArray T = gw.temp_xz;
-    const int ncol = gw.ncol, nz = gw.nz, s = gw.istep;
-    for (int c = 0; c <= ncol + 1; ++c) T(c, 0) = gw.T_BC_now;
-    for (int c = 1; c <= ncol; ++c)
-        for (int k = 1; k <= nz; ++k) T(c, k) = y[(c - 1) * nz + k];
-    const auto H = [](double a, double b) { return 4 * a * b / (a + b); };
-    const GridArray& D = gw.diff_xz;
-    const GridArray& dx = gw.dx_step;
-    const std::vector<double>& dz = gw.dz;
-    for (int c = 1; c <= ncol; ++c) {
-        for (int k = 1; k <= nz; ++k) {
-            const double wL = std::fabs(dx(c - 1, s)) + std::fabs(dx(c, s));
-            const double west = wL > 0.01 ? H(D(c - 1, k), D(c, k)) / wL * (T(c - 1, k) - T(c, k)) : 0;
-            const double wR = std::fabs(dx(c, s)) + std::fabs(dx(c + 1, s));
-            const double east = wR > 0.01 ? H(D(c, k), D(c + 1, k)) / wR * (T(c + 1, k) - T(c, k)) : 0;
-            const double upper = H(D(c, k - 1), D(c, k)) / (dz[k - 1] + dz[k]) * (T(c, k - 1) - T(c, k));
-            const double lower = H(D(c, k), D(c, k + 1)) / (dz[k] + dz[k + 1]) * (T(c, k + 1) - T(c, k));
-            dydt[(c - 1) * nz + k] = west + east + upper + lower;
-        }
-    }
-}
-
 // The conduction's state for the cells (c-1)·nz + k: the field's layout, the cells inside and
 // the field's borders around them, the surface temperature in force above.
 std::vector<double> as_state(const Gw& gw, const std::vector<double>& cells) {
@@ -101,7 +77,7 @@ void build_ready(ModelRecord& r, TransportWork& work) {
 
 }  // namespace
 
-TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
+TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
     for (const int nz : {1, 2, 4, 5}) {
         const int ncol = 9;
         Gw gw = small_section(ncol, nz, 0, 1);
@@ -122,16 +98,13 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
         std::vector<double> cells(ncol * nz + 1, 0.0);
         for (int i = 1; i <= ncol * nz; ++i)
             cells[i] = (i % 4 == 0) ? 0.0 : (i % 4 == 1 ? -0.0 : 8.0 + 0.37 * i - 0.011 * i * i);
-        std::vector<double> written(cells.size(), 0.0);
-        rhs_as_written(gw, cells.data(), written.data());
-        // The same in the state's layout; the border slots keep their values (slope -0).
+        // The state's layout; the reference gives the border slots -0 (they keep their values).
         const std::vector<double> y = as_state(gw, cells);
-        std::vector<double> expected = as_state(gw, written);
+        std::vector<double> expected(y.size(), 1.0);
+        rhs_section_reference(gw, y.data(), expected.data());
         std::vector<bool> border(y.size(), true);
         for (int c = 1; c <= ncol; ++c)
             for (int k = 1; k <= nz; ++k) border[static_cast<std::size_t>(section_slot(ncol, c, k))] = false;
-        for (std::size_t j = 1; j < y.size(); ++j)
-            if (border[j]) expected[j] = -0.0;
         const int n = static_cast<int>(y.size()) - 1;
 
         // The four-wide pass where the processor has it, and the two-wide one.
@@ -179,6 +152,67 @@ TEST(rhs_section, equals_the_term_by_term_formula_bit_for_bit) {
             for (int j = 1; j <= n; ++j)
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[j]), std::bit_cast<std::uint64_t>(want[j])) << j;
         }
+    }
+}
+
+TEST(rhs_section_reference, sums_the_four_faces_and_leaves_out_a_pair_of_a_centimetre_or_less) {
+    // One cell with coefficient 1 everywhere: every face conducts H(1,1) = 2 over a summed
+    // width of 1 m, so the slope is 2·(2-1) + 2·(3-1) + 2·(5-1) + 2·(9-1) = 30. With the western
+    // pair 0.005 m + 0.005 m wide, the western term drops out and the eastern one is divided by
+    // 0.505 m.
+    struct Case {
+        double west_width, own_width;
+        double slope;
+    };
+    for (const Case& e : {Case{0.5, 0.5, 30.0}, Case{0.005, 0.005, 2.0 / 0.505 * 2.0 + 8.0 + 16.0}}) {
+        Gw gw = small_section(1, 1, 0, 1);
+        gw.istep = 1;
+        for (int k = 0; k <= 2; ++k)
+            for (int c = 0; c <= 2; ++c) gw.diff_xz(c, k) = 1.0;
+        gw.dx_step(0, 1) = e.west_width;
+        gw.dx_step(1, 1) = e.own_width;
+        gw.dx_step(2, 1) = 0.5;
+        std::vector<double> y(static_cast<std::size_t>(section_slots(1, 1)) + 1, 0.0), dydt(y.size(), 1.0);
+        const auto at = [](int c, int k) { return static_cast<std::size_t>(section_slot(1, c, k)); };
+        y[at(1, 1)] = 1.0;
+        y[at(0, 1)] = 2.0;
+        y[at(2, 1)] = 3.0;
+        y[at(1, 0)] = 5.0;
+        y[at(1, 2)] = 9.0;
+        rhs_section_reference(gw, y.data(), dydt.data());
+        EXPECT_DOUBLE_EQ(dydt[at(1, 1)], e.slope) << e.west_width;
+        for (std::size_t j = 1; j < y.size(); ++j) {
+            if (j == at(1, 1)) continue;
+            EXPECT_TRUE(dydt[j] == 0.0 && std::signbit(dydt[j])) << j;
+        }
+    }
+}
+
+TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pass_width) {
+    // The model's own rows (26 slots, so the passes start off the vectors' alignment) after a
+    // few steps of pumping, the state of a conduction in the middle of a step.
+    ModelRecord r;
+    TransportWork work;
+    build_ready(r, work);
+    Gw& gw = r.gw;
+    gw.istep = 0;
+    gw.T_BC_now = gw.T_BC[1];
+    for (int s = 0; s < 2; ++s) ASSERT_TRUE(transport_step(gw, work, 1));
+    section_factors(gw, work);
+    const std::size_t slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
+    std::vector<double> y(slots, 0.0);
+    for (int k = 0; k <= gw.nz + 1; ++k)
+        for (int c = 0; c <= gw.ncol + 1; ++c)
+            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = k == 0 ? gw.T_BC_now : gw.temp_xz(c, k) + 1e-3 * c;
+    std::vector<double> want(slots, 1.0);
+    rhs_section_reference(gw, y.data(), want.data());
+    for (const bool wide : {false, true}) {
+        if (wide && !avx_pass_available()) continue;
+        work.wide_vectors = wide;
+        std::vector<double> got(slots, 1.0);
+        rhs_section(gw, work, 0.0, y.data(), got.data());
+        for (std::size_t j = 1; j < slots; ++j)
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j])) << j << " wide " << wide;
     }
 }
 
