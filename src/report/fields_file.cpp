@@ -124,14 +124,14 @@ bool read_all(Nc& nc, FieldsFile& out) {
     if (!dim_length(nc, "x", kMostPoints, nx) || !dim_length(nc, "z", kMostPoints, nz) ||
         !dim_length(nc, "month", 10000, months) || !dim_length(nc, "threshold", 1000, nt))
         return false;
-    if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
-        return false;
-    if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
-    // The size of the sections from the dimensions, before any of them is read: a small
+    // The size of the sections from the dimensions, before any variable is read: a small
     // compressed file can claim dimensions whose values would fill the memory.
     if (months * nz > kMostRows || months * nz * nx > kMostValues)
         return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
                             std::to_string(nx) + ") are larger than any run writes");
+    if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+        return false;
+    if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
     if (!read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
     out.change.assign(months, std::vector<std::vector<double>>(nz, std::vector<double>(nx)));

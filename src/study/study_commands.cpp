@@ -297,18 +297,23 @@ int run_collect(const StudyArgs& args) {
     if (!lock_study_folder(dir, lock)) return kSomeFailed;
     std::vector<CaseRow> rows;
     std::vector<std::string> missing;
+    std::size_t failed = 0;
     for (const Case& c : plan.cases) {
         CaseOutcome o = read_case((dir / c.name).string());
-        if (o.state == CaseState::missing)
+        if (o.state == CaseState::missing) {
             missing.push_back(c.name);
-        else
-            rows.push_back({c, std::move(o)});
+            continue;
+        }
+        if (o.state == CaseState::failed) ++failed;
+        rows.push_back({c, std::move(o)});
     }
     if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return kSomeFailed;
     for (const std::string& m : missing) std::printf("missing %s\n", m.c_str());
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());
-    return missing.empty() ? kAllWell : kSomeFailed;
+    // As after a sweep: a case that failed makes the study fail, too.
+    if (failed > 0) std::fprintf(stderr, "varn-study: %zu of %zu cases failed (see summary.csv)\n", failed, rows.size());
+    return missing.empty() && failed == 0 ? kAllWell : kSomeFailed;
 }
 
 int run_design(const StudyArgs& args) {

@@ -1,11 +1,15 @@
 // varn-report run as a real process on a run directory.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <set>
 #include <sstream>
+#include <utility>
 
 #include "support/files.hpp"
 
@@ -249,4 +253,97 @@ TEST(varn_report, draws_the_change_view_from_a_fields_file_of_the_same_run_and_r
             EXPECT_FALSE(fs::exists(dir / "varn_report.html")) << c.name;
         }
     }
+}
+
+TEST(varn_report, a_map_file_that_is_a_file_of_the_run_is_refused_and_the_run_keeps_its_files) {
+    const std::string place = " --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=90";
+    const struct {
+        const char* name;
+        const char* map_name;    // in the map folder m/
+        const char* run_file;    // the file of the run it stands for
+        bool hard;               // a hard link, else a symbolic one
+    } cases[] = {
+        {"outlines linked to the result", "varn_map_outlines.geojson", "varn_output.txt", false},
+        {"points linked to the log", "varn_map_points.geojson", "log.txt", false},
+        {"outlines a hard link of the log", "varn_map_outlines.geojson", "log.txt", true},
+        {"points linked to an earlier page", "varn_map_points.geojson", "varn_report.html", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directory(dir / "r");
+        fs::create_directory(dir / "m");
+        lay_out_run(dir);
+        for (const char* f : {"varn_output.txt", "log.txt"}) fs::rename(dir / f, dir / "r" / f);
+        write_file(dir / "r/varn_report.html", "earlier page");
+        if (c.hard)
+            fs::create_hard_link(dir / "r" / c.run_file, dir / "m" / c.map_name);
+        else
+            fs::create_symlink(fs::path("../r") / c.run_file, dir / "m" / c.map_name);
+        const std::string result = read_file(dir / "r/varn_output.txt"), log = read_file(dir / "r/log.txt");
+
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, "r --geojson=m" + place);
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_NE(r.err.find("would write the map over r/" + std::string(c.run_file)), std::string::npos) << r.err;
+        EXPECT_EQ(read_file(dir / "r/varn_output.txt"), result);
+        EXPECT_EQ(read_file(dir / "r/log.txt"), log);
+        EXPECT_EQ(read_file(dir / "r/varn_report.html"), "earlier page");
+        EXPECT_EQ(names_in(dir / "r"), (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html"}));
+    }
+}
+
+TEST(varn_report, an_input_that_is_no_regular_file_is_refused_without_waiting_or_reading_it) {
+    const struct {
+        const char* file;
+        bool fifo;  // a FIFO, else a link to /dev/zero
+        const char* says;
+    } cases[] = {
+        {"log.txt", true, "log.txt: a FIFO, not a regular file"},
+        {"varn_output.txt", true, "varn_output.txt: a FIFO, not a regular file"},
+        {"varn_fields.nc", true, "varn_fields.nc: not a regular file"},
+        {"varn_site.txt", true, "varn_site.txt: a FIFO, not a regular file"},
+        {"log.txt", false, "log.txt: a device, not a regular file"},
+        {"varn_fields.nc", false, "varn_fields.nc: not a regular file"},
+        {"varn_site.txt", false, "varn_site.txt: a device, not a regular file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + (c.fifo ? " FIFO" : " /dev/zero"));
+        ScratchDir dir;
+        lay_out_run(dir);
+        fs::remove(dir / c.file);
+        if (c.fifo)
+            ASSERT_EQ(::mkfifo((dir / c.file).c_str(), 0644), 0);
+        else
+            fs::create_symlink("/dev/zero", dir / c.file);
+        // A report that waited for a writer, or read /dev/zero to its end, would be stopped by
+        // timeout with status 124.
+        const auto r = run_in(dir.path(), "timeout", "60 " + testsupport::shell_quoted(VARN_REPORT_EXE));
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+    }
+}
+
+TEST(varn_report, a_fields_file_that_claims_huge_dimensions_is_refused_before_any_value_is_read) {
+    if (std::system("command -v ncgen >/dev/null 2>&1") != 0) GTEST_SKIP() << "ncgen is not installed";
+    // The fixture's variables over 50 months of a million layers, none of them written: a
+    // NetCDF-4 file of a few kilobytes whose changes alone would take 400 MB.
+    std::string cdl = read_file(kCases + "fields/varn_fields.cdl");
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"x = 5 ;", "x = 1 ;"},
+                                   {"z = 4 ;", "z = 1000000 ;"},
+                                   {"month = 2 ;", "month = 50 ;"}})
+        cdl.replace(cdl.find(from), from.size(), to);
+    cdl = cdl.substr(0, cdl.find("data:")) + "}\n";
+    ScratchDir dir;
+    lay_out_run(dir);
+    write_file(dir / "f.cdl", cdl);
+    ASSERT_EQ(run_in(dir.path(), "ncgen", "-k nc4 -o varn_fields.nc f.cdl").exit_status, 0);
+    ASSERT_LT(fs::file_size(dir / "varn_fields.nc"), 100'000u);
+
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("varn_fields.nc: its dimensions (month 50, z 1000000, x 1) are larger than any run writes"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
 }

@@ -44,7 +44,8 @@ struct Child {
     fs::path capture;
 };
 
-Child start_varn(const fs::path& dir, const fs::path& capture, rlim_t file_size_limit = RLIM_INFINITY) {
+Child start_varn(const fs::path& dir, const fs::path& capture, rlim_t file_size_limit = RLIM_INFINITY,
+                 const char* option = nullptr) {
     const std::string out = (capture / "out").string(), err = (capture / "err").string();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -56,7 +57,7 @@ Child start_varn(const fs::path& dir, const fs::path& capture, rlim_t file_size_
             ::_exit(126);
         const rlimit limit{file_size_limit, file_size_limit};
         if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        ::execl(VARN_EXE, VARN_EXE, static_cast<char*>(nullptr));
+        ::execl(VARN_EXE, VARN_EXE, option, static_cast<char*>(nullptr));
         ::_exit(127);
     }
     return {pid, capture};
@@ -88,9 +89,9 @@ Ended wait_for(const Child& c) {
     return e;
 }
 
-Ended run_varn_in(const fs::path& dir, rlim_t file_size_limit = RLIM_INFINITY) {
+Ended run_varn_in(const fs::path& dir, rlim_t file_size_limit = RLIM_INFINITY, const char* option = nullptr) {
     ScratchDir capture;
-    return wait_for(start_varn(dir, capture.path(), file_size_limit));
+    return wait_for(start_varn(dir, capture.path(), file_size_limit, option));
 }
 
 // The names in a folder.
@@ -281,4 +282,59 @@ TEST(file_safety, a_killed_run_leaves_the_earlier_result_and_a_log_of_how_far_it
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{".varn.lock", "log.txt", "varn_input.txt", "varn_output.txt"}));
     EXPECT_TRUE(read_file(dir / "varn_output.txt").ends_with("\n______________________END FILE________________________"));
+}
+
+TEST(file_safety, a_file_size_limit_at_the_last_bytes_leaves_an_empty_result_or_a_run_without_its_fields_file) {
+    // The sizes of a complete run's files, to put the limit just below one of them.
+    ScratchDir whole;
+    put_input(whole.path(), small());
+    ASSERT_EQ(run_varn_in(whole.path(), RLIM_INFINITY, "--netcdf").exit_status, 0);
+    const rlim_t result_size = fs::file_size(whole / "varn_output.txt");
+    const rlim_t fields_size = fs::file_size(whole / "varn_fields.nc");
+    ASSERT_GT(fields_size, result_size + 1);
+    const std::string complete_result = read_file(whole / "varn_output.txt");
+
+    const struct {
+        const char* name;
+        rlim_t limit;
+        const char* option;
+        int exit_status;
+        std::string err;
+        bool result_complete;
+    } cases[] = {
+        // The last byte of the result fails when the result is put in place: an earlier result
+        // must not stay, the file is left empty.
+        {"result short of its last byte", result_size - 1, nullptr, 1,
+         "varn: cannot write varn_output.txt: File too large - log.txt: \"CANNOT WRITE OUTPUT FILE\"\n", false},
+        // The fields file is made in memory and written as a whole: a failed write is result 3
+        // with the run's own files complete, no signal and no leftover.
+        {"fields file short of its last byte", fields_size - 1, "--netcdf", 3,
+         "varn: the fields file was not written: cannot write varn_fields.nc: File too large\n", true},
+        {"fields file beyond the result", result_size + 1, "--netcdf", 3,
+         "varn: the fields file was not written: cannot write varn_fields.nc: File too large\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        put_input(dir.path(), small());
+        write_file(dir / "varn_output.txt", kOldResult);
+        write_file(dir / "varn_fields.nc", "fields file of an earlier run");
+        const Ended r = run_varn_in(dir.path(), c.limit, c.option);
+
+        EXPECT_EQ(r.signal, 0);
+        EXPECT_EQ(r.exit_status, c.exit_status);
+        EXPECT_EQ(testsupport::without_grid_notes(r.err), c.err);
+        EXPECT_TRUE(r.out.ends_with("\n Result Heat = " + std::to_string(c.exit_status))) << r.out;
+        EXPECT_EQ(read_file(dir / "varn_output.txt"), c.result_complete ? complete_result : "");
+        const std::string log = read_file(dir / "log.txt");
+        EXPECT_EQ(log.ends_with(kSuccess), c.result_complete);
+        // The earlier fields file is removed once the run has begun; none takes its place.
+        if (c.option != nullptr) {
+            EXPECT_FALSE(fs::exists(dir / "varn_fields.nc"));
+        }
+        for (const std::string& name : names_in(dir.path()))
+            EXPECT_TRUE(name == ".varn.lock" || name == "varn_input.txt" || name == "log.txt" ||
+                        name == "varn_output.txt" || (c.option == nullptr && name == "varn_fields.nc"))
+                << name;
+    }
 }

@@ -1,0 +1,230 @@
+// A study folder under trouble, with real varn-study and varn processes: a second study in a
+// busy folder, a stop signal to varn-study alone, case folders that point elsewhere, and a
+// resume after a case that ended with result 3.
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "study_run.hpp"
+
+namespace {
+
+using namespace studytest;
+using testsupport::read_file;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+// The bundled example over thirty years: a case that runs for a second or more, so that a
+// study of two is still at work when the test acts on it.
+void write_slow_base(const fs::path& p) {
+    std::string text = read_file(VARN_EXAMPLES "/varn_input.txt");
+    std::vector<std::string> lines = lines_of(text);
+    lines.at(4) = "30" + lines.at(4).substr(lines.at(4).find(' '));
+    text.clear();
+    for (const std::string& l : lines) text += l + "\n";
+    write_file(p, text);
+}
+
+// varn-study started in the background in dir, its standard output and error in files of `capture`.
+struct Study {
+    pid_t pid = -1;
+    fs::path capture;
+};
+
+Study start_study(const fs::path& dir, const fs::path& capture, const std::vector<std::string>& args) {
+    std::vector<std::string> storage{VARN_STUDY_EXE};
+    storage.insert(storage.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& s : storage) argv.push_back(s.data());
+    argv.push_back(nullptr);
+    const std::string out = (capture / "out").string(), err = (capture / "err").string();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
+            ::chdir(dir.c_str()) != 0)
+            ::_exit(126);
+        ::execv(VARN_STUDY_EXE, argv.data());
+        ::_exit(127);
+    }
+    return {pid, capture};
+}
+
+// The exit status of the study, -1 when it did not end within two minutes (it is then killed).
+int wait_for(const Study& s) {
+    int raw = 0;
+    for (int i = 0; i < 12000; ++i) {
+        if (::waitpid(s.pid, &raw, WNOHANG) == s.pid) return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ::kill(s.pid, SIGKILL);
+    ::waitpid(s.pid, &raw, 0);
+    ADD_FAILURE() << "varn-study did not end within two minutes";
+    return -1;
+}
+
+// Polls for at most a minute until `ready` holds.
+bool wait_until(const std::function<bool()>& ready) {
+    for (int i = 0; i < 6000; ++i) {
+        if (ready()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Whether some process holds the lock of a folder (varn's and varn-study's .varn.lock).
+bool lock_held(const fs::path& dir) {
+    const int fd = ::open((dir / ".varn.lock").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+    ::close(fd);
+    return held;
+}
+
+}  // namespace
+
+TEST(study_folder, a_second_sweep_into_a_busy_folder_stops_at_once_and_the_first_keeps_its_own_summary) {
+    ScratchDir dir, capture;
+    write_slow_base(dir / "site.txt");
+    const Study first = start_study(dir.path(), capture.path(),
+                                    {"sweep", "site.txt", "--vary", "kf=0.0005,0.001", "--out", "s", "--jobs", "1"});
+    ASSERT_TRUE(wait_until([&] { return lock_held(dir / "s"); }));
+
+    const auto second = run_study(dir.path(), {"sweep", "site.txt", "--vary", "j=0.001,0.002", "--out", "s", "--jobs", "1"});
+    EXPECT_EQ(second.exit_status, 1);
+    EXPECT_NE(second.err.find("another varn-study is working in"), std::string::npos) << second.err;
+    EXPECT_NE(second.err.find("nothing was changed"), std::string::npos) << second.err;
+
+    ASSERT_EQ(wait_for(first), 0) << read_file(capture / "err");
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0][1], "kf");
+    const std::size_t result = column(rows[0], "result");
+    const char* kf[] = {"", "0.0005", "0.001"};
+    for (std::size_t k = 1; k < rows.size(); ++k) {
+        EXPECT_EQ(rows[k][0], "case_000" + std::to_string(k));
+        EXPECT_EQ(rows[k][1], kf[k]);
+        EXPECT_EQ(rows[k][result], "0");
+        // Each case ran its own file of the kf sweep, never one of the j sweep's.
+        const std::string input = read_file(dir / "s" / rows[k][0] / "varn_input.txt");
+        EXPECT_EQ(word_of_line(input, " kf ", 0), kf[k]);
+        EXPECT_EQ(word_of_line(input, " j ", 0), "0.0037");
+    }
+}
+
+TEST(study_folder, sigterm_to_varn_study_alone_stops_its_running_case_and_a_rerun_completes_every_case) {
+    ScratchDir dir, capture;
+    write_slow_base(dir / "site.txt");
+    const std::vector<std::string> sweep{"sweep", "site.txt", "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+    const Study study = start_study(dir.path(), capture.path(), sweep);
+    // Once the first case's model is set up, varn-study alone gets the signal, as from `kill`.
+    ASSERT_TRUE(wait_until([&] {
+        return read_file(dir / "s/case_0001/log.txt").find("\n2 Elemente in Matrix x-z =") != std::string::npos;
+    }));
+    ASSERT_EQ(::kill(study.pid, SIGTERM), 0);
+    EXPECT_EQ(wait_for(study), 128 + SIGTERM);
+
+    const std::string err = read_file(capture / "err");
+    EXPECT_NE(err.find("stopped by signal 15"), std::string::npos) << err;
+    // The case's varn ended with varn-study: nothing holds its folder, its log never reached
+    // success, and no further case started.
+    EXPECT_FALSE(lock_held(dir / "s/case_0001"));
+    EXPECT_EQ(read_file(dir / "s/case_0001/log.txt").find("SUCESS"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "s/case_0002/log.txt"));
+    EXPECT_FALSE(fs::exists(dir / "s/summary.csv"));
+
+    const auto again = run_study(dir.path(), sweep);
+    ASSERT_EQ(again.exit_status, 0) << again.err;
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(rows[k][column(rows[0], "result")], "0");
+}
+
+TEST(study_folder, a_case_folder_that_points_elsewhere_or_holds_a_special_file_is_refused_and_nothing_is_written) {
+    const struct {
+        const char* name;
+        std::function<void(const fs::path& study, const fs::path& other)> plant;
+        const char* says;
+    } cases[] = {
+        {"case folder is a link to another folder",
+         [](const fs::path& s, const fs::path& other) { fs::create_directory_symlink(other, s / "case_0001"); },
+         "case_0001 is a symbolic link"},
+        {"case folder is a file",
+         [](const fs::path& s, const fs::path&) { write_file(s / "case_0002", "a file"); }, "case_0002 is not a folder"},
+        {"case log is a link to another folder's log",
+         [](const fs::path& s, const fs::path& other) {
+             fs::create_directory(s / "case_0001");
+             fs::create_symlink(other / "log.txt", s / "case_0001/log.txt");
+         },
+         "case_0001/log.txt is not a regular file"},
+        {"case result is a FIFO",
+         [](const fs::path& s, const fs::path&) {
+             fs::create_directory(s / "case_0002");
+             ASSERT_EQ(::mkfifo((s / "case_0002/varn_output.txt").c_str(), 0644), 0);
+         },
+         "case_0002/varn_output.txt is not a regular file"},
+    };
+    const char* other_files[] = {"varn_input.txt", "log.txt", "varn_output.txt", "varn_fields.nc"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        fs::create_directories(dir / "s");
+        fs::create_directories(dir / "other");
+        for (const char* f : other_files) write_file(dir / "other" / f, std::string("other folder's ") + f);
+        c.plant(dir / "s", dir / "other");
+
+        const auto r = run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"});
+        EXPECT_EQ(r.exit_status, 2);
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << r.err;
+        for (const char* f : other_files)
+            EXPECT_EQ(read_file(dir / "other" / f), std::string("other folder's ") + f) << f;
+        EXPECT_FALSE(fs::exists(dir / "s/summary.csv"));
+        for (const char* name : {"case_0001/varn_stdout.txt", "case_0002/varn_stdout.txt"})
+            EXPECT_FALSE(fs::exists(fs::symlink_status(dir / "s" / name))) << name << " ran";
+    }
+}
+
+TEST(study_folder, a_resume_runs_again_a_case_that_ended_with_result_3) {
+    ScratchDir dir;
+    const std::vector<std::string> sweep{"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+    ASSERT_EQ(run_study(dir.path(), sweep).exit_status, 0);
+    // What a case whose fields file could not be written leaves: a log that ends with success,
+    // a complete result file, result 3 on standard output and no fields file.
+    const fs::path c2 = dir / "s/case_0002";
+    std::string out = read_file(c2 / "varn_stdout.txt");
+    ASSERT_TRUE(out.ends_with("Result Heat = 0")) << out;
+    out.back() = '3';
+    write_file(c2 / "varn_stdout.txt", out);
+    write_file(c2 / "varn_stderr.txt", "varn: cannot write varn_fields.nc: File too large\n");
+    fs::remove(c2 / "varn_fields.nc");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24);
+    for (const char* c : {"case_0001", "case_0002"}) fs::last_write_time(dir / "s" / c / "log.txt", old);
+
+    // collect sees the failed case with its reason.
+    const auto collected = run_study(dir.path(), {"collect", "s"});
+    EXPECT_EQ(collected.exit_status, 1);
+    auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][column(rows[0], "result")], "3");
+    EXPECT_EQ(rows[2][column(rows[0], "reason")], "varn: cannot write varn_fields.nc: File too large");
+
+    const auto again = run_study(dir.path(), sweep);
+    ASSERT_EQ(again.exit_status, 0) << again.err;
+    EXPECT_EQ(fs::last_write_time(dir / "s/case_0001/log.txt"), old);
+    EXPECT_GT(fs::last_write_time(c2 / "log.txt"), old);
+    EXPECT_TRUE(fs::is_regular_file(c2 / "varn_fields.nc"));
+    rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][column(rows[0], "result")], "0");
+}
