@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 #include "core/text.hpp"
 
@@ -237,11 +238,20 @@ DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<doubl
     d.distance_m = std::abs(ze);
     d.critical_rate = critical_rate_traced(a, ze);
     const double retardation = a.cv / (a.ne * a.cvw);
+    // Months with the same rate have the same streamlines: each rate is traced once.
+    std::vector<std::pair<double, Recirculation>> traced;
     for (std::size_t m = 0; m < QB.size(); ++m) {
         DoubletMonth row;
         row.month = static_cast<int>(m + 1);
         row.rate = QB[m];
-        const Recirculation r = recirculation(a, QB[m], ze);
+        const Recirculation* known = nullptr;
+        for (const auto& [rate, rec] : traced)
+            if (rate == QB[m]) known = &rec;
+        if (known == nullptr) {
+            traced.emplace_back(QB[m], recirculation(a, QB[m], ze));
+            known = &traced.back().second;
+        }
+        const Recirculation r = *known;
         row.breakthrough = r.breakthrough;
         row.share = r.share;
         if (r.time_s) {

@@ -31,7 +31,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
     "Usage: varn-report [DIR] [--geojson[=FOLDER]] [--well=E,N] [--crs=EPSG:NNNN] [--flow-azimuth=DEG]\n"
-    "                   [--capture-length=M] [--monthly-outlines]\n"
+    "                   [--capture-length=M] [--monthly-outlines] [--site=FILE]\n"
+    "                   [--extraction-well=E,N] [--receptor=NAME,E,N]... [--limits=FILE]\n"
+    "                   [--fail-on-limits] [--checks-only]\n"
     "       varn-report -h | --help\n"
     "       varn-report --version\n"
     "\n"
@@ -64,6 +66,7 @@ constexpr const char* kUsage =
     "With --well and --flow-azimuth the plan view gets a north arrow and the map's grid.\n"
     "varn_site.txt holds lines \"key = value\": well = E,N / crs = EPSG:NNNN / flow_azimuth = DEG;\n"
     "lines starting with # are comments.\n"
+    "  --site=FILE         read the site lines from FILE instead of DIR/varn_site.txt\n"
     "\n"
     "Permit checks (need --well and --flow-azimuth; each also as a line of varn_site.txt):\n"
     "  --extraction-well=E,N  the extraction well of the open-loop pair: breakthrough of the\n"
@@ -74,7 +77,9 @@ constexpr const char* kUsage =
     "                         return_temperature_min_C, return_temperature_max_C, max_extent_m,\n"
     "                         max_extraction_change_K, min_receptor_distance_m\n"
     "  --fail-on-limits       exit status 4 when a limit fails\n"
-    "Any of them also writes varn_checks.json beside the report.\n"
+    "  --checks-only          write varn_checks.json alone, no page and no figures\n"
+    "Any of them also writes varn_checks.json beside the report. In varn_site.txt: extraction_well =\n"
+    "E,N / receptor = NAME, E, N / limits = FILE (a relative FILE counts from the site file's folder).\n"
     "\n"
     "Exit status: 0 report written; 1 an input file is missing, incomplete or malformed, or the\n"
     "report cannot be written (nothing is written then); 2 wrong usage; 4 with --fail-on-limits:\n"
@@ -173,7 +178,15 @@ int main(int argc, char** argv) {
                            "run varn --netcdf again or remove it");
     }
 
-    if (!report::read_site_file((run / file_names::kSite).string(), opt.site, error)) return failure(error);
+    const std::string site_file = opt.site_file.empty() ? (run / file_names::kSite).string() : opt.site_file;
+    if (!opt.site_file.empty() && !fs::is_regular_file(site_file))
+        return failure("the site file " + site_file + " does not exist or is not a file");
+    if (!report::read_site_file(site_file, opt.site, error)) return failure(error);
+    if (opt.limits_file.empty() && opt.site.limits_file) opt.limits_file = *opt.site.limits_file;
+    if (opt.checks_only && opt.geojson) return usage_error("--checks-only writes no map; leave out --geojson");
+    if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
+        return usage_error("--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " +
+                           site_file + ")");
     report::MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
@@ -194,6 +207,15 @@ int main(int argc, char** argv) {
         bool usage = false;
         if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage))
             return usage ? usage_error(error) : failure(error);
+    }
+    if (opt.checks_only) {
+        if (!report::write_report(run, {{report::kChecksFile, report::checks_json(checks)}}, error)) return failure(error);
+        std::printf("varn-report: wrote %s\n", (run / report::kChecksFile).string().c_str());
+        if (opt.fail_on_limits && checks.any_limit_failed()) {
+            std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / report::kChecksFile).string().c_str());
+            return 4;
+        }
+        return 0;
     }
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
                                       have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr);

@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <map>
 #include <sstream>
 
@@ -64,6 +65,18 @@ bool parse_receptor(const std::string& text, SiteOptions& site, std::string& err
         return false;
     }
     site.receptors.push_back({name, *point.east, *point.north});
+    return true;
+}
+
+// The limits file named in a site file: a relative name counts from the site file's folder.
+bool parse_limits_name(const std::string& text, const std::string& site_path, SiteOptions& site, std::string& error) {
+    const std::string t = trim(text);
+    if (t.empty()) {
+        error = "limits needs the name of the limits file";
+        return false;
+    }
+    const std::filesystem::path name(t);
+    site.limits_file = name.is_absolute() ? t : (std::filesystem::path(site_path).parent_path() / name).string();
     return true;
 }
 
@@ -139,6 +152,14 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             out.limits_file = v;
         } else if (a == "--fail-on-limits") {
             out.fail_on_limits = true;
+        } else if (a == "--checks-only") {
+            out.checks_only = true;
+        } else if (starts_with(a, "--site=", v)) {
+            if (v.empty()) {
+                error = "--site= needs a file name";
+                return false;
+            }
+            out.site_file = v;
         } else if (!a.empty() && a[0] == '-') {
             error = "unknown option " + a;
             return false;
@@ -180,7 +201,8 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
         const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
         std::string why;
         bool ok = false;
-        const bool single = key == "well" || key == "crs" || key == "flow_azimuth";
+        const bool single =
+            key == "well" || key == "crs" || key == "flow_azimuth" || key == "extraction_well" || key == "limits";
         if (eq == std::string::npos)
             why = "expected key = value";
         else if (single && given.count(key) != 0)
@@ -195,8 +217,10 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
             ok = parse_extraction(value, file, why);
         else if (key == "receptor")
             ok = parse_receptor(value, file, why);
+        else if (key == "limits")
+            ok = parse_limits_name(value, path, file, why);
         else
-            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor)";
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor, limits)";
         if (!ok) {
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;
@@ -218,6 +242,7 @@ void fill_missing(SiteOptions& into, const SiteOptions& from) {
         into.extraction_east = from.extraction_east;
         into.extraction_north = from.extraction_north;
     }
+    if (!into.limits_file) into.limits_file = from.limits_file;
     // Receptors named on the command line replace the file's list.
     if (into.receptors.empty()) into.receptors = from.receptors;
 }

@@ -23,6 +23,9 @@ struct SiteOptions {
     // The extraction well of the open-loop pair, m, in the same system.
     std::optional<double> extraction_east, extraction_north;
     std::vector<Receptor> receptors;  // repeatable
+    // The authority's limits file named in the site file, as a path from the working directory
+    // (a relative name in the site file counts from the site file's folder).
+    std::optional<std::string> limits_file;
 };
 
 struct ReportOptions {
@@ -35,13 +38,16 @@ struct ReportOptions {
     SiteOptions site;
     std::string limits_file;      // --limits=FILE; empty: no limits
     bool fail_on_limits = false;  // exit status 4 when a limit fails
+    bool checks_only = false;     // write varn_checks.json alone (for scripts and varn-study)
+    std::string site_file;        // --site=FILE; empty: DIR/varn_site.txt
 };
 
 // Parses argv; false with `error` set on wrong usage.
 bool parse_report_options(const std::vector<std::string>& args, ReportOptions& out, std::string& error);
 
 // Reads the site file: lines "key = value" with the keys well (E,N), crs, flow_azimuth,
-// extraction_well (E,N) and receptor (NAME, E, N; repeatable); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
+// extraction_well (E,N), receptor (NAME, E, N; repeatable) and limits (a file name, from the
+// site file's folder when relative); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
 // command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
 // file is no error; a file that is no regular file, or larger than a site file can be, is one.
 // A key other than the repeatable ones given twice is refused.

@@ -1,0 +1,191 @@
+// The limits file: what it accepts, how it refuses a line, and each limit against a run.
+#include "report/limits.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/files.hpp"
+
+namespace {
+
+using report::LimitSpec;
+using report::LimitVerdict;
+
+// A run on the grid -5 .. 15 m with a 1 K outline in month 1 reaching x = 10 m and one in
+// month 3 reaching x = 5 m; Lmax as given (empty: the anomaly reached the end of the model).
+report::ResultFile small_run(std::optional<double> Lmax) {
+    report::ResultFile r;
+    r.Gdx = 5.0;
+    r.x_first = -5.0;
+    r.x_count = 5;
+    r.warm_halfwidth = {{0, 1.2, 2.1, 1.0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}};
+    r.cold_halfwidth = {{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 1.5, 2.0, 0, 0}};
+    r.Lmax = Lmax;
+    return r;
+}
+
+std::vector<LimitVerdict> evaluate(const std::string& text, const report::LimitInputs& in) {
+    std::vector<LimitSpec> specs;
+    std::string error;
+    EXPECT_TRUE(report::parse_limits(text, "limits.txt", specs, error)) << error;
+    std::vector<LimitVerdict> out;
+    EXPECT_TRUE(report::evaluate_limits(specs, in, out, error)) << error;
+    return out;
+}
+
+}  // namespace
+
+TEST(limits_file, reads_keys_and_values_skipping_comments_and_blank_lines) {
+    std::vector<LimitSpec> specs;
+    std::string error;
+    ASSERT_TRUE(report::parse_limits("# the authority's letter of 3 May\n\n  max_change_K = 6\nmax_extent_m=150.5 \r\n"
+                                     "return_temperature_min_C = -1e0\n",
+                                     "limits.txt", specs, error))
+        << error;
+    ASSERT_EQ(specs.size(), 3u);
+    EXPECT_EQ(specs[0].name, "max_change_K");
+    EXPECT_EQ(specs[0].value, 6.0);
+    EXPECT_EQ(specs[0].line, 3);
+    EXPECT_EQ(specs[1].name, "max_extent_m");
+    EXPECT_EQ(specs[1].value, 150.5);
+    EXPECT_EQ(specs[2].value, -1.0);
+}
+
+TEST(limits_file, refuses_a_bad_line_naming_the_file_and_the_line) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"max_change_K 6\n", "limits.txt, line 1: expected key = value, found \"max_change_K 6\""},
+        {"# limits\nmax_change = 6\n", "limits.txt, line 2: unknown limit \"max_change\""},
+        {"max_change_K = six\n", "limits.txt, line 1: max_change_K needs a number, found \"six\""},
+        {"max_change_K = 6 K\n", "limits.txt, line 1: max_change_K needs a number, found \"6 K\""},
+        {"max_change_K =\n", "limits.txt, line 1: max_change_K needs a number, found \"\""},
+        {"max_extent_m = inf\n", "limits.txt, line 1: max_extent_m needs a number, found \"inf\""},
+        {"max_extent_m = nan\n", "limits.txt, line 1: max_extent_m needs a number, found \"nan\""},
+        {"max_extent_m = 100\n\nmax_extent_m = 200\n", "limits.txt, line 3: max_extent_m is given twice (first on line 1)"},
+    };
+    for (const auto& c : cases) {
+        std::vector<LimitSpec> specs;
+        std::string error;
+        EXPECT_FALSE(report::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+    }
+    std::vector<LimitSpec> specs;
+    std::string error;
+    EXPECT_FALSE(report::read_limits_file("/nonexistent/limits.txt", specs, error));
+    EXPECT_NE(error.find("cannot read the limits file /nonexistent/limits.txt"), std::string::npos) << error;
+}
+
+TEST(limits, change_and_return_temperature_count_only_the_months_the_well_runs) {
+    const report::ResultFile r = small_run(12.5);
+    report::LimitInputs in;
+    in.result = &r;
+    // Month 2 is idle: its -9 K change and its 2 degC return water do not count.
+    in.QB = {0.001, 0.0, 0.0008};
+    in.TEB = {-4.0, -9.0, 5.0};
+    in.return_temperature = {6.0, 2.0, 15.5};
+    const auto v = evaluate(
+        "return_temperature_max_C = 15\nreturn_temperature_min_C = 5\nmax_change_K = 5\n", in);
+    ASSERT_EQ(v.size(), 3u);
+    // In the order of the table, whatever the file's order.
+    EXPECT_EQ(v[0].name, "max_change_K");
+    EXPECT_EQ(*v[0].value, 5.0);
+    EXPECT_EQ(v[0].worst_month, 3);
+    EXPECT_TRUE(v[0].pass);  // at the limit passes
+    EXPECT_EQ(v[1].name, "return_temperature_min_C");
+    EXPECT_EQ(*v[1].value, 6.0);
+    EXPECT_EQ(v[1].worst_month, 1);
+    EXPECT_TRUE(v[1].pass);
+    EXPECT_EQ(v[2].name, "return_temperature_max_C");
+    EXPECT_EQ(*v[2].value, 15.5);
+    EXPECT_EQ(v[2].worst_month, 3);
+    EXPECT_FALSE(v[2].pass);
+}
+
+TEST(limits, extent_takes_the_runs_lmax_and_fails_when_the_anomaly_leaves_the_model) {
+    report::LimitInputs in;
+    in.QB = {0.001, 0.001, 0.001};
+    in.TEB = {3, 3, 3};
+    const report::ResultFile measured = small_run(12.5);
+    in.result = &measured;
+    for (const auto& [limit, pass] : {std::pair{12.4, false}, std::pair{12.5, true}, std::pair{13.0, true}}) {
+        const auto v = evaluate("max_extent_m = " + std::to_string(limit) + "\n", in);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(*v[0].value, 12.5);
+        EXPECT_EQ(v[0].pass, pass) << limit;
+        EXPECT_EQ(v[0].worst_month, 1);  // month 1's outline reaches farthest downstream
+    }
+    const report::ResultFile beyond = small_run(std::nullopt);
+    in.result = &beyond;
+    const auto v = evaluate("max_extent_m = 1e6\n", in);
+    EXPECT_FALSE(v[0].value.has_value());
+    EXPECT_FALSE(v[0].pass);
+    // No outline at all: the extent is 0 and passes.
+    report::ResultFile none = small_run(std::nullopt);
+    for (auto& m : none.warm_halfwidth) m.assign(5, 0.0);
+    for (auto& m : none.cold_halfwidth) m.assign(5, 0.0);
+    in.result = &none;
+    const auto n = evaluate("max_extent_m = 1\n", in);
+    EXPECT_EQ(*n[0].value, 0.0);
+    EXPECT_TRUE(n[0].pass);
+}
+
+TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
+    const report::ResultFile r = small_run(12.5);
+    report::DoubletResult d;
+    d.months = {{1, 0.001, true, 0.2, 5.0, 15.0, -0.8}, {2, 0.0, false, 0.0, {}, {}, 0.0},
+                {3, 0.0008, true, 0.1, 8.0, 24.0, 1.1}};
+    std::vector<report::ReceptorVerdict> receptors(2);
+    receptors[0].distance_m = 7.5;
+    receptors[0].closest_month = 4;
+    receptors[1].distance_m = 3.0;
+    receptors[1].closest_month = 9;
+    report::LimitInputs in;
+    in.result = &r;
+    in.QB = {0.001, 0.0, 0.0008};
+    in.TEB = {-4, 0, 5};
+    in.doublet = &d;
+    in.receptors = &receptors;
+    const auto v = evaluate("max_extraction_change_K = 1\nmin_receptor_distance_m = 3\n", in);
+    ASSERT_EQ(v.size(), 2u);
+    EXPECT_DOUBLE_EQ(*v[0].value, 1.1);
+    EXPECT_EQ(v[0].worst_month, 3);
+    EXPECT_FALSE(v[0].pass);
+    EXPECT_EQ(*v[1].value, 3.0);
+    EXPECT_EQ(v[1].worst_month, 9);
+    EXPECT_TRUE(v[1].pass);
+    // Receptors that no outline comes near pass.
+    std::vector<report::ReceptorVerdict> clear(1);
+    in.receptors = &clear;
+    const auto c = evaluate("min_receptor_distance_m = 3\n", in);
+    EXPECT_FALSE(c[0].value.has_value());
+    EXPECT_TRUE(c[0].pass);
+}
+
+TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {
+    const report::ResultFile r = small_run(12.5);
+    report::LimitInputs in;
+    in.result = &r;
+    in.QB = {0.001};
+    in.TEB = {-4};
+    const struct {
+        const char* text;
+        const char* needs;
+    } cases[] = {
+        {"return_temperature_max_C = 20\n", "run varn --netcdf"},
+        {"return_temperature_min_C = 5\n", "run varn --netcdf"},
+        {"max_extraction_change_K = 1\n", "--extraction-well=E,N"},
+        {"min_receptor_distance_m = 10\n", "--receptor=NAME,E,N"},
+    };
+    for (const auto& c : cases) {
+        std::vector<LimitSpec> specs;
+        std::string error;
+        ASSERT_TRUE(report::parse_limits(c.text, "limits.txt", specs, error));
+        std::vector<LimitVerdict> out;
+        EXPECT_FALSE(report::evaluate_limits(specs, in, out, error)) << c.text;
+        EXPECT_NE(error.find(c.needs), std::string::npos) << error;
+    }
+}

@@ -1,0 +1,169 @@
+// varn-report's permit checks as a real process on a real run of the bundled example: the
+// checks file read back as JSON, the exit status for scripts, and the refusals of the options.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "support/files.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::read_file;
+using testsupport::run_in;
+using testsupport::ScratchDir;
+using testsupport::write_file;
+
+const std::string kPlace = "--well=500000,5400000 --flow-azimuth=120";
+
+bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+
+// The bundled example run once (without the fields file), copied into each test's folder.
+class PermitChecks : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        run_ = new ScratchDir;
+        write_file(*run_ / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+        ASSERT_EQ(run_in(run_->path(), VARN_EXE).exit_status, 0);
+    }
+    static void TearDownTestSuite() {
+        delete run_;
+        run_ = nullptr;
+    }
+    void SetUp() override {
+        for (const char* name : {"varn_input.txt", "log.txt", "varn_output.txt"})
+            write_file(dir_ / name, read_file(*run_ / name));
+    }
+    std::set<std::string> names() const {
+        std::set<std::string> n;
+        for (const auto& e : fs::directory_iterator(dir_.path())) n.insert(e.path().filename().string());
+        return n;
+    }
+    static ScratchDir* run_;
+    ScratchDir dir_;
+};
+
+ScratchDir* PermitChecks::run_ = nullptr;
+
+}  // namespace
+
+// The example's heating well: largest change 4 K, 1 K extent about 222 m.
+TEST_F(PermitChecks, fail_on_limits_ends_with_4_only_when_a_limit_fails_and_writes_everything_first) {
+    write_file(dir_ / "pass.txt", "max_change_K = 6\nmax_extent_m = 300\n");
+    write_file(dir_ / "fail.txt", "max_change_K = 6\nmax_extent_m = 100\n");
+    const struct {
+        const char* args;
+        int status;
+    } cases[] = {
+        {"--limits=pass.txt --fail-on-limits", 0},
+        {"--limits=fail.txt --fail-on-limits", 4},
+        {"--limits=fail.txt", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        fs::remove(dir_ / "varn_checks.json");
+        fs::remove(dir_ / "varn_report.html");
+        const auto r = run_in(dir_.path(), VARN_REPORT_EXE, c.args);
+        EXPECT_EQ(r.exit_status, c.status) << r.err;
+        EXPECT_TRUE(fs::exists(dir_ / "varn_report.html"));
+        EXPECT_TRUE(fs::exists(dir_ / "varn_checks.json"));
+        EXPECT_EQ(r.err.find("a limit fails") != std::string::npos, c.status == 4) << r.err;
+    }
+    const std::string html = read_file(dir_ / "varn_report.html");
+    EXPECT_NE(html.find("<h2>Limits</h2>"), std::string::npos);
+    EXPECT_NE(html.find("<td>max_extent_m</td><td>100.00</td><td>221.98</td><td><b>FAIL</b></td>"), std::string::npos);
+}
+
+// The checks file parsed back: only the parts asked for, values of the run, names escaped.
+TEST_F(PermitChecks, checks_file_is_json_with_only_the_parts_asked_for) {
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    write_file(dir_ / "limits.txt", "max_change_K = 3.5\nmin_receptor_distance_m = 5\n");
+    // Far beside the flow, and on the flow line 30 m downstream: inside the cold plume all year.
+    const auto r = run_in(dir_.path(), VARN_REPORT_EXE,
+                          kPlace + " --limits=limits.txt --receptor='far \"away\" \\,500000,5400200' "
+                                   "--receptor=on\\ the\\ line,500025.98,5399985");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    write_file(dir_ / "read.py", R"(import json
+c = json.load(open('varn_checks.json'))
+print(sorted(c.keys()))
+for x in c['receptors']:
+    print(x['name'], x['verdict'], x['months_inside_1K'], '%.1f %.1f' % (round(x['x_m'], 1) + 0.0, round(x['y_m'], 1) + 0.0), x['distance_to_1K_m'] > 100,
+          x['centreline_change_K'])
+for x in c['limits']:
+    print(x['name'], x['limit'], x['value'], x['pass'], x['worst_month'])
+)");
+    const auto py = run_in(dir_.path(), "python3", "read.py");
+    ASSERT_EQ(py.exit_status, 0) << py.err << read_file(dir_ / "varn_checks.json");
+    EXPECT_EQ(py.out,
+              "['limits', 'receptors']\n"
+              "far \"away\" \\ outside 1 K [] -100.0 173.2 True None\n"
+              "on the line inside 1 K [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12] 30.0 0.0 False None\n"
+              "max_change_K 3.5 4 False 1\n"
+              "min_receptor_distance_m 5 0 False 1\n");
+}
+
+TEST_F(PermitChecks, checks_only_writes_the_checks_file_alone_with_the_site_files_limits) {
+    // A site file elsewhere naming its limits file beside it.
+    fs::create_directory(dir_ / "project");
+    write_file(dir_ / "project" / "site.txt", "well = 500000, 5400000\nflow_azimuth = 120\nlimits = limits.txt\n");
+    write_file(dir_ / "project" / "limits.txt", "max_extent_m = 100\n");
+    const auto before = names();
+    const auto r = run_in(dir_.path(), VARN_REPORT_EXE, "--site=project/site.txt --checks-only --fail-on-limits");
+    EXPECT_EQ(r.exit_status, 4) << r.err;
+    auto expected = before;
+    expected.insert("varn_checks.json");
+    EXPECT_EQ(names(), expected);
+    EXPECT_NE(read_file(dir_ / "varn_checks.json").find("\"name\": \"max_extent_m\", \"limit\": 100, \"value\": 221.98"),
+              std::string::npos);
+    // The command line's limits win over the site file's.
+    write_file(dir_ / "loose.txt", "max_extent_m = 1000\n");
+    EXPECT_EQ(run_in(dir_.path(), VARN_REPORT_EXE, "--site=project/site.txt --checks-only --fail-on-limits --limits=loose.txt")
+                  .exit_status,
+              0);
+}
+
+TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
+    write_file(dir_ / "unknown.txt", "max_change_K = 6\nmax_temperature = 20\n");
+    write_file(dir_ / "pair.txt", "max_extraction_change_K = 1\n");
+    write_file(dir_ / "temperature.txt", "return_temperature_min_C = 5\n");
+    write_file(dir_ / "twice.txt", "extraction_well = 1, 2\nextraction_well = 3, 4\n");
+    const struct {
+        std::string args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {"--extraction-well=499982,5400010", 2, "needs the return well and the flow direction"},
+        {"--receptor=spring,500010,5400010 --well=500000,5400000", 2, "needs the return well and the flow direction"},
+        {kPlace + " --receptor=spring", 2, "a receptor needs NAME,E,N"},
+        {kPlace + " --receptor=,500010,5400010", 2, "a receptor needs NAME,E,N"},
+        {kPlace + " --extraction-well=499982", 2, "the extraction well needs E,N"},
+        {kPlace + " --limits=", 2, "--limits= needs a file name"},
+        {"--site=", 2, "--site= needs a file name"},
+        {"--checks-only", 2, "--checks-only needs a check"},
+        {kPlace + " --checks-only --geojson --receptor=a,1,2", 2, "--checks-only writes no map"},
+        {kPlace + " --limits=missing.txt", 1, "cannot read the limits file missing.txt"},
+        {kPlace + " --limits=unknown.txt", 1, "unknown.txt, line 2: unknown limit \"max_temperature\""},
+        {kPlace + " --limits=pair.txt", 1, "needs the extraction well"},
+        {kPlace + " --limits=temperature.txt", 1, "run varn --netcdf"},
+        {"--site=twice.txt", 1, "twice.txt, line 2: extraction_well is given twice (first on line 1)"},
+        {"--site=nowhere.txt", 1, "the site file nowhere.txt does not exist"},
+    };
+    const auto before = names();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto r = run_in(dir_.path(), VARN_REPORT_EXE, c.args);
+        EXPECT_EQ(r.exit_status, c.status);
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(names(), before);
+    }
+    // The well pair and the limits need the run's own parameter file beside the outputs.
+    fs::remove(dir_ / "varn_input.txt");
+    write_file(dir_ / "ok.txt", "max_change_K = 6\n");
+    const auto r = run_in(dir_.path(), VARN_REPORT_EXE, kPlace + " --limits=ok.txt");
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("need the run's monthly rates"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "varn_checks.json"));
+}
