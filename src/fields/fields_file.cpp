@@ -113,14 +113,23 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
     NetcdfFile nc = NetcdfFile::create_in_memory(name);
     put_global(nc, gw, history);
 
-    const int dx = nc.define_dimension("x", fields.x.size());
+    // NetCDF takes a dimension of length 0 for an unlimited one: an empty output grid (maxx_out
+    // upstream of the first grid point) gets no x dimension and none of the variables along x.
+    const bool along_x = !fields.x.empty();
+    const int dx = along_x ? nc.define_dimension("x", fields.x.size()) : -1;
+    if (!along_x)
+        nc.put_attribute(NetcdfFile::kGlobal, "output_grid",
+                         std::string("empty: maxx_out lies upstream of the first grid point; the variables along x "
+                                     "are left out"));
     const int dz = nc.define_dimension("z", fields.z.size());
     const int dm = nc.define_dimension("month", static_cast<std::size_t>(fields.months()));
     const int dt = nc.define_dimension("threshold", fields.thresholds().size());
 
-    const int x = nc.define_double("x", {dx});
-    describe(nc, x, kMetre, "distance from the well along the groundwater flow");
-    nc.put_attribute(x, "axis", std::string("X"));
+    const int x = along_x ? nc.define_double("x", {dx}) : -1;
+    if (along_x) {
+        describe(nc, x, kMetre, "distance from the well along the groundwater flow");
+        nc.put_attribute(x, "axis", std::string("X"));
+    }
     const int z = nc.define_double("z", {dz});
     describe(nc, z, kMetre, "depth below the top of the section");
     nc.put_attribute(z, "standard_name", std::string("depth"));
@@ -131,33 +140,38 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
     const int threshold = nc.define_double("threshold", {dt});
     describe(nc, threshold, kKelvin, "deviation from the undisturbed temperature that bounds the anomaly");
 
-    const int temperature = nc.define_double("temperature", {dm, dz, dx});
-    describe(nc, temperature, kCelsius, "temperature in the vertical section along the flow");
-    nc.put_attribute(temperature, "comment",
-                     std::string("0.0 at grid points beyond the most downstream column of the model"));
-    nc.compress(temperature);
+    int temperature = -1, change = -1, aquifer = -1, warm = -1, cold = -1, capture = -1;
+    if (along_x) {
+        temperature = nc.define_double("temperature", {dm, dz, dx});
+        describe(nc, temperature, kCelsius, "temperature in the vertical section along the flow");
+        nc.put_attribute(temperature, "comment",
+                         std::string("0.0 at grid points beyond the most downstream column of the model"));
+        nc.compress(temperature);
+    }
     const int undisturbed = nc.define_double("undisturbed_temperature", {dm, dz});
     describe(nc, undisturbed, kCelsius, "undisturbed ground temperature at the end of the month");
-    const int change = nc.define_double("temperature_change", {dm, dz, dx});
-    describe(nc, change, kKelvin, "temperature change against the undisturbed ground temperature");
-    nc.put_attribute(change, "_FillValue", NC_FILL_DOUBLE);
-    nc.put_attribute(change, "comment",
-                     std::string("temperature - undisturbed_temperature; missing beyond the most downstream "
-                                 "column of the model"));
-    nc.compress(change);
-    const int aquifer = nc.define_double("aquifer_mean_temperature", {dm, dx});
-    describe(nc, aquifer, kCelsius, "mean temperature over the filter section (aquifer) at the end of the month");
-    nc.put_attribute(aquifer, "comment",
-                     std::string("0.0 at grid points beyond the most downstream column of the model"));
+    if (along_x) {
+        change = nc.define_double("temperature_change", {dm, dz, dx});
+        describe(nc, change, kKelvin, "temperature change against the undisturbed ground temperature");
+        nc.put_attribute(change, "_FillValue", NC_FILL_DOUBLE);
+        nc.put_attribute(change, "comment",
+                         std::string("temperature - undisturbed_temperature; missing beyond the most downstream "
+                                     "column of the model"));
+        nc.compress(change);
+        aquifer = nc.define_double("aquifer_mean_temperature", {dm, dx});
+        describe(nc, aquifer, kCelsius, "mean temperature over the filter section (aquifer) at the end of the month");
+        nc.put_attribute(aquifer, "comment",
+                         std::string("0.0 at grid points beyond the most downstream column of the model"));
 
-    const int warm = nc.define_double("warm_half_width", {dm, dx});
-    describe(nc, warm, kMetre, "half-width across the flow of the anomaly warmer than the aquifer by 1 K or more");
-    const int cold = nc.define_double("cold_half_width", {dm, dx});
-    describe(nc, cold, kMetre, "half-width across the flow of the anomaly colder than the aquifer by 1 K or more");
-    const int capture = nc.define_double("capture_half_width", {dx});
-    describe(nc, capture, kMetre, "half-width of the zone of well water at the peak pumping rate");
-    nc.put_attribute(capture, "comment",
-                     std::string("-3 or 3 where the root finder found no width (as in the result file)"));
+        warm = nc.define_double("warm_half_width", {dm, dx});
+        describe(nc, warm, kMetre, "half-width across the flow of the anomaly warmer than the aquifer by 1 K or more");
+        cold = nc.define_double("cold_half_width", {dm, dx});
+        describe(nc, cold, kMetre, "half-width across the flow of the anomaly colder than the aquifer by 1 K or more");
+        capture = nc.define_double("capture_half_width", {dx});
+        describe(nc, capture, kMetre, "half-width of the zone of well water at the peak pumping rate");
+        nc.put_attribute(capture, "comment",
+                         std::string("-3 or 3 where the root finder found no width (as in the result file)"));
+    }
     const int lx = nc.define_double("ellipse_lx", {});
     describe(nc, lx, kMetre, "axis of the anomaly ellipse along the flow");
     const int ly = nc.define_double("ellipse_ly", {});
@@ -210,17 +224,19 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
 
     std::vector<int> months(static_cast<std::size_t>(fields.months()));
     for (std::size_t m = 0; m < months.size(); ++m) months[m] = static_cast<int>(m) + 1;
-    nc.put(x, fields.x);
     nc.put(z, fields.z);
     nc.put(month, months);
     nc.put(threshold, fields.thresholds());
-    nc.put(temperature, fields.temperature());
     nc.put(undisturbed, fields.undisturbed());
-    nc.put(change, temperature_change(fields));
-    nc.put(aquifer, fields.aquifer_mean());
-    nc.put(warm, fields.warm_half_width());
-    nc.put(cold, fields.cold_half_width());
-    nc.put(capture, fields.capture_half_width);
+    if (along_x) {
+        nc.put(x, fields.x);
+        nc.put(temperature, fields.temperature());
+        nc.put(change, temperature_change(fields));
+        nc.put(aquifer, fields.aquifer_mean());
+        nc.put(warm, fields.warm_half_width());
+        nc.put(cold, fields.cold_half_width());
+        nc.put(capture, fields.capture_half_width);
+    }
     nc.put(lx, std::vector<double>{fields.ellipse_lx});
     nc.put(ly, std::vector<double>{fields.ellipse_ly});
     nc.put(extent, fields.extent);

@@ -121,7 +121,11 @@ bool read_depths(Nc& nc, std::vector<double>& z) {
 
 bool read_all(Nc& nc, FieldsFile& out) {
     std::size_t nx = 0, nz = 0, months = 0, nt = 0;
-    if (!dim_length(nc, "x", kMostPoints, nx) || !dim_length(nc, "z", kMostPoints, nz) ||
+    // The file of an empty output grid has no x dimension and no variable along x.
+    int x_dim = 0, change_var = 0;
+    const bool along_x = nc_inq_dimid(nc.id, "x", &x_dim) == NC_NOERR ||
+                         nc_inq_varid(nc.id, "temperature_change", &change_var) == NC_NOERR;
+    if ((along_x && !dim_length(nc, "x", kMostPoints, nx)) || !dim_length(nc, "z", kMostPoints, nz) ||
         !dim_length(nc, "month", 10000, months) || !dim_length(nc, "threshold", 1000, nt))
         return false;
     // The size of the sections from the dimensions, before any variable is read: a small
@@ -129,11 +133,11 @@ bool read_all(Nc& nc, FieldsFile& out) {
     if (months * nz > kMostRows || months * nz * nx > kMostValues)
         return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
                             std::to_string(nx) + ") are larger than any run writes");
-    if (!read_axis(nc, "x", out.x) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+    if ((along_x && !read_axis(nc, "x", out.x)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
-    if (!read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
+    if (along_x && !read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
     out.change.assign(months, std::vector<std::vector<double>>(nz, std::vector<double>(nx)));
     for (std::size_t m = 0, at = 0; m < months; ++m)
         for (std::size_t k = 0; k < nz; ++k)
@@ -147,7 +151,7 @@ bool read_all(Nc& nc, FieldsFile& out) {
             for (std::size_t k = 0; k < nz; ++k) out.undisturbed[m][k] = flat[at++];
     }
     int mean_id = 0;
-    if (nc_inq_varid(nc.id, "aquifer_mean_temperature", &mean_id) == NC_NOERR) {
+    if (along_x && nc_inq_varid(nc.id, "aquifer_mean_temperature", &mean_id) == NC_NOERR) {
         if (!read_var(nc, "aquifer_mean_temperature", {"month", "x"}, flat)) return false;
         out.aquifer_mean.assign(months, std::vector<double>(nx));
         for (std::size_t m = 0, at = 0; m < months; ++m)

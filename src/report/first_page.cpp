@@ -34,6 +34,12 @@ std::string extent_value(const Extent& e, int months) {
     return s;
 }
 
+// A warm or cold extent read off the sections, which an output grid of fewer than two points
+// does not give.
+std::string side_value(const Extent& e, int months, const FieldsFile& fields) {
+    return fields.x.size() < 2 ? "no section along x" : extent_value(e, months);
+}
+
 }  // namespace
 
 std::string ascii_html(std::string_view utf8) {
@@ -116,10 +122,10 @@ std::string key_figure_box(const ResultFile& r, const LogFigures& log, const Log
         const SideExtents s = side_extents(*fields, d.first_row, d.last_row);
         for (std::size_t t = 0; t < fields->threshold.size(); ++t) {
             if (std::fabs(fields->threshold[t] - kPermitThreshold) > 1e-9) continue;
-            row(html, "", "Warm anomaly, 1 K, any filter layer", extent_value(s.warm_any[t], months),
+            row(html, "", "Warm anomaly, 1 K, any filter layer", side_value(s.warm_any[t], months, *fields),
                 "warmer than undisturbed by 1 K or more (month of the largest reach); read off the sections on the "
                 "output grid, so within one grid spacing of Lmax");
-            row(html, "", "Cold anomaly, 1 K, any filter layer", extent_value(s.cold_any[t], months),
+            row(html, "", "Cold anomaly, 1 K, any filter layer", side_value(s.cold_any[t], months, *fields),
                 "colder than undisturbed by 1 K or more");
         }
     } else {
@@ -146,7 +152,7 @@ std::string key_figure_box(const ResultFile& r, const LogFigures& log, const Log
             const double a = fields->extent[t], b = fields->extent_mean[t];
             append(html, "<tr><td>%g K</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n", fields->threshold[t],
                    a > 0.0 ? metres(a).c_str() : "not reached", b > 0.0 ? metres(b).c_str() : "not reached",
-                   extent_value(s.warm_any[t], months).c_str(), extent_value(s.cold_any[t], months).c_str());
+                   side_value(s.warm_any[t], months, *fields).c_str(), side_value(s.cold_any[t], months, *fields).c_str());
         }
         html += "</table>\n<p class=\"note\">Extents at every threshold of the run, largest over the month ends of the "
                 "final year: the first two as the model measures them, the warm and cold ones read off the sections."

@@ -172,7 +172,8 @@ int main(int argc, char** argv) {
         if (!report::read_fields_file(fields_path.string(), fields, err)) return failure(report::error_text(err));
         // The log prints the axes with six decimals.
         auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
-        if (fields.change.size() != result.section.size() || !same(fields.ellipse_lx, log.LX) ||
+        if (fields.change.size() != result.section.size() || fields.x.empty() != (result.x_count == 0) ||
+            !same(fields.ellipse_lx, log.LX) ||
             !same(fields.ellipse_ly, log.LY))
             return failure(fields_path.string() + " is not from the run of log.txt (other months or ellipse axes): "
                            "run varn --netcdf again or remove it");
@@ -201,6 +202,15 @@ int main(int argc, char** argv) {
         log_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     const report::LogEcho echo = report::parse_log_echo(log_text);
+    // The map and the permit checks work along the flow path, which a grid of fewer than two
+    // points does not give; the page itself says what there is.
+    if (result.x_count < 2 && (opt.geojson || opt.site.extraction_east || !opt.site.receptors.empty() ||
+                               !opt.limits_file.empty()))
+        return failure("the output grid of " + (run / file_names::kResult).string() + " has " +
+                       std::to_string(result.x_count) +
+                       (result.x_count == 1 ? " point" : " points") +
+                       " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
+                       "run varn-report without them for the page");
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
     report::PermitChecks checks;
     if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()) {

@@ -5,6 +5,7 @@
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
 #include "report/parameter_table.hpp"
+#include "report/short_grid.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -145,6 +146,14 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
+    if (result.x_count < 2) {
+        // An empty grid or a single point: nothing to draw along the flow path.
+        html += short_grid_section(result);
+        if (fields != nullptr) html += heat_budget_table(*fields);
+        html += "</body>\n</html>\n";
+        files.push_back({file_names::kReportPage, std::move(html)});
+        return files;
+    }
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
     if (fields != nullptr) {
         html += "<h2 class=\"new-page\">Temperature change along the flow path</h2>\n";

@@ -228,22 +228,26 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
     if (!expect_line(r, kXFirstLine, "the line of the first grid point (Minimum Wert x)", &out.x_first, 1))
         return false;
     if (!expect_line(r, kXLastLine, "the line of the last grid point (Maximal Wert x)", &out.x_last, 1)) return false;
-    if (!(out.Gdx > 0.0) || !(out.Gdz > 0.0) || !(out.x_last > out.x_first))
-        return fail(r, current(r), "the output grid is not usable: it needs Gdx > 0, Gdz > 0 and a last grid point "
-                                   "downstream of the first");
+    if (!(out.Gdx > 0.0) || !(out.Gdz > 0.0))
+        return fail(r, current(r), "the output grid is not usable: it needs Gdx > 0 and Gdz > 0");
     double count = 0.0;
     if (!expect_line(r, kXCountLine, "the line with the number of grid points in x", &count, 1)) return false;
+    // No run writes more than a million points along x (the fields reader's bound, too).
+    if (!(count >= 0.0 && count <= 1e6 && count == std::floor(count)))
+        return fail(r, current(r), "the output grid cannot have " + std::to_string(count) + " points along x");
     out.x_count = static_cast<int>(count);
-    if (out.x_count < 2)
-        return fail(r, current(r), "the output grid has " + std::to_string(out.x_count) +
-                                       " points along x; a report needs at least 2");
-    // The grid is the running sum from x_first in steps of Gdx; its last point is x_last.
+    // The grid is the running sum from x_first in steps of Gdx; its last point is x_last. An
+    // empty grid (maxx_out upstream of x_first) has no last point: the line then holds maxx_out.
     double x = out.x_first;
     for (int i = 1; i < out.x_count; ++i) x = x + out.Gdx;
-    if (std::fabs(x - out.x_last) > 0.5 * out.Gdx)
+    if (out.x_count > 0 && std::fabs(x - out.x_last) > 0.5 * out.Gdx)
         return fail(r, current(r), std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
                                        std::to_string(x) + " m, not at the last grid point " +
                                        std::to_string(out.x_last) + " m");
+    if (out.x_count == 0 && !(out.x_last < out.x_first))
+        return fail(r, current(r), "the output grid has no point along x, yet its end " + std::to_string(out.x_last) +
+                                       " m lies downstream of the first grid point " + std::to_string(out.x_first) +
+                                       " m");
     if (!read_row(r, out.x_count, "the row of x positions", out.x)) return false;
     if (!expect_line(r, kZCountLine, "the line with the number of depths in z", &count, 1)) return false;
     if (count < 2.0)

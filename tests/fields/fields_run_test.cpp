@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "fields/netcdf_file.hpp"
@@ -327,5 +329,41 @@ TEST(fields_run, an_earlier_fields_file_goes_only_once_the_folder_is_held_and_th
         } else {
             EXPECT_FALSE(std::filesystem::exists(r.dir / "thesis.docx"));
         }
+    }
+}
+
+TEST(fields_run, an_output_grid_of_one_point_or_none_gives_a_file_without_an_unlimited_dimension) {
+    if (std::system("command -v ncdump > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ncdump (Debian package netcdf-bin) is not installed";
+    // The robust small case with Gdx 5 m: its first grid point is -5 m, so maxx_out -5 gives
+    // one point and -6 none.
+    const struct {
+        const char* maxx_out;
+        std::vector<std::string> header;  // lines of ncdump -h
+        std::vector<std::string> absent;
+    } cases[] = {
+        {"-5", {"\tx = 1 ;", "\tdouble temperature_change(month, z, x) ;"}, {"UNLIMITED", "output_grid"}},
+        {"-6",
+         {"\tz = 12 ;", "\tdouble undisturbed_temperature(month, z) ;", "\tdouble anomaly_extent(threshold) ;",
+          "\t\t:output_grid = \"empty: maxx_out lies upstream of the first grid point; the variables along x are left "
+          "out\" ;"},
+         {"UNLIMITED", "\tx = ", "(month, z, x)", "(month, x)", "(x)"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.maxx_out);
+        std::vector<std::string> lines = lines_of(read_file(VARN_TEST_CASES "/robust/small.txt"));
+        for (const auto& [number, value] : {std::pair<std::size_t, std::string>{38, "5"}, {39, "0"}, {40, c.maxx_out}})
+            lines.at(number - 1) = value + " " + lines.at(number - 1).substr(lines.at(number - 1).find(' '));
+        std::string input;
+        for (const std::string& l : lines) input += l + "\n";
+        CaseRun r;
+        run_case(r, input, "--netcdf");
+        ASSERT_EQ(r.process.exit_status, 0) << r.process.err;
+        const auto dump = run_in(r.dir.path(), "ncdump", "-h varn_fields.nc");
+        ASSERT_EQ(dump.exit_status, 0) << dump.err;
+        const std::vector<std::string> header = lines_of(dump.out);
+        for (const std::string& line : c.header)
+            EXPECT_NE(std::find(header.begin(), header.end(), line), header.end()) << line << "\n" << dump.out;
+        for (const std::string& part : c.absent) EXPECT_EQ(dump.out.find(part), std::string::npos) << part;
     }
 }

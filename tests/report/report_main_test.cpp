@@ -135,6 +135,8 @@ TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_not
          "the x spacing line (Gdx) is 2e+06, outside"},
         {"grid of a billion points", [](auto& l) { l[6].replace(1, 1, "1000000000"); }, "varn_output.txt, line 7: ",
          "number of grid points in x is 1e+09, outside"},
+        {"no grid point, yet an end downstream of the first", [](auto& l) { l[6][1] = '0'; },
+         "varn_output.txt, line 7: ", "no point along x, yet its end 15.000000 m lies downstream"},
     };
     for (const BrokenFile& c : cases) {
         ScratchDir dir;
@@ -346,4 +348,74 @@ TEST(varn_report, a_fields_file_that_claims_huge_dimensions_is_refused_before_an
               std::string::npos)
         << r.err;
     EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+}
+
+namespace {
+
+// The small four-period case with its output grid set by Gdx 5 m and maxx_out: its first grid
+// point is -5 m, so maxx_out -5 gives one point and -6 none.
+std::string small_with_grid_end(const char* maxx_out) {
+    std::vector<std::string> lines = split_lines(read_file(VARN_TEST_CASES "/robust/small.txt"));
+    for (const auto& [number, value] : {std::pair<std::size_t, std::string>{38, "5"}, {39, "0"}, {40, maxx_out}}) {
+        std::string& l = lines.at(number - 1);
+        l = value + " " + l.substr(l.find(' '));
+    }
+    return join_lines(lines) + "\n";
+}
+
+}  // namespace
+
+TEST(varn_report, a_run_whose_output_grid_has_one_point_or_none_gets_a_page_that_says_so) {
+    const struct {
+        const char* name;
+        const char* maxx_out;
+        const char* varn_options;
+        std::vector<std::string> page;  // parts of the page
+    } cases[] = {
+        {"empty grid", "-6", "",
+         {"The output grid is empty: maxx_out = -6.0 m lies upstream of the first grid point x_first = -5.0 m"}},
+        {"empty grid with the fields file", "-6", "--netcdf",
+         {"The output grid is empty", "<td>no section along x</td>", "Heat budget"}},
+        {"one point", "-5", "", {"The output grid has a single point, x = -5.0 m", "Temperature at x = -5.0 m"}},
+        {"one point with the fields file", "-5", "--netcdf",
+         {"The output grid has a single point", "<td>no section along x</td>", "Heat budget"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir / "varn_input.txt", small_with_grid_end(c.maxx_out));
+        ASSERT_EQ(run_in(dir.path(), VARN_EXE, c.varn_options).exit_status, 0);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const std::string page = read_file(dir / "varn_report.html");
+        for (const std::string& part : c.page) EXPECT_NE(page.find(part), std::string::npos) << part;
+        // No figure along x: no section, no monthly means, no plan view.
+        for (const char* id : {"id=\"month-1\"", "id=\"means\"", "id=\"plan\""})
+            EXPECT_EQ(page.find(id), std::string::npos) << id;
+        for (const std::string& name : names_in(dir.path()))
+            EXPECT_TRUE(name.find("section") == std::string::npos && name.find("means") == std::string::npos &&
+                        name.find("plan") == std::string::npos)
+                << name;
+
+        // The one point's temperatures are the result file's: the first rows of period 1 with
+        // their depths.
+        if (std::string(c.maxx_out) == "-5") {
+            const std::vector<std::string> result = split_lines(read_file(dir / "varn_output.txt"));
+            std::stringstream depths(result.at(9));  // the row of depths; line 11 is period 1's heading
+            for (std::size_t k = 0; k < 3; ++k) {
+                std::string depth, value;
+                depths >> depth;
+                std::stringstream(result.at(11 + k)) >> value;
+                const std::string row = "<tr><td>" + depth + "</td><td>" + value + "</td>";
+                EXPECT_NE(page.find(row), std::string::npos) << row;
+            }
+        }
+
+        // The map needs a path along the flow: refused with the reason, and the page stays.
+        const auto map = run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=90");
+        EXPECT_EQ(map.exit_status, 1);
+        EXPECT_NE(map.err.find("the map and the permit checks need at least 2"), std::string::npos) << map.err;
+        EXPECT_FALSE(fs::exists(dir / "varn_map_outlines.geojson"));
+        EXPECT_EQ(read_file(dir / "varn_report.html"), page);
+    }
 }
