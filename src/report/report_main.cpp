@@ -18,6 +18,7 @@
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
+#include "report/site_crs.hpp"
 #include "report/parameter_table.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/report_options.hpp"
@@ -237,6 +238,9 @@ int main(int argc, char** argv) {
             return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
                                (run / file_names::kSite).string() + ")");
         }
+        std::string crs_warning;
+        if (!report::check_site_crs(*opt.site.crs, map.east, map.north, crs_warning, error)) return failure(error);
+        if (!crs_warning.empty()) std::fprintf(stderr, "varn-report: %s\n", crs_warning.c_str());
         std::vector<report::ThresholdRows> thresholds;
         if (have_fields) {
             const report::FilterDepths d = report::filter_depths(echo, log.Gdz);

@@ -184,6 +184,8 @@ TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
         {"--crs=UTM32", 2, "EPSG:NNNN"},
         {"--flow-azimuth=north", 2, "flow azimuth must be a number"},
         {"--geojson --well=500000,5400000 --crs=EPSG:999999 --flow-azimuth=90", 1, "does not know"},
+        {"--geojson --well=1291306.09,6123507.42 --crs=EPSG:3857 --flow-azimuth=90", 1, "stretches lengths at the well"},
+        {"--geojson --well=11.6,48.1 --crs=EPSG:4326 --flow-azimuth=90", 1, "is a geographic system"},
     };
     for (const Case& c : cases) {
         const auto r = run_in(dir.path(), VARN_REPORT_EXE, c.args);
