@@ -79,16 +79,20 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
     svg += "</g>\n";
 }
 
+}  // namespace
+
 // The filter section: the model's layer rows nzA + 1 .. nzA + nzH, each from halfway to the row
-// above to halfway to the row below, marked by dashed lines across the section and a bar at the
-// well; beside the bar a hollow one at the depths the input gives, which whole layers only
-// approximate.
+// above to halfway to the row below (or the model's depths that `log` gives), marked by dashed
+// lines across the section and a bar at the well; beside the bar a hollow one at the depths the
+// input gives, which whole layers only approximate.
 void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log) {
     const auto first = static_cast<std::size_t>(std::max(log.nzA + 1, 0));
     const auto last = static_cast<std::size_t>(std::max(log.nzA + log.nzH, 0));
     if (log.nzH < 1 || last >= zs.size()) return;
-    const double top = 0.5 * (zs[first - 1] + zs[first]);
-    const double bottom = last + 1 < zs.size() ? 0.5 * (zs[last] + zs[last + 1]) : zs.back();
+    const bool given = std::isfinite(log.filter_model_top) && std::isfinite(log.filter_model_bottom);
+    const double top = given ? log.filter_model_top : 0.5 * (zs[first - 1] + zs[first]);
+    const double bottom = given ? log.filter_model_bottom
+                                : last + 1 < zs.size() ? 0.5 * (zs[last] + zs[last + 1]) : zs.back();
     const bool input = std::isfinite(log.filter_input_top) && std::isfinite(log.filter_input_bottom);
     append(svg, "<g class=\"filter\" data-top=\"%.6g\" data-bottom=\"%.6g\">", top, bottom);
     for (const double z : {top, bottom})
@@ -114,6 +118,8 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
            "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">%s</text></g>\n",
            10.0, y, 20.0, y, text.c_str());
 }
+
+namespace {
 
 // A label's box in px.
 struct Box {

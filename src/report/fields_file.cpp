@@ -200,6 +200,32 @@ static std::string text_attribute(int id, const char* name) {
     return text;
 }
 
+// The lines of a global text attribute of printable ASCII, at most kMostTextLines of them; empty
+// when the attribute is absent, not text or holds anything else.
+static std::vector<std::string> text_lines_attribute(int id, const char* name) {
+    constexpr std::size_t kMostTextLines = 64, kMostTextBytes = 64 * 1024;
+    nc_type type = NC_NAT;
+    std::size_t len = 0;
+    if (nc_inq_att(id, NC_GLOBAL, name, &type, &len) != NC_NOERR || type != NC_CHAR || len > kMostTextBytes) return {};
+    std::string text(len, '\0');
+    if (len > 0 && nc_get_att_text(id, NC_GLOBAL, name, text.data()) != NC_NOERR) return {};
+    std::vector<std::string> lines;
+    std::string line;
+    for (const char c : text) {
+        if (c == '\n') {
+            if (!line.empty()) lines.push_back(line);
+            line.clear();
+        } else if (c >= ' ' && c <= '~') {
+            line += c;
+        } else if (c != '\0') {
+            return {};
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    if (lines.size() > kMostTextLines) return {};
+    return lines;
+}
+
 // A global attribute of doubles with n finite values within the plausible range, or empty.
 static std::vector<double> series_attribute(int id, const char* name, std::size_t n) {
     nc_type type = NC_NAT;
@@ -228,6 +254,7 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) 
         out.conduction = text_attribute(nc.id, "conduction");
         out.site_values = text_attribute(nc.id, "site_values");
         out.return_temperature = series_attribute(nc.id, "TEB_water_temperature", out.change.size());
+        out.grid_warnings = text_lines_attribute(nc.id, "grid_warnings");
     }
     nc_close(nc.id);
     return ok;

@@ -38,6 +38,9 @@ struct FieldsFile {
     } budget;
     // Temperature of the water the well returns in each month (°C); empty when the file lacks it.
     std::vector<double> return_temperature;
+    // Where the grid, not the physics, sets the answer: the run's findings, a line each, as it
+    // printed them on standard error after "varn: grid: "; empty when it found none.
+    std::vector<std::string> grid_warnings;
 };
 
 // Reads and checks the file; false with `err` (line 0) on the first fault.

@@ -103,7 +103,9 @@ std::vector<double> grid_x(const ResultFile& r) {
     return xs;
 }
 
-std::vector<double> grid_z(const ResultFile& r) {
+namespace {
+
+std::vector<double> even_z(const ResultFile& r) {
     std::vector<double> zs;
     double z = 0.0;
     for (int k = 0; k <= r.nz; ++k) {
@@ -112,6 +114,26 @@ std::vector<double> grid_z(const ResultFile& r) {
     }
     return zs;
 }
+
+// The result file prints depths with one decimal.
+constexpr double kPrintedDepthRounding = 0.05 + 1e-9;
+
+bool printed_depths_uneven(const ResultFile& r) {
+    const std::vector<double> even = even_z(r);
+    if (r.z.size() != even.size()) return false;
+    for (std::size_t k = 0; k < even.size(); ++k)
+        if (std::fabs(r.z[k] - even[k]) > kPrintedDepthRounding) return true;
+    return false;
+}
+
+}  // namespace
+
+bool zones_at_input_depths(const ResultFile& r, const FieldsFile* fields) {
+    if (fields != nullptr && !fields->conduction.empty()) return fields->conduction == "consistent";
+    return printed_depths_uneven(r);
+}
+
+std::vector<double> grid_z(const ResultFile& r) { return printed_depths_uneven(r) ? r.z : even_z(r); }
 
 ColourRange section_colour_range(const ResultFile& r) {
     bool any = false;
@@ -130,7 +152,7 @@ ColourRange section_colour_range(const ResultFile& r) {
     return range;
 }
 
-std::string section_figure(const ResultFile& r, int month, const ColourRange& range) {
+std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log) {
     const auto& rows = r.section[static_cast<std::size_t>(month - 1)];
     const std::vector<double> xs = grid_x(r);
     const std::vector<double> zs = grid_z(r);
@@ -142,7 +164,7 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
     f.down = true;
 
     const std::string title = month_name(month, static_cast<int>(r.section.size())) + ": temperature (&#176;C)";
-    std::string svg = svg_open("section", kSectionWidth, f.top + f.height + kBelowPlot, title);
+    std::string svg = svg_open("section", kSectionWidth, f.top + f.height + kBelowPlot + 4.0, title);
     const int n = modelled_points(rows);
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
@@ -162,6 +184,7 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
     svg += "</g>\n";
     draw_axes(svg, f, "x along the flow (m)", "depth (m)");
     draw_well(svg, f);
+    if (log != nullptr) draw_filter(svg, f, zs, *log);
     draw_colour_legend(svg, f.left + f.width + 22.0, f.top, f.height, range, n < r.x_count);
     svg += svg_close();
     return svg;

@@ -7,6 +7,7 @@
 
 #include "report/fields_file.hpp"
 #include "report/run_files.hpp"
+#include "report/svg_plot.hpp"
 
 namespace report {
 
@@ -23,14 +24,25 @@ int modelled_points(const std::vector<double>& row);
 
 // Positions of the output grid as the run forms them: x_first, then repeated addition of Gdx.
 std::vector<double> grid_x(const ResultFile& r);
-// Depths of the layer rows: 0, then repeated addition of Gdz.
+// Whether the model's zones sit at the input's depths, in layers of unequal thickness (the
+// consistent conduction form), rather than on whole layers of Gdz: the fields file says so when
+// there is one; otherwise the result file's printed depths show it, departing from the even
+// layers by more than their rounding.
+bool zones_at_input_depths(const ResultFile& r, const FieldsFile* fields);
+// Depths of the layer rows: 0, then repeated addition of Gdz; the printed depths where the
+// layers are uneven.
 std::vector<double> grid_z(const ResultFile& r);
 
 // One colour scale for all months, over the modelled points of every section.
 ColourRange section_colour_range(const ResultFile& r);
 
-// Heat map of month m (1-based): x along the flow, depth downward, the well marked, legend in °C.
-std::string section_figure(const ResultFile& r, int month, const ColourRange& range);
+// Heat map of month m (1-based): x along the flow, depth downward, the well marked, legend in °C;
+// with `log` also the filter section, the model's depths beside the input's.
+std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log = nullptr);
+
+// The filter section on a section figure of frame f and layer depths zs: dashed lines and a bar
+// at the model's depths, a hollow bar at the input's, and their key below the plot.
+void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log);
 // The filter-layer mean temperature along x, one line per month; x ends at x_end when it is
 // given (a number), otherwise at the grid's end.
 std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits<double>::quiet_NaN());
@@ -41,10 +53,6 @@ struct MapOrientation {
     double east = 0.0, north = 0.0;
     double flow_azimuth = 0.0;
 };
-// The plan view: the envelope over the months (largest warm and cold half-width at each x) as
-// filled areas mirrored about the flow axis, each month's outline as a thin line, the capture
-// half-width at peak flow, a scale bar and the flow arrow, at equal scales in x and y. With a
-// map orientation also a north arrow and the grid of the map's coordinates.
 // A point drawn on the plan view: x along the flow and y across it to the left (m), its label,
 // and whether it is drawn as alarmed (inside the anomaly, or reached by the return water).
 struct PlanMark {
@@ -52,8 +60,14 @@ struct PlanMark {
     std::string label;
     bool alarm = false;
 };
+// The plan view at equal scales in x and y: the envelope over the months (largest warm and cold
+// half-width at each x) mirrored about the flow axis, one outline each, with the month of the
+// largest outline named; with `monthly_outlines` also each month's outline as a thin line; the
+// capture zone at peak flow closed at its stagnation point, the view reaching upstream beyond
+// it; below the plot the flow arrow and a scale bar. With a map orientation also a north arrow
+// and the grid of the map's coordinates with labelled lines; `marks` are drawn as points.
 std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr,
-                        const std::vector<PlanMark>* marks = nullptr);
+                        const std::vector<PlanMark>* marks = nullptr, bool monthly_outlines = false);
 
 // --- With the fields file: the change against the undisturbed ground ---
 

@@ -152,7 +152,7 @@ std::string parameter_table(const std::vector<ParameterRow>& rows) {
     return html + "</tbody>\n</table>\n";
 }
 
-FilterDepths filter_depths(const LogEcho& echo, double Gdz) {
+FilterDepths filter_depths(const LogEcho& echo, double Gdz, bool zones_at_input) {
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     FilterDepths d{nan, nan, nan, nan, echo.nzA + 1, echo.nzA + echo.nzH};
     const EchoEntry* A = echo.find("A");
@@ -164,7 +164,10 @@ FilterDepths filter_depths(const LogEcho& echo, double Gdz) {
         d.input_top = A->value + (partial && zB != nullptr ? zB->value : 0.0);
         d.input_bottom = d.input_top + H->value;
     }
-    if (echo.nzA >= 0 && echo.nzH >= 1 && Gdz > 0.0) {
+    if (zones_at_input) {
+        d.model_top = d.input_top;
+        d.model_bottom = d.input_bottom;
+    } else if (echo.nzA >= 0 && echo.nzH >= 1 && Gdz > 0.0) {
         // Row k lies at the depth k·Gdz and reaches halfway to its neighbours.
         d.model_top = (d.first_row - 0.5) * Gdz;
         d.model_bottom = (d.last_row + 0.5) * Gdz;

@@ -28,13 +28,15 @@ std::string parameter_table(const std::vector<ParameterRow>& rows);
 // Depths of the filter section, m below ground: as the input gives it (the water table A, for a
 // partially penetrating well also zB above the filter, then the filter thickness H) and as the
 // model's layers hold it (layer rows nzA + 1 .. nzA + nzH, each from halfway to the row above
-// to halfway to the row below). NaN where the log lacks a value.
+// to halfway to the row below). With `zones_at_input` (the consistent conduction form, whose
+// zones keep their input thicknesses in cells of unequal size) the model's depths are the
+// input's. NaN where the log lacks a value.
 struct FilterDepths {
     double input_top, input_bottom;
     double model_top, model_bottom;
     int first_row, last_row;
 };
-FilterDepths filter_depths(const LogEcho& echo, double Gdz);
+FilterDepths filter_depths(const LogEcho& echo, double Gdz, bool zones_at_input = false);
 // "model 4.05 to 8.55 m (layer rows 5 to 9), input 3.40 to 7.60 m"
 std::string filter_depth_text(const FilterDepths& d);
 

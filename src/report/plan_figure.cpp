@@ -1,12 +1,16 @@
-// The plan view as a permit figure: the envelope of the anomaly over the months as filled
-// areas, each month's outline as a thin line, the capture zone, a scale bar and the flow arrow;
-// with a map orientation also a north arrow and the grid of the map's coordinates.
+// The plan view as a permit figure: the envelope of the warm and of the cold anomaly over the
+// months, each one outline, with the month of the largest outline named; on request each
+// month's outline as a thin line; the capture zone closed at its stagnation point; below the
+// plot the flow arrow and a scale bar; with a map orientation also a north arrow and the grid
+// of the map's coordinates, labelled at the plot's top and right edges.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
 
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
+#include "report/first_page.hpp"
+#include "report/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
@@ -28,6 +32,13 @@ constexpr double kPlanMinHeight = 160.0;
 // A half-width beyond this is no width a figure can show, m.
 constexpr double kWidestDrawn = 1e9;
 constexpr double kDegree = 3.1415926535898 / 180.0;
+constexpr double kTwoPi = 2.0 * 3.1415926535898;
+// The view reaches this share of the stagnation point's distance upstream beyond it, at least
+// kStagnationMargin m, so that the closed end of the capture zone stands clear of the frame.
+constexpr double kStagnationShare = 0.2;
+constexpr double kStagnationMargin = 1.0;
+// Height of the row below the plot that holds the flow arrow, the scale bar and the north arrow.
+constexpr double kMarksRow = 44.0;
 
 constexpr const char* kWarm = "#d73027";
 constexpr const char* kCold = "#4575b4";
@@ -40,9 +51,13 @@ enum class PlanEnd { whole_grid, outlines, capture_growth, bmax_lengths };
 struct PlanData {
     PlanEnd why = PlanEnd::whole_grid;
     std::vector<double> xs;
-    std::vector<double> capture;
     std::vector<std::vector<double>> warm, cold;  // [month][i]
     std::vector<double> warm_envelope, cold_envelope;
+    // The month (1-based) whose outline reaches furthest downstream, the larger area deciding
+    // between months that reach equally far; 0 when no month reaches the threshold.
+    int warm_largest = 0, cold_largest = 0;
+    // The edge of the capture zone (y >= 0) from the stagnation point to the view's end.
+    std::vector<PlanPoint> capture_edge;
     double x_start = 0.0;  // upstream end of the view: x_first, or further up for a marked point
     double x_end = 0.0;
     double widest = 0.0;
@@ -104,6 +119,31 @@ std::size_t plan_points(const ResultFile& r, const std::vector<double>& xs, Plan
     return end + 1;
 }
 
+// The month whose outline reaches furthest downstream; between months that reach equally far,
+// the one of the larger area. 0 when no month has an outline.
+int largest_month(const std::vector<std::vector<double>>& rows) {
+    int best = 0;
+    std::size_t best_reach = 0;
+    double best_area = 0.0;
+    for (std::size_t m = 0; m < rows.size(); ++m) {
+        std::size_t reach = 0;
+        double area = 0.0;
+        bool any = false;
+        for (std::size_t i = 0; i < rows[m].size(); ++i)
+            if (rows[m][i] > 0.0) {
+                reach = i;
+                area += rows[m][i];
+                any = true;
+            }
+        if (any && (best == 0 || reach > best_reach || (reach == best_reach && area > best_area))) {
+            best = static_cast<int>(m) + 1;
+            best_reach = reach;
+            best_area = area;
+        }
+    }
+    return best;
+}
+
 // Step 1: what to show, cropped and cleaned, with the envelope over the months.
 PlanData plan_data(const ResultFile& r) {
     PlanData d;
@@ -115,7 +155,6 @@ PlanData plan_data(const ResultFile& r) {
         for (std::size_t i = 0; i < shown && i < w.size(); ++i) out[i] = drawable(w[i]);
         return out;
     };
-    d.capture = cropped(r.capture_halfwidth);
     d.warm_envelope.assign(shown, 0.0);
     d.cold_envelope.assign(shown, 0.0);
     for (std::size_t m = 0; m < r.warm_halfwidth.size() && m < r.cold_halfwidth.size(); ++m) {
@@ -126,12 +165,25 @@ PlanData plan_data(const ResultFile& r) {
             d.cold_envelope[i] = std::max(d.cold_envelope[i], d.cold.back()[i]);
         }
     }
+    d.warm_largest = largest_month(d.warm);
+    d.cold_largest = largest_month(d.cold);
     for (std::size_t i = 0; i < shown; ++i)
-        d.widest = std::max({d.widest, d.capture[i], d.warm_envelope[i], d.cold_envelope[i]});
+        d.widest = std::max({d.widest, d.warm_envelope[i], d.cold_envelope[i]});
     if (!(d.widest > 0.0)) d.widest = r.Gdx > 0.0 && r.Gdx <= kWidestDrawn ? r.Gdx : 1.0;
     d.x_end = d.why == PlanEnd::whole_grid ? r.x_last : d.xs.back();
     d.x_start = r.x_first;
     return d;
+}
+
+// Step 1b: the capture zone from its stagnation point, upstream of the well at Bmax/2pi, to the
+// view's end; the view reaches upstream beyond the stagnation point and across the flow over the
+// zone's width at the view's end.
+void close_capture(PlanData& d, double Bmax) {
+    if (!(drawable(Bmax) > 0.0)) return;
+    const double x_stagnation = -Bmax / kTwoPi;
+    d.x_start = std::min(d.x_start, x_stagnation - std::max(kStagnationShare * -x_stagnation, kStagnationMargin));
+    d.capture_edge = capture_edge(Bmax, d.x_end);
+    if (!d.capture_edge.empty()) d.widest = std::max(d.widest, d.capture_edge.back().y);
 }
 
 // Step 2: the plot frame. One metre is the same length across the flow as along it; a view
@@ -166,41 +218,47 @@ std::string plan_caption(const ResultFile& r, const PlanData& d) {
     return caption;
 }
 
-// A half-width row mirrored about the flow axis: one closed shape per run of positive widths,
-// closed at the neighbouring points where the outline ends with width 0.
+// A half-width row mirrored about the flow axis as one path: a closed shape per run of positive
+// widths, closed at the neighbouring points where the outline ends with width 0. Nothing for a
+// row without width.
 void draw_outline(std::string& svg, const Frame& f, const std::vector<double>& xs, const std::vector<double>& w,
                   const char* css_class, const std::string& style) {
+    std::string d;
     for (const auto& [a0, b0] : positive_runs(w)) {
         const std::size_t a = a0 > 0 ? a0 - 1 : a0;
         const std::size_t b = b0 + 1 < w.size() ? b0 + 1 : b0;
-        std::string d;
-        for (std::size_t i = a; i <= b; ++i) append(d, "%s%.2f %.2f", i == a ? "M" : " L", px(f, xs[i]), py(f, w[i]));
+        for (std::size_t i = a; i <= b; ++i)
+            append(d, "%s%.2f %.2f", i == a ? (d.empty() ? "M" : " M") : " L", px(f, xs[i]), py(f, w[i]));
         for (std::size_t i = b + 1; i-- > a;) append(d, " L%.2f %.2f", px(f, xs[i]), py(f, -w[i]));
-        append(svg, "<path class=\"%s\" d=\"%sZ\" %s/>\n", css_class, d.c_str(), style.c_str());
+        d += "Z";
     }
+    if (!d.empty()) append(svg, "<path class=\"%s\" d=\"%s\" %s/>\n", css_class, d.c_str(), style.c_str());
 }
 
-// Step 3: the envelopes as filled areas under everything else.
+// Step 3: the envelopes as outlines without fill, so that warm and cold never mix where both
+// reached the same place in different months; the cold line wider, so that it shows beside
+// the warm one where the two coincide.
 void draw_envelopes(std::string& svg, const Frame& f, const PlanData& d) {
     std::string style;
-    append(style, "fill=\"%s\" fill-opacity=\"0.22\" stroke=\"%s\" stroke-width=\"2\"", kCold, kCold);
+    append(style, "fill=\"none\" stroke=\"%s\" stroke-width=\"3.2\" stroke-linejoin=\"round\"", kCold);
     draw_outline(svg, f, d.xs, d.cold_envelope, "envelope-cold", style);
     style.clear();
-    append(style, "fill=\"%s\" fill-opacity=\"0.22\" stroke=\"%s\" stroke-width=\"2\"", kWarm, kWarm);
+    append(style, "fill=\"none\" stroke=\"%s\" stroke-width=\"1.8\" stroke-linejoin=\"round\"", kWarm);
     draw_outline(svg, f, d.xs, d.warm_envelope, "envelope-warm", style);
 }
 
-// Step 4: the capture zone at peak flow, both sides.
+// Step 4: the capture zone at peak flow as one line from the view's end on one side round the
+// stagnation point to the view's end on the other.
 void draw_capture(std::string& svg, const Frame& f, const PlanData& d) {
-    for (const double side : {1.0, -1.0})
-        for (const auto& [a, b] : positive_runs(d.capture)) {
-            std::string points;
-            for (std::size_t i = a; i <= b; ++i)
-                append(points, "%s%.2f,%.2f", i == a ? "" : " ", px(f, d.xs[i]), py(f, side * d.capture[i]));
-            append(svg,
-                   "<polyline class=\"capture\" points=\"%s\" fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>\n",
-                   points.c_str());
-        }
+    if (d.capture_edge.empty()) return;
+    std::string points;
+    for (std::size_t i = d.capture_edge.size(); i-- > 0;)
+        append(points, "%s%.2f,%.2f", points.empty() ? "" : " ", px(f, d.capture_edge[i].x),
+               py(f, -d.capture_edge[i].y));
+    for (std::size_t i = 1; i < d.capture_edge.size(); ++i)
+        append(points, " %.2f,%.2f", px(f, d.capture_edge[i].x), py(f, d.capture_edge[i].y));
+    append(svg, "<polyline class=\"capture\" points=\"%s\" fill=\"none\" stroke=\"#000\" stroke-width=\"2\"/>\n",
+           points.c_str());
 }
 
 // Step 5: every month as a thin line, so that none hides another.
@@ -215,25 +273,24 @@ void draw_month_outlines(std::string& svg, const Frame& f, const PlanData& d) {
     }
 }
 
-// Step 6: the marks a map needs: scale bar (bottom right), flow arrow (top right).
-void draw_scale_and_flow(std::string& svg, const Frame& f) {
+// Step 6: below the plot, clear of every line in it: the flow arrow and a scale bar, starting
+// at the plot's left edge; returns where the row ends (px).
+double draw_scale_and_flow(std::string& svg, const Frame& f, double y) {
     const double metres_per_px = (f.x1 - f.x0) / f.width;
     const double bar_m = nice_step(0.0, 0.2 * f.width * metres_per_px, 1);
     const double bar = bar_m / metres_per_px;
-    const double right = f.left + f.width - 10.0;
-    const double bottom = f.top + f.height - 10.0;
+    double x = f.left;
+    append(svg,
+           "<g class=\"flow-arrow\"><text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">groundwater flow</text>"
+           "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" stroke-width=\"2\"/>"
+           "<path d=\"M%.2f %.2fl-9 -5v10z\" fill=\"#000\"/></g>\n",
+           x, y, x + 112.0, y, x + 150.0, y, x + 158.0, y);
+    x += 190.0;
     append(svg,
            "<g class=\"scale-bar\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"5\" fill=\"#000\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" stroke=\"#fff\" stroke-width=\"3\" "
-           "paint-order=\"stroke\">%s m</text></g>\n",
-           right - bar, bottom - 5.0, bar, right - bar / 2.0, bottom - 9.0, tick_label(bar_m, bar_m).c_str());
-    const double y = f.top + 16.0;
-    append(svg,
-           "<g class=\"flow-arrow\"><line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" "
-           "stroke-width=\"2\"/><path d=\"M%.2f %.2fl-9 -5v10z\" fill=\"#000\"/>"
-           "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" stroke=\"#fff\" stroke-width=\"3\" "
-           "paint-order=\"stroke\">groundwater flow</text></g>\n",
-           right - 46.0, y, right - 8.0, y, right, y, right - 52.0, y + 4.0);
+           "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s m</text></g>\n",
+           x, y - 2.5, bar, x + bar + 6.0, y, tick_label(bar_m, bar_m).c_str());
+    return x + bar + 60.0;
 }
 
 // The part of the line through p along direction u that lies inside the plot, in metres;
@@ -257,10 +314,23 @@ bool clip_line(const Frame& f, double px0, double py0, double ux, double uy, dou
     return t1 > t0;
 }
 
-// Step 7 (with a map orientation): the grid of the map's eastings and northings, and a north
-// arrow (top left); returns the note that names the grid's spacing. The view's x runs along the
-// flow, whose azimuth is clockwise from grid north; y runs to the left of the flow. So E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
-std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientation& map) {
+// A label's extent along one edge of the plot, px.
+struct Span {
+    double from, to;
+};
+bool free_of(const std::vector<Span>& taken, const Span& s) {
+    return std::none_of(taken.begin(), taken.end(), [&s](const Span& t) { return s.from < t.to && t.from < s.to; });
+}
+
+// Step 7 (with a map orientation): the grid of the map's eastings and northings, each line
+// labelled ("E 2600050", "N 1200100") where it meets the plot's top edge, or else its right
+// edge, unless the label would cover another; `top_taken` holds the spans of the top edge that
+// other labels use. Returns the note that names the grid's spacing. The view's x runs along
+// the flow, whose azimuth is clockwise from grid north; y runs to the left of the flow. So
+// E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
+std::string draw_map_grid(std::string& svg, const Frame& f, const MapOrientation& map, std::vector<Span> top_taken) {
+    constexpr double kLabelCharWidth = 5.6;  // px of a digit at the labels' 9 px font, with room
+    constexpr double kLabelGap = 6.0;
     const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
     auto east = [&](double x, double y) { return map.east + x * s - y * c; };
     auto north = [&](double x, double y) { return map.north + x * c + y * s; };
@@ -273,16 +343,19 @@ std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientatio
             n_hi = std::max(n_hi, north(x, y));
         }
     const double step = std::max(nice_step(e_lo, e_hi, 4), nice_step(n_lo, n_hi, 4));
-    svg += "<g class=\"map-grid\" stroke=\"#9a9a9a\" stroke-width=\"0.6\" font-size=\"9\" fill=\"#777\">\n";
+    svg += "<g class=\"map-grid\" stroke=\"#9a9a9a\" stroke-width=\"0.6\" font-size=\"9\" fill=\"#555\">\n";
     // A grid line of one easting runs along (c, s) in the view, one of a northing along (s, -c);
     // each crosses the view's centre at the value there plus its offset along the gradient.
     const double cx = 0.5 * (f.x0 + f.x1), cy = 0.5 * (f.y0 + f.y1);
+    const double tolerance = 1e-9 * (std::fabs(f.x1 - f.x0) + std::fabs(f.y1 - f.y0));
     struct Family {
         const char* label;
         double lo, hi, at_centre;
         double gx, gy;  // gradient of the coordinate in the view (a unit vector)
     };
     const Family families[] = {{"E", e_lo, e_hi, east(cx, cy), s, -c}, {"N", n_lo, n_hi, north(cx, cy), c, s}};
+    std::vector<Span> right_taken;
+    std::string labels;
     for (const Family& fam : families) {
         const int lines = std::max(1, static_cast<int>((fam.hi - fam.lo) / step));
         for (const double v : nice_ticks(fam.lo, fam.hi, lines)) {
@@ -290,15 +363,43 @@ std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientatio
             const double x = cx + t * fam.gx, y = cy + t * fam.gy;
             double t0 = 0.0, t1 = 0.0;
             if (!clip_line(f, x, y, -fam.gy, fam.gx, t0, t1)) continue;
-            const double ax = px(f, x - t0 * fam.gy), ay = py(f, y + t0 * fam.gx);
-            const double bx = px(f, x - t1 * fam.gy), by = py(f, y + t1 * fam.gx);
-            append(svg, "<line class=\"grid-%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>", fam.label, ax, ay,
-                   bx, by);
+            const double ends[2][2] = {{x - t0 * fam.gy, y + t0 * fam.gx}, {x - t1 * fam.gy, y + t1 * fam.gx}};
+            append(svg, "<line class=\"grid-%s\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\"/>", fam.label,
+                   px(f, ends[0][0]), py(f, ends[0][1]), px(f, ends[1][0]), py(f, ends[1][1]));
+            std::string text = std::string(fam.label) + " " + tick_label(v, step);
+            const double half = 0.5 * kLabelCharWidth * static_cast<double>(text.size());
+            bool placed = false;
+            for (const auto& end : ends) {
+                if (placed || std::fabs(end[1] - f.y1) > tolerance) continue;
+                const Span span{px(f, end[0]) - half - kLabelGap, px(f, end[0]) + half + kLabelGap};
+                if (!free_of(top_taken, span)) continue;
+                top_taken.push_back(span);
+                append(labels, "<text class=\"grid-label\" x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n",
+                       px(f, end[0]), f.top - 4.0, text.c_str());
+                placed = true;
+            }
+            for (const auto& end : ends) {
+                if (placed || std::fabs(end[0] - f.x1) > tolerance) continue;
+                const Span span{py(f, end[1]) - 6.0 - 0.5 * kLabelGap, py(f, end[1]) + 6.0 + 0.5 * kLabelGap};
+                if (!free_of(right_taken, span)) continue;
+                right_taken.push_back(span);
+                append(labels, "<text class=\"grid-label\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n",
+                       f.left + f.width + 4.0, py(f, end[1]), text.c_str());
+                placed = true;
+            }
         }
     }
-    svg += "</g>\n";
-    // North in the view points along (cos a, sin a), y up: a shaft with a head at the tip.
-    const double ox = f.left + 22.0, oy = f.top + 34.0, len = 16.0;
+    svg += "</g>\n<g class=\"map-labels\" font-size=\"9\" fill=\"#555\">\n" + labels + "</g>\n";
+    std::string note;
+    append(note, "map grid every %s m (eastings E and northings N); flow azimuth %.1f&#176; from grid north",
+           tick_label(step, step).c_str(), map.flow_azimuth);
+    return note;
+}
+
+// The north arrow, centred on (ox, oy): north in the view points along (cos a, sin a), y up.
+void draw_north_arrow(std::string& svg, const MapOrientation& map, double ox, double oy) {
+    const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
+    constexpr double len = 14.0;
     const double ux = c, uy = -s;  // in px, y down
     const double tx = ox + len * ux, ty = oy + len * uy;
     const double bx = tx - 8.0 * ux, by = ty - 8.0 * uy;
@@ -307,40 +408,55 @@ std::string draw_map_marks(std::string& svg, const Frame& f, const MapOrientatio
            "stroke-width=\"2\"/><path d=\"M%.2f %.2fL%.2f %.2fL%.2f %.2fZ\" fill=\"#000\"/>"
            "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\" dy=\"0.35em\" font-weight=\"bold\">N</text></g>\n",
            ox - len * ux, oy - len * uy, bx, by, tx, ty, bx - 4.0 * uy, by + 4.0 * ux, bx + 4.0 * uy, by - 4.0 * ux,
-           ox + (len + 9.0) * ux, oy + (len + 9.0) * uy);
-    std::string note;
-    append(note, "map grid every %s m (eastings and northings); flow azimuth %.1f&#176; from grid north",
-           tick_label(step, step).c_str(), map.flow_azimuth);
-    return note;
+           ox + 28.0, oy);
 }
 
-// Step 8: what the line styles and colours mean.
-void draw_plan_legend(std::string& svg, const Frame& f, double top, int months) {
+// Step 8: what the lines mean, a row each, and with the monthly outlines their colours.
+void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months,
+                      bool monthly) {
     constexpr double kLegendRow = 20.0;
     constexpr int kMonthsPerRow = 10;
-    double x = f.left;
-    const double y = top;
-    append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" stroke-width=\"2\"/>", x, y,
-           x + 24.0, y);
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">capture zone at peak flow</text>\n", x + 30.0, y);
-    x += 215.0;
-    append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"24\" height=\"10\" fill=\"%s\" fill-opacity=\"0.35\" "
-                "stroke=\"%s\"/>", x, y - 5.0, kWarm, kWarm);
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">warm: 1 K or more, any month</text>\n", x + 30.0, y);
-    x += 235.0;
-    append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"24\" height=\"10\" fill=\"%s\" fill-opacity=\"0.35\" "
-                "stroke=\"%s\"/>", x, y - 5.0, kCold, kCold);
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">cold: 1 K or more below, any month</text>\n", x + 30.0, y);
-    const double row2 = top + kLegendRow;
+    double y = top;
+    const double x = f.left;
+    auto row = [&](const std::string& swatch, const std::string& text) {
+        svg += swatch;
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", x + 30.0, y, text.c_str());
+        y += kLegendRow;
+    };
+    auto line = [&](const char* colour, double width) {
+        std::string s;
+        append(s, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"%.1f\"/>", x, y,
+               x + 24.0, y, colour, width);
+        return s;
+    };
+    std::string text;
+    if (d.capture_edge.empty()) {
+        text = "capture zone at peak flow: none (no capture width Bmax)";
+    } else {
+        append(text, "capture zone at peak flow, closed at its stagnation point %.1f m upstream of the well",
+               d.capture_edge.front().x < 0.0 ? -d.capture_edge.front().x : 0.0);
+    }
+    row(line("#000", 2.0), text);
+    for (const bool warm : {true, false}) {
+        const int largest = warm ? d.warm_largest : d.cold_largest;
+        text = warm ? "warm, 1 K or more above: " : "cold, 1 K or more below: ";
+        if (largest == 0)
+            text += "no month reaches it";
+        else
+            text += "envelope of the year's months; largest outline " + month_name(largest, months);
+        row(line(warm ? kWarm : kCold, warm ? 1.8 : 3.2), text);
+    }
+    if (!monthly) return;
     append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">thin lines: each month (warm solid, cold dashed)</text>\n",
-           f.left, row2);
+           f.left, y);
     for (int m = 1; m <= months; ++m) {
         const int slot = (m - 1) % kMonthsPerRow;
-        const double my = row2 + kLegendRow * (1 + (m - 1) / kMonthsPerRow);
+        const double my = y + kLegendRow * (1 + (m - 1) / kMonthsPerRow);
         const double mx = f.left + slot * 80.0;
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"14\" height=\"10\" fill=\"%s\"/>", mx, my - 5.0,
                month_colour(m, months).c_str());
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">month %d</text>\n", mx + 19.0, my, m);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", mx + 19.0, my,
+               months == 12 ? month_name(m, months).substr(0, 3).c_str() : month_name(m, months).c_str());
     }
 }
 
@@ -368,41 +484,49 @@ void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& m
     }
 }
 
-std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks) {
+std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks,
+                        bool monthly_outlines) {
     PlanData d = plan_data(r);
     if (marks != nullptr) widen_for_marks(d, *marks);
+    close_capture(d, r.Bmax);
     const Frame f = plan_frame(d);
     std::string caption = plan_caption(r, d);
     const int months = static_cast<int>(d.warm.size());
 
     constexpr double kLegendRow = 20.0;
     constexpr double kCaptionRow = 24.0;
-    const double caption_y = f.top + f.height + kBelowPlot;
+    const double marks_y = f.top + f.height + kBelowPlot + 0.5 * kMarksRow - 10.0;
+    const double caption_y = f.top + f.height + kBelowPlot + kMarksRow;
     const double map_y = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
     const double legend_top = map_y + (map != nullptr ? kCaptionRow : 0.0);
-    const double height = legend_top + kLegendRow * (3 + (months + 9) / 10);
+    const int legend_rows = 3 + (monthly_outlines ? 1 + (months + 9) / 10 : 0);
+    const double height = legend_top + kLegendRow * legend_rows;
     std::string svg = svg_open("plan", kFigureWidth, height,
                                "Plan view: extent of the anomaly over the year and the capture zone (equal scales)");
+    const bool well_shown = d.x_start <= 0.0 && d.x_end >= 0.0;
     if (map != nullptr) {
-        const std::string note = draw_map_marks(svg, f, *map);
+        std::vector<Span> top_taken;
+        if (well_shown) top_taken.push_back({px(f, 0.0) - 16.0, px(f, 0.0) + 16.0});
+        const std::string note = draw_map_grid(svg, f, *map, top_taken);
         append(svg, "<text class=\"map-note\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, map_y, note.c_str());
     }
     append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#bbb\"/>\n", f.left, py(f, 0.0),
            f.left + f.width, py(f, 0.0));
     draw_envelopes(svg, f, d);
     draw_capture(svg, f, d);
-    draw_month_outlines(svg, f, d);
+    if (monthly_outlines) draw_month_outlines(svg, f, d);
     draw_axes(svg, f, kXTitle, "y across the flow (m)");
-    if (r.x_first <= 0.0 && d.x_end >= 0.0) {
+    if (well_shown) {
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
     }
     if (marks != nullptr) draw_marks(svg, f, *marks);
-    draw_scale_and_flow(svg, f);
+    const double row_end = draw_scale_and_flow(svg, f, marks_y);
+    if (map != nullptr) draw_north_arrow(svg, *map, row_end, marks_y);
     if (!caption.empty())
         append(svg, "<text class=\"plan-caption\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, caption_y,
                caption.c_str());
-    draw_plan_legend(svg, f, legend_top, months);
+    draw_plan_legend(svg, f, legend_top, d, months, monthly_outlines);
     svg += svg_close();
     return svg;
 }

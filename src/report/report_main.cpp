@@ -229,7 +229,8 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
-                                      have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr);
+                                      have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr,
+                                      opt.monthly_outlines);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
     if (opt.geojson) {

@@ -4,6 +4,7 @@
 #include "core/file_names.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
+#include "report/grid_warnings.hpp"
 #include "report/parameter_table.hpp"
 #include "report/short_grid.hpp"
 #include "report/svg_plot.hpp"
@@ -65,10 +66,12 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
     files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg});
 }
 
-void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result) {
+void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
+                       const LogFigures& log) {
     html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
             "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
-            "column.</p>\n";
+            "column. The dashed lines and the bar at the well mark the filter section as the model holds it, the "
+            "hollow bar as the input gives it.</p>\n";
     html += "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
             "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
             "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
@@ -78,7 +81,7 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         const std::string caption = month_name(m, static_cast<int>(result.section.size()));
-        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range),
+        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range, &log),
                    caption);
     }
 }
@@ -106,14 +109,19 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
-                                     const LogEcho* echo_in, const PermitChecks* checks) {
+                                     const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines) {
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
     LogFigures log = log_in;
-    const FilterDepths depths = filter_depths(echo, log.Gdz);
+    const bool zones_at_input = zones_at_input_depths(result, fields);
+    const FilterDepths depths = filter_depths(echo, log.Gdz, zones_at_input);
     log.filter_input_top = depths.input_top;
     log.filter_input_bottom = depths.input_bottom;
+    if (zones_at_input) {
+        log.filter_model_top = depths.model_top;
+        log.filter_model_bottom = depths.model_bottom;
+    }
 
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
@@ -126,6 +134,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     html += title_block(inputs, run_label);
     html += key_figure_box(result, log, echo, fields);
     html += warnings_box(echo);
+    html += grid_warnings_box(fields);
     // The fields file tells how the run was made; the log keeps its established entries only.
     if (fields != nullptr && !fields->conduction.empty())
         html += fields->conduction == "consistent"
@@ -133,16 +142,22 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
                       "the zones at their input depths, varn --conduction=consistent).</p>\n"
                     : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
 
-    html += "<h2 class=\"new-page\">Parameters of the run</h2>\n";
+    html += "<h2>Parameters of the run</h2>\n";
     if (echo.echo.empty()) {
         html += "<p class=\"note\">The log holds no echo of the parameters.</p>\n";
     } else {
         html += parameter_table(parameter_rows(echo, inputs, result));
+        std::string placed;
+        if (zones_at_input)
+            placed = "the model keeps each zone at its input thickness, in layers of unequal size (each zone divided "
+                     "evenly), so its depths are the input's";
+        else
+            append(placed, "the model places it on whole layers of Gdz = %g m, so its depths can differ from the "
+                           "input's", log.Gdz);
         append(html, "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
-                     "left out). Filter section: %s; the model places it on whole layers of Gdz = %g m, so its depths "
-                     "differ from the input's. Model grid: layers nzA = %d (above the filter), nzH = %d (filter), "
-                     "nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
-               filter_depth_text(depths).c_str(), log.Gdz, echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
+                     "left out). Filter section: %s; %s. Model grid: layers nzA = %d (above the filter), nzH = %d "
+                     "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
+               filter_depth_text(depths).c_str(), placed.c_str(), echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
     }
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
@@ -160,7 +175,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         change_sections(html, files, result, log, *fields, x_end);
     } else {
         html += "<h2 class=\"new-page\">Temperature sections along the flow path</h2>\n";
-        absolute_sections(html, files, result);
+        absolute_sections(html, files, result, log);
     }
 
     html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
@@ -172,13 +187,16 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     if (fields != nullptr) html += heat_budget_table(*fields);
 
     html += "<h2>Plan view</h2>\n";
-    html += "<p class=\"note\">Seen from above, the flow from left to right. The outlines are the envelope of the "
-            "1 K anomaly of the filter-layer mean over the final year: at each x the largest half-width of the warm and "
-            "of the cold part, mirrored about the flow axis. The black line is the capture zone at peak flow. One "
-            "metre has the same length in x and in y.</p>\n";
+    html += "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
+            "envelopes of the 1 K anomaly of the filter-layer mean over the final year: at each x the largest "
+            "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
+            "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
+            "closed at its stagnation point upstream of the well. One metre has the same length in x and in y.";
+    html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
+                             : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
     const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};
     add_figure(html, files, "plan", "plan", file_names::kPlanFigure,
-               plan_figure(result, map, marks.empty() ? nullptr : &marks), "Plan view");
+               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines), "Plan view");
     if (checks != nullptr) html += permit_sections(*checks);
 
     html += "</body>\n</html>\n";

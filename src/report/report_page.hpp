@@ -25,11 +25,12 @@ using ReportFile = OutputFile;
 // with a map orientation the plan view gets a north arrow and the map's grid; `inputs`, when
 // given, adds the section on what the run computed with; `echo`, the log's parameter echo and
 // warnings, gives the parameter table, the warnings box and the input depths of the filter;
-// `checks`, the permit checks (well pair, receptors, limits) with their points on the plan view.
+// `checks`, the permit checks (well pair, receptors, limits) with their points on the plan view;
+// `monthly_outlines` adds each month's outline to the plan view.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
                                      const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
                                      const RunInputs* inputs = nullptr, const LogEcho* echo = nullptr,
-                                     const PermitChecks* checks = nullptr);
+                                     const PermitChecks* checks = nullptr, bool monthly_outlines = false);
 
 // Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
 // replaced whole or not at all. On failure `error` says why.

@@ -60,6 +60,9 @@ struct LogFigures {
     // The filter section as the input gives it, m below ground; NaN when not known.
     double filter_input_top = std::numeric_limits<double>::quiet_NaN();
     double filter_input_bottom = std::numeric_limits<double>::quiet_NaN();
+    // The filter section as the model holds it, m below ground; NaN: halfway between the layer rows.
+    double filter_model_top = std::numeric_limits<double>::quiet_NaN();
+    double filter_model_bottom = std::numeric_limits<double>::quiet_NaN();
 };
 
 // Parse the text of a file; `name` is used in messages. Return false with `err` filled on the

@@ -129,14 +129,16 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
     const auto frame = tags_of_class(svg, "plot-area").at(0);
     const double per_m_x = number_attr(frame, "width") / (number_attr(frame, "data-x1") - number_attr(frame, "data-x0"));
     const double per_m_y = number_attr(frame, "height") / (number_attr(frame, "data-y1") - number_attr(frame, "data-y0"));
-    EXPECT_NEAR(per_m_x, per_m_y, 1e-9 * per_m_x);
+    // Equal to the 0.01 px that the sizes are written with.
+    EXPECT_NEAR(per_m_x, per_m_y, 0.01 / number_attr(frame, "height") * per_m_x);
     EXPECT_EQ(number_attr(frame, "data-x0"), -5.0);
     EXPECT_EQ(number_attr(frame, "data-x1"), 15.0);
     // The widest outline (capture half-width 3.0 m) fits inside, above and below the axis.
     EXPECT_GE(number_attr(frame, "data-y1"), 3.0);
     EXPECT_EQ(number_attr(frame, "data-y0"), -number_attr(frame, "data-y1"));
-    const auto warm = tags_of_class(svg, "warm");
-    ASSERT_EQ(warm.size(), 1u);  // month 1 only
+    // Month 1 alone is warm, so the warm envelope is its outline.
+    const auto warm = tags_of_class(svg, "envelope-warm");
+    ASSERT_EQ(warm.size(), 1u);
     // Every corner of the outline has its mirror image about the flow axis.
     const double axis = number_attr(frame, "y") + number_attr(frame, "height") / 2.0;
     std::vector<std::pair<double, double>> corners;
@@ -157,8 +159,16 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
         EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&, x = x, y = y](const auto& c) {
             return std::fabs(c.first - x) < 0.01 && std::fabs(c.second - (2.0 * axis - y)) < 0.01;
         })) << x << " " << y;
-    EXPECT_EQ(tags_of_class(svg, "cold").size(), 1u);   // month 2 only
-    EXPECT_EQ(tags_of_class(svg, "capture").size(), 2u);  // upper and lower side
+    EXPECT_EQ(tags_of_class(svg, "envelope-cold").size(), 1u);
+    // The months' own lines only on request.
+    EXPECT_TRUE(tags_of_class(svg, "warm").empty());
+    EXPECT_TRUE(tags_of_class(svg, "cold").empty());
+    const std::string monthly = by_name(report::build_report(run.result, run.log, "/runs/a", nullptr, nullptr,
+                                                             nullptr, nullptr, nullptr, true))
+                                    .at("varn_report_plan_view.svg");
+    EXPECT_EQ(tags_of_class(monthly, "warm").size(), 1u);  // month 1
+    EXPECT_EQ(tags_of_class(monthly, "cold").size(), 1u);  // month 2
+    EXPECT_EQ(tags_of_class(svg, "capture").size(), 1u);  // one line round the stagnation point
 }
 
 namespace {
@@ -200,8 +210,11 @@ TEST(plan_figure, long_grid_is_cut_a_margin_after_the_last_outline_at_equal_scal
     const double x0 = number_attr(frame, "data-x0"), x1 = number_attr(frame, "data-x1");
     const double width = number_attr(frame, "width"), height = number_attr(frame, "height");
     EXPECT_NEAR(width / (x1 - x0), height / (number_attr(frame, "data-y1") - number_attr(frame, "data-y0")),
-                1e-9 * width);
-    EXPECT_EQ(x0, -10.0);
+                0.01 / height * width / (x1 - x0));
+    // The view reaches upstream beyond the capture zone's stagnation point at -Bmax/2pi.
+    const double stagnation = -r.Bmax / (2.0 * M_PI);
+    EXPECT_LT(x0, stagnation);
+    EXPECT_GT(x0, 1.5 * stagnation);
     // Margin: 20 % of the 220 m from x_first, but at least three spacings (60 m); the view ends on
     // a grid point.
     const double last_outline = 210.0;
@@ -211,17 +224,34 @@ TEST(plan_figure, long_grid_is_cut_a_margin_after_the_last_outline_at_equal_scal
     // The whole grid at equal scales made this plot 26 px high; now it uses the full width.
     EXPECT_NEAR(width, 700.0, 1e-9);
     EXPECT_GT(height, 150.0);
-    // Outlines and the capture line stay inside the frame, the capture line reaching its right edge.
+    // Outlines and the capture line stay inside the frame. The capture line runs from the right
+    // edge on one side round its stagnation point, on the flow axis, to the right edge on the other.
     const double left = number_attr(frame, "x"), right = left + width;
+    const double axis = number_attr(frame, "y") + height / 2.0;
     const auto capture = tags_of_class(svg, "capture");
-    ASSERT_EQ(capture.size(), 2u);
-    for (const auto& tag : capture) {
-        const auto pts = points_of(tag, "points");
-        ASSERT_FALSE(pts.empty());
-        EXPECT_NEAR(pts.back().first, right, 0.01);
-        for (const auto& [x, y] : pts) EXPECT_LE(x, right + 0.01);
+    ASSERT_EQ(capture.size(), 1u);
+    const auto pts = points_of(capture[0], "points");
+    ASSERT_GT(pts.size(), 10u);
+    EXPECT_NEAR(pts.front().first, right, 0.01);
+    EXPECT_NEAR(pts.back().first, right, 0.01);
+    EXPECT_NEAR(pts.front().second + pts.back().second, 2.0 * axis, 0.02);
+    const auto upstream = *std::min_element(pts.begin(), pts.end());
+    EXPECT_NEAR(upstream.first, left + (stagnation - x0) * width / (x1 - x0), 0.01);
+    EXPECT_NEAR(upstream.second, axis, 0.01);
+    for (const auto& [x, y] : pts) {
+        EXPECT_GE(x, left - 0.01);
+        EXPECT_LE(x, right + 0.01);
+        EXPECT_GE(y, number_attr(frame, "y") - 0.01);
+        EXPECT_LE(y, number_attr(frame, "y") + height + 0.01);
     }
-    for (const char* cls : {"warm", "cold"})
+    // The scale bar and the flow arrow stand below the plot, off every line in it.
+    for (const char* cls : {"scale-bar", "flow-arrow"}) {
+        const std::string group = svg.substr(svg.find("class=\"" + std::string(cls) + "\""));
+        const std::size_t y = group.find(" y=\"");
+        EXPECT_GT(std::strtod(group.c_str() + group.find('"', y) + 1, nullptr), number_attr(frame, "y") + height + 30.0)
+            << cls;
+    }
+    for (const char* cls : {"envelope-warm", "envelope-cold"})
         for (const auto& tag : tags_of_class(svg, cls))
             for (const auto& [x, y] : points_of(tag, "d")) {
                 EXPECT_GE(x, left - 0.01) << cls;
@@ -268,6 +298,125 @@ TEST(plan_figure, ends_where_the_data_allow_when_no_outline_bounds_it) {
             ASSERT_EQ(caption.size(), 1u) << c.name;
             EXPECT_NE(text_of(svg, caption[0]).find(c.caption), std::string::npos) << c.name;
         }
-        EXPECT_EQ(tags_of_class(svg, "warm").size(), c.keep_outlines ? 1u : 0u) << c.name;
+        EXPECT_EQ(tags_of_class(svg, "envelope-warm").size(), c.keep_outlines ? 1u : 0u) << c.name;
     }
+}
+
+TEST(plan_figure, names_the_month_whose_outline_reaches_furthest_the_larger_area_between_equals) {
+    struct Case {
+        const char* name;
+        std::vector<double> month1, month2;  // warm half-widths from the grid's 4th point on
+        const char* named;
+    };
+    const Case cases[] = {
+        {"the further reach wins over the wider outline", {9.0, 9.0, 9.0}, {1.0, 1.0, 1.0, 1.0}, "period 2"},
+        {"equal reach: the larger area", {2.0, 2.0, 2.0}, {2.0, 3.0, 2.0}, "period 2"},
+        {"equal reach and area: the first month", {2.0, 3.0}, {3.0, 2.0}, "period 1"},
+    };
+    for (const Case& c : cases) {
+        report::ResultFile r = long_grid_run();
+        for (auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
+            for (auto& w : *rows) std::fill(w.begin(), w.end(), 0.0);
+        std::copy(c.month1.begin(), c.month1.end(), r.warm_halfwidth[0].begin() + 3);
+        std::copy(c.month2.begin(), c.month2.end(), r.warm_halfwidth[1].begin() + 3);
+        const std::string svg = report::plan_figure(r);
+        EXPECT_NE(svg.find(std::string("warm, 1 K or more above: envelope of the year's months; largest outline ") +
+                           c.named + "<"),
+                  std::string::npos)
+            << c.name;
+        EXPECT_NE(svg.find("cold, 1 K or more below: no month reaches it"), std::string::npos) << c.name;
+        // Two months, one envelope: a single outline of the warm part.
+        EXPECT_EQ(tags_of_class(svg, "envelope-warm").size(), 1u) << c.name;
+    }
+}
+
+TEST(plan_figure, map_grid_labels_name_the_coordinate_where_each_line_meets_the_edge) {
+    const report::ResultFile r = long_grid_run();
+    for (const double azimuth : {0.0, 30.0, 120.0, 270.0}) {
+        const report::MapOrientation map{2600000.0, 1200000.0, azimuth};
+        const std::string svg = report::plan_figure(r, &map);
+        const auto frame = tags_of_class(svg, "plot-area").at(0);
+        const double left = number_attr(frame, "x"), top = number_attr(frame, "y");
+        const double width = number_attr(frame, "width");
+        const double x0 = number_attr(frame, "data-x0"), x1 = number_attr(frame, "data-x1");
+        const double y0 = number_attr(frame, "data-y0"), y1 = number_attr(frame, "data-y1");
+        const double m_per_px = (x1 - x0) / width;
+        const double a = azimuth * M_PI / 180.0;
+        int labels[2] = {0, 0};
+        for (const auto& tag : tags_of_class(svg, "grid-label")) {
+            const std::string text = text_of(svg, tag);
+            ASSERT_TRUE(text.starts_with("E ") || text.starts_with("N ")) << text;
+            const double value = std::strtod(text.c_str() + 2, nullptr);
+            // A label above the plot stands over its line's end on the top edge; one to the right
+            // of the plot, level with its line's end on the right edge.
+            const bool on_top = number_attr(tag, "y") < top;
+            const double x = on_top ? x0 + (number_attr(tag, "x") - left) * m_per_px : x1;
+            const double y = on_top ? y1 : y1 - (number_attr(tag, "y") - top) * m_per_px;
+            if (!on_top) {
+                EXPECT_GT(number_attr(tag, "x"), left + width) << text;
+            }
+            EXPECT_GE(y, y0 - 1e-6);
+            const double coordinate = text[0] == 'E' ? map.east + x * std::sin(a) - y * std::cos(a)
+                                                     : map.north + x * std::cos(a) + y * std::sin(a);
+            EXPECT_NEAR(coordinate, value, 0.02 * m_per_px) << "azimuth " << azimuth << ": " << text;
+            ++labels[text[0] == 'E' ? 0 : 1];
+        }
+        EXPECT_GT(labels[0], 0) << "azimuth " << azimuth;
+        EXPECT_GT(labels[1], 0) << "azimuth " << azimuth;
+        EXPECT_EQ(tags_of_class(svg, "north-arrow").size(), 1u);
+    }
+}
+
+TEST(zones_at_input_depths, from_the_fields_file_or_else_from_printed_depths_beyond_their_rounding) {
+    const RunFiles run = fixture_run();  // depths 0, 1.5, 3.0, 4.5: even layers of 1.5 m
+    report::ResultFile uneven = run.result;
+    uneven.z = {0.0, 0.4, 1.3, 4.5};
+    report::ResultFile rounded = run.result;
+    rounded.z = {0.0, 1.5, 3.0, 4.55};  // within the print's rounding
+    report::FieldsFile consistent, specified, silent;
+    consistent.conduction = "consistent";
+    specified.conduction = "specified";
+    const struct {
+        const char* name;
+        const report::ResultFile* r;
+        const report::FieldsFile* fields;
+        bool expected;
+    } cases[] = {
+        {"even, no fields file", &run.result, nullptr, false},
+        {"uneven, no fields file", &uneven, nullptr, true},
+        {"rounded, no fields file", &rounded, nullptr, false},
+        {"uneven, fields file silent", &uneven, &silent, true},
+        {"even, fields file says consistent", &run.result, &consistent, true},
+        {"uneven, fields file says specified", &uneven, &specified, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(report::zones_at_input_depths(*c.r, c.fields), c.expected) << c.name;
+    EXPECT_EQ(report::grid_z(uneven), uneven.z);
+    EXPECT_EQ(report::grid_z(rounded), (std::vector<double>{0.0, 1.5, 3.0, 4.5}));
+}
+
+TEST(section_figure, marks_the_filter_at_the_model_and_the_input_depths) {
+    RunFiles run = fixture_run();
+    run.log.filter_input_top = 1.0;
+    run.log.filter_input_bottom = 3.2;
+    const report::ColourRange range = report::section_colour_range(run.result);
+    EXPECT_TRUE(tags_of_class(report::section_figure(run.result, 1, range), "filter").empty());
+    const std::string svg = report::section_figure(run.result, 1, range, &run.log);
+    // Layer rows nzA + 1 .. nzA + nzH (2 and 3) of the log, from halfway to the row above; the last
+    // row is the section's bottom.
+    const double top = (run.log.nzA + 0.5) * run.result.Gdz, bottom = 3.0 * run.result.Gdz;
+    const auto filter = tags_of_class(svg, "filter");
+    ASSERT_EQ(filter.size(), 1u);
+    EXPECT_NEAR(number_attr(filter[0], "data-top"), top, 1e-9);
+    EXPECT_NEAR(number_attr(filter[0], "data-bottom"), bottom, 1e-9);
+    const auto input = tags_of_class(svg, "filter-input");
+    ASSERT_EQ(input.size(), 1u);
+    EXPECT_EQ(number_attr(input[0], "data-top"), 1.0);
+    EXPECT_EQ(number_attr(input[0], "data-bottom"), 3.2);
+    // Where the log gives the model's depths (zones at the input's), those are drawn.
+    run.log.filter_model_top = 1.0;
+    run.log.filter_model_bottom = 3.2;
+    const auto given = tags_of_class(report::section_figure(run.result, 1, range, &run.log), "filter");
+    ASSERT_EQ(given.size(), 1u);
+    EXPECT_EQ(number_attr(given[0], "data-top"), 1.0);
+    EXPECT_EQ(number_attr(given[0], "data-bottom"), 3.2);
 }

@@ -78,6 +78,10 @@ TEST(filter_depths, model_layers_beside_the_input_depths) {
         EXPECT_NEAR(d.input_top, c.input_top, 1e-12) << c.log;
         EXPECT_NEAR(d.input_bottom, c.input_bottom, 1e-12) << c.log;
     }
+    // The consistent form keeps the zones at their input depths.
+    const report::FilterDepths kept = report::filter_depths(echo_of(cases[1].log), cases[1].Gdz, true);
+    EXPECT_EQ(kept.model_top, 4.4);
+    EXPECT_EQ(kept.model_bottom, 6.4);
     const report::FilterDepths none = report::filter_depths(echo_of(""), 0.9);
     EXPECT_TRUE(std::isnan(none.model_top));
     EXPECT_TRUE(std::isnan(none.input_top));

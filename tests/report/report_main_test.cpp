@@ -169,6 +169,19 @@ TEST(varn_report, reports_a_missing_log_and_writes_nothing) {
     EXPECT_EQ(names_in(dir.path()), std::set<std::string>{"varn_output.txt"});
 }
 
+TEST(varn_report, draws_each_months_plan_outline_only_with_monthly_outlines) {
+    for (const bool monthly : {false, true}) {
+        ScratchDir dir;
+        lay_out_run(dir);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, monthly ? "--monthly-outlines" : "");
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const std::string plan = read_file(dir / "varn_report_plan_view.svg");
+        EXPECT_NE(plan.find("class=\"envelope-warm\""), std::string::npos);
+        EXPECT_EQ(plan.find("class=\"warm\"") != std::string::npos, monthly);
+        EXPECT_EQ(plan.find("class=\"cold\"") != std::string::npos, monthly);
+    }
+}
+
 namespace {
 
 // An earlier report in the folder: every file of it with a text of its own.
