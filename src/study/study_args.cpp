@@ -53,6 +53,13 @@ const char* const kStudyUsage =
     "the folder of varn-study, else from PATH. --jobs N runs N cases at a time (default: one\n"
     "per core). --site-values=fixed|input and --conduction=specified|consistent go to every run.\n"
     "\n"
+    "Permit checks: when the base file's folder holds varn_site.txt with an extraction_well,\n"
+    "receptor or limits line, varn-study copies it (and a limits file named by a relative name)\n"
+    "into DIR, runs 'varn-report --checks-only' in every finished case, and summary.csv gets the\n"
+    "columns checks (pass: every limit holds and no receptor lies inside the 1 K outline),\n"
+    "failed_limits, receptors_inside_1K, recirculation and checks_problem; standard error gives\n"
+    "the share of cases that pass.\n"
+    "\n"
     "Exit status: 0 every case ran with result 0 (design: factor found, assumption held);\n"
     "1 a case failed, cases are missing (collect), or the design has no trustworthy answer;\n"
     "2 wrong usage or a bad base file (nothing runs).\n";

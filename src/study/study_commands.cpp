@@ -21,6 +21,7 @@
 #include "study/files.hpp"
 #include "study/job_list.hpp"
 #include "study/parameter_file.hpp"
+#include "study/permit_checks.hpp"
 #include "study/quantiles.hpp"
 #include "study/sample_page.hpp"
 #include "study/sample_plan.hpp"
@@ -112,6 +113,46 @@ bool lock_study_folder(const fs::path& dir, folder_lock::FolderLock& lock) {
     return false;
 }
 
+// The permit checks of every finished case, when the study folder's site file asks for them
+// (an extraction well, receptors or a limits file); false when it does not.
+bool make_case_checks(const fs::path& dir, const std::vector<CaseRow>& rows, std::vector<CaseChecks>& checks) {
+    const fs::path site = dir / file_names::kSite;
+    std::error_code ec;
+    if (!fs::is_regular_file(site, ec) || !site_asks_for_checks(read_text(site.string()))) return false;
+    const std::string report = find_report_program();
+    std::vector<std::string> dirs;
+    std::vector<bool> complete;
+    for (const CaseRow& r : rows) {
+        dirs.push_back((dir / r.c.name).string());
+        complete.push_back(r.outcome.state == CaseState::complete);
+    }
+    if (report.empty()) {
+        std::fprintf(stderr, "varn-study: %s asks for permit checks, but varn-report is neither beside varn-study nor "
+                             "on PATH; the summary says so in every case\n",
+                     site.c_str());
+        checks.assign(rows.size(), CaseChecks{});
+        for (CaseChecks& c : checks) c.problem = "varn-report is not installed";
+        return true;
+    }
+    checks = check_cases(report, site.string(), dirs, complete, default_jobs());
+    return true;
+}
+
+// Copies the site file beside the base file into the study folder, with the limits file it
+// names by a relative name inside that folder, so that collect makes the same checks.
+bool copy_site(const fs::path& base_dir, const fs::path& dir, std::string& error) {
+    const std::string text = read_text((base_dir / file_names::kSite).string());
+    if (!write_text((dir / file_names::kSite).string(), text, error)) return false;
+    const fs::path limits = site_limits_name(text);
+    if (limits.empty() || limits.is_absolute()) return true;
+    for (const fs::path& part : limits)
+        if (part == "..") return true;  // outside the study folder: named as it is
+    std::error_code ec;
+    if (!fs::is_regular_file(base_dir / limits, ec)) return true;  // varn-report names it for each case
+    fs::create_directories((dir / limits).parent_path(), ec);
+    return write_text((dir / limits).string(), read_text((base_dir / limits).string()), error);
+}
+
 // Builds summary.csv and study.html from the rows; for a sample also quantiles.csv, and the
 // exceedance contours as GeoJSON when the study folder holds the site's varn_site.txt.
 bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
@@ -124,7 +165,10 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     const std::string title = lower.find("study") != std::string::npos ? "varn: " + folder : "varn study: " + folder;
     std::vector<std::string> written{(dir / file_names::kSummary).string()};
-    bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows), error);
+    std::vector<CaseChecks> checks;
+    const bool with_checks = make_case_checks(dir, rows, checks);
+    bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows, with_checks ? &checks : nullptr), error);
+    if (ok && with_checks) std::fprintf(stderr, "varn-study: %s\n", checks_share(checks).c_str());
     if (ok && sample_seed) {
         const std::vector<FigureValues> figures = sample_figures(rows);
         const std::vector<QuantileRow> quantiles = sample_quantiles(figures, *sample_seed);
@@ -241,13 +285,17 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
         const std::string record =
             sample_record(args.dist_args, args.n, args.seed, args.monte_carlo ? SampleMethod::mc : SampleMethod::lhs);
         if (!write_text((dir / file_names::kSampleRecord).string(), record, error)) return bad_input(error);
-        // The site's placement travels with the study, so that collect draws the same map.
-        const fs::path site = fs::path(args.base).parent_path() / file_names::kSite;
-        if (fs::is_regular_file(site, ec) && !write_text((dir / file_names::kSite).string(), read_text(site.string()), error))
-            return bad_input(error);
     } else {
         fs::remove(dir / file_names::kSampleRecord, ec);
     }
+    // The site's placement travels with a sample, so that collect draws the same map; its permit
+    // checks travel with every study, so that collect makes the same checks.
+    const fs::path base_dir = fs::path(args.base).parent_path();
+    const fs::path site = base_dir / file_names::kSite;
+    if (fs::is_regular_file(site, ec) &&
+        (args.command == Command::sample || site_asks_for_checks(read_text(site.string()))) &&
+        !copy_site(base_dir, dir, error))
+        return bad_input(error);
     const std::vector<std::string> options = varn_options(args.varn_choices);
     if (args.emit) return emit_jobs(dir, varn, options, plan, slurm);
 

@@ -44,9 +44,17 @@ std::vector<std::string> summary_fields(const CaseRow& row) {
     return r;
 }
 
-std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows) {
-    std::string text = csv_row(summary_header(names));
-    for (const CaseRow& r : rows) text += csv_row(summary_fields(r));
+std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
+                        const std::vector<CaseChecks>* checks) {
+    std::vector<std::string> header = summary_header(names);
+    if (checks) for (const std::string& h : checks_header()) header.push_back(h);
+    std::string text = csv_row(header);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        std::vector<std::string> fields = summary_fields(rows[i]);
+        if (checks && i < checks->size())
+            for (const std::string& f : checks_fields((*checks)[i])) fields.push_back(f);
+        text += csv_row(fields);
+    }
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "core/file_names.hpp"
 #include "study/case_outputs.hpp"
 #include "study/case_plan.hpp"
+#include "study/permit_checks.hpp"
 
 namespace study {
 
@@ -21,7 +22,8 @@ struct CaseRow {
 std::vector<std::string> summary_header(const std::vector<std::string>& names);
 std::vector<std::string> summary_fields(const CaseRow& row);
 
-// The whole summary.csv.
-std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);
+// The whole summary.csv; with `checks` (one per row) also the columns of the permit checks.
+std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
+                        const std::vector<CaseChecks>* checks = nullptr);
 
 }  // namespace study

@@ -1,0 +1,218 @@
+#include "study/permit_checks.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+#include "study/files.hpp"
+#include "study/process.hpp"
+
+namespace study {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kChecks = "varn_checks.json";
+constexpr const char* kChecksStderr = "varn_checks_stderr.txt";
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+// The key of a "key = value" line of a site file; empty for blank lines, comments and others.
+std::string site_key(const std::string& line, std::string* value = nullptr) {
+    const std::string t = trim(line);
+    const auto eq = t.find('=');
+    if (t.empty() || t[0] == '#' || eq == std::string::npos) return "";
+    if (value) *value = trim(t.substr(eq + 1));
+    return trim(t.substr(0, eq));
+}
+
+// The JSON string that starts at text[at] (its opening quote); `end` gets the position after
+// its closing quote. Escapes of the checks file: \" \\ \/ \b \f \n \r \t and \u00XX.
+bool json_string(const std::string& text, std::size_t at, std::string& out, std::size_t& end) {
+    out.clear();
+    if (at >= text.size() || text[at] != '"') return false;
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '"') {
+            end = i + 1;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++i >= text.size()) return false;
+        switch (text[i]) {
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': {
+                if (i + 4 >= text.size()) return false;
+                out += static_cast<char>(std::strtol(text.substr(i + 1, 4).c_str(), nullptr, 16));
+                i += 4;
+                break;
+            }
+            default: out += text[i];
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool site_asks_for_checks(const std::string& site_text) {
+    std::istringstream in(site_text);
+    for (std::string line; std::getline(in, line);) {
+        const std::string key = site_key(line);
+        if (key == "extraction_well" || key == "receptor" || key == "limits") return true;
+    }
+    return false;
+}
+
+std::string site_limits_name(const std::string& site_text) {
+    std::istringstream in(site_text);
+    for (std::string line; std::getline(in, line);) {
+        std::string value;
+        if (site_key(line, &value) == "limits") return value;
+    }
+    return "";
+}
+
+CaseChecks parse_checks(const std::string& json) {
+    CaseChecks c;
+    if (json.empty() || json[0] != '{') {
+        c.problem = "varn-report wrote no checks file";
+        return c;
+    }
+    // One entry a line: the sections begin with their key, the receptors and limits with their name.
+    enum class Part { none, pair, receptors, limits } part = Part::none;
+    std::istringstream in(json);
+    for (std::string line; std::getline(in, line);) {
+        const std::string t = trim(line);
+        if (t.rfind("{\"extraction_well\":", 0) == 0) {
+            part = Part::pair;
+            c.recirculation = false;
+        } else if (t.rfind("\"receptors\":", 0) == 0 || t.rfind("{\"receptors\":", 0) == 0) {
+            part = Part::receptors;
+        } else if (t.rfind("\"limits\":", 0) == 0 || t.rfind("{\"limits\":", 0) == 0) {
+            part = Part::limits;
+        }
+        if (part == Part::pair && t.find("\"recirculation\": true") != std::string::npos) c.recirculation = true;
+        const std::string key = "{\"name\": ";
+        if (t.rfind(key, 0) != 0 || (part != Part::receptors && part != Part::limits)) continue;
+        std::string name;
+        std::size_t end = 0;
+        if (!json_string(t, key.size(), name, end)) {
+            c.problem = "the checks file holds a name that cannot be read";
+            return c;
+        }
+        if (part == Part::receptors && t.find("\"verdict\": \"inside 1 K\"", end) != std::string::npos)
+            c.receptors_inside.push_back(name);
+        if (part == Part::limits && t.find("\"pass\": false", end) != std::string::npos) c.failed_limits.push_back(name);
+    }
+    c.made = true;
+    return c;
+}
+
+std::string find_report_program() {
+    std::error_code ec;
+    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
+    if (!ec) {
+        const fs::path beside = self.parent_path() / "varn-report";
+        if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside.string();
+    }
+    return find_on_path("varn-report");
+}
+
+std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site, const std::vector<std::string>& dirs,
+                                    const std::vector<bool>& complete, int jobs) {
+    std::vector<CaseChecks> out(dirs.size());
+    const std::vector<std::string> args{"--checks-only", "--site=" + fs::absolute(site).string()};
+    // Reads what the run in dirs[i] left: the checks file when it ended with 0 or 4 (a limit
+    // fails), else the last line of its standard error.
+    const auto finish = [&](std::size_t i, const Ending& e) {
+        const fs::path dir = dirs[i];
+        std::string err = read_text((dir / kChecksStderr).string());
+        std::error_code ec;
+        fs::remove(dir / kChecksStderr, ec);
+        if (e.exited && e.status == 0) {
+            out[i] = parse_checks(read_text((dir / kChecks).string()));
+            return;
+        }
+        while (!err.empty() && err.back() == '\n') err.pop_back();
+        const auto nl = err.rfind('\n');
+        std::string why = nl == std::string::npos ? err : err.substr(nl + 1);
+        if (why.rfind("varn-report: ", 0) == 0) why = why.substr(13);
+        if (why.empty()) why = e.exited ? "varn-report ended with status " + std::to_string(e.status)
+                                        : "varn-report ended by signal " + std::to_string(e.status);
+        out[i].problem = why;
+    };
+    struct Running {
+        pid_t pid;
+        std::size_t index;
+    };
+    std::vector<Running> running;
+    const std::size_t most = jobs > 0 ? static_cast<std::size_t>(jobs) : 1;
+    for (std::size_t i = 0; i <= dirs.size(); ++i) {
+        // Wait for one to end while all places are taken, and for all at the end.
+        while (!running.empty() && (running.size() >= most || i == dirs.size())) {
+            Ending e;
+            poll_child(running.front().pid, true, e);
+            finish(running.front().index, e);
+            running.erase(running.begin());
+        }
+        if (i == dirs.size()) break;
+        if (i >= complete.size() || !complete[i]) {
+            out[i].problem = "the case did not finish";
+            continue;
+        }
+        std::error_code ec;
+        fs::remove(fs::path(dirs[i]) / kChecks, ec);  // never read a file of an earlier summary
+        std::string error;
+        const pid_t pid = start_in(report, args, dirs[i], "/dev/null", kChecksStderr, error);
+        if (pid < 0) {
+            out[i].problem = error;
+            continue;
+        }
+        running.push_back({pid, i});
+    }
+    return out;
+}
+
+std::vector<std::string> checks_header() {
+    return {"checks", "failed_limits", "receptors_inside_1K", "recirculation", "checks_problem"};
+}
+
+std::vector<std::string> checks_fields(const CaseChecks& c) {
+    const auto joined = [](const std::vector<std::string>& names) {
+        std::string t;
+        for (const std::string& n : names) t += (t.empty() ? "" : "; ") + n;
+        return t;
+    };
+    return {c.made ? (c.pass() ? "pass" : "fail") : "",
+            joined(c.failed_limits),
+            joined(c.receptors_inside),
+            c.recirculation ? (*c.recirculation ? "yes" : "no") : "",
+            c.problem};
+}
+
+std::string checks_share(const std::vector<CaseChecks>& checks) {
+    std::size_t pass = 0;
+    for (const CaseChecks& c : checks) pass += c.pass() ? 1 : 0;
+    char text[160];
+    std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%)", pass, checks.size(),
+                  checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size()));
+    return text;
+}
+
+}  // namespace study
