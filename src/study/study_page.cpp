@@ -27,14 +27,6 @@ constexpr const char* kStyle =
     "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
     ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
 
-// The outline above and below the flow axis as one closed path.
-std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w) {
-    std::string d;
-    for (std::size_t i = 0; i < x.size(); ++i) append(d, "%s%.1f,%.1f", i ? " L" : "M", f.px(x[i]), f.py(w[i]));
-    for (std::size_t i = x.size(); i-- > 0;) append(d, " L%.1f,%.1f", f.px(x[i]), f.py(-w[i]));
-    return d + " Z";
-}
-
 std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::size_t> worst) {
     std::vector<const Outline*> outlines;
     std::vector<double> xs;
@@ -71,7 +63,7 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
            kWidth, kPlanHeight, kWidth, kPlanHeight);
     append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Plan view: envelope of all cases' 1 K outlines</text>\n",
            kLeft);
-    append(svg, "<path d=\"%s\" fill=\"#f6d7a8\" stroke=\"#c98b2b\" stroke-width=\"1.5\"/>\n",
+    append(svg, "<path class=\"envelope\" d=\"%s\" fill=\"#f6d7a8\" stroke=\"#c98b2b\" stroke-width=\"1.5\"/>\n",
            outline_path(f, shown_x, shown_env).c_str());
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const Outline& o = rows[k].outcome.outline;
@@ -82,8 +74,10 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
                 x.push_back(o.x[i]);
                 w.push_back(o.half_width[i]);
             }
+        const std::string d = outline_path(f, x, w);
+        if (d.empty()) continue;
         append(svg, "<path d=\"%s\" fill=\"none\" stroke=\"#999\" stroke-width=\"0.8\"><title>%s</title></path>\n",
-               outline_path(f, x, w).c_str(), escape_xml(rows[k].c.name).c_str());
+               d.c_str(), escape_xml(rows[k].c.name).c_str());
     }
     if (worst && !rows[*worst].outcome.outline.x.empty()) {
         const Outline& o = rows[*worst].outcome.outline;
@@ -93,10 +87,12 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
                 x.push_back(o.x[i]);
                 w.push_back(o.half_width[i]);
             }
-        append(svg,
-               "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst case: "
-               "%s</title></path>\n",
-               outline_path(f, x, w).c_str(), escape_xml(rows[*worst].c.name).c_str());
+        const std::string d = outline_path(f, x, w);
+        if (!d.empty())
+            append(svg,
+                   "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst "
+                   "case: %s</title></path>\n",
+                   d.c_str(), escape_xml(rows[*worst].c.name).c_str());
     }
     append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" stroke-dasharray=\"4 3\"/>\n",
            f.px(0.0), f.top, f.px(0.0), f.top + f.height);
@@ -234,21 +230,143 @@ std::vector<Effect> main_effects(const std::vector<std::string>& names, const st
         for (const CaseRow& r : rows)
             if (std::find(e.values.begin(), e.values.end(), r.c.values[k]) == e.values.end())
                 e.values.push_back(r.c.values[k]);
-        for (const std::string& v : e.values) {
+        // The mean of one figure over the cases at value v.
+        const auto mean_at = [&](const std::string& v, std::string CaseFigures::*figure) {
             double sum = 0.0;
             int n = 0;
             for (const CaseRow& r : rows) {
-                const auto l = number_of(r.outcome.figures.Lmax);
+                const auto l = number_of(r.outcome.figures.*figure);
                 if (r.c.values[k] == v && l) {
                     sum += *l;
                     ++n;
                 }
             }
-            e.mean_Lmax.push_back(n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN());
+            return n > 0 ? sum / n : std::numeric_limits<double>::quiet_NaN();
+        };
+        for (const std::string& v : e.values) {
+            e.mean_Lmax.push_back(mean_at(v, &CaseFigures::Lmax));
+            e.mean_Lmax_mean.push_back(mean_at(v, &CaseFigures::Lmax_mean));
         }
         effects.push_back(std::move(e));
     }
     return effects;
+}
+
+std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w) {
+    std::string d;
+    const std::size_t n = std::min(x.size(), w.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!(w[i] > 0.0)) continue;
+        std::size_t j = i;
+        while (j + 1 < n && w[j + 1] > 0.0) ++j;
+        // From the grid point before the stretch to the one after it, where the width is 0.
+        const std::size_t a = i > 0 ? i - 1 : i, b = j + 1 < n ? j + 1 : j;
+        for (std::size_t k = a; k <= b; ++k)
+            append(d, "%s%.1f,%.1f", k == a ? (d.empty() ? "M" : " M") : " L", f.px(x[k]), f.py(w[k] > 0.0 ? w[k] : 0.0));
+        for (std::size_t k = b + 1; k-- > a;) append(d, " L%.1f,%.1f", f.px(x[k]), f.py(w[k] > 0.0 ? -w[k] : 0.0));
+        d += " Z";
+        i = j;
+    }
+    return d;
+}
+
+std::string response_figure(const Effect& e) {
+    constexpr double kCurveWidth = 440.0, kCurveHeight = 262.0;
+    constexpr double kCurveLeft = 62.0, kCurveRight = 16.0, kCurveTop = 52.0, kCurveBottom = 58.0;
+    constexpr double kLeastLabelGap = 44.0;  // px between the centres of two value labels
+    const std::size_t n = e.values.size();
+    // Where each value stands: its number, on a log axis when all are positive and span a factor
+    // of ten or more; or its place in the order given when any value is no number.
+    std::vector<double> at(n);
+    bool numeric = n > 0;
+    for (std::size_t i = 0; i < n && numeric; ++i) {
+        const auto v = number_of(e.values[i]);
+        numeric = v.has_value() && std::isfinite(*v);
+        if (numeric) at[i] = *v;
+    }
+    bool log_axis = false;
+    if (numeric) {
+        const auto [lo, hi] = std::minmax_element(at.begin(), at.end());
+        log_axis = *lo > 0.0 && *hi >= 10.0 * *lo;
+        if (log_axis)
+            for (double& v : at) v = std::log10(v);
+    } else {
+        for (std::size_t i = 0; i < n; ++i) at[i] = static_cast<double>(i);
+    }
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&at](std::size_t a, std::size_t b) { return at[a] < at[b]; });
+    double y_lo = std::numeric_limits<double>::infinity(), y_hi = -y_lo;
+    for (const auto* series : {&e.mean_Lmax, &e.mean_Lmax_mean})
+        for (const double v : *series)
+            if (std::isfinite(v)) {
+                y_lo = std::min(y_lo, v);
+                y_hi = std::max(y_hi, v);
+            }
+    std::string svg;
+    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"response\" width=\"%.0f\" height=\"%.0f\" "
+                "viewBox=\"0 0 %.0f %.0f\">\n", kCurveWidth, kCurveHeight, kCurveWidth, kCurveHeight);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax and Lmax_mean against %s</text>\n", kCurveLeft,
+           escape_xml(e.name).c_str());
+    if (n == 0 || !std::isfinite(y_lo)) {
+        append(svg, "<text x=\"%.1f\" y=\"60\" font-size=\"12\">no case at any value has an extent</text>\n",
+               kCurveLeft);
+        return svg + "</svg>\n";
+    }
+    const double x_lo = at[order.front()], x_hi = at[order.back()];
+    const double x_pad = x_hi > x_lo ? 0.06 * (x_hi - x_lo) : 0.5;
+    const double y_pad = y_hi > y_lo ? 0.12 * (y_hi - y_lo) : std::max(1.0, 0.1 * std::fabs(y_hi));
+    const Frame f{kCurveLeft, kCurveTop, kCurveWidth - kCurveLeft - kCurveRight,
+                  kCurveHeight - kCurveTop - kCurveBottom, x_lo - x_pad, x_hi + x_pad, y_lo - y_pad, y_hi + y_pad};
+    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n",
+           f.left, f.top, f.width, f.height);
+    for (const double t : ticks(f.y0, f.y1, 5))
+        append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"11\">%g</text>\n", f.left - 5,
+               f.py(t) + 4, t);
+    append(svg, "<text x=\"14\" y=\"%.1f\" font-size=\"12\" transform=\"rotate(-90 14 %.1f)\" "
+                "text-anchor=\"middle\">extent (m)</text>\n", f.top + f.height / 2, f.top + f.height / 2);
+    // Every value has its tick; labels that would crowd the previous one are left out.
+    double last_label = -1e300;
+    for (const std::size_t i : order) {
+        const double x = f.px(at[i]);
+        append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\"/>", x,
+               f.top + f.height, x, f.top + f.height + 4);
+        if (x - last_label < kLeastLabelGap) continue;
+        append(svg, "<text class=\"value-label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%s</text>\n",
+               x, f.top + f.height + 16, escape_xml(e.values[i]).c_str());
+        last_label = x;
+    }
+    append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s%s</text>\n",
+           f.left + f.width / 2, f.top + f.height + 36, escape_xml(e.name).c_str(),
+           log_axis ? " (logarithmic)" : numeric ? "" : " (values in the order given)");
+    const struct {
+        const std::vector<double>* v;
+        const char* css;
+        const char* colour;
+        const char* dash;
+        const char* label;
+    } series[] = {{&e.mean_Lmax, "Lmax", "#c00", "", "Lmax"},
+                  {&e.mean_Lmax_mean, "Lmax_mean", "#036", " stroke-dasharray=\"5 3\"", "Lmax_mean"}};
+    double key_x = f.left;  // the key above the plot, clear of the points
+    for (const auto& s : series) {
+        std::string points;
+        for (const std::size_t i : order)
+            if (std::isfinite((*s.v)[i])) append(points, "%s%.1f,%.1f", points.empty() ? "" : " ", f.px(at[i]), f.py((*s.v)[i]));
+        if (!points.empty())
+            append(svg, "<polyline class=\"%s\" points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.8\"%s/>\n",
+                   s.css, points.c_str(), s.colour, s.dash);
+        for (const std::size_t i : order)
+            if (std::isfinite((*s.v)[i]))
+                append(svg, "<circle class=\"%s-value\" cx=\"%.1f\" cy=\"%.1f\" r=\"3.5\" fill=\"%s\"><title>%s = %s: "
+                            "%s %.2f m</title></circle>\n",
+                       s.css, f.px(at[i]), f.py((*s.v)[i]), s.colour, escape_xml(e.name).c_str(),
+                       escape_xml(e.values[i]).c_str(), s.label, (*s.v)[i]);
+        append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1.8\"%s/>"
+                    "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">%s</text>\n",
+               key_x, f.top - 12, key_x + 20, f.top - 12, s.colour, s.dash, key_x + 24, f.top - 8, s.label);
+        key_x += 100.0;
+    }
+    return svg + "</svg>\n";
 }
 
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
@@ -272,10 +390,17 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
         html += sample_html;
     } else {
         html += "<h2>Lmax by varied name</h2>\n";
-        html += tornado_figure(main_effects(names, rows));
+        const std::vector<Effect> effects = main_effects(names, rows);
+        html += tornado_figure(effects);
         html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its "
                 "values, lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax "
                 "most.</p>\n";
+        html += "<h2>Extents against each varied value</h2>\n<div class=\"curves\">\n";
+        for (const Effect& e : effects) html += response_figure(e);
+        html += "</div>\n<p class=\"note\">For each varied name, Lmax (solid) and the extent of the filter-layer mean "
+                "Lmax_mean (dashed) at every one of its values, each point the mean over the cases that share the value. "
+                "A curve that rises and falls shows a response that the bar above, which spans only the lowest and the "
+                "highest mean, hides.</p>\n";
     }
     html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
     return html + "</body>\n</html>\n";

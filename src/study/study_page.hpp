@@ -1,12 +1,14 @@
 #pragma once
 // DIR/study.html: a self-contained page (inline SVG, no scripts, nothing loaded from the
 // network) with the envelope of every case's plan-view outline and the worst case marked, a
-// tornado chart of Lmax against each varied name, and the summary table.
+// tornado chart of Lmax against each varied name, a curve of Lmax and of the mean extent over
+// each varied name's values, and the summary table.
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "study/summary.hpp"
+#include "study/svg_frame.hpp"
 
 namespace study {
 
@@ -18,13 +20,26 @@ std::optional<std::size_t> worst_case(const std::vector<CaseRow>& rows);
 // outline's grid points, 0 outside its grid).
 std::vector<double> envelope(const std::vector<const Outline*>& outlines, const std::vector<double>& x);
 
-// One bar of the tornado chart: the mean Lmax over the cases at each value of a name.
+// One bar of the tornado chart: the mean Lmax over the cases at each value of a name; and the
+// same for the extent of the filter-layer mean, for the curves.
 struct Effect {
     std::string name;
-    std::vector<std::string> values;  // in the order given
-    std::vector<double> mean_Lmax;    // NaN where no case at that value has an Lmax
+    std::vector<std::string> values;    // in the order given
+    std::vector<double> mean_Lmax;      // NaN where no case at that value has an Lmax
+    std::vector<double> mean_Lmax_mean;  // NaN where no case at that value has an Lmax_mean
 };
 std::vector<Effect> main_effects(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);
+
+// The curve of one name: Lmax and Lmax_mean over its values, every value marked, so that a
+// response that rises and falls shows (a tornado bar spans only its lowest and highest mean).
+// Numeric values stand on a number axis (logarithmic when all are positive and span a factor of
+// ten or more), others evenly in the order given.
+std::string response_figure(const Effect& e);
+
+// The outline of half-widths w at x above and below the flow axis as an SVG path: a closed
+// shape per stretch of positive width, closed on the axis at the neighbouring grid points;
+// nothing along the axis where the width is 0, and "" for an outline without width.
+std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w);
 
 // `sample_html`: the sections of a sampled study, which take the place of the tornado chart
 // (whose bars need values shared by several cases).

@@ -1,0 +1,144 @@
+// The study page's figures: outlines without lines along the flow axis, and the curves of the
+// extents over each varied name's values.
+#include "study/study_page.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+study::CaseRow row(const std::string& name, std::vector<std::string> values, const std::string& Lmax,
+                   const std::string& Lmax_mean, study::Outline outline = {}) {
+    study::CaseRow r;
+    r.c = {name, std::move(values)};
+    r.outcome.state = study::CaseState::complete;
+    r.outcome.figures.Lmax = Lmax;
+    r.outcome.figures.Lmax_mean = Lmax_mean;
+    r.outcome.outline = std::move(outline);
+    return r;
+}
+
+// The points of an SVG path ("M x,y L x,y ... Z") or of a points list, in px.
+std::vector<std::pair<double, double>> points_of(const std::string& list) {
+    std::vector<std::pair<double, double>> pts;
+    for (const char* p = list.c_str(); *p != '\0';) {
+        if (std::strchr("MLZ ", *p)) {
+            ++p;
+            continue;
+        }
+        char* end = nullptr;
+        const double x = std::strtod(p, &end);
+        const double y = std::strtod(end + 1, &end);
+        pts.emplace_back(x, y);
+        p = end;
+    }
+    return pts;
+}
+
+// The value of attribute `name` of the first element of class `cls` after `from`.
+std::string attribute(const std::string& svg, const std::string& cls, const std::string& name, std::size_t from = 0) {
+    const std::size_t at = svg.find("class=\"" + cls + "\"", from);
+    if (at == std::string::npos) return "";
+    const std::size_t a = svg.find(" " + name + "=\"", at) + name.size() + 3;
+    return svg.substr(a, svg.find('"', a) - a);
+}
+
+// Every stroke of a path that runs along the flow axis (at px height `axis`) between two
+// different points; each "M" starts a new shape.
+std::vector<std::string> lines_along_axis(const std::string& d, double axis) {
+    std::vector<std::string> found;
+    for (std::size_t m = d.find('M'); m != std::string::npos;) {
+        const std::size_t next = d.find('M', m + 1);
+        const auto pts = points_of(d.substr(m, next == std::string::npos ? std::string::npos : next - m));
+        for (std::size_t i = 0; i + 1 < pts.size(); ++i)
+            if (pts[i].second == axis && pts[i + 1].second == axis && pts[i].first != pts[i + 1].first)
+                found.push_back(std::to_string(pts[i].first) + " to " + std::to_string(pts[i + 1].first));
+        m = next;
+    }
+    return found;
+}
+
+}  // namespace
+
+TEST(outline_path, draws_no_line_along_the_axis_where_the_width_is_zero) {
+    const study::Frame f{0.0, 0.0, 100.0, 100.0, 0.0, 100.0, -10.0, 10.0};
+    const double axis = f.py(0.0);
+    const std::vector<double> x{0, 10, 20, 30, 40, 50, 60, 70};
+    // Zero ends and a zero gap inside: two shapes, each closed on the axis at the points beside it.
+    const std::string d = study::outline_path(f, x, {0, 0, 4, 5, 0, 0, 3, 0});
+    EXPECT_EQ(std::count(d.begin(), d.end(), 'M'), 2);
+    EXPECT_EQ(lines_along_axis(d, axis), std::vector<std::string>{});
+    for (const auto& [px, py] : points_of(d)) {
+        EXPECT_GE(px, 10.0);
+        EXPECT_LE(px, 70.0);
+    }
+    EXPECT_EQ(study::outline_path(f, x, std::vector<double>(x.size(), 0.0)), "");
+    // A shape that reaches the grid's ends is closed there.
+    EXPECT_EQ(study::outline_path(f, {0, 10}, {2, 2}), "M0.0,40.0 L10.0,40.0 L10.0,60.0 L0.0,60.0 Z");
+}
+
+TEST(study_page, worst_outline_is_drawn_without_its_zero_width_ends) {
+    const study::Outline narrow{{-10, 0, 10, 20, 30, 40}, {0, 0, 3, 0, 0, 0}};
+    const study::Outline wide{{-10, 0, 10, 20, 30, 40}, {0, 0, 6, 8, 5, 0}};
+    const std::vector<study::CaseRow> rows{row("case_0001", {"1"}, "50.0", "40.0", narrow),
+                                           row("case_0002", {"2"}, "90.0", "70.0", wide)};
+    const std::string page = study::study_page("varn study: s", {"kf"}, rows);
+    const std::string d = attribute(page, "worst", "d");
+    const auto pts = points_of(d);
+    ASSERT_FALSE(pts.empty());
+    // It starts on the axis at x = 0, beside the first width; x = -10 (width 0) is not drawn.
+    const double axis = pts.front().second;
+    const double x0 = pts.front().first;
+    for (const auto& [px, py] : pts) EXPECT_GE(px, x0);
+    EXPECT_EQ(std::count_if(pts.begin(), pts.end(), [axis](const auto& p) { return p.second == axis; }), 2);
+    EXPECT_EQ(lines_along_axis(d, axis), std::vector<std::string>{});
+}
+
+TEST(response_figure, marks_every_value_and_shows_a_response_that_rises_and_falls) {
+    // kf swept over three decades; Lmax peaks in the middle, which a tornado bar cannot show.
+    const std::vector<study::CaseRow> rows{row("case_0001", {"0.0001"}, "100.0", "80.0"),
+                                           row("case_0002", {"0.001"}, "300.0", "250.0"),
+                                           row("case_0003", {"0.01"}, "200.0", "150.0")};
+    const auto effects = study::main_effects({"kf"}, rows);
+    ASSERT_EQ(effects.size(), 1u);
+    EXPECT_EQ(effects[0].mean_Lmax_mean, (std::vector<double>{80.0, 250.0, 150.0}));
+    const std::string svg = study::response_figure(effects[0]);
+    for (const char* series : {"Lmax", "Lmax_mean"}) {
+        const auto pts = points_of(attribute(svg, series, "points"));
+        ASSERT_EQ(pts.size(), 3u) << series;
+        // Equal steps on the logarithmic axis; the middle value highest (smallest y in px).
+        EXPECT_NEAR(pts[1].first - pts[0].first, pts[2].first - pts[1].first, 0.15) << series;
+        EXPECT_LT(pts[1].second, pts[0].second) << series;
+        EXPECT_LT(pts[1].second, pts[2].second) << series;
+        std::size_t markers = 0;
+        for (std::size_t at = svg.find(std::string("class=\"") + series + "-value\""); at != std::string::npos;
+             at = svg.find(std::string("class=\"") + series + "-value\"", at + 1))
+            ++markers;
+        EXPECT_EQ(markers, 3u) << series;
+    }
+    for (const char* label : {">0.0001<", ">0.001<", ">0.01<", "(logarithmic)"})
+        EXPECT_NE(svg.find(label), std::string::npos) << label;
+}
+
+TEST(response_figure, places_values_that_are_no_numbers_in_the_order_given_and_means_over_shared_values) {
+    // Two names crossed: each point of a name's curve is the mean over the cases at that value.
+    const std::vector<study::CaseRow> rows{row("case_0001", {"gravel", "1"}, "100.0", "90.0"),
+                                           row("case_0002", {"gravel", "2"}, "140.0", "110.0"),
+                                           row("case_0003", {"sand", "1"}, "60.0", "50.0"),
+                                           row("case_0004", {"sand", "2"}, "", "")};
+    const auto effects = study::main_effects({"soil", "factor"}, rows);
+    ASSERT_EQ(effects.size(), 2u);
+    EXPECT_EQ(effects[0].mean_Lmax, (std::vector<double>{120.0, 60.0}));
+    EXPECT_EQ(effects[1].mean_Lmax, (std::vector<double>{80.0, 140.0}));
+    const std::string svg = study::response_figure(effects[0]);
+    const auto pts = points_of(attribute(svg, "Lmax", "points"));
+    ASSERT_EQ(pts.size(), 2u);
+    EXPECT_LT(pts[0].first, pts[1].first);   // gravel first, as given
+    EXPECT_LT(pts[0].second, pts[1].second);  // gravel's larger Lmax stands higher
+    EXPECT_NE(svg.find("(values in the order given)"), std::string::npos);
+}
