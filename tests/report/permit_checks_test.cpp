@@ -167,3 +167,58 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     EXPECT_NE(r.err.find("need the run's monthly rates"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir_ / "varn_checks.json"));
 }
+
+// The README's worked example: the bundled example with a measured groundwater temperature and
+// the example's site and limits files. The documented figures and the exit status must hold.
+TEST(permit_checks_example, the_documented_commands_give_the_documented_answers) {
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    ScratchDir dir;
+    const std::string examples = VARN_EXAMPLES;
+    write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/" + name));
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, ". --geojson --fail-on-limits");
+    ASSERT_EQ(r.exit_status, 4) << r.err;
+    EXPECT_NE(r.err.find("varn-report: a limit fails"), std::string::npos) << r.err;
+
+    // The report's sections, the plan view's marks and the map's receptor.
+    const std::string html = read_file(dir / "varn_report.html");
+    for (const char* h : {"<h2>Well pair: return water reaching the extraction well</h2>", "<h2>Receptors</h2>",
+                          "<h2>Limits</h2>"})
+        EXPECT_NE(html.find(h), std::string::npos) << h;
+    const std::string plan = read_file(dir / "varn_report_plan_view.svg");
+    EXPECT_NE(plan.find("extraction well"), std::string::npos);
+    EXPECT_NE(plan.find("neighbour&#39;s well"), std::string::npos);
+    EXPECT_NE(read_file(dir / "varn_map_points.geojson")
+                  .find("\"kind\":\"receptor\",\"name\":\"neighbour's well\",\"verdict\":\"outside 1 K\""),
+              std::string::npos);
+
+    // The figures the README quotes.
+    write_file(dir / "figures.py", R"(import json, math
+c = json.load(open('varn_checks.json'))
+w = c['extraction_well']
+m = w['months']
+print('critical %.3f l/s, closed form %.3f l/s' % (1000 * w['critical_rate_m3s'],
+      1000 * math.pi * 0.00082 * 0.0037 * 4.2 * w['distance_m'] / 2))
+print('breakthrough in', [x['month'] for x in m if x['recirculation']])
+print('January %.1f %% after %.1f d, thermal %.1f d, upper bound %.2f K' % (100 * m[0]['recirculated_fraction'],
+      m[0]['travel_time_days'], m[0]['thermal_breakthrough_days'], m[0]['extraction_change_upper_K']))
+r = c['receptors'][0]
+print(r['name'], r['verdict'], '%.1f m, centre line %.1f K' % (r['distance_to_1K_m'], r['centreline_change_K']))
+for x in c['limits']:
+    print(x['name'], x['limit'], '%.2f' % x['value'], x['pass'], x['worst_month'])
+)");
+    const auto py = run_in(dir.path(), "python3", "figures.py");
+    ASSERT_EQ(py.exit_status, 0) << py.err;
+    EXPECT_EQ(py.out,
+              "critical 0.403 l/s, closed form 0.400 l/s\n"
+              "breakthrough in [1, 2, 3, 4, 10, 11, 12]\n"
+              "January 21.9 % after 7.1 d, thermal 20.8 d, upper bound -0.88 K\n"
+              "neighbour's well outside 1 K 10.2 m, centre line -2.7 K\n"
+              "max_change_K 6 4.00 True 1\n"
+              "return_temperature_min_C 5 7.12 True 2\n"
+              "return_temperature_max_C 20 9.85 True 6\n"
+              "max_extent_m 200 221.98 False 4\n"
+              "max_extraction_change_K 1 0.88 True 1\n"
+              "min_receptor_distance_m 10 10.19 True 1\n");
+}
