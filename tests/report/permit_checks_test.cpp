@@ -176,7 +176,7 @@ TEST(permit_checks_example, the_documented_commands_give_the_documented_answers)
     const std::string examples = VARN_EXAMPLES;
     write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
-    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/" + name));
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/permit/" + name));
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, ". --geojson --fail-on-limits");
     ASSERT_EQ(r.exit_status, 4) << r.err;
     EXPECT_NE(r.err.find("varn-report: a limit fails"), std::string::npos) << r.err;
