@@ -103,6 +103,12 @@ inline double written_temperature(const Gw& gw, double t) {
     return gw.opt.groundwater_temperature_given ? t + gw.T_offset : t;
 }
 
+// The two switches of the parameter file, read as the integers the file holds: VBY 1 is a
+// fully penetrating well (any other value a partially penetrating one), BCST 1 lets heat pass
+// the bottom of the section (any other value insulates it).
+inline bool fully_penetrating(const Gw& gw) { return gw.VBY == 1; }
+inline bool open_bottom(const Gw& gw) { return gw.BCST == 1; }
+
 // The widths dx and centres x of the columns at step s of the year, entries 0..ncol+1.
 inline int layout_row(const Gw& gw, int s) {
     return gw.layout_of_step.empty() ? s : gw.layout_of_step[static_cast<std::size_t>(s)];

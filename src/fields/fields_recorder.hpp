@@ -34,8 +34,8 @@ public:
 
     // Ascending, without repeats.
     const std::vector<double>& thresholds() const { return thresholds_; }
-    // Largest extent over the month ends of the final year at each threshold (m): type 1
-    // (largest filter-layer deviation) and type 2 (filter-layer mean). They start at -10 like
+    // Largest extent over the month ends of the final year at each threshold (m), measured
+    // by the largest filter-layer deviation (extent) and by the filter-layer mean (extent_mean). They start at -10 like
     // the record's Lmax and Lmax_mean and are raised the same way.
     std::vector<double> extent;
     std::vector<double> extent_mean;

@@ -55,7 +55,7 @@ int check_model_values(Gw& gw) {
     if (!(gw.ne > 0 && gw.ne <= 1))
         return log_error(gw, 1, "%sne = %lf muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n", prefix, gw.ne);
     // A partially penetrating well screens its filter length: without one it returns no water.
-    if (gw.VBY != 1 && !(gw.LFB > 0))
+    if (!fully_penetrating(gw) && !(gw.LFB > 0))
         return log_error(gw, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, gw.LFB);
     if (!(gw.cvs > 0)) return log_error(gw, 1, "%scvs = %lf muss positiv sein\n", prefix, gw.cvs);
     if (!(gw.cvw > 0)) return log_error(gw, 1, "%scvw = %lf muss positiv sein\n", prefix, gw.cvw);
@@ -186,7 +186,7 @@ void announce_output_grid(Gw& gw) {
 }
 
 void write_well_type(Gw& gw) {
-    if (gw.VBY == 1)
+    if (fully_penetrating(gw))
         log_entry(gw, "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit");
     else
         log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");

@@ -289,7 +289,7 @@ int read_input(Gw& gw, const ParameterFile& input) {
     gw.T_BC_now = gw.T_BCm;
 
     // A partially penetrating well screens only its filter length.
-    if (gw.VBY != 1) gw.H = gw.LFB;
+    if (!fully_penetrating(gw)) gw.H = gw.LFB;
 
     gw.alfa = (varn::kPi * gw.alfa) / 180;
     gw.cv = gw.ne * gw.cvw + (1 - gw.ne) * gw.cvs;

@@ -68,7 +68,7 @@ int apply_site_values(Gw& gw, const SiteValueLines& lines) {
     };
     for (const SiteValue& v : values) {
         // A partially penetrating well screens its filter length: the file's H is never used.
-        const bool file_value_counts = &v.member != &gw.H || gw.VBY == 1;
+        const bool file_value_counts = &v.member != &gw.H || fully_penetrating(gw);
         if (gw.opt.site_values == SiteValues::input) {
             if (!file_value_counts) continue;
             if (const int code = check(gw, v)) return code;

@@ -10,12 +10,11 @@
 
 namespace {
 
-// Deviation of column c from the undisturbed profile of step s over the filter layers:
-// type 1 the largest single deviation, type 2 the deviation of the mean.
-double deviation(const Gw& gw, int type, int s, int c) {
+// Deviation of column c from the undisturbed profile of step s over the filter layers.
+double deviation(const Gw& gw, ExtentMeasure measure, int s, int c) {
     const int k_first = gw.nzA + 1;
     const int k_last = gw.nzA + gw.nzH;
-    if (type == 1) {
+    if (measure == ExtentMeasure::largest_layer) {
         double m = 0.0;
         for (int k = k_first; k <= k_last; ++k) m = max2(m, std::fabs(gw.temp_xz(c, k) - gw.temp_ground(s, k)));
         return m;
@@ -38,7 +37,7 @@ constexpr SpacingBand kSpacingBands[] = {{50, 1}, {150, 2}, {300, 5}, {1000, 10}
 
 }  // namespace
 
-void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thresholds, std::span<double> extents) {
+void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds, std::span<double> extents) {
     // Per threshold: e the last column reaching it, f its deviation, d that of the next column.
     struct Scan {
         int e = -1;
@@ -48,10 +47,10 @@ void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thre
     std::vector<Scan> scans(thresholds.size());
     // Scan from the column just upstream of the well; every threshold reads the same deviations.
     if (gw.ncol_up <= gw.ncol - 1) {
-        double m_next = deviation(gw, type, s, gw.ncol_up);
+        double m_next = deviation(gw, measure, s, gw.ncol_up);
         for (int c = gw.ncol_up; c <= gw.ncol - 1; ++c) {
             const double m_c = m_next;
-            m_next = deviation(gw, type, s, c + 1);
+            m_next = deviation(gw, measure, s, c + 1);
             for (std::size_t t = 0; t < thresholds.size(); ++t) {
                 if (m_c >= thresholds[t]) {
                     scans[t].f = m_c;
@@ -79,9 +78,9 @@ void anomaly_extents(const Gw& gw, int type, int s, std::span<const double> thre
     }
 }
 
-double anomaly_extent(const Gw& gw, int type, int s, double threshold) {
+double anomaly_extent(const Gw& gw, ExtentMeasure measure, int s, double threshold) {
     double extent = 0.0;
-    anomaly_extents(gw, type, s, std::span<const double>(&threshold, 1), std::span<double>(&extent, 1));
+    anomaly_extents(gw, measure, s, std::span<const double>(&threshold, 1), std::span<double>(&extent, 1));
     return extent;
 }
 

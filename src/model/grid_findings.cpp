@@ -34,7 +34,7 @@ GridFindings grid_findings(const Gw& gw, double extent) {
     f.model_water_table = consistent ? z.unsaturated : (unsat + 0.5) * gw.Gdz;
     f.input_water_table = gw.A;
     f.model_filter = z.filter;
-    f.input_filter = gw.VBY == 1 ? gw.H : gw.LFB;
+    f.input_filter = fully_penetrating(gw) ? gw.H : gw.LFB;
     f.water_table_moved = std::fabs(f.model_water_table - f.input_water_table) > kDepthTolerance;
     f.filter_changed = std::fabs(f.model_filter - f.input_filter) > kDepthTolerance;
     f.step_at_cap = gw.step >= varn::kMaxStep;

@@ -46,7 +46,7 @@ SetupCheck grid_counts(Gw& gw) {
 SetupCheck layer_counts(Gw& gw) {
     int nzpu = 0, nzA = 0, nzH = 0, nzS = 0;
     bool ok = true;
-    if (gw.VBY == 1) {
+    if (fully_penetrating(gw)) {
         ok = checked_round_ratio(gw.A, gw.Gdz, nzA) && checked_round_ratio(gw.H, gw.Gdz, nzH) &&
              checked_round_ratio(gw.nst, gw.Gdz, nzS);
     } else {
@@ -167,7 +167,7 @@ void fill_coefficients(Gw& gw) {
         }
     }
     // Bottom condition: the lowest layer exchanges heat with the row below it.
-    if (gw.BCST == 1) {
+    if (open_bottom(gw)) {
         double* row = gw.diff_xz.row(nz + 1);
         for (int c = 0; c <= ncol + 1; ++c) row[c] = coef_sat;
     }
@@ -175,7 +175,7 @@ void fill_coefficients(Gw& gw) {
     if (gw.opt.conduction != Conduction::consistent) return;
     // Each zone's thickness from the input, evenly over the layers the rounding gave it. A zone
     // without layers cannot be placed (the grid warnings report it).
-    const bool full = gw.VBY == 1;
+    const bool full = fully_penetrating(gw);
     const int unsat = gw.nzA - gw.nzpu;
     const struct {
         int first, count;

@@ -65,7 +65,7 @@ int check_output_window(Gw& gw) {
 // left it open, and after the last month the grid is checked and the header written. Only the
 // magnitude of an extent counts here.
 int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
-    gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, 1, gw.istep)));
+    gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, ExtentMeasure::largest_layer, gw.istep)));
     if (im != gw.mon) return 0;
     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw.Lmax);
     if (!output_grid_fits(gw))

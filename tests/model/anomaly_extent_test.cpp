@@ -9,26 +9,16 @@
 
 #include "core/numerical_stop.hpp"
 #include "model_fixture.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
 // Eight columns 10 m apart (column c centred at 10·c) over layers 1..3, the filter section
 // layers 2 and 3, undisturbed at 10 °C; the field starts undisturbed.
 Gw section(int ncol_up) {
-    Gw gw;
-    gw.ncol = 8;
-    gw.nz = 3;
-    gw.nzA = 1;
-    gw.nzH = 2;
+    Gw gw = testsupport::section_record(
+        {.ncol = 8, .nz = 3, .nzA = 1, .nzH = 2, .field = 10.0, .ground = 10.0, .spacing = 10.0});
     gw.ncol_up = ncol_up;
-    gw.temp_xz = alloc_grid(8, 3);
-    gw.x_step = alloc_grid(8, 1);
-    gw.temp_ground = alloc_grid(1, 3);
-    for (int c = 0; c <= 9; ++c) gw.x_step(c, 1) = 10.0 * c;
-    for (int k = 0; k <= 4; ++k) {
-        gw.temp_ground(1, k) = 10.0;
-        for (int c = 0; c <= 9; ++c) gw.temp_xz(c, k) = 10.0;
-    }
     return gw;
 }
 
@@ -49,7 +39,7 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
         const char* name;
         int ncol_up;
         std::vector<Deviation> deviations;
-        double largest, mean;  // the extents of type 1 and type 2
+        double largest, mean;  // the extents by the largest layer and by the layer mean
     };
     const Case cases[] = {
         {"undisturbed field", 1, {}, -1.0, -1.0},
@@ -57,7 +47,7 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
         // Type 1: the last column reaching 1 K is 3 (1.5 K), the next has 0: crossed a third of the
         // way. Type 2: column 2 (mean 1.5 K) is the last, column 3 has 0.75 K: two thirds of the way.
         // Cooling counts like warming.
-        {"one layer counts for type 1, the mean for type 2", 1, {{2, 3.0, 0.0}, {3, -1.5, 0.0}},
+        {"one layer counts for the largest layer, the mean for the layer mean", 1, {{2, 3.0, 0.0}, {3, -1.5, 0.0}},
          30.0 + 0.5 / 1.5 * 10.0, 20.0 + 0.5 / 0.75 * 10.0},
         {"one layer above 1 K, the mean below", 1, {{2, 1.8, 0.0}}, 20.0 + 0.8 / 1.8 * 10.0, -1.0},
         // With two upstream columns the end region starts at column 8 - 1 - 2 = 5.
@@ -71,8 +61,8 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
         SCOPED_TRACE(c.name);
         Gw gw = section(c.ncol_up);
         for (const Deviation& d : c.deviations) disturb(gw, d.c, d.d2, d.d3);
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1), c.largest);
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1), c.mean);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1), c.largest);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::layer_mean, 1), c.mean);
     }
 }
 
@@ -114,8 +104,8 @@ TEST(anomaly_extent, each_threshold_is_measured_by_the_same_rule) {
         {7.5, -1.0, -1.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1, c.threshold), c.largest) << c.threshold;
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, 2, 1, c.threshold), c.mean) << c.threshold;
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, c.threshold), c.largest) << c.threshold;
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::layer_mean, 1, c.threshold), c.mean) << c.threshold;
     }
 }
 
@@ -127,11 +117,11 @@ TEST(anomaly_extent, thresholds_have_their_own_end_of_section_and_exact_cases) {
     disturb(gw, 3, 5.0, 5.0);
     disturb(gw, 4, 4.0, 4.0);
     disturb(gw, 5, 3.0, 3.0);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1, 2.0), -50.0);
-    EXPECT_EQ(anomaly_extent(gw, 1, 1, 4.0), 40.0);
-    EXPECT_DOUBLE_EQ(anomaly_extent(gw, 1, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
+    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 2.0), -50.0);
+    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.0), 40.0);
+    EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
     // The 1 K extent is the default of the routine.
-    EXPECT_EQ(anomaly_extent(gw, 1, 1), anomaly_extent(gw, 1, 1, 1.0));
+    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1), anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 1.0));
 }
 
 TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {
@@ -142,9 +132,10 @@ TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {
     disturb(gw, 4, 1.1, 0.9);
     const double thresholds[] = {6.0, 1.0, 3.0, 2.0, 1.0};
     double extents[5];
-    for (const int type : {1, 2}) {
-        anomaly_extents(gw, type, 1, thresholds, extents);
+    for (const ExtentMeasure measure : {ExtentMeasure::largest_layer, ExtentMeasure::layer_mean}) {
+        anomaly_extents(gw, measure, 1, thresholds, extents);
         for (int t = 0; t < 5; ++t)
-            EXPECT_EQ(extents[t], anomaly_extent(gw, type, 1, thresholds[t])) << type << " " << thresholds[t];
+            EXPECT_EQ(extents[t], anomaly_extent(gw, measure, 1, thresholds[t]))
+                << static_cast<int>(measure) << " " << thresholds[t];
     }
 }

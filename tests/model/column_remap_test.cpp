@@ -7,24 +7,16 @@
 #include <string>
 
 #include "core/numerical_stop.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
 // Five columns over two layers and two steps of the year (rows 0..2 of x_step).
 Gw columns(const double (&x_prev)[5], const double (&x_now)[5]) {
-    Gw gw;
-    gw.ncol = 5;
-    gw.nz = 2;
-    gw.nstep_year = 2;
-    gw.x_step = alloc_grid(5, 2);
-    gw.dx_step = alloc_grid(5, 2);
-    gw.temp_xz = alloc_grid(5, 2);
-    gw.temp_xz_new = alloc_grid(5, 2);
-    gw.temp_ground = alloc_grid(2, 2);
+    Gw gw = testsupport::section_record({.ncol = 5, .nz = 2, .steps = 2, .spacing = 1.0});
     for (int c = 1; c <= 5; ++c) {
         gw.x_step(c, 0) = x_prev[c - 1];
         gw.x_step(c, 1) = x_now[c - 1];
-        gw.dx_step(c, 0) = gw.dx_step(c, 1) = 1.0;
         gw.temp_xz(c, 1) = 10.0 + c;  // layer 1: 11..15
         gw.temp_xz(c, 2) = 20.0 + c;  // layer 2: 21..25
     }

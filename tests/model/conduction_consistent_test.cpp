@@ -7,6 +7,7 @@
 
 #include "model/model_grid.hpp"
 #include "numerics/scalar.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
@@ -14,30 +15,19 @@ namespace {
 // coefficient 1, so conductivity 2), layer 2 saturated (cv = 4, coefficient 0.5, conductivity
 // 2... or as a case sets it), the border columns without conductivity, the bottom insulated.
 struct Section {
-    Gw gw;
+    Gw gw = testsupport::section_record({.ncol = 3, .nz = 2, .nzA = 1, .nzH = 1});
     ConsistentWork work;
     std::vector<double> y;  // one-based, column by column
 
     explicit Section(std::vector<double> widths, std::vector<double> dz = {0.5, 0.5, 0.5, 0.5}) {
-        gw.ncol = 3;
-        gw.nz = 2;
-        gw.nzA = 1;
-        gw.nzH = 1;
         gw.cvs = 2.0;
         gw.cv = 4.0;
-        gw.nstep_year = 1;
         gw.istep = 1;
-        gw.mon = 1;
-        gw.step = 1;
         gw.DT_MAX = 1.0;
         gw.DT_MIN = 1e-6;  // a smallest step that closes no face
-        gw.diff_xz = alloc_grid(3, 2);
-        gw.temp_xz = alloc_grid(3, 2);
-        gw.dx_step = alloc_grid(3, 1);
         for (int k = 0; k <= 3; ++k)
             for (int c = 1; c <= 3; ++c) gw.diff_xz(c, k) = k == 3 ? 0.0 : (k <= 1 ? 1.0 : 0.5);
         // Columns side by side along x.
-        gw.x_step = alloc_grid(3, 1);
         double x = 0.0;
         for (int c = 1; c <= 3; ++c) {
             gw.dx_step(c, 1) = widths[static_cast<std::size_t>(c - 1)];

@@ -8,6 +8,7 @@
 
 #include "core/constants.hpp"
 #include "core/grid_array.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
@@ -15,22 +16,11 @@ namespace {
 // undisturbed ground spans 8..12 °C, the surface 2..18 °C, the returned water 6..14 °C; the
 // field starts at 10 °C everywhere.
 Gw small_section() {
-    Gw gw;
-    gw.mon = 2;
-    gw.step = 1;
-    gw.nstep_year = 2;
-    gw.nz = 2;
-    gw.ncol = 3;
+    Gw gw = testsupport::section_record({.ncol = 3, .nz = 2, .steps = 2, .field = 10.0, .ground = 10.0});
     gw.T_BC = {18, 2, 18};
     gw.TEB = {14, 6, 14};
-    gw.temp_ground = alloc_grid(gw.nstep_year, gw.nz);
-    for (int k = 0; k <= gw.nz + 1; ++k)
-        for (int c = 0; c <= gw.nstep_year; ++c) gw.temp_ground(c, k) = 10.0;
     gw.temp_ground(1, 3) = 8.0;
     gw.temp_ground(2, 1) = 12.0;
-    gw.temp_xz = alloc_grid(gw.ncol, gw.nz);
-    for (int k = 0; k <= gw.nz + 1; ++k)
-        for (int c = 0; c <= gw.ncol + 1; ++c) gw.temp_xz(c, k) = 10.0;
     return gw;
 }
 

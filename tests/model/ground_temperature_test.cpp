@@ -7,6 +7,7 @@
 #include "model/model_grid.hpp"
 #include "model_build.hpp"
 #include "model_fixture.hpp"
+#include "support/section_record.hpp"
 
 using modeltest::build_grid;
 using modeltest::ModelRecord;
@@ -15,12 +16,8 @@ TEST(rhs_vertical, harmonic_means_over_twice_the_centre_distance) {
     // Two layers, all coefficients 1 (twice their harmonic mean is 2), layers 0.5 m thick:
     // every face passes 2 / 1 · dT.
     for (const int bcst : {0, 1}) {
-        Gw gw;
-        gw.ncol = 1;
-        gw.nz = 2;
-        gw.diff_xz = alloc_grid(1, 2);
+        Gw gw = testsupport::section_record({.ncol = 1, .nz = 2});
         for (int k = 0; k <= 3; ++k) gw.diff_xz(1, k) = (k == 3 && bcst == 0) ? 0.0 : 1.0;
-        gw.dz.assign(4, 0.5);
         gw.T_BC_now = 1.0;
         gw.T_BCm = 9.0;
         const double y[3] = {-100.0, 3.0, 4.0};
@@ -32,11 +29,7 @@ TEST(rhs_vertical, harmonic_means_over_twice_the_centre_distance) {
 }
 
 TEST(rhs_vertical, layers_without_conductivity_exchange_nothing) {
-    Gw gw;
-    gw.ncol = 1;
-    gw.nz = 2;
-    gw.diff_xz = alloc_grid(1, 2);  // all coefficients 0
-    gw.dz.assign(4, 0.5);
+    Gw gw = testsupport::section_record({.ncol = 1, .nz = 2});  // all coefficients 0
     gw.T_BC_now = 1.0;
     gw.T_BCm = 9.0;
     const double y[3] = {0.0, 3.0, 4.0};

@@ -9,21 +9,13 @@
 #include "core/log.hpp"
 #include "core/numerical_stop.hpp"
 #include "support/files.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
 // A grid of ncol columns spaced 10 m apart, columns centred at 5, 15, 25, ... in every step row.
 Gw columns_gw(int ncol, int nz, int nstep) {
-    Gw gw;
-    gw.ncol = ncol;
-    gw.nz = nz;
-    gw.nstep_year = nstep;
-    gw.mon = nstep;
-    gw.step = 1;
-    gw.x_step = alloc_grid(ncol, nstep);
-    gw.temp_xz = alloc_grid(ncol, nz);
-    gw.temp_ground = alloc_grid(nstep, nz);
-    gw.temp_mean_xmon = alloc_grid(ncol, nstep);
+    Gw gw = testsupport::section_record({.ncol = ncol, .nz = nz, .steps = nstep});
     for (int s = 0; s <= nstep; ++s)
         for (int c = 1; c <= ncol; ++c) gw.x_step(c, s) = 10.0 * c - 5.0;
     return gw;

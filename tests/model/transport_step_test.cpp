@@ -15,6 +15,7 @@
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
 #include "model_fixture.hpp"
+#include "support/section_record.hpp"
 
 using modeltest::ModelRecord;
 
@@ -23,24 +24,7 @@ namespace {
 // A small hand-made section: ncol columns, nz layers, the filter section layers
 // nzA+1..nzA+nzH, one step of the year.
 Gw small_section(int ncol, int nz, int nzA, int nzH) {
-    Gw gw;
-    gw.ncol = ncol;
-    gw.nz = nz;
-    gw.nzA = nzA;
-    gw.nzH = nzH;
-    gw.mon = 1;
-    gw.step = 1;
-    gw.nstep_year = 1;
-    gw.temp_xz = alloc_grid(ncol, nz);
-    gw.temp_xz_new = alloc_grid(ncol, nz);
-    gw.diff_xz = alloc_grid(ncol, nz);
-    gw.dx_step = alloc_grid(ncol, 1);
-    gw.x_step = alloc_grid(ncol, 1);
-    gw.temp_ground = alloc_grid(1, nz);
-    gw.dz.assign(static_cast<std::size_t>(nz) + 2, 0.5);
-    gw.QB = {0.0, 0.0};
-    gw.TEB = {0.0, 0.0};
-    return gw;
+    return testsupport::section_record({.ncol = ncol, .nz = nz, .nzA = nzA, .nzH = nzH});
 }
 
 // The conduction's state for the cells (c-1)·nz + k: the field's layout, the cells inside and

@@ -3,27 +3,17 @@
 #include <gtest/gtest.h>
 
 #include "model/anomaly_extent.hpp"
+#include "support/section_record.hpp"
 
 namespace {
 
 // Eight columns 10 m apart over three layers, the filter section layers 2 and 3, undisturbed at
 // 10 °C at step 1; column c deviates by dev[c - 1] K in layer 2 and by half of it in layer 3.
 Gw month_end(const std::vector<double>& dev) {
-    Gw gw;
-    gw.ncol = 8;
-    gw.nz = 3;
-    gw.nzA = 1;
-    gw.nzH = 2;
+    Gw gw = testsupport::section_record(
+        {.ncol = 8, .nz = 3, .nzA = 1, .nzH = 2, .field = 10.0, .ground = 10.0, .spacing = 10.0});
     gw.ncol_up = 1;
     gw.istep = 1;
-    gw.temp_xz = alloc_grid(8, 3);
-    gw.x_step = alloc_grid(8, 1);
-    gw.temp_ground = alloc_grid(1, 3);
-    for (int c = 0; c <= 9; ++c) gw.x_step(c, 1) = 10.0 * c;
-    for (int k = 0; k <= 4; ++k) {
-        gw.temp_ground(1, k) = 10.0;
-        for (int c = 0; c <= 9; ++c) gw.temp_xz(c, k) = 10.0;
-    }
     for (std::size_t c = 1; c <= dev.size(); ++c) {
         gw.temp_xz(static_cast<int>(c), 2) = 10.0 + dev[c - 1];
         gw.temp_xz(static_cast<int>(c), 3) = 10.0 + 0.5 * dev[c - 1];
@@ -63,7 +53,7 @@ TEST(final_year_extents, the_1_K_extents_are_the_same_with_and_without_the_field
     EXPECT_DOUBLE_EQ(fields.extent[1], 20.0 + 0.5 / 4.1 * 10.0);
     EXPECT_EQ(fields.extent[2], -1.0);
     EXPECT_EQ(fields.extent_mean[2], -1.0);
-    EXPECT_EQ(fields.extent_mean[1], anomaly_extent(month_end(months[0]), 2, 1, 4.0));
+    EXPECT_EQ(fields.extent_mean[1], anomaly_extent(month_end(months[0]), ExtentMeasure::layer_mean, 1, 4.0));
 }
 
 TEST(fields_file_path, the_default_lies_beside_the_result_file_a_given_name_stands) {
