@@ -19,7 +19,9 @@ std::string shell_quote(const std::string& text) {
 }
 
 std::string job_line(const std::string& varn, const std::vector<std::string>& options, const std::string& case_dir) {
-    std::string line = "cd " + shell_quote(case_dir) + " && " + shell_quote(varn);
+    // Each case of a list runs on one thread: GNU parallel runs as many cases at once as the
+    // machine has cores, and a Slurm task is given one processor.
+    std::string line = "cd " + shell_quote(case_dir) + " && " + shell_quote(varn) + " --threads=1";
     for (const std::string& opt : options) line += " " + opt;  // our own words: no quoting needed
     return line + " < /dev/null > " + file_names::kCaseStdout + " 2> " + file_names::kCaseStderr;
 }

@@ -12,7 +12,8 @@ namespace study {
 // `text` in single quotes, each quote inside written as '\''.
 std::string shell_quote(const std::string& text);
 
-// The command that runs varn with `options` in a case folder, its outputs beside its input.
+// The command that runs varn on one thread with `options` in a case folder, its outputs beside
+// its input.
 std::string job_line(const std::string& varn, const std::vector<std::string>& options, const std::string& case_dir);
 
 // What the Slurm script holds besides the array itself.
