@@ -2,12 +2,13 @@
 // run goes through run_simulation in this process, with a fresh record and fresh files each
 // time. A fatal numerical stop is caught as the program entry catches it.
 //
-// Inputs that would make one run slow (many years, long calendars, many columns or layers,
-// fine output grids, tiny integrator steps) are read with a throwaway record and skipped, so
-// the fuzzer spends its time in the reader, the checks, the set-up, the transport and the
-// plan view rather than in one long run.
+// Each run has a time cap: after kRunSeconds the step hook ends it as a fatal numerical stop
+// would, so runs of many years or long calendars are reached and cut short rather than skipped.
+// Inputs whose model would take much memory (many columns or layers, fine output grids) are read
+// with a throwaway record and skipped, so that no single input fills the memory.
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,15 +28,20 @@
 
 namespace {
 
-// Limits of a fast run.
-constexpr int kYears = 3;
-constexpr int kMonths = 12;
-constexpr int kStepsPerYear = 48;
-constexpr int kColumns = 200;
-constexpr double kLayers = 40;
-constexpr double kGridPoints = 2000;
-constexpr double kIntegratorParts = 1e4;
-constexpr double kAccuracy = 1e-8;
+// The time cap of one run, well below libFuzzer's -timeout of 10 s.
+constexpr double kRunSeconds = 1.0;
+// Limits of the model's size, which sets the memory a run takes.
+constexpr long long kColumnsPerYear = 2000;
+constexpr long long kColumns = 4000;
+constexpr double kLayers = 200;
+constexpr double kGridPoints = 20000;
+
+std::chrono::steady_clock::time_point g_deadline;
+
+// The step hook: a run past its time cap stops here.
+void stop_when_late() {
+    if (std::chrono::steady_clock::now() > g_deadline) throw NumericalStop("varn_fuzz: time cap of the run reached");
+}
 
 void enter_scratch_dir() {
     static bool done = false;
@@ -55,17 +61,16 @@ bool write_input(const std::uint8_t* data, std::size_t size) {
     return std::fclose(f) == 0 && ok;
 }
 
-// Reads the file with a throwaway record and tells whether a full run would be slow. Files
-// that the reader rejects are never slow: the run ends in the same place.
-bool slow_run() {
+// Reads the file with a throwaway record and tells whether its model would take much memory.
+// Files that the reader rejects never do: the run ends in the same place.
+bool large_model() {
     Gw probe;
     probe.log = std::fopen("/dev/null", "w");
     const int code = read_input(probe, "varn_input.txt");
     log_close(probe);
     if (code != 0) return false;
-    if (probe.year > kYears || probe.mon > kMonths) return true;
     const long long steps = static_cast<long long>(probe.mon) * probe.step;
-    if (steps > kStepsPerYear || steps * probe.nc_y > kColumns) return true;
+    if (steps > kColumnsPerYear || steps * probe.nc_y > kColumns) return true;
     const double depth = std::fabs(probe.A) + std::fabs(probe.zB) + std::fabs(probe.H) + std::fabs(probe.LFB) +
                          std::fabs(probe.nst);
     if (!(depth / probe.Gdz + probe.Gdz <= kLayers)) return true;
@@ -73,12 +78,7 @@ bool slow_run() {
         const double reach = std::fabs(probe.maxx_out) + probe.Bmax;
         if (!(reach / probe.Gdx <= kGridPoints)) return true;
     }
-    if (!(probe.Bmax <= kGridPoints)) return true;
-    const double dt_step = (31536000.0 / probe.mon) / probe.step;
-    const double dt_ref = dt_step > probe.DT_MAX ? probe.DT_MAX : dt_step;
-    const double smallest = std::fmin(probe.DT_INIT, probe.DT_MIN) * dt_ref;
-    if (!(dt_step / smallest <= kIntegratorParts) || !(probe.ACCUR >= kAccuracy)) return true;
-    return false;
+    return !(probe.Bmax <= kGridPoints);
 }
 
 std::string slurp(const char* path) {
@@ -169,22 +169,28 @@ void check_complete_run() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     enter_scratch_dir();
     if (!write_input(data, size)) return 0;
-    if (slow_run()) return 0;
+    if (large_model()) return 0;
 
     Gw gw;
     RunEnd end;
+    bool cut_short = false;
     {
         RunFolder files(gw);
+        set_step_hook(stop_when_late);
+        g_deadline = std::chrono::steady_clock::now() +
+                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kRunSeconds));
         try {
             end = run_simulation(gw, files);
         } catch (const NumericalStop& stop) {
+            cut_short = std::chrono::steady_clock::now() > g_deadline;
             end = end_after_stop(gw, files, stop);
         }
+        set_step_hook(nullptr);
     }
     if (gw.log != nullptr || gw.result != nullptr) {
         std::fprintf(stderr, "varn_fuzz: a run left a file open\n");
         std::abort();
     }
-    if (end.exit_status() == 0) check_complete_run();
+    if (end.exit_status() == 0 && !cut_short) check_complete_run();
     return 0;
 }

@@ -105,6 +105,8 @@ int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
     return 0;
 }
 
+StepHook g_step_hook = nullptr;
+
 // One simulated year of mon months of step calculation steps, with its month ends.
 int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
     std::printf("*");
@@ -116,6 +118,7 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
         gw.T_BC_now = gw.T_BC[im];
         for (int st = 1; st <= gw.step; ++st) {
             const StepOutcome step = transport_step(gw, work, im);
+            if (g_step_hook != nullptr) g_step_hook();
             log_solver_warnings(gw, step.solver_warnings);
             if (!step) {
                 char where[96];
@@ -149,6 +152,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields) {
 
     std::vector<double> warm, cold;
     for (int m = 1; m <= gw.mon; ++m) {
+        if (g_step_hook != nullptr) g_step_hook();
         monthly_halfwidths(gw, grid, axes, m, warm, cold);
         write_month_half_widths(gw, grid, m, warm, cold, fields);
     }
@@ -302,6 +306,8 @@ RunEnd close_run(Gw& gw, RunFolder& files, int code, std::string why = {}) {
 }
 
 }  // namespace
+
+void set_step_hook(StepHook hook) { g_step_hook = hook; }
 
 RunEnd run_simulation(Gw& gw, RunFolder& files) {
     if (!files.lock()) return {1, false, files.why()};

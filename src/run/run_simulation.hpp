@@ -15,3 +15,9 @@ RunEnd run_simulation(Gw& gw, RunFolder& files);
 // Ends a run that a fatal numerical stop interrupted: the stop's code-0 entry in the log, an
 // empty result file, the log closed.
 RunEnd end_after_stop(Gw& gw, RunFolder& files, const NumericalStop& stop);
+
+// Called after every calculation step and every month of the plan view when set; a program that
+// runs many runs in one process (the fuzz target) bounds a run's time by throwing a
+// NumericalStop from it, which ends the run as a fatal stop would. Not set in varn itself.
+using StepHook = void (*)();
+void set_step_hook(StepHook hook);
