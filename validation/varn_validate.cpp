@@ -5,12 +5,15 @@
 //   varn-validate lauwerier DIR  constant well against the Lauwerier solution
 //   varn-validate extents FILE   figure of the 1 K extents read from standard input, one line
 //                                "Gdz step specified consistent" per refinement
+//   varn-validate doublet DIR    the well pair's tracing against its closed forms (docs/doublet.md)
 #include <cmath>
+#include <complex>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "model/physics_cases.hpp"
+#include "report/doublet.hpp"
 #include "report/svg_plot.hpp"
 
 using physics::Site;
@@ -229,6 +232,66 @@ int extents(const std::string& file) {
                : 1;
 }
 
+
+// The well pair on one flow line, the extraction well 20 m upstream in the bundled example's
+// aquifer: the traced recirculated share, shortest travel time and critical rate against the
+// closed forms (docs/doublet.md).
+int doublet(const std::string& dir) {
+    const report::Aquifer a{0.00082, 0.0037, 4.2, 0.2, 2436000.0, 4180000.0};
+    const double L = 20.0;
+    const std::complex<double> ze{-L, 0.0};
+    const double qc = report::critical_rate_on_line(a, L);
+    const double traced_qc = report::critical_rate_traced(a, ze);
+    std::printf("critical rate: closed form %.6g m3/s, traced %.6g m3/s (%+.3f %%)\n", qc, traced_qc,
+                100.0 * (traced_qc / qc - 1.0));
+    // A few centimetres beside the flow line the true critical rate differs from the closed form
+    // by far less than 0.01 %: what the tracing finds there is its own error, as no launch
+    // starts exactly on the dividing streamline any more.
+    for (const double across : {0.01, 0.1}) {
+        const double q = report::critical_rate_traced(a, {-L, across});
+        std::printf("critical rate, extraction well %.2f m beside the flow line: traced %.6g m3/s (%+.3f %%)\n", across,
+                    q, 100.0 * (q / qc - 1.0));
+    }
+    std::printf("\n");
+    std::printf("| Q/Q_crit | share, closed form | share, traced | travel time closed form (d) | traced (d) |\n");
+    std::printf("|---|---|---|---|---|\n");
+    Series share_closed{"share, closed form", {}, {}, kColours[0]};
+    Series share_traced{"share, traced", {}, {}, kColours[1], true, true};
+    Series time_closed{"travel time, closed form", {}, {}, kColours[0]};
+    Series time_traced{"travel time, traced", {}, {}, kColours[1], true, true};
+    for (double rho = 1.0; rho <= 10.0001; rho += 0.05) {
+        share_closed.x.push_back(rho);
+        share_closed.y.push_back(report::recirculated_share_on_line(a, rho * qc, L));
+        if (rho > 1.0) {
+            time_closed.x.push_back(rho);
+            time_closed.y.push_back(report::travel_time_on_line(a, rho * qc, L) / 86400.0);
+        }
+    }
+    for (const double rho : {0.8, 1.1, 1.5, 2.0, 3.0, 5.0, 7.5, 10.0}) {
+        const report::Recirculation r = report::recirculation(a, rho * qc, ze);
+        const double closed = report::recirculated_share_on_line(a, rho * qc, L);
+        const double t = report::travel_time_on_line(a, rho * qc, L) / 86400.0;
+        share_traced.x.push_back(rho);
+        share_traced.y.push_back(r.share);
+        if (r.time_s) {
+            time_traced.x.push_back(rho);
+            time_traced.y.push_back(*r.time_s / 86400.0);
+        }
+        char closed_time[32] = "none", traced_time[32] = "none";
+        if (std::isfinite(t)) std::snprintf(closed_time, sizeof closed_time, "%.3f", t);
+        if (r.time_s) std::snprintf(traced_time, sizeof traced_time, "%.3f", *r.time_s / 86400.0);
+        std::printf("| %.1f | %.4f | %.4f | %s | %s |\n", rho, closed, r.share, closed_time, traced_time);
+    }
+    const bool ok =
+        write(dir + "/doublet_share.svg",
+              chart("Recirculated share of the well pair, extraction 20 m upstream", "rate / critical rate",
+                    "recirculated share", frame(0.0, 10.0, 0.0, 1.0), {share_closed, share_traced})) &&
+        write(dir + "/doublet_travel_time.svg",
+              chart("Shortest travel time from the return to the extraction well", "rate / critical rate",
+                    "travel time (days)", frame(1.0, 10.0, 0.0, 60.0), {time_closed, time_traced}));
+    return ok ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -237,7 +300,8 @@ int main(int argc, char** argv) {
         if (what == "wave") return wave(argv[2]);
         if (what == "lauwerier") return lauwerier(argv[2]);
         if (what == "extents") return extents(argv[2]);
+        if (what == "doublet") return doublet(argv[2]);
     }
-    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table\n");
+    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table | doublet DIR\n");
     return 2;
 }

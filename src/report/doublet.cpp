@@ -135,10 +135,59 @@ std::vector<double> launch_angles(cplx ze, int n) {
     return th;
 }
 
+// The launch angle of the streamline through the midpoint of the wells, ze/2, about which the
+// two stagnation points lie symmetric. Just above the critical rate the returned water that
+// reaches the extraction well passes between them in a fan far narrower than the spacing of any
+// scan, and off the flow line that fan does not hold the launch towards the extraction well.
+// The stream function is constant along a streamline: the angle solves psi(launch) = psi(ze/2)
+// on the launch circle, where psi falls with the angle; by bisection.
+double midpoint_launch(const Aquifer& a, double Q, cplx ze) {
+    const double r0 = kLaunchRadius * std::abs(ze);
+    const double target = -q0(a) * a.H * ze.imag() / 2.0 - Q / (2.0 * kPi) * std::arg(ze);
+    double lo = std::arg(ze) - kPi / 2.0, hi = std::arg(ze) + kPi / 2.0;
+    for (int i = 0; i < 60; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        (launch_stream_function(a, Q, ze, r0, mid) > target ? lo : hi) = mid;
+    }
+    return 0.5 * (lo + hi);
+}
+
 bool any_captured(const Aquifer& a, double Q, cplx ze, int n) {
+    if (trace_streamline(a, Q, ze, midpoint_launch(a, Q, ze)).captured) return true;
     for (double th : launch_angles(ze, n))
         if (trace_streamline(a, Q, ze, th).captured) return true;
     return false;
+}
+
+}  // namespace
+
+namespace {
+
+// Recirculation through a single fan about the captured launch `mid`, narrower than `step`:
+// its edges by bisection, its share from the stream function, its quickest line by a
+// golden-section search inside it.
+Recirculation narrow_fan(const Aquifer& a, double Q, cplx ze, double mid, double step, double time_s) {
+    Recirculation r;
+    r.breakthrough = true;
+    const double r0 = kLaunchRadius * std::abs(ze);
+    const auto captured_at = [&](double angle) { return trace_streamline(a, Q, ze, angle).captured; };
+    double lo_free = mid - step, lo_cap = mid, hi_cap = mid, hi_free = mid + step;
+    for (int b = 0; b < kEdgeBisections; ++b) {
+        const double m1 = 0.5 * (lo_free + lo_cap);
+        (captured_at(m1) ? lo_cap : lo_free) = m1;
+        const double m2 = 0.5 * (hi_cap + hi_free);
+        (captured_at(m2) ? hi_cap : hi_free) = m2;
+    }
+    const double lo = 0.5 * (lo_free + lo_cap), hi = 0.5 * (hi_cap + hi_free);
+    r.share = std::clamp((launch_stream_function(a, Q, ze, r0, lo) - launch_stream_function(a, Q, ze, r0, hi)) / Q,
+                         0.0, 1.0);
+    double best = time_s;
+    for (int k = 1; k < 16; ++k) {
+        const Streamline s = trace_streamline(a, Q, ze, lo_cap + (hi_cap - lo_cap) * k / 16.0);
+        if (s.captured) best = std::min(best, s.time_s);
+    }
+    r.time_s = best;
+    return r;
 }
 
 }  // namespace
@@ -155,9 +204,15 @@ Recirculation recirculation(const Aquifer& a, double Q, cplx ze) {
         const Streamline& s = lines[static_cast<std::size_t>(k)];
         if (s.captured && (best < 0 || s.time_s < lines[static_cast<std::size_t>(best)].time_s)) best = k;
     }
-    if (best < 0) return r;
-    r.breakthrough = true;
     const double step = 2.0 * kPi / n;
+    if (best < 0) {
+        // A fan narrower than the scan's spacing: the streamline through the wells' midpoint.
+        const double mid = midpoint_launch(a, Q, ze);
+        const Streamline s = trace_streamline(a, Q, ze, mid);
+        if (!s.captured) return r;
+        return narrow_fan(a, Q, ze, mid, step, s.time_s);
+    }
+    r.breakthrough = true;
     const double r0 = kLaunchRadius * std::abs(ze);
     const auto captured_at = [&](double angle) { return trace_streamline(a, Q, ze, angle).captured; };
     // Each fan of captured launches: its edges by bisection, its flux from the stream function.

@@ -105,3 +105,21 @@ TEST(doublet, the_upper_bound_of_the_extraction_change_is_the_share_times_the_ch
     EXPECT_DOUBLE_EQ(d.months[0].change_upper_K, -4.0 * d.months[0].share);
     EXPECT_NEAR(*d.months[0].thermal_days / *d.months[0].travel_days, 2436000.0 / (0.2 * 4180000.0), 1e-9);
 }
+
+// Beside the flow line the fan of returned water just above the critical rate is far narrower
+// than the launch spacing and does not hold the launch towards the extraction well; a few
+// centimetres off the line the critical rate is still the closed form's (to far below 0.01 %).
+TEST(doublet, a_well_just_beside_the_flow_line_breaks_through_at_the_closed_form_rate) {
+    const Aquifer a = gravel();
+    const double L = 20.0;
+    const double qc = report::critical_rate_on_line(a, L);
+    for (const double across : {0.01, 0.1}) {
+        SCOPED_TRACE(across);
+        EXPECT_NEAR(report::critical_rate_traced(a, {-L, across}), qc, 0.005 * qc);
+        const report::Recirculation r = report::recirculation(a, 1.01 * qc, {-L, across});
+        EXPECT_TRUE(r.breakthrough);
+        EXPECT_NEAR(r.share, report::recirculated_share_on_line(a, 1.01 * qc, L), 2e-4);
+        ASSERT_TRUE(r.time_s.has_value());
+        EXPECT_NEAR(*r.time_s, report::travel_time_on_line(a, 1.01 * qc, L), 0.02 * report::travel_time_on_line(a, 1.01 * qc, L));
+    }
+}

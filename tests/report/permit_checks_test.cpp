@@ -211,7 +211,7 @@ for x in c['limits']:
     const auto py = run_in(dir.path(), "python3", "figures.py");
     ASSERT_EQ(py.exit_status, 0) << py.err;
     EXPECT_EQ(py.out,
-              "critical 0.403 l/s, closed form 0.400 l/s\n"
+              "critical 0.400 l/s, closed form 0.400 l/s\n"
               "breakthrough in [1, 2, 3, 4, 10, 11, 12]\n"
               "January 21.9 % after 7.1 d, thermal 20.8 d, upper bound -0.88 K\n"
               "neighbour's well outside 1 K 10.2 m, centre line -2.7 K\n"
