@@ -200,7 +200,7 @@ double farthest(const std::vector<double>& xs, const std::vector<const std::vect
 
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
                  double capture_length, MapFiles& out, std::string& error,
-                 const std::vector<ReceptorVerdict>* receptors) {
+                 const PermitChecks* checks) {
     Transform tf;
     if (!tf.open(site.crs, error)) return false;
     Builder b{r, site, tf, grid_x(r), {}};
@@ -223,18 +223,29 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
         append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
         add_feature(points, g, std::string("{\"kind\":\"") + m.kind + "\",\"name\":null,\"verdict\":null}");
     }
-    if (receptors != nullptr)
-        for (const ReceptorVerdict& v : *receptors) {
-            std::pair<double, double> p;
-            if (!b.place(v.x, v.y, p)) {
-                error = b.error;
-                return false;
-            }
-            std::string g;
-            append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
-            add_feature(points, g, "{\"kind\":\"receptor\",\"name\":\"" + escape_json(v.name) + "\",\"verdict\":\"" +
-                                       escape_json(receptor_verdict(v)) + "\"}");
+    // The permit checks' points: the extraction well and the receptors, each with its verdict.
+    const auto add_mark = [&](double x, double y, const char* kind, const std::string& name, const std::string& verdict) {
+        std::pair<double, double> p;
+        if (!b.place(x, y, p)) {
+            error = b.error;
+            return false;
         }
+        std::string g;
+        append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
+        add_feature(points, g, std::string("{\"kind\":\"") + kind + "\",\"name\":\"" + escape_json(name) +
+                                   "\",\"verdict\":\"" + escape_json(verdict) + "\"}");
+        return true;
+    };
+    if (checks != nullptr && checks->doublet) {
+        bool reached = false;
+        for (const DoubletMonth& m : checks->doublet->months) reached = reached || m.breakthrough;
+        if (!add_mark(checks->extraction.real(), checks->extraction.imag(), "extraction_well", "extraction well",
+                      reached ? "breakthrough" : "no breakthrough"))
+            return false;
+    }
+    if (checks != nullptr && checks->receptors_asked)
+        for (const ReceptorVerdict& v : checks->receptors)
+            if (!add_mark(v.x, v.y, "receptor", v.name, receptor_verdict(v))) return false;
 
     // The outlines: the run's own 1 K rows, then those of the other thresholds.
     std::vector<ThresholdRows> all;

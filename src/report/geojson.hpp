@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "report/figures.hpp"
-#include "report/receptors.hpp"
+#include "report/checks_json.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/run_files.hpp"
 
@@ -24,8 +24,9 @@ struct SitePlacement {
 //   for every threshold: the run's own 1 K rows and `thresholds` for the others;
 //   the capture zone at peak flow from its stagnation point to `capture_length` m downstream
 //   (0: twice as far as the farthest 1 K outline, five capture widths without one);
-//   points (Point), property kind: the well and the upstream stagnation point; with receptors,
-//   each as kind "receptor" with its name and verdict.
+//   points (Point), property kind: the well and the upstream stagnation point; with the permit
+//   checks, the extraction well (kind "extraction_well", verdict "breakthrough" when return water
+//   reaches it in any month) and each receptor asked for (kind "receptor") with its name and verdict.
 // Rings are closed and counter-clockwise. False with `error` set when the coordinate system is
 // unknown or a point cannot be transformed.
 struct MapFiles {
@@ -34,6 +35,6 @@ struct MapFiles {
 };
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
                  double capture_length, MapFiles& out, std::string& error,
-                 const std::vector<ReceptorVerdict>* receptors = nullptr);
+                 const PermitChecks* checks = nullptr);
 
 }  // namespace report

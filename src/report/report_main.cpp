@@ -249,8 +249,7 @@ int main(int argc, char** argv) {
         }
         report::MapFiles map_files;
         if (!report::map_geojson(result, report::SitePlacement{map, *opt.site.crs}, thresholds, opt.capture_length,
-                                 map_files, error,
-                                 checks.receptors_asked ? &checks.receptors : nullptr))
+                                 map_files, error, &checks))
             return failure(error);
         const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
         const auto name = [&](const char* file) { return where.empty() ? std::string(file) : (where / file).string(); };

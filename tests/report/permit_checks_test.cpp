@@ -189,9 +189,12 @@ TEST(permit_checks_example, the_documented_commands_give_the_documented_answers)
     const std::string plan = read_file(dir / "varn_report_plan_view.svg");
     EXPECT_NE(plan.find("extraction well"), std::string::npos);
     EXPECT_NE(plan.find("neighbour&#39;s well"), std::string::npos);
-    EXPECT_NE(read_file(dir / "varn_map_points.geojson")
-                  .find("\"kind\":\"receptor\",\"name\":\"neighbour's well\",\"verdict\":\"outside 1 K\""),
+    const std::string points = read_file(dir / "varn_map_points.geojson");
+    EXPECT_NE(points.find("\"kind\":\"receptor\",\"name\":\"neighbour's well\",\"verdict\":\"outside 1 K\""),
               std::string::npos);
+    EXPECT_NE(points.find("\"kind\":\"extraction_well\",\"name\":\"extraction well\",\"verdict\":\"breakthrough\""),
+              std::string::npos)
+        << points;
 
     // The figures the README quotes.
     write_file(dir / "figures.py", R"(import json, math
