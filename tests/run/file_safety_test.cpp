@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "input/input_fixture.hpp"
+#include "support/child_process.hpp"
 #include "support/files.hpp"
 #include "support/log_banner.hpp"
 #include "support/varn_run.hpp"
@@ -46,21 +47,9 @@ struct Child {
 
 Child start_varn(const fs::path& dir, const fs::path& capture, rlim_t file_size_limit = RLIM_INFINITY,
                  const char* option = nullptr) {
-    const std::string out = (capture / "out").string(), err = (capture / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        const rlimit limit{file_size_limit, file_size_limit};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-        ::execl(VARN_EXE, VARN_EXE, option, static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    return {pid, capture};
+    std::vector<std::string> argv{VARN_EXE};
+    if (option != nullptr) argv.emplace_back(option);
+    return {testsupport::start_child(dir, capture, argv, file_size_limit), capture};
 }
 
 struct Ended {

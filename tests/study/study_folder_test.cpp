@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "study_run.hpp"
+#include "support/child_process.hpp"
 
 namespace {
 
@@ -41,24 +42,9 @@ struct Study {
 };
 
 Study start_study(const fs::path& dir, const fs::path& capture, const std::vector<std::string>& args) {
-    std::vector<std::string> storage{VARN_STUDY_EXE};
-    storage.insert(storage.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& s : storage) argv.push_back(s.data());
-    argv.push_back(nullptr);
-    const std::string out = (capture / "out").string(), err = (capture / "err").string();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        const int in = ::open("/dev/null", O_RDONLY);
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (in < 0 || o < 0 || e < 0 || ::dup2(in, 0) < 0 || ::dup2(o, 1) < 0 || ::dup2(e, 2) < 0 ||
-            ::chdir(dir.c_str()) != 0)
-            ::_exit(126);
-        ::execv(VARN_STUDY_EXE, argv.data());
-        ::_exit(127);
-    }
-    return {pid, capture};
+    std::vector<std::string> argv{VARN_STUDY_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return {testsupport::start_child(dir, capture, argv), capture};
 }
 
 // The exit status of the study, -1 when it did not end within two minutes (it is then killed).
