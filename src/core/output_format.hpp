@@ -14,6 +14,10 @@ constexpr std::string_view entry_prefix(std::string_view fmt) {
     return fmt.substr(0, fmt.find('%'));
 }
 
+// Log: the start of an entry that refuses a line of the parameter file, before the line's number
+// (" %ld: ..." follows).
+inline constexpr char kInputLineError[] = "\n0 ERROR Eingabefehler in varn_input.txt - Zeile";
+
 // Result file: header.
 inline constexpr char kTitle[] = "\n_________________ VARN OUTPUT FILE ________________";
 inline constexpr char kGdxLine[] = "\n %lf   Abstand der Gitterpunkte im Grid in x Richtung m";

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 #include "input/impossible_values.hpp"
 #include "input/input_checks.hpp"
@@ -135,12 +136,10 @@ int refuse(Gw& gw, Read result, const ValueReader& r) {
             return end_marker_error(gw);
         case Read::not_finite:
             return log_error(gw, 1,
-                             "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: Wert ist keine endliche Zahl\n",
-                             r.item_line());
+                             "%s %ld: Wert ist keine endliche Zahl\n", output_format::kInputLineError, r.item_line());
         case Read::too_large:
             return log_error(gw, 1,
-                             "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: Ganzzahl au\xDF" "erhalb des "
-                             "Wertebereichs\n",
+                             "%s %ld: Ganzzahl au\xDF" "erhalb des Wertebereichs\n", output_format::kInputLineError,
                              r.item_line());
     }
     return 1;
@@ -211,8 +210,7 @@ int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines
                 // Every monthly series needs at least one period.
                 if (gw.mon < 1)
                     return log_error(gw, 1,
-                                     "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: mon = %d muss mindestens "
-                                     "1 sein\n",
+                                     "%s %ld: mon = %d muss mindestens 1 sein\n", output_format::kInputLineError,
                                      mon_line, gw.mon);
                 code = read_series(gw, r, gw.*row.series_member, series_lines(lines, row.param));
                 break;

@@ -6,6 +6,7 @@
 
 #include "core/constants.hpp"
 #include "core/log.hpp"
+#include "core/output_format.hpp"
 
 namespace {
 
@@ -33,7 +34,7 @@ std::string shortest(double v) {
 
 // The check of one file value; 0 when it is usable.
 int check(Gw& gw, const SiteValue& v) {
-    const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - Zeile";
+    const char* const prefix = output_format::kInputLineError;
     switch (v.rule) {
         case Rule::positive:
             if (!(v.member > 0))

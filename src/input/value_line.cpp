@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/log.hpp"
+#include "core/output_format.hpp"
 
 namespace {
 
@@ -60,7 +61,7 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
     const std::string read_as = v.length == 0 ? std::string("0") : quoted(item.substr(0, v.length));
 
     if (gw.opt.strict) {
-        const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - Zeile";
+        const char* const prefix = output_format::kInputLineError;
         switch (v.text) {
             case ValueText::no_number:
                 return log_error(gw, 1, "%s %ld: \"%s\" ist keine Zahl\n", prefix, line, shown.c_str());

@@ -51,9 +51,8 @@ int check_output_window(Gw& gw) {
     if (grid.x_count > 0) return 0;
     if (gw.opt.strict)
         return log_error(gw, 1,
-                         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile %ld: maxx_out = %g liegt aufstrom von "
-                         "x_first = %g - Ausgabegitter leer\n",
-                         gw.maxx_out_line, gw.maxx_out, grid.x_first);
+                         "%s %ld: maxx_out = %g liegt aufstrom von x_first = %g - Ausgabegitter leer\n",
+                         output_format::kInputLineError, gw.maxx_out_line, gw.maxx_out, grid.x_first);
     std::fprintf(stderr,
                  "varn: warning: varn_input.txt, line %ld: maxx_out = %g lies upstream of the first grid point "
                  "x_first = %g; the output grid is empty and every row along x holds no value\n",
