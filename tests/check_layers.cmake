@@ -10,10 +10,12 @@ set(rank_model 2)
 set(rank_input 3)
 set(rank_run 4)
 # Units that stand apart: what each may include besides itself, and which floors may include it.
-set(apart_report core)
+set(apart_report core site)
 set(apart_fields core)
 set(users_fields run)
-set(apart_study core)
+set(apart_study core site)
+set(apart_site core)
+set(users_site report study)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)

@@ -52,7 +52,7 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
                         bool& usage) {
     usage = false;
-    const SiteOptions& site = opt.site;
+    const site::SiteOptions& site = opt.site;
     const bool pair = site.extraction_east.has_value();
     if ((pair || !site.receptors.empty()) && (!site.east || !site.flow_azimuth)) {
         usage = true;
@@ -82,7 +82,7 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
     }
     if (!site.receptors.empty()) {
         out.receptors_asked = true;
-        for (const Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r));
+        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r));
     }
     if (!opt.limits_file.empty()) {
         std::vector<LimitSpec> limits;

@@ -76,7 +76,7 @@ std::optional<double> distance_to_outline(const std::vector<double>& xs, const s
 }
 
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
-                                const MapOrientation& map, const Receptor& receptor) {
+                                const MapOrientation& map, const site::Receptor& receptor) {
     ReceptorVerdict v;
     v.name = receptor.name;
     to_flow_frame(map, receptor.east, receptor.north, v.x, v.y);

@@ -10,8 +10,8 @@
 
 #include "report/fields_file.hpp"
 #include "report/figures.hpp"
-#include "report/report_options.hpp"
 #include "report/run_files.hpp"
+#include "site/site_file.hpp"
 
 namespace report {
 
@@ -37,7 +37,7 @@ struct ReceptorVerdict {
 };
 
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
-                                const MapOrientation& map, const Receptor& receptor);
+                                const MapOrientation& map, const site::Receptor& receptor);
 
 // One word for the map and the table: "inside 1 K" or "outside 1 K".
 const char* receptor_verdict(const ReceptorVerdict& v);

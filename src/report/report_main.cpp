@@ -18,13 +18,13 @@
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
-#include "report/site_crs.hpp"
 #include "report/parameter_table.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/report_options.hpp"
 #include "report/report_page.hpp"
 #include "report/run_files.hpp"
 #include "report/run_inputs.hpp"
+#include "site/site_crs.hpp"
 
 namespace {
 
@@ -183,7 +183,7 @@ int main(int argc, char** argv) {
     const std::string site_file = opt.site_file.empty() ? (run / file_names::kSite).string() : opt.site_file;
     if (!opt.site_file.empty() && !fs::is_regular_file(site_file))
         return failure("the site file " + site_file + " does not exist or is not a file");
-    if (!report::read_site_file(site_file, opt.site, error)) return failure(error);
+    if (!site::read_site_file(site_file, opt.site, error)) return failure(error);
     if (opt.limits_file.empty() && opt.site.limits_file) opt.limits_file = *opt.site.limits_file;
     if (opt.checks_only && opt.geojson) return usage_error("--checks-only writes no map; leave out --geojson");
     if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
@@ -240,7 +240,7 @@ int main(int argc, char** argv) {
                                (run / file_names::kSite).string() + ")");
         }
         std::string crs_warning;
-        if (!report::check_site_crs(*opt.site.crs, map.east, map.north, crs_warning, error)) return failure(error);
+        if (!site::check_site_crs(*opt.site.crs, map.east, map.north, crs_warning, error)) return failure(error);
         if (!crs_warning.empty()) std::fprintf(stderr, "varn-report: %s\n", crs_warning.c_str());
         std::vector<report::ThresholdRows> thresholds;
         if (have_fields) {

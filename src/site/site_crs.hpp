@@ -5,11 +5,11 @@
 // in the wrong place or draw the plume too long or too short.
 #include <string>
 
-namespace report {
+namespace site {
 
 // Checks the system `crs` ("EPSG:NNNN") at the well (east, north, in that system). False with
 // the reason in `error` when the map cannot be drawn in it; `warning` is set (and true
 // returned) when the well lies just outside the system's area of use.
 bool check_site_crs(const std::string& crs, double east, double north, std::string& warning, std::string& error);
 
-}  // namespace report
+}  // namespace site

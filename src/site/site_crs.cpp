@@ -1,4 +1,4 @@
-#include "report/site_crs.hpp"
+#include "site/site_crs.hpp"
 
 #include <proj.h>
 
@@ -9,7 +9,7 @@
 
 #include "core/text.hpp"
 
-namespace report {
+namespace site {
 
 namespace {
 
@@ -169,4 +169,4 @@ bool check_site_crs(const std::string& code, double east, double north, std::str
     return true;
 }
 
-}  // namespace report
+}  // namespace site

@@ -1,4 +1,4 @@
-#include "report/site_crs.hpp"
+#include "site/site_crs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +42,7 @@ TEST(site_crs, takes_systems_projected_in_metres_that_hold_the_well_and_refuses_
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string warning, error;
-        const bool ok = report::check_site_crs(c.crs, c.east, c.north, warning, error);
+        const bool ok = site::check_site_crs(c.crs, c.east, c.north, warning, error);
         EXPECT_EQ(ok, c.error == nullptr) << error;
         if (c.error != nullptr) {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
@@ -60,7 +60,7 @@ TEST(site_crs, the_scale_it_measures_is_that_of_web_mercator_one_over_the_cosine
     // at latitude phi is 1/cos(phi) to within e2 sin2(phi)/2, about 0.2 % here.
     const double lat = 48.1 * 3.14159265358979323846 / 180.0;
     std::string warning, error;
-    ASSERT_FALSE(report::check_site_crs("EPSG:3857", 1291306.09, 6123507.42, warning, error));
+    ASSERT_FALSE(site::check_site_crs("EPSG:3857", 1291306.09, 6123507.42, warning, error));
     const std::size_t at = error.find(" by ");
     ASSERT_NE(at, std::string::npos) << error;
     const double k_north = std::strtod(error.c_str() + at + 4, nullptr);

@@ -1,0 +1,180 @@
+#include "site/site_file.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "core/file_read.hpp"
+
+namespace site {
+
+namespace {
+
+// Farthest a projected coordinate of the well may lie from the system's origin, m.
+constexpr double kLargestCoordinate = 1e8;
+
+std::string trim(const std::string& s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string::npos) return "";
+    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
+}
+
+bool to_double(const std::string& text, double& v) {
+    const std::string t = trim(text);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
+}
+
+// The limits file named in a site file: a relative name counts from the site file's folder.
+bool parse_limits_name(const std::string& text, const std::string& site_path, SiteOptions& site, std::string& error) {
+    const std::string t = trim(text);
+    if (t.empty()) {
+        error = "limits needs the name of the limits file";
+        return false;
+    }
+    const std::filesystem::path name(t);
+    site.limits_file = name.is_absolute() ? t : (std::filesystem::path(site_path).parent_path() / name).string();
+    return true;
+}
+
+}  // namespace
+
+// The well as "E,N", both within reach of a projected system.
+bool parse_well(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto comma = text.find(',');
+    double e = 0.0, n = 0.0;
+    if (comma == std::string::npos || !to_double(text.substr(0, comma), e) || !to_double(text.substr(comma + 1), n) ||
+        std::fabs(e) > kLargestCoordinate || std::fabs(n) > kLargestCoordinate) {
+        error = "the well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
+        return false;
+    }
+    site.east = e;
+    site.north = n;
+    return true;
+}
+
+// The extraction well as "E,N", like the well.
+bool parse_extraction(const std::string& text, SiteOptions& site, std::string& error) {
+    SiteOptions point;
+    if (!parse_well(text, point, error)) {
+        error = "the extraction well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
+        return false;
+    }
+    site.extraction_east = point.east;
+    site.extraction_north = point.north;
+    return true;
+}
+
+// A receptor as "NAME,E,N": a name without commas, then its position like the well's.
+bool parse_receptor(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto comma = text.find(',');
+    const std::string name = comma == std::string::npos ? "" : trim(text.substr(0, comma));
+    SiteOptions point;
+    if (name.empty() || !parse_well(text.substr(comma + 1), point, error)) {
+        error = "a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found \"" +
+                text + "\"";
+        return false;
+    }
+    site.receptors.push_back({name, *point.east, *point.north});
+    return true;
+}
+
+bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
+    const std::string t = trim(text);
+    bool ok = t.size() > 5 && t.size() <= 11 && t.compare(0, 5, "EPSG:") == 0;
+    for (std::size_t i = 5; ok && i < t.size(); ++i) ok = t[i] >= '0' && t[i] <= '9';
+    if (!ok) {
+        error = "the coordinate system must be given as EPSG:NNNN, found \"" + text + "\"";
+        return false;
+    }
+    site.crs = t;
+    return true;
+}
+
+bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& error) {
+    double a = 0.0;
+    if (!to_double(text, a) || a < -360.0 || a > 360.0) {
+        error = "the flow azimuth must be a number of degrees from -360 to 360, found \"" + text + "\"";
+        return false;
+    }
+    site.flow_azimuth = a;
+    return true;
+}
+
+bool read_site_file(const std::string& path, SiteOptions& site, std::string& error) {
+    std::string text;
+    switch (file_read::read_regular_file(path, file_read::kSmallFileCap, text, error)) {
+        case file_read::ReadStatus::missing:
+            return true;
+        case file_read::ReadStatus::refused:
+            return false;
+        case file_read::ReadStatus::ok:
+            break;
+    }
+    return parse_site_text(text, path, site, error);
+}
+
+bool parse_site_text(const std::string& text, const std::string& path, SiteOptions& site, std::string& error) {
+    std::istringstream in(text);
+    SiteOptions file;
+    std::string line;
+    // Where each single-valued key was given: a second line for it would silently win.
+    std::map<std::string, int> given;
+    for (int no = 1; std::getline(in, line); ++no) {
+        const std::string t = trim(line);
+        if (t.empty() || t[0] == '#') continue;
+        const auto eq = t.find('=');
+        const std::string key = eq == std::string::npos ? t : trim(t.substr(0, eq));
+        const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
+        std::string why;
+        bool ok = false;
+        const bool single =
+            key == "well" || key == "crs" || key == "flow_azimuth" || key == "extraction_well" || key == "limits";
+        if (eq == std::string::npos)
+            why = "expected key = value";
+        else if (single && given.count(key) != 0)
+            why = key + " is given twice (first on line " + std::to_string(given[key]) + "); keep one";
+        else if (key == "well")
+            ok = parse_well(value, file, why);
+        else if (key == "crs")
+            ok = parse_crs(value, file, why);
+        else if (key == "flow_azimuth")
+            ok = parse_azimuth(value, file, why);
+        else if (key == "extraction_well")
+            ok = parse_extraction(value, file, why);
+        else if (key == "receptor")
+            ok = parse_receptor(value, file, why);
+        else if (key == "limits")
+            ok = parse_limits_name(value, path, file, why);
+        else
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor, limits)";
+        if (!ok) {
+            error = path + ", line " + std::to_string(no) + ": " + why;
+            return false;
+        }
+        if (single) given[key] = no;
+    }
+    fill_missing(site, file);
+    return true;
+}
+
+void fill_missing(SiteOptions& into, const SiteOptions& from) {
+    if (!into.east) {
+        into.east = from.east;
+        into.north = from.north;
+    }
+    if (!into.crs) into.crs = from.crs;
+    if (!into.flow_azimuth) into.flow_azimuth = from.flow_azimuth;
+    if (!into.extraction_east) {
+        into.extraction_east = from.extraction_east;
+        into.extraction_north = from.extraction_north;
+    }
+    if (!into.limits_file) into.limits_file = from.limits_file;
+    // Receptors named on the command line replace the file's list.
+    if (into.receptors.empty()) into.receptors = from.receptors;
+}
+
+}  // namespace site
