@@ -9,6 +9,8 @@
 #include <sstream>
 
 #include "core/text.hpp"
+#include "site/site_crs.hpp"
+#include "site/site_file.hpp"
 #include "study/files.hpp"
 #include "study/process.hpp"
 #include "study/study_args.hpp"
@@ -209,38 +211,18 @@ struct Site {
     std::string crs;
 };
 
-bool read_site(const std::string& path, Site& site, std::string& why) {
-    std::istringstream in(read_text(path));
-    std::string line;
-    bool well = false, crs = false, azimuth = false;
-    const auto trim = [](std::string s) {
-        s.erase(0, s.find_first_not_of(" \t\r"));
-        s.erase(s.find_last_not_of(" \t\r") + 1);
-        return s;
-    };
-    // Only the three keys matter here; varn-report checks the file as a whole.
-    while (std::getline(in, line)) {
-        const std::string t = trim(line);
-        const std::size_t eq = t.find('=');
-        if (t.empty() || t[0] == '#' || eq == std::string::npos) continue;
-        const std::string key = trim(t.substr(0, eq)), value = trim(t.substr(eq + 1));
-        if (key == "well") {
-            const std::size_t comma = value.find(',');
-            well = comma != std::string::npos && parse_number(trim(value.substr(0, comma)), site.east) &&
-                   parse_number(trim(value.substr(comma + 1)), site.north);
-        } else if (key == "crs") {
-            site.crs = value;
-            crs = value.rfind("EPSG:", 0) == 0 && value.size() > 5 &&
-                  value.find_first_not_of("0123456789", 5) == std::string::npos;
-        } else if (key == "flow_azimuth") {
-            azimuth = parse_number(value, site.azimuth) && std::fabs(site.azimuth) <= 360.0;
-        }
-    }
-    if (!well || !crs || !azimuth) {
+// Reads the site file with the reader varn-report uses (a malformed line or a repeated key is
+// refused naming the file and the line) and checks that its coordinate system suits a map
+// drawn in metres around the well, as varn-report's map does.
+bool read_site(const std::string& path, Site& out, std::string& warning, std::string& why) {
+    site::SiteOptions file;
+    if (!site::read_site_file(path, file, why)) return false;
+    if (!file.east || !file.crs || !file.flow_azimuth) {
         why = path + " needs well = E, N, crs = EPSG:NNNN and flow_azimuth = DEG";
         return false;
     }
-    return true;
+    out = {*file.east, *file.north, *file.flow_azimuth, *file.crs};
+    return site::check_site_crs(out.crs, out.east, out.north, warning, why);
 }
 
 }  // namespace
@@ -313,9 +295,9 @@ std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<
 }
 
 bool write_contours_geojson(const std::string& site_path, const std::vector<CaseRow>& rows, const std::string& out_path,
-                            std::string& why) {
+                            std::string& warning, std::string& why) {
     Site site;
-    if (!read_site(site_path, site, why)) return false;
+    if (!read_site(site_path, site, warning, why)) return false;
     const std::string cs2cs = find_on_path("cs2cs");
     if (cs2cs.empty()) {
         why = "cs2cs (Debian package proj-bin) is not on PATH";

@@ -35,10 +35,13 @@ std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<
 
 // Writes the 10, 50 and 90 % contours as RFC 7946 GeoJSON (WGS84 longitude/latitude through
 // PROJ's cs2cs): one feature per level, a Polygon or MultiPolygon with the property
-// exceedance_share. The site file gives well = E, N, crs = EPSG:NNNN and flow_azimuth = DEG.
-// False with `why` when the site file lacks a value, cs2cs is missing or fails, or no level
-// has a region.
+// exceedance_share. The site file gives well = E, N, crs = EPSG:NNNN and flow_azimuth = DEG,
+// read and checked as for varn-report's map: the system must be projected in metres, hold the
+// well in its area of use and keep its scale there within 1 % of 1. False with `why` when the
+// site file has a bad line or lacks a value, the system does not suit the map, cs2cs is
+// missing or fails, or no level has a region; `warning` is set when the well lies just outside
+// the system's area of use (the map is written all the same).
 bool write_contours_geojson(const std::string& site_path, const std::vector<CaseRow>& rows, const std::string& out_path,
-                            std::string& why);
+                            std::string& warning, std::string& why);
 
 }  // namespace study

@@ -177,8 +177,11 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         if (ok) ok = write_text((dir / file_names::kStudyPage).string(),
                                 study_page(title, names, rows, sample_sections(rows, figures, quantiles)), error);
         if (ok && fs::exists(dir / file_names::kSite)) {
-            std::string why;
-            if (write_contours_geojson((dir / file_names::kSite).string(), rows, (dir / file_names::kExceedanceContours).string(), why))
+            std::string warning, why;
+            const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
+                                                    (dir / file_names::kExceedanceContours).string(), warning, why);
+            if (!warning.empty()) std::fprintf(stderr, "varn-study: %s\n", warning.c_str());
+            if (map)
                 written.push_back((dir / file_names::kExceedanceContours).string());
             else
                 std::fprintf(stderr, "varn-study: no %s: %s\n", file_names::kExceedanceContours, why.c_str());

@@ -104,3 +104,57 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
     EXPECT_EQ(read_file(dir / "s/cases.csv"), cases);
     EXPECT_EQ(read_file(dir / "s/quantiles.csv"), quantiles);
 }
+
+TEST(sample, the_site_file_of_the_exceedance_map_is_read_and_checked_as_for_varn_reports_map) {
+    ScratchDir dir;
+    testsupport::write_file(dir / "base.txt", read_file(kBase));
+    const std::vector<std::string> command{"sample", "base.txt", "--dist", "kf=lognormal:0.001,2", "--n", "3",
+                                           "--seed", "5", "--out", "s", "--jobs", "2"};
+    const struct {
+        const char* name;
+        const char* site;      // the site file beside the base file, copied into the study folder
+        const char* refusal;   // the reason the map is not written; nullptr: it is
+        const char* warning;   // a line varn-study prints on standard error; nullptr: none
+    } cases[] = {
+        {"longitude and latitude", "well = 9.17, 48.76\ncrs = EPSG:4326\nflow_azimuth = 90\n",
+         "EPSG:4326 (WGS 84) is a geographic system in degrees of longitude and latitude", nullptr},
+        {"Web Mercator in Stuttgart", "well = 1020800, 6230600\ncrs = EPSG:3857\nflow_azimuth = 90\n",
+         "EPSG:3857 (WGS 84 / Pseudo-Mercator) stretches lengths at the well (1020800.00, 6230600.00)", nullptr},
+        {"Gauss-Krueger coordinates given as UTM 32N", "well = 3512345, 5401234\ncrs = EPSG:25832\nflow_azimuth = 90\n",
+         "outside the area of use of EPSG:25832 (ETRS89 / UTM zone 32N)", nullptr},
+        {"the well twice", "well = 512345, 5401234\ncrs = EPSG:25832\nwell = 512000, 5401000\nflow_azimuth = 90\n",
+         "varn_site.txt, line 3: well is given twice (first on line 1); keep one", nullptr},
+        {"a line without =", "well = 512345, 5401234\ncrs EPSG:25832\nflow_azimuth = 90\n",
+         "varn_site.txt, line 2: expected key = value", nullptr},
+        {"UTM 32N", "well = 512345, 5401234\ncrs = EPSG:25832\nflow_azimuth = 90\n", nullptr, nullptr},
+        {"UTM 32N half a degree east of its zone", "well = 758531.99, 5377793.11\ncrs = EPSG:25832\nflow_azimuth = 90\n",
+         nullptr, "varn-study: the well (758531.99, 5377793.11) lies at longitude"},
+    };
+    const std::filesystem::path contours = dir / "s/exceedance_contours.geojson";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.refusal && !have("cs2cs"))
+            GTEST_SKIP() << "cs2cs is not installed (apt-get install proj-bin): no accepted site can be mapped";
+        testsupport::write_file(dir / "varn_site.txt", c.site);
+        std::error_code ec;
+        std::filesystem::remove(contours, ec);
+        // The first run draws and runs the cases, the others find them complete and only collect.
+        const auto r = run_study(dir.path(), command);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        if (c.refusal) {
+            EXPECT_NE(r.err.find("varn-study: no exceedance_contours.geojson: "), std::string::npos) << r.err;
+            EXPECT_NE(r.err.find(c.refusal), std::string::npos) << r.err;
+            EXPECT_FALSE(std::filesystem::exists(contours));
+        } else {
+            EXPECT_EQ(r.err.find("varn-study: no exceedance_contours.geojson"), std::string::npos) << r.err;
+            EXPECT_NE(read_file(contours).find("\"exceedance_share\":0.50"), std::string::npos) << r.err;
+        }
+        if (c.warning) {
+            const std::size_t at = r.err.find(c.warning);
+            ASSERT_NE(at, std::string::npos) << r.err;
+            EXPECT_NE(r.err.find("outside the area of use of EPSG:25832", at), std::string::npos) << r.err;
+        } else if (!c.refusal) {
+            EXPECT_EQ(r.err.find("outside the area of use"), std::string::npos) << r.err;
+        }
+    }
+}
