@@ -9,6 +9,7 @@
 
 #include "core/atomic_write.hpp"
 #include "core/file_read.hpp"
+#include "core/held_stop_signals.hpp"
 
 namespace report {
 
@@ -62,6 +63,17 @@ bool keep_earlier(Staged& s, std::string& error) {
 
 bool write_all_or_nothing(const fs::path& dir, const std::vector<OutputFile>& files, std::string& error,
                           RenameFn rename_fn) {
+    // A stop signal (Ctrl-C, kill, the end of a batch job) waits while the set changes: before
+    // the renames it ends the write with nothing replaced, during them it waits until every
+    // file is in place and the copies are gone. Declared first so that it goes last, after the
+    // pending files have removed their temporaries: the signal then meets a folder holding one
+    // whole report, the earlier or the new, and no hidden file.
+    const held_signals::HeldStopSignals held;
+    const auto stopped = [&] {
+        if (!held.arrived()) return false;
+        error = "stopped by a signal before any file was replaced; every file keeps its earlier text";
+        return true;
+    };
     std::vector<Staged> staged(files.size());
     // A target that is there but no plain file (a folder, a device) cannot be replaced: say so
     // before anything is written.
@@ -79,12 +91,14 @@ bool write_all_or_nothing(const fs::path& dir, const std::vector<OutputFile>& fi
         staged[i].next = std::make_unique<atomic_write::PendingFile>();
         atomic_write::PendingFile& f = *staged[i].next;
         if (!f.begin(staged[i].target, error) || !f.write(files[i].content, error) || !f.finish(error)) return false;
+        if (stopped()) return false;
     }
     for (Staged& s : staged) {
         if (!keep_earlier(s, error)) {
             error += "; nothing was replaced";
             return false;
         }
+        if (stopped()) return false;
     }
     for (Staged& s : staged) {
         if (!s.next->place(error, rename_fn)) {

@@ -19,7 +19,10 @@ using RenameFn = int (*)(const char* from, const char* to);
 // (created exclusively in the file's folder, so that no planted name or link is followed), then
 // renames them into place in the given order. A file that exists is copied aside first; when a later rename fails, the
 // files already renamed get their earlier text back or, where there was none, are removed.
-// Returns false with `error` set; no temporary file stays behind on any path.
+// Returns false with `error` set; no temporary file stays behind on any path. The stop signals
+// (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are held back meanwhile: one that arrives before the renames
+// ends the write with every file as it was, one that arrives during them waits until the last
+// file is in place; it then takes its usual effect.
 bool write_all_or_nothing(const std::filesystem::path& dir, const std::vector<OutputFile>& files,
                           std::string& error, RenameFn rename_fn = nullptr);
 

@@ -1,8 +1,12 @@
 // varn-report run as a real process on a run directory.
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -11,6 +15,7 @@
 #include <sstream>
 #include <utility>
 
+#include "support/child_process.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -209,6 +214,54 @@ TEST(varn_report, a_page_that_cannot_be_replaced_leaves_every_earlier_file_as_it
     std::set<std::string> expected{"log.txt", "varn_output.txt", "varn_report.html"};
     for (const auto& [name, text] : earlier) expected.insert(name);
     EXPECT_EQ(names_in(dir.path()), expected) << "a temporary file stayed behind";
+}
+
+TEST(varn_report, a_report_stopped_by_sigterm_at_any_moment_leaves_one_whole_report_and_no_hidden_file) {
+    // The complete new report, and how long writing it takes.
+    ScratchDir reference;
+    lay_out_run(reference);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(run_in(reference.path(), VARN_REPORT_EXE).exit_status, 0);
+    const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
+    std::map<std::string, std::string> report;
+    for (const std::string& name : names_in(reference.path()))
+        if (name.starts_with("varn_report")) report[name] = read_file(reference / name);
+    ASSERT_GE(report.size(), 5u);
+
+    // SIGTERM at moments spread over the whole run, in steps of a sixteenth of its time, from its
+    // start until it is past its end (four reports in a row written whole; a loaded machine only
+    // takes more tries).
+    int whole_new = 0, in_a_row = 0;
+    for (int i = 0; i < 96 && in_a_row < 4; ++i) {
+        const auto delay = took.count() * i / 16;
+        SCOPED_TRACE("SIGTERM after " + std::to_string(delay) + " us");
+        ScratchDir dir, capture;
+        lay_out_run(dir);
+        std::map<std::string, std::string> earlier;
+        for (const auto& [name, text] : report) write_file(dir / name, earlier[name] = "earlier " + name);
+        const pid_t pid = testsupport::start_child(dir.path(), capture.path(), {VARN_REPORT_EXE});
+        ASSERT_GT(pid, 0);
+        ::usleep(static_cast<useconds_t>(delay));
+        ::kill(pid, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        // Every file of the report is the earlier one, or every file is the new one (the page
+        // names its own folder, so only the figures can be compared with the reference).
+        const bool is_new = read_file(dir / "varn_report.html") != earlier["varn_report.html"];
+        whole_new += is_new;
+        in_a_row = is_new ? in_a_row + 1 : 0;
+        for (const auto& [name, text] : report) {
+            const std::string now = read_file(dir / name);
+            if (!is_new) {
+                EXPECT_TRUE(now == earlier[name]) << name << " is new beside an earlier page";
+            } else if (name.ends_with(".svg")) {
+                EXPECT_TRUE(now == text) << name << " is not the new figure";
+            }
+        }
+        for (const std::string& name : names_in(dir.path()))
+            EXPECT_TRUE(name == "log.txt" || name == "varn_output.txt" || report.contains(name)) << name << " left behind";
+    }
+    EXPECT_GE(whole_new, 1) << "no try came after the report was done";
 }
 
 TEST(varn_report, does_not_follow_a_link_planted_at_a_guessable_temporary_name) {
