@@ -4,12 +4,14 @@
 // only under --strict.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "input/input_fixture.hpp"
 #include "support/files.hpp"
+#include "support/varn_run.hpp"
 
 using testsupport::read_file;
 using testsupport::run_in;
@@ -115,5 +117,21 @@ TEST(output_window, runs_from_the_first_grid_point_to_maxx_out_whatever_minx_out
         }
         EXPECT_EQ(lines.size(), 17u + 4u * (nz1 - 1 + 5));
         EXPECT_EQ(lines.back(), "______________________END FILE________________________");
+
+        // minx_out bounds nothing: with it far upstream, where no warning applies to it, the run
+        // writes the same result file byte for byte, and the same log but for its echo line.
+        const testsupport::VarnRun twin = testsupport::run_varn(small_with(c.gdx, "-1000", c.maxx));
+        ASSERT_EQ(twin.exit_status, 0);
+        EXPECT_TRUE(twin.result == result) << "the result file depends on minx_out";
+        std::string log = testsupport::without_timing(read_file(dir / "log.txt"));
+        const std::string twin_log = testsupport::without_timing(twin.log);
+        const std::string echo = std::string("\n3 minx_o ") + c.minx;
+        const std::size_t at = log.find(echo);
+        ASSERT_NE(at, std::string::npos);
+        log.replace(at, log.find('\n', at + 1) - at, "\n3 minx_o -1000.000000");
+        // A minx_out of 0 is announced as the program's choice.
+        if (const std::size_t autoset = log.find("\n2 AUTOSET gw.minx_out"); autoset != std::string::npos)
+            log.erase(autoset, std::strlen("\n2 AUTOSET gw.minx_out"));
+        EXPECT_EQ(log, twin_log);
     }
 }
