@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
 #include "core/folder_lock.hpp"
 #include "core/text.hpp"
@@ -101,10 +102,14 @@ bool prepare_case(const fs::path& dir, const std::string& text, std::string& err
 }
 
 // Takes the study folder's lock for the whole command: a second varn-study in the same folder
-// would mix its cases and its summary with this one's.
+// would mix its cases and its summary with this one's. Under the lock no other study writes
+// there, so what a temporary name holds was left by a killed one and goes.
 bool lock_study_folder(const fs::path& dir, folder_lock::FolderLock& lock) {
     std::string why;
-    if (lock.acquire(dir.string(), why)) return true;
+    if (lock.acquire(dir.string(), why)) {
+        atomic_write::remove_leftovers(dir.string());
+        return true;
+    }
     if (lock.busy())
         std::fprintf(stderr, "varn-study: another varn-study is working in %s (it holds %s); nothing was changed\n",
                      dir.c_str(), (dir / folder_lock::kLockName).c_str());

@@ -214,3 +214,20 @@ TEST(study_folder, a_resume_runs_again_a_case_that_ended_with_result_3) {
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[2][column(rows[0], "result")], "0");
 }
+
+TEST(study_folder, what_a_killed_study_left_under_temporary_names_goes_with_the_next_command_and_nothing_else) {
+    ScratchDir dir, elsewhere;
+    const std::vector<std::string> sweep{"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+    ASSERT_EQ(run_study(dir.path(), sweep).exit_status, 0);
+    // A summary cut off by SIGKILL, and a link at a temporary name that must go without its target.
+    write_file(dir / "s/.varn-partial-summary.csv.Ab12Cd", "case,lamb_H\ncase_0001,1.");
+    write_file(elsewhere / "notes.txt", "keep me");
+    fs::create_symlink(elsewhere / "notes.txt", dir / "s/.varn-partial-study.html.Xy34Zw");
+    write_file(dir / "s/my_notes.txt", "mine");
+    const auto collected = run_study(dir.path(), {"collect", "s"});
+    ASSERT_EQ(collected.exit_status, 0) << collected.err;
+    for (const auto& e : fs::directory_iterator(dir / "s"))
+        EXPECT_FALSE(e.path().filename().string().starts_with(".varn-partial-")) << e.path() << " stayed";
+    EXPECT_EQ(read_file(elsewhere / "notes.txt"), "keep me");
+    EXPECT_EQ(read_file(dir / "s/my_notes.txt"), "mine");
+}
