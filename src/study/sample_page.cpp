@@ -8,6 +8,7 @@
 #include <limits>
 #include <sstream>
 
+#include "core/atomic_write.hpp"
 #include "core/text.hpp"
 #include "site/site_crs.hpp"
 #include "site/site_file.hpp"
@@ -342,16 +343,18 @@ bool write_contours_geojson(const std::string& site_path, const std::vector<Case
         why = "no case has a 1 K anomaly";
         return false;
     }
-    const std::string tmp = out_path + ".points";
+    // The points go to cs2cs in a file under an unpredictable name beside the map, never put in
+    // place: no file of the user's is replaced, no planted link followed, and the file goes when
+    // the transform is done (or, if the study is killed, with the next command in the folder).
+    atomic_write::PendingFile input;
     std::string error;
-    if (!write_text(tmp, points, error)) {
+    if (!input.begin(out_path, error) || !input.write(points, error) || !input.finish(error)) {
         why = error;
         return false;
     }
     std::string out;
-    const bool ran = capture_output(cs2cs, {"-f", "%.9f", site.crs, "OGC:CRS84", tmp}, out);
-    std::error_code ec;
-    std::filesystem::remove(tmp, ec);
+    const bool ran = capture_output(cs2cs, {"-f", "%.9f", site.crs, "OGC:CRS84", input.temporary_name()}, out);
+    input.abandon();
     std::istringstream in(out);
     std::vector<std::pair<std::string, std::string>> lonlat;
     std::string lon, lat, h;

@@ -1,6 +1,7 @@
 #include "study/study_commands.hpp"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
@@ -186,10 +187,18 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
             const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
                                                     (dir / file_names::kExceedanceContours).string(), warning, why);
             if (!warning.empty()) std::fprintf(stderr, "varn-study: %s\n", warning.c_str());
-            if (map)
+            if (map) {
                 written.push_back((dir / file_names::kExceedanceContours).string());
-            else
+            } else {
                 std::fprintf(stderr, "varn-study: no %s: %s\n", file_names::kExceedanceContours, why.c_str());
+                // A map of an earlier collect would stand beside this summary as if it were its own.
+                const fs::path stale = dir / file_names::kExceedanceContours;
+                struct stat st {};
+                if (::lstat(stale.c_str(), &st) == 0 && (S_ISREG(st.st_mode) || S_ISLNK(st.st_mode)) &&
+                    ::unlink(stale.c_str()) == 0)
+                    std::fprintf(stderr, "varn-study: removed the earlier %s, which showed other cases\n",
+                                 stale.c_str());
+            }
         }
     } else if (ok) {
         ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows), error);

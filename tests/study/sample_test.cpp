@@ -136,8 +136,11 @@ TEST(sample, the_site_file_of_the_exceedance_map_is_read_and_checked_as_for_varn
         if (!c.refusal && !have("cs2cs"))
             GTEST_SKIP() << "cs2cs is not installed (apt-get install proj-bin): no accepted site can be mapped";
         testsupport::write_file(dir / "varn_site.txt", c.site);
-        std::error_code ec;
-        std::filesystem::remove(contours, ec);
+        // A map of earlier cases, which must not outlive a refusal, and a file of the user's at
+        // the name the points to transform once had.
+        std::filesystem::create_directories(dir / "s");
+        testsupport::write_file(contours, "earlier map");
+        testsupport::write_file(dir / "s/exceedance_contours.geojson.points", "mine");
         // The first run draws and runs the cases, the others find them complete and only collect.
         const auto r = run_study(dir.path(), command);
         ASSERT_EQ(r.exit_status, 0) << r.err;
@@ -149,6 +152,9 @@ TEST(sample, the_site_file_of_the_exceedance_map_is_read_and_checked_as_for_varn
             EXPECT_EQ(r.err.find("varn-study: no exceedance_contours.geojson"), std::string::npos) << r.err;
             EXPECT_NE(read_file(contours).find("\"exceedance_share\":0.50"), std::string::npos) << r.err;
         }
+        EXPECT_EQ(read_file(dir / "s/exceedance_contours.geojson.points"), "mine");
+        for (const auto& e : std::filesystem::directory_iterator(dir / "s"))
+            EXPECT_FALSE(e.path().filename().string().starts_with(".varn-partial-")) << e.path() << " stayed";
         if (c.warning) {
             const std::size_t at = r.err.find(c.warning);
             ASSERT_NE(at, std::string::npos) << r.err;
