@@ -1,7 +1,22 @@
 #include "core/text.hpp"
 
+#include <charconv>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
+
+std::string trim_blanks(std::string_view s) {
+    const auto a = s.find_first_not_of(" \t\r");
+    if (a == std::string_view::npos) return "";
+    return std::string(s.substr(a, s.find_last_not_of(" \t\r") - a + 1));
+}
+
+bool finite_number(std::string_view text, double& v) {
+    const std::string t = trim_blanks(text);
+    if (t.empty()) return false;
+    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
+    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
+}
 
 void append(std::string& out, const char* fmt, ...) {
     char buf[512];

@@ -10,6 +10,14 @@
 // pages and figures are built this way).
 void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// The text without the blanks, tabs and carriage returns at either end (a value of a
+// "key = value" line, a field of a command-line option).
+std::string trim_blanks(std::string_view s);
+
+// The whole text, blanks around it allowed, read as one finite number in decimal notation;
+// false for anything else (empty, trailing characters, inf, nan, out of range).
+bool finite_number(std::string_view text, double& v);
+
 // Text for HTML and SVG content and attribute values: & < > " and ' become entities.
 std::string escape_xml(std::string_view s);
 

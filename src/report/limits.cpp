@@ -13,12 +13,6 @@ namespace {
 
 constexpr double kIdleRate = 1e-20;  // m³/s: an idle month returns no water
 
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
 bool known_key(const std::string& key) {
     for (const char* k : kLimitKeys)
         if (key == k) return true;
@@ -44,7 +38,7 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
     std::istringstream in(text);
     std::string line;
     for (int no = 1; std::getline(in, line); ++no) {
-        const std::string t = trim(line);
+        const std::string t = trim_blanks(line);
         if (t.empty() || t[0] == '#') continue;
         const auto fail = [&](const std::string& why) {
             error = name + ", line " + std::to_string(no) + ": " + why;
@@ -52,8 +46,8 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
         };
         const auto eq = t.find('=');
         if (eq == std::string::npos) return fail("expected key = value, found \"" + t + "\"");
-        const std::string key = trim(t.substr(0, eq));
-        const std::string value = trim(t.substr(eq + 1));
+        const std::string key = trim_blanks(t.substr(0, eq));
+        const std::string value = trim_blanks(t.substr(eq + 1));
         if (!known_key(key))
             return fail("unknown limit \"" + key +
                         "\" (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "

@@ -1,24 +1,10 @@
 #include "report/report_options.hpp"
 
-#include <charconv>
-#include <cmath>
+#include "core/text.hpp"
 
 namespace report {
 
 namespace {
-
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-bool to_double(const std::string& text, double& v) {
-    const std::string t = trim(text);
-    if (t.empty()) return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
-}
 
 bool starts_with(const std::string& s, const char* prefix, std::string& rest) {
     const std::string p = prefix;
@@ -46,7 +32,7 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             out.geojson = true;
             out.geojson_dir = v;
         } else if (starts_with(a, "--capture-length=", v)) {
-            if (!to_double(v, out.capture_length) || !(out.capture_length > 0.0) || out.capture_length > 1e6) {
+            if (!finite_number(v, out.capture_length) || !(out.capture_length > 0.0) || out.capture_length > 1e6) {
                 error = "--capture-length needs a length in metres above 0 and at most 1e6, found \"" + v + "\"";
                 return false;
             }

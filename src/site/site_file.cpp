@@ -1,12 +1,12 @@
 #include "site/site_file.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 #include "core/file_read.hpp"
+#include "core/text.hpp"
 
 namespace site {
 
@@ -15,22 +15,9 @@ namespace {
 // Farthest a projected coordinate of the well may lie from the system's origin, m.
 constexpr double kLargestCoordinate = 1e8;
 
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
-bool to_double(const std::string& text, double& v) {
-    const std::string t = trim(text);
-    if (t.empty()) return false;
-    const auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    return r.ec == std::errc() && r.ptr == t.data() + t.size() && std::isfinite(v);
-}
-
 // The limits file named in a site file: a relative name counts from the site file's folder.
 bool parse_limits_name(const std::string& text, const std::string& site_path, SiteOptions& site, std::string& error) {
-    const std::string t = trim(text);
+    const std::string t = trim_blanks(text);
     if (t.empty()) {
         error = "limits needs the name of the limits file";
         return false;
@@ -46,7 +33,7 @@ bool parse_limits_name(const std::string& text, const std::string& site_path, Si
 bool parse_well(const std::string& text, SiteOptions& site, std::string& error) {
     const auto comma = text.find(',');
     double e = 0.0, n = 0.0;
-    if (comma == std::string::npos || !to_double(text.substr(0, comma), e) || !to_double(text.substr(comma + 1), n) ||
+    if (comma == std::string::npos || !finite_number(text.substr(0, comma), e) || !finite_number(text.substr(comma + 1), n) ||
         std::fabs(e) > kLargestCoordinate || std::fabs(n) > kLargestCoordinate) {
         error = "the well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
         return false;
@@ -71,7 +58,7 @@ bool parse_extraction(const std::string& text, SiteOptions& site, std::string& e
 // A receptor as "NAME,E,N": a name without commas, then its position like the well's.
 bool parse_receptor(const std::string& text, SiteOptions& site, std::string& error) {
     const auto comma = text.find(',');
-    const std::string name = comma == std::string::npos ? "" : trim(text.substr(0, comma));
+    const std::string name = comma == std::string::npos ? "" : trim_blanks(text.substr(0, comma));
     SiteOptions point;
     if (name.empty() || !parse_well(text.substr(comma + 1), point, error)) {
         error = "a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found \"" +
@@ -83,7 +70,7 @@ bool parse_receptor(const std::string& text, SiteOptions& site, std::string& err
 }
 
 bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
-    const std::string t = trim(text);
+    const std::string t = trim_blanks(text);
     bool ok = t.size() > 5 && t.size() <= 11 && t.compare(0, 5, "EPSG:") == 0;
     for (std::size_t i = 5; ok && i < t.size(); ++i) ok = t[i] >= '0' && t[i] <= '9';
     if (!ok) {
@@ -96,7 +83,7 @@ bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
 
 bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& error) {
     double a = 0.0;
-    if (!to_double(text, a) || a < -360.0 || a > 360.0) {
+    if (!finite_number(text, a) || a < -360.0 || a > 360.0) {
         error = "the flow azimuth must be a number of degrees from -360 to 360, found \"" + text + "\"";
         return false;
     }
@@ -124,10 +111,10 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
     // Where each single-valued key was given: a second line for it would silently win.
     std::map<std::string, int> given;
     for (int no = 1; std::getline(in, line); ++no) {
-        const std::string t = trim(line);
+        const std::string t = trim_blanks(line);
         if (t.empty() || t[0] == '#') continue;
         const auto eq = t.find('=');
-        const std::string key = eq == std::string::npos ? t : trim(t.substr(0, eq));
+        const std::string key = eq == std::string::npos ? t : trim_blanks(t.substr(0, eq));
         const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
         std::string why;
         bool ok = false;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/text.hpp"
 #include "study/files.hpp"
 #include "study/process.hpp"
 
@@ -19,19 +20,13 @@ namespace fs = std::filesystem;
 constexpr const char* kChecks = "varn_checks.json";
 constexpr const char* kChecksStderr = "varn_checks_stderr.txt";
 
-std::string trim(const std::string& s) {
-    const auto a = s.find_first_not_of(" \t\r");
-    if (a == std::string::npos) return "";
-    return s.substr(a, s.find_last_not_of(" \t\r") - a + 1);
-}
-
 // The key of a "key = value" line of a site file; empty for blank lines, comments and others.
 std::string site_key(const std::string& line, std::string* value = nullptr) {
-    const std::string t = trim(line);
+    const std::string t = trim_blanks(line);
     const auto eq = t.find('=');
     if (t.empty() || t[0] == '#' || eq == std::string::npos) return "";
-    if (value) *value = trim(t.substr(eq + 1));
-    return trim(t.substr(0, eq));
+    if (value) *value = trim_blanks(t.substr(eq + 1));
+    return trim_blanks(t.substr(0, eq));
 }
 
 // The JSON string that starts at text[at] (its opening quote); `end` gets the position after
@@ -98,7 +93,7 @@ CaseChecks parse_checks(const std::string& json) {
     enum class Part { none, pair, receptors, limits } part = Part::none;
     std::istringstream in(json);
     for (std::string line; std::getline(in, line);) {
-        const std::string t = trim(line);
+        const std::string t = trim_blanks(line);
         if (t.rfind("{\"extraction_well\":", 0) == 0) {
             part = Part::pair;
             c.recirculation = false;
