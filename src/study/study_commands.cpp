@@ -364,6 +364,13 @@ int run_collect(const StudyArgs& args) {
     std::vector<std::string> missing;
     std::size_t failed = 0;
     for (const Case& c : plan.cases) {
+        // A case folder that is a link, or a case file that is a FIFO or a device, is not read
+        // (it could hang the study or lead into another folder); the case counts as missing.
+        if (std::string why; !case_folder_sound(dir / c.name, why)) {
+            std::fprintf(stderr, "varn-study: %s\n", why.c_str());
+            missing.push_back(c.name);
+            continue;
+        }
         CaseOutcome o = read_case((dir / c.name).string());
         if (o.state == CaseState::missing) {
             missing.push_back(c.name);

@@ -231,3 +231,20 @@ TEST(study_folder, what_a_killed_study_left_under_temporary_names_goes_with_the_
     EXPECT_EQ(read_file(elsewhere / "notes.txt"), "keep me");
     EXPECT_EQ(read_file(dir / "s/my_notes.txt"), "mine");
 }
+
+TEST(study_folder, collect_reads_no_fifo_or_device_in_a_case_and_names_it) {
+    ScratchDir dir;
+    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status, 0);
+    // A FIFO would block the reader for good, /dev/zero would feed it without end.
+    fs::remove(dir / "s/case_0001/log.txt");
+    ASSERT_EQ(::mkfifo((dir / "s/case_0001/log.txt").c_str(), 0644), 0);
+    fs::remove(dir / "s/case_0002/varn_output.txt");
+    fs::create_symlink("/dev/zero", dir / "s/case_0002/varn_output.txt");
+    const auto start = std::chrono::steady_clock::now();
+    const auto r = run_study(dir.path(), {"collect", "s"});
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    EXPECT_EQ(r.exit_status, 1);
+    EXPECT_NE(r.err.find("case_0001/log.txt is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("case_0002/varn_output.txt is not a regular file"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("0 of 2 cases collected, 2 missing"), std::string::npos) << r.err;
+}
