@@ -2,9 +2,9 @@
 
 #include <charconv>
 #include <cmath>
-#include <fstream>
 #include <sstream>
 
+#include "core/file_read.hpp"
 #include "core/text.hpp"
 
 namespace report {
@@ -64,14 +64,20 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
 }
 
 bool read_limits_file(const std::string& path, std::vector<LimitSpec>& out, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot read the limits file " + path;
-        return false;
+    // Only a regular file of a limits file's size is read: a FIFO would hang the report, a
+    // device such as /dev/zero would never end.
+    std::string text, why;
+    switch (file_read::read_regular_file(path, file_read::kSmallFileCap, text, why)) {
+        case file_read::ReadStatus::missing:
+            error = "cannot read the limits file " + path;
+            return false;
+        case file_read::ReadStatus::refused:
+            error = "the limits file " + why;
+            return false;
+        case file_read::ReadStatus::ok:
+            break;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse_limits(text.str(), path, out, error);
+    return parse_limits(text, path, out, error);
 }
 
 bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in, std::vector<LimitVerdict>& out,

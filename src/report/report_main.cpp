@@ -7,13 +7,12 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
+#include "core/file_read.hpp"
 #include "core/folder_lock.hpp"
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
@@ -197,11 +196,11 @@ int main(int argc, char** argv) {
     fs::path label = fs::absolute(run, ec);
     if (ec) label = run;
     const report::RunInputs inputs = report::read_run_inputs(run);
+    // Read once more, for the echo; as the first time, only as a regular file within the cap.
     std::string log_text;
-    {
-        std::ifstream in(run / file_names::kLog, std::ios::binary);
-        log_text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    }
+    if (file_read::read_regular_file((run / file_names::kLog).string(), file_read::kLargeFileCap, log_text, error) !=
+        file_read::ReadStatus::ok)
+        return failure(error.empty() ? (run / file_names::kLog).string() + " has gone" : error);
     const report::LogEcho echo = report::parse_log_echo(log_text);
     // The map and the permit checks work along the flow path, which a grid of fewer than two
     // points does not give; the page itself says what there is.

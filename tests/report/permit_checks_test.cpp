@@ -1,5 +1,7 @@
 // varn-report's permit checks as a real process on a real run of the bundled example: the
 // checks file read back as JSON, the exit status for scripts, and the refusals of the options.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -130,6 +132,9 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     write_file(dir_ / "pair.txt", "max_extraction_change_K = 1\n");
     write_file(dir_ / "temperature.txt", "return_temperature_min_C = 5\n");
     write_file(dir_ / "twice.txt", "extraction_well = 1, 2\nextraction_well = 3, 4\n");
+    // A limits file that would hang the report (a FIFO) or never end (/dev/zero).
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", dir_ / "zero.txt");
     const struct {
         std::string args;
         int status;
@@ -145,6 +150,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
         {"--checks-only", 2, "--checks-only needs a check"},
         {kPlace + " --checks-only --geojson --receptor=a,1,2", 2, "--checks-only writes no map"},
         {kPlace + " --limits=missing.txt", 1, "cannot read the limits file missing.txt"},
+        {kPlace + " --limits=fifo.txt", 1, "the limits file fifo.txt: a FIFO, not a regular file"},
+        {kPlace + " --limits=zero.txt", 1, "the limits file zero.txt: a device, not a regular file"},
         {kPlace + " --limits=unknown.txt", 1, "unknown.txt, line 2: unknown limit \"max_temperature\""},
         {kPlace + " --limits=pair.txt", 1, "needs the extraction well"},
         {kPlace + " --limits=temperature.txt", 1, "run varn --netcdf"},
@@ -154,7 +161,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     const auto before = names();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
-        const auto r = run_in(dir_.path(), VARN_REPORT_EXE, c.args);
+        // A report that waited on a FIFO or read /dev/zero to its end is stopped with status 124.
+        const auto r = run_in(dir_.path(), "timeout", "60 " + testsupport::shell_quoted(VARN_REPORT_EXE) + " " + c.args);
         EXPECT_EQ(r.exit_status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(names(), before);
