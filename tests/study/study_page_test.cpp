@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/files.hpp"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -61,6 +63,20 @@ std::vector<std::string> lines_along_axis(const std::string& d, double axis) {
         m = next;
     }
     return found;
+}
+
+// A small sweep of two names: two complete cases with outlines, one failed, markup in a value.
+std::vector<study::CaseRow> small_sweep() {
+    const study::Outline narrow{{-10, 0, 10, 20, 30}, {0, 2, 3, 1, 0}};
+    const study::Outline wide{{-10, 0, 10, 20, 30, 40}, {0, 3, 5, 4, 2, 0}};
+    std::vector<study::CaseRow> rows{row("case_0001", {"0.001", "a<b"}, "80.0", "60.0", narrow),
+                                     row("case_0002", {"0.01", "a<b"}, "120.0", "90.0", wide),
+                                     row("case_0003", {"0.01", "c&d"}, "", "")};
+    rows[0].outcome.figures.seconds = "1.5";
+    rows[2].outcome.state = study::CaseState::failed;
+    rows[2].outcome.result = 3;
+    rows[2].outcome.reason = "the run <stopped>";
+    return rows;
 }
 
 }  // namespace
@@ -141,4 +157,10 @@ TEST(response_figure, places_values_that_are_no_numbers_in_the_order_given_and_m
     EXPECT_LT(pts[0].first, pts[1].first);   // gravel first, as given
     EXPECT_LT(pts[0].second, pts[1].second);  // gravel's larger Lmax stands higher
     EXPECT_NE(svg.find("(values in the order given)"), std::string::npos);
+}
+
+// The page of a study without permit checks, as it was before the page could show them.
+TEST(study_page, without_checks_is_the_page_it_always_was) {
+    const std::string page = study::study_page("varn study: s", {"kf", "soil"}, small_sweep());
+    EXPECT_EQ(page, testsupport::read_file(std::string(VARN_TEST_CASES) + "/study/page_without_checks.html"));
 }
