@@ -181,7 +181,9 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
         written.push_back((dir / file_names::kQuantiles).string());
         if (ok) ok = write_text((dir / file_names::kStudyPage).string(),
-                                study_page(title, names, rows, sample_sections(rows, figures, quantiles)), error);
+                                study_page(title, names, rows, sample_sections(rows, figures, quantiles),
+                                           with_checks ? &checks : nullptr),
+                                error);
         if (ok && fs::exists(dir / file_names::kSite)) {
             std::string warning, why;
             const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
@@ -201,7 +203,8 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
             }
         }
     } else if (ok) {
-        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows), error);
+        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", with_checks ? &checks : nullptr),
+                        error);
     }
     written.push_back((dir / file_names::kStudyPage).string());
     if (!ok) {

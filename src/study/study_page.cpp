@@ -185,6 +185,44 @@ std::string table(const std::vector<std::string>& names, const std::vector<CaseR
     return html + "</table>\n";
 }
 
+// The verdict of the permit checks: the share of cases that pass, then the cases that do not
+// pass or could not be checked, the first kChecksTableRows of them.
+std::string checks_section(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
+                           const std::vector<CaseChecks>& checks) {
+    std::string html = "<h2>Permit checks</h2>\n<p>" + escape_xml(checks_share(checks)) + ".</p>\n";
+    std::vector<std::size_t> shown;
+    std::size_t more = 0;
+    for (std::size_t k = 0; k < checks.size() && k < rows.size(); ++k) {
+        if (checks[k].pass()) continue;
+        if (shown.size() < kChecksTableRows)
+            shown.push_back(k);
+        else
+            ++more;
+    }
+    if (shown.empty()) {
+        if (!checks.empty())
+            html += "<p>Every case passes: every limit holds and no receptor lies inside the 1 K outline.</p>\n";
+        return html;
+    }
+    html += "<p class=\"note\">The cases that do not pass, or whose checks could not be made:</p>\n"
+            "<div class=\"wide\">\n<table class=\"checks\">\n<tr><th>case</th>";
+    for (const std::string& n : names) html += "<th>" + escape_xml(n) + "</th>";
+    html += "<th>failed_limits</th><th>receptors_inside_1K</th><th>recirculation</th><th>checks_problem</th></tr>\n";
+    for (const std::size_t k : shown) {
+        html += "<tr><td class=\"text\">" + escape_xml(rows[k].c.name) + "</td>";
+        for (const std::string& v : rows[k].c.values) html += "<td>" + escape_xml(v) + "</td>";
+        // The summary's fields after its verdict: failed limits, receptors, recirculation, problem.
+        const std::vector<std::string> fields = checks_fields(checks[k]);
+        for (std::size_t i = 1; i < fields.size(); ++i) html += "<td class=\"text\">" + escape_xml(fields[i]) + "</td>";
+        html += "</tr>\n";
+    }
+    html += "</table>\n</div>\n";
+    if (more > 0)
+        append(html, "<p class=\"note\">%zu more case%s not shown; summary.csv lists every case.</p>\n", more,
+               more == 1 ? "" : "s");
+    return html;
+}
+
 }  // namespace
 
 std::optional<std::size_t> worst_case(const std::vector<CaseRow>& rows) {
@@ -370,7 +408,8 @@ std::string response_figure(const Effect& e) {
 }
 
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
-                       const std::vector<CaseRow>& rows, const std::string& sample_html) {
+                       const std::vector<CaseRow>& rows, const std::string& sample_html,
+                       const std::vector<CaseChecks>* checks) {
     const std::optional<std::size_t> worst = worst_case(rows);
     std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
                        escape_xml(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
@@ -381,7 +420,9 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
     if (worst)
         html += " Worst case (largest Lmax): <b>" + escape_xml(rows[*worst].c.name) + "</b>, Lmax = " +
                 escape_xml(rows[*worst].outcome.figures.Lmax) + " m.";
-    html += "</p>\n<h2>Plan view</h2>\n";
+    html += "</p>\n";
+    if (checks) html += checks_section(names, rows, *checks);
+    html += "<h2>Plan view</h2>\n";
     html += plan_figure(rows, worst);
     html += "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
             "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "

@@ -1,6 +1,6 @@
 #pragma once
 // DIR/study.html: a self-contained page (inline SVG, no scripts, nothing loaded from the
-// network) with the envelope of every case's plan-view outline and the worst case marked, a
+// network) with the verdicts of the permit checks when the study made them, the envelope of every case's plan-view outline and the worst case marked, a
 // tornado chart of Lmax against each varied name, a curve of Lmax and of the mean extent over
 // each varied name's values, and the summary table.
 #include <optional>
@@ -41,9 +41,15 @@ std::string response_figure(const Effect& e);
 // nothing along the axis where the width is 0, and "" for an outline without width.
 std::string outline_path(const Frame& f, const std::vector<double>& x, const std::vector<double>& w);
 
+// The most cases the page's table of permit checks lists; summary.csv holds them all.
+inline constexpr std::size_t kChecksTableRows = 50;
+
 // `sample_html`: the sections of a sampled study, which take the place of the tornado chart
-// (whose bars need values shared by several cases).
+// (whose bars need values shared by several cases). `checks` (one per row, when the study made
+// the permit checks): a section after the title with the share of cases that pass and the cases
+// that do not pass or could not be checked.
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
-                       const std::vector<CaseRow>& rows, const std::string& sample_html = "");
+                       const std::vector<CaseRow>& rows, const std::string& sample_html = "",
+                       const std::vector<CaseChecks>* checks = nullptr);
 
 }  // namespace study

@@ -91,6 +91,8 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
     const auto r = run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "out"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.err.find("varn-study: 0 of 2 cases pass the permit checks (0.0 %)"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(dir / "out/study.html").find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %).</p>"),
+              std::string::npos);
     auto rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
     const auto& h = rows[0];

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -163,4 +164,83 @@ TEST(response_figure, places_values_that_are_no_numbers_in_the_order_given_and_m
 TEST(study_page, without_checks_is_the_page_it_always_was) {
     const std::string page = study::study_page("varn study: s", {"kf", "soil"}, small_sweep());
     EXPECT_EQ(page, testsupport::read_file(std::string(VARN_TEST_CASES) + "/study/page_without_checks.html"));
+}
+
+namespace {
+
+study::CaseChecks verdict(std::vector<std::string> failed_limits, std::vector<std::string> inside,
+                          std::optional<bool> recirculation) {
+    study::CaseChecks c;
+    c.made = true;
+    c.failed_limits = std::move(failed_limits);
+    c.receptors_inside = std::move(inside);
+    c.recirculation = recirculation;
+    return c;
+}
+
+// The rows of the page's table of permit checks.
+std::vector<std::string> checks_rows(const std::string& page) {
+    std::vector<std::string> found;
+    const std::size_t table = page.find("<table class=\"checks\">");
+    if (table == std::string::npos) return found;
+    const std::size_t end = page.find("</table>", table);
+    for (std::size_t at = page.find("<tr><td", table); at < end; at = page.find("<tr><td", at + 1))
+        found.push_back(page.substr(at, page.find("</tr>", at) - at));
+    return found;
+}
+
+}  // namespace
+
+TEST(study_page, shows_the_permit_checks_after_the_title) {
+    const study::CaseChecks pass = verdict({}, {}, false);
+    study::CaseChecks not_made;
+    not_made.problem = "the case did not finish";
+    const struct {
+        const char* what;
+        std::vector<study::CaseChecks> checks;
+        const char* share;
+        std::vector<std::string> rows;  // the table's rows, as they are written
+        bool all_pass;
+    } cases[] = {
+        {"a failing case",
+         {pass, verdict({"max_extent_m", "max_change_K"}, {"spring <B> & co"}, true), pass},
+         "2 of 3 cases pass the permit checks (66.7 %).",
+         {"<tr><td class=\"text\">case_0002</td><td>0.01</td><td>a&lt;b</td><td class=\"text\">max_extent_m; "
+          "max_change_K</td><td class=\"text\">spring &lt;B&gt; &amp; co</td><td class=\"text\">yes</td><td "
+          "class=\"text\"></td>"},
+         false},
+        {"all pass", {pass, pass, verdict({}, {}, std::nullopt)}, "3 of 3 cases pass the permit checks (100.0 %).", {}, true},
+        {"checks not made for one case",
+         {pass, pass, not_made},
+         "2 of 3 cases pass the permit checks (66.7 %).",
+         {"<tr><td class=\"text\">case_0003</td><td>0.01</td><td>c&amp;d</td><td class=\"text\"></td><td "
+          "class=\"text\"></td><td class=\"text\"></td><td class=\"text\">the case did not finish</td>"},
+         false},
+    };
+    for (const auto& c : cases) {
+        const std::string page = study::study_page("varn study: s", {"kf", "soil"}, small_sweep(), "", &c.checks);
+        const std::size_t section = page.find("<h2>Permit checks</h2>\n<p>" + std::string(c.share) + "</p>\n");
+        ASSERT_NE(section, std::string::npos) << c.what;
+        EXPECT_LT(page.find("<h1>"), section) << c.what;
+        EXPECT_LT(section, page.find("<h2>Plan view</h2>")) << c.what;
+        EXPECT_EQ(checks_rows(page), c.rows) << c.what;
+        EXPECT_EQ(page.find("Every case passes") != std::string::npos, c.all_pass) << c.what;
+        EXPECT_EQ(page.find("more case"), std::string::npos) << c.what;
+    }
+}
+
+TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
+    std::vector<study::CaseRow> rows;
+    std::vector<study::CaseChecks> checks;
+    for (int k = 1; k <= 54; ++k) {
+        rows.push_back(row("case_" + std::to_string(1000 + k), {"1"}, "50.0", "40.0"));
+        checks.push_back(k == 7 ? verdict({}, {}, false) : verdict({"max_extent_m"}, {}, false));
+    }
+    const std::string page = study::study_page("varn study: s", {"kf"}, rows, "", &checks);
+    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %).</p>"), std::string::npos);
+    const auto shown = checks_rows(page);
+    ASSERT_EQ(shown.size(), study::kChecksTableRows);
+    EXPECT_NE(shown.front().find(">case_1001<"), std::string::npos);
+    EXPECT_NE(shown.back().find(">case_1051<"), std::string::npos);  // case_1007 passes
+    EXPECT_NE(page.find("<p class=\"note\">3 more cases not shown; summary.csv lists every case.</p>"), std::string::npos);
 }
