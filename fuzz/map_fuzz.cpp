@@ -14,7 +14,8 @@
 #include "report/geojson.hpp"
 #include "report/report_options.hpp"
 #include "report/run_files.hpp"
-#include "report/site_crs.hpp"
+#include "site/site_crs.hpp"
+#include "site/site_file.hpp"
 
 namespace {
 
@@ -54,9 +55,9 @@ void check_positions(const std::string& geojson) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
     const std::size_t at = text.find(kSeparator);
-    report::SiteOptions site;
+    site::SiteOptions site;
     std::string error;
-    const bool site_ok = report::parse_site_text(std::string(text.substr(0, at)), "varn_site.txt", site, error);
+    const bool site_ok = site::parse_site_text(std::string(text.substr(0, at)), "varn_site.txt", site, error);
     std::vector<std::string> args;
     if (at != std::string_view::npos) {
         std::string_view rest = text.substr(at + kSeparator.size());
@@ -68,12 +69,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     report::ReportOptions opt;
     if (!report::parse_report_options(args, opt, error)) return 0;
-    if (site_ok) report::fill_missing(opt.site, site);
-    const report::SiteOptions& s = opt.site;
+    if (site_ok) site::fill_missing(opt.site, site);
+    const site::SiteOptions& s = opt.site;
     if (!s.east || !s.north || !s.crs || !s.flow_azimuth) return 0;
 
     std::string warning;
-    if (!report::check_site_crs(*s.crs, *s.east, *s.north, warning, error)) return 0;
+    if (!site::check_site_crs(*s.crs, *s.east, *s.north, warning, error)) return 0;
     report::MapFiles files;
     const report::SitePlacement placement{{*s.east, *s.north, *s.flow_azimuth}, *s.crs};
     if (!report::map_geojson(small_run(), placement, {}, opt.capture_length, files, error)) return 0;
