@@ -15,13 +15,6 @@ namespace {
 
 using namespace layout;
 
-// A section is drawn half the page wide, two side by side: a narrow plot and its colour bar.
-constexpr double kSectionHeight = 140.0;
-constexpr double kSectionLeft = 66.0;
-constexpr double kSectionPlotWidth = 322.0;
-constexpr double kSectionWidth = 490.0;
-constexpr int kLegendSlices = 64;
-constexpr const char* kNoDataFill = "#d9d9d9";
 // The threshold that every permit asks about, K; drawn heavier than the others.
 constexpr double kPermitThreshold = 1.0;
 

@@ -14,16 +14,7 @@ namespace {
 
 using namespace layout;
 
-// A section is drawn half the page wide, two side by side.
-constexpr double kSectionHeight = 140.0;
-constexpr double kSectionLeft = 66.0;
-constexpr double kSectionPlotWidth = 322.0;
-constexpr double kSectionWidth = 490.0;
 constexpr double kMeansHeight = 300.0;
-// Slices of the colour bar of the legend.
-constexpr int kLegendSlices = 64;
-// Fill of grid points beyond the modelled section.
-constexpr const char* kNoDataFill = "#d9d9d9";
 // A plot of the given size whose x axis spans the output grid.
 Frame grid_frame(const ResultFile& r, double width, double height) {
     Frame f;
