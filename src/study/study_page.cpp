@@ -65,29 +65,26 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
            kLeft);
     append(svg, "<path class=\"envelope\" d=\"%s\" fill=\"#f6d7a8\" stroke=\"#c98b2b\" stroke-width=\"1.5\"/>\n",
            outline_path(f, shown_x, shown_env).c_str());
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const Outline& o = rows[k].outcome.outline;
-        if (o.x.empty() || (worst && *worst == k)) continue;
+    // A case's outline up to the figure's end.
+    const auto outline_to_end = [&](const Outline& o) {
         std::vector<double> x, w;
         for (std::size_t i = 0; i < o.x.size(); ++i)
             if (o.x[i] <= x_end) {
                 x.push_back(o.x[i]);
                 w.push_back(o.half_width[i]);
             }
-        const std::string d = outline_path(f, x, w);
+        return outline_path(f, x, w);
+    };
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const Outline& o = rows[k].outcome.outline;
+        if (o.x.empty() || (worst && *worst == k)) continue;
+        const std::string d = outline_to_end(o);
         if (d.empty()) continue;
         append(svg, "<path d=\"%s\" fill=\"none\" stroke=\"#999\" stroke-width=\"0.8\"><title>%s</title></path>\n",
                d.c_str(), escape_xml(rows[k].c.name).c_str());
     }
     if (worst && !rows[*worst].outcome.outline.x.empty()) {
-        const Outline& o = rows[*worst].outcome.outline;
-        std::vector<double> x, w;
-        for (std::size_t i = 0; i < o.x.size(); ++i)
-            if (o.x[i] <= x_end) {
-                x.push_back(o.x[i]);
-                w.push_back(o.half_width[i]);
-            }
-        const std::string d = outline_path(f, x, w);
+        const std::string d = outline_to_end(rows[*worst].outcome.outline);
         if (!d.empty())
             append(svg,
                    "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst "
