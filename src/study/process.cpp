@@ -1,6 +1,8 @@
 #include "study/process.hpp"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -84,12 +86,31 @@ pid_t start_in(const std::string& program, const std::vector<std::string>& args,
     std::vector<char*> argv = arg_vector(program, args, storage);
     const std::string out_path = (std::filesystem::path(dir) / out_name).string();
     const std::string err_path = (std::filesystem::path(dir) / err_name).string();
+    // Until exec the child runs the study's handler of the stop signals, which would swallow a
+    // SIGTERM passed on to it in that moment and let the program run on. So the signals are held
+    // back over the fork, and the child puts back their default action before it takes them.
+    sigset_t stop_signals, earlier;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGTERM);
+    sigaddset(&stop_signals, SIGINT);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, &earlier);
     const pid_t pid = ::fork();
+    if (pid != 0) pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
     if (pid < 0) {
         error = std::string("cannot start a process: ") + std::strerror(errno);
         return -1;
     }
     if (pid == 0) {
+        for (const int sig : {SIGTERM, SIGINT}) {
+            struct sigaction now {};
+            if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
+                struct sigaction plain {};
+                plain.sa_handler = SIG_DFL;
+                sigemptyset(&plain.sa_mask);
+                ::sigaction(sig, &plain, nullptr);
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
         const int in = ::open("/dev/null", O_RDONLY);
         const int out = ::open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);
         const int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0644);

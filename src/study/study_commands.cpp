@@ -173,6 +173,8 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
     std::vector<std::string> written{(dir / file_names::kSummary).string()};
     std::vector<CaseChecks> checks;
     const bool with_checks = make_case_checks(dir, rows, checks);
+    // Stopped while the checks ran: their verdicts are not all there, so nothing is written.
+    if (caught_stop_signal() != 0) return false;
     bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows, with_checks ? &checks : nullptr), error);
     if (ok && with_checks) std::fprintf(stderr, "varn-study: %s\n", checks_share(checks).c_str());
     if (ok && sample_seed) {
@@ -215,14 +217,20 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
     return true;
 }
 
-// A sweep or design search ended by SIGTERM or SIGINT, after its running cases were stopped
-// and waited for: the shell's status of a process ended by that signal.
+// A study ended by SIGTERM or SIGINT, after its running cases (or the permit checks of its
+// cases) were stopped and waited for: the shell's status of a process ended by that signal.
 int stopped_by(int sig) {
     std::fprintf(stderr,
-                 "varn-study: stopped by signal %d; the running cases were stopped and waited for, no summary was "
-                 "written; run the same command again to resume\n",
+                 "varn-study: stopped by signal %d; the running cases and checks were stopped and waited for, no "
+                 "summary was written; run the same command again to resume\n",
                  sig);
     return 128 + sig;
+}
+
+// A summary that was not written: because a stop signal came, or because a file could not be.
+int stopped_or_failed() {
+    const int sig = caught_stop_signal();
+    return sig != 0 ? stopped_by(sig) : kSomeFailed;
 }
 
 std::string varn_or_complain() {
@@ -336,7 +344,7 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
             ++failed;
         }
     }
-    if (!write_summary(dir, plan.names, rows, seed)) return kSomeFailed;
+    if (!write_summary(dir, plan.names, rows, seed)) return stopped_or_failed();
     if (failed > 0) std::fprintf(stderr, "varn-study: %d of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return failed > 0 ? kSomeFailed : kAllWell;
 }
@@ -382,7 +390,7 @@ int run_collect(const StudyArgs& args) {
         if (o.state == CaseState::failed) ++failed;
         rows.push_back({c, std::move(o)});
     }
-    if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return kSomeFailed;
+    if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return stopped_or_failed();
     for (const std::string& m : missing) std::printf("missing %s\n", m.c_str());
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());
@@ -585,8 +593,10 @@ int study_main(int argc, const char* const* argv) {
             const StopSignals passed_on;
             return run_design(args);
         }
-        case Command::collect:
+        case Command::collect: {
+            const StopSignals passed_on;
             return run_collect(args);
+        }
     }
     return kBadInput;
 }
