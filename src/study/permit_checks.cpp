@@ -1,14 +1,11 @@
 #include "study/permit_checks.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-#include <thread>
 
 #include "core/text.hpp"
 #include "study/files.hpp"
@@ -23,8 +20,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kChecks = "varn_checks.json";
 constexpr const char* kChecksStderr = "varn_checks_stderr.txt";
-// How often the running checks are looked at.
-constexpr auto kPollInterval = std::chrono::milliseconds(20);
 
 // The key of a "key = value" line of a site file; empty for blank lines, comments and others.
 std::string site_key(const std::string& line, std::string* value = nullptr) {
@@ -158,54 +153,20 @@ std::vector<CaseChecks> check_cases(const std::string& report, const std::string
                                         : "varn-report ended by signal " + std::to_string(e.status);
         out[i].problem = why;
     };
-    struct Running {
-        pid_t pid;
-        std::size_t index;
-    };
-    std::vector<Running> running;
-    const std::size_t most = jobs > 0 ? static_cast<std::size_t>(jobs) : 1;
-    // After a stop signal (under StopSignals) no check starts, and the running ones get the
-    // signal and are waited for: no varn-report goes on writing after the study has ended.
-    bool passed_on = false;
-    const auto stopping = [&] {
-        const int sig = caught_stop_signal();
-        if (sig != 0 && !passed_on) {
-            for (const Running& r : running) ::kill(r.pid, sig);
-            passed_on = true;
-        }
-        return sig != 0;
-    };
-    for (std::size_t i = 0; i <= dirs.size(); ++i) {
-        if (stopping()) i = dirs.size();
-        // Wait for one to end while all places are taken, and for all at the end; by polling,
-        // so that a stop signal is passed on at once.
-        while (!running.empty() && (running.size() >= most || i == dirs.size())) {
-            if (stopping()) i = dirs.size();
-            bool ended = false;
-            for (std::size_t k = 0; k < running.size() && !ended; ++k) {
-                Ending e;
-                if (!poll_child(running[k].pid, false, e)) continue;
-                finish(running[k].index, e);
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-                ended = true;
-            }
-            if (!ended) std::this_thread::sleep_for(kPollInterval);
-        }
-        if (i == dirs.size()) break;
+    const auto start = [&](std::size_t i) -> pid_t {
         if (i >= complete.size() || !complete[i]) {
             out[i].problem = "the case did not finish";
-            continue;
+            return -1;
         }
         std::error_code ec;
         fs::remove(fs::path(dirs[i]) / kChecks, ec);  // never read a file of an earlier summary
         std::string error;
         const pid_t pid = start_in(report, args, dirs[i], "/dev/null", kChecksStderr, error);
-        if (pid < 0) {
-            out[i].problem = error;
-            continue;
-        }
-        running.push_back({pid, i});
-    }
+        if (pid < 0) out[i].problem = error;
+        return pid;
+    };
+    // After a stop signal (under StopSignals) no check starts and the running ones get it.
+    run_children(dirs.size(), jobs, start, finish);
     return out;
 }
 

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <pthread.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,8 +90,7 @@ pid_t start_in(const std::string& program, const std::vector<std::string>& args,
     // back over the fork, and the child puts back their default action before it takes them.
     sigset_t stop_signals, earlier;
     sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGTERM);
-    sigaddset(&stop_signals, SIGINT);
+    for (const int sig : kStopSignals) sigaddset(&stop_signals, sig);
     pthread_sigmask(SIG_BLOCK, &stop_signals, &earlier);
     const pid_t pid = ::fork();
     if (pid != 0) pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
@@ -101,7 +99,7 @@ pid_t start_in(const std::string& program, const std::vector<std::string>& args,
         return -1;
     }
     if (pid == 0) {
-        for (const int sig : {SIGTERM, SIGINT}) {
+        for (const int sig : kStopSignals) {
             struct sigaction now {};
             if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {
                 struct sigaction plain {};

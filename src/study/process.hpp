@@ -2,12 +2,17 @@
 // Child processes: varn in a case folder, ncdump on a fields file. A program is always started
 // with an argument vector (fork and exec), never through a shell, so no file or folder name is
 // ever read as shell syntax.
+#include <signal.h>
 #include <sys/types.h>
 
 #include <string>
 #include <vector>
 
 namespace study {
+
+// The signals with which a user or a batch system stops a study (Ctrl-C, kill): the study
+// catches them and passes them on to its children (StopSignals).
+inline constexpr int kStopSignals[2] = {SIGTERM, SIGINT};
 
 // The varn program: beside the running executable (from /proc/self/exe), else the first
 // executable `varn` on PATH; empty when there is none.

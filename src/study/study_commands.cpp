@@ -175,7 +175,8 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
     const bool with_checks = make_case_checks(dir, rows, checks);
     // Stopped while the checks ran: their verdicts are not all there, so nothing is written.
     if (caught_stop_signal() != 0) return false;
-    bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows, with_checks ? &checks : nullptr), error);
+    const std::vector<CaseChecks>* made = with_checks ? &checks : nullptr;
+    bool ok = write_text((dir / file_names::kSummary).string(), summary_csv(names, rows, made), error);
     if (ok && with_checks) std::fprintf(stderr, "varn-study: %s\n", checks_share(checks).c_str());
     if (ok && sample_seed) {
         const std::vector<FigureValues> figures = sample_figures(rows);
@@ -183,8 +184,7 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
         written.push_back((dir / file_names::kQuantiles).string());
         if (ok) ok = write_text((dir / file_names::kStudyPage).string(),
-                                study_page(title, names, rows, sample_sections(rows, figures, quantiles),
-                                           with_checks ? &checks : nullptr),
+                                study_page(title, names, rows, sample_sections(rows, figures, quantiles), made),
                                 error);
         if (ok && fs::exists(dir / file_names::kSite)) {
             std::string warning, why;
@@ -205,8 +205,7 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
             }
         }
     } else if (ok) {
-        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", with_checks ? &checks : nullptr),
-                        error);
+        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", made), error);
     }
     written.push_back((dir / file_names::kStudyPage).string());
     if (!ok) {

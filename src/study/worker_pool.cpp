@@ -26,7 +26,6 @@ volatile sig_atomic_t g_stop_signal = 0;
 extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
 
 struct sigaction g_earlier[2];
-constexpr int kStopSignals[2] = {SIGTERM, SIGINT};
 
 }  // namespace
 
@@ -49,6 +48,44 @@ int default_jobs() {
     return n > 0 ? static_cast<int>(n) : 1;
 }
 
+void run_children(std::size_t count, int jobs, const std::function<pid_t(std::size_t)>& start,
+                  const std::function<void(std::size_t, const Ending&)>& ended, const std::function<void()>& looked) {
+    struct Running {
+        pid_t pid;
+        std::size_t index;
+    };
+    std::vector<Running> running;
+    const std::size_t most = jobs > 0 ? static_cast<std::size_t>(jobs) : 1;
+    std::size_t next = 0;
+    bool passed_on = false;
+    while (next < count || !running.empty()) {
+        if (const int sig = g_stop_signal; sig != 0 && !passed_on) {
+            // Stopped: the running jobs get the same signal and are waited for; no more start.
+            for (const Running& r : running) ::kill(r.pid, sig);
+            passed_on = true;
+            next = count;
+        }
+        while (running.size() < most && next < count) {
+            const std::size_t i = next++;
+            const pid_t pid = start(i);
+            if (pid >= 0) running.push_back({pid, i});
+        }
+        bool any = false;
+        for (std::size_t k = 0; k < running.size();) {
+            Ending e;
+            if (poll_child(running[k].pid, false, e)) {
+                ended(running[k].index, e);
+                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
+                any = true;
+            } else {
+                ++k;
+            }
+        }
+        if (looked) looked();
+        if (!any && !running.empty()) std::this_thread::sleep_for(kPollInterval);
+    }
+}
+
 PoolReport run_cases(const std::string& varn, const std::vector<std::string>& options,
                      const std::vector<std::string>& dirs, int jobs, bool progress) {
     PoolReport report;
@@ -65,57 +102,33 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& op
                      report.skipped, dirs.size());
     Progress bar(static_cast<int>(todo.size()), stderr);
 
-    struct Running {
-        pid_t pid;
-        std::size_t index;
-    };
-    std::vector<Running> running;
-    std::size_t next = 0;
-    bool passed_on = false;
     // Cases that run side by side share the processors already: each runs on one thread.
     std::vector<std::string> args = options;
     if (jobs > 1 && todo.size() > 1) args.push_back("--threads=1");
-    while (next < todo.size() || !running.empty()) {
-        if (const int sig = g_stop_signal; sig != 0 && !passed_on) {
-            // Stopped: the running cases get the same signal and are waited for; no more start.
-            for (const Running& r : running) ::kill(r.pid, sig);
-            passed_on = true;
-            next = todo.size();
+    const auto start = [&](std::size_t t) -> pid_t {
+        const std::size_t i = todo[t];
+        // A case that runs again starts without the outputs of an earlier, unfinished run, so
+        // that none of them can be taken for this run's.
+        std::error_code ec;
+        for (const char* name : kCaseOutputs) std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
+        std::string error;
+        const pid_t pid = start_in(varn, args, dirs[i], file_names::kCaseStdout, file_names::kCaseStderr, error);
+        ++report.ran;
+        bar.started();
+        if (pid < 0) {
+            std::fprintf(stderr, "varn-study: %s: %s\n", dirs[i].c_str(), error.c_str());
+            report.endings[i] = Ending{true, 127};
+            bar.finished(true);
         }
-        while (static_cast<int>(running.size()) < jobs && next < todo.size()) {
-            const std::size_t i = todo[next++];
-            // A case that runs again starts without the outputs of an earlier, unfinished run, so
-            // that none of them can be taken for this run's.
-            std::error_code ec;
-            for (const char* name : kCaseOutputs)
-                std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
-            std::string error;
-            const pid_t pid = start_in(varn, args, dirs[i], file_names::kCaseStdout, file_names::kCaseStderr, error);
-            ++report.ran;
-            bar.started();
-            if (pid < 0) {
-                std::fprintf(stderr, "varn-study: %s: %s\n", dirs[i].c_str(), error.c_str());
-                report.endings[i] = Ending{true, 127};
-                bar.finished(true);
-                continue;
-            }
-            running.push_back({pid, i});
-        }
-        bool any = false;
-        for (std::size_t k = 0; k < running.size();) {
-            Ending e;
-            if (poll_child(running[k].pid, false, e)) {
-                report.endings[running[k].index] = e;
-                bar.finished(failed(e));
-                running.erase(running.begin() + static_cast<std::ptrdiff_t>(k));
-                any = true;
-            } else {
-                ++k;
-            }
-        }
+        return pid;
+    };
+    const auto ended = [&](std::size_t t, const Ending& e) {
+        report.endings[todo[t]] = e;
+        bar.finished(failed(e));
+    };
+    run_children(todo.size(), jobs, start, ended, [&] {
         if (progress) bar.show();
-        if (!any && !running.empty()) std::this_thread::sleep_for(kPollInterval);
-    }
+    });
     if (progress) bar.close();
     return report;
 }

@@ -2,6 +2,7 @@
 // Runs varn in many case folders, at most `jobs` at a time, each as its own process. A folder
 // whose outputs are already complete is skipped, so an interrupted study resumes where it
 // stopped.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,15 @@ public:
 
 // The stop signal caught since the last StopSignals began; 0 when none.
 int caught_stop_signal();
+
+// Runs jobs 0..count-1 as child processes, at most `jobs` at a time, in order: start(i) starts
+// job i and returns its pid, or -1 when it started none (having noted why); ended(i, ending)
+// takes each started job's end; `looked` (may be empty) is called after every look at the
+// running ones. A caught stop signal is passed on to the running jobs; no more start, and the
+// running ones are waited for, so that none goes on writing after the study has ended.
+void run_children(std::size_t count, int jobs, const std::function<pid_t(std::size_t)>& start,
+                  const std::function<void(std::size_t, const Ending&)>& ended,
+                  const std::function<void()>& looked = {});
 
 // Each case runs `varn` with `options`; `progress` draws the bar on standard error. After a
 // caught stop signal no case is started.
