@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "core/text.hpp"
+#include "study/quantiles.hpp"
 #include "study/files.hpp"
 #include "study/process.hpp"
 #include "study/worker_pool.hpp"
@@ -190,9 +191,14 @@ std::vector<std::string> checks_fields(const CaseChecks& c) {
 std::string checks_share(const std::vector<CaseChecks>& checks) {
     std::size_t pass = 0;
     for (const CaseChecks& c : checks) pass += c.pass() ? 1 : 0;
-    char text[160];
-    std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%)", pass, checks.size(),
-                  checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size()));
+    char text[200];
+    const double share =
+        checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size());
+    if (const auto ci = wilson_interval_90(pass, checks.size()))
+        std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%; 90 %% interval %.1f to %.1f %%)",
+                      pass, checks.size(), share, 100.0 * ci->low, 100.0 * ci->high);
+    else
+        std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%)", pass, checks.size(), share);
     return text;
 }
 

@@ -60,7 +60,7 @@ TEST(permit_checks, verdicts_are_read_from_the_checks_file) {
     EXPECT_FALSE(none.made);
     EXPECT_FALSE(none.pass());
     EXPECT_EQ(study::checks_fields(none)[0], "");
-    EXPECT_EQ(study::checks_share({clear, failing, none, clear}), "2 of 4 cases pass the permit checks (50.0 %)");
+    EXPECT_EQ(study::checks_share({clear, failing, none, clear}), "2 of 4 cases pass the permit checks (50.0 %; 90 % interval 18.2 to 81.8 %)");
 }
 
 TEST(permit_checks, a_site_file_asks_for_them_with_a_pair_a_receptor_or_limits) {
@@ -90,8 +90,8 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
     write_file(dir / "project" / "permit" / "limits.txt", "max_extent_m = 130\n");
     const auto r = run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "out"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.err.find("varn-study: 0 of 2 cases pass the permit checks (0.0 %)"), std::string::npos) << r.err;
-    EXPECT_NE(read_file(dir / "out/study.html").find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %).</p>"),
+    EXPECT_NE(r.err.find("varn-study: 0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to 57.5 %)"), std::string::npos) << r.err;
+    EXPECT_NE(read_file(dir / "out/study.html").find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to 57.5 %).</p>"),
               std::string::npos);
     auto rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
@@ -114,7 +114,7 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
                "well = 500000, 5400000\nflow_azimuth = 120\nlimits = permit/limits.txt\nreceptor = far, 500000, 5400200\n");
     const auto c = run_study(dir.path(), {"collect", "out"});
     ASSERT_EQ(c.exit_status, 0) << c.err;
-    EXPECT_NE(c.err.find("varn-study: 1 of 2 cases pass the permit checks (50.0 %)"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("varn-study: 1 of 2 cases pass the permit checks (50.0 %; 90 % interval 12.1 to 87.9 %)"), std::string::npos) << c.err;
     rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][column(rows[0], "checks")], "pass");

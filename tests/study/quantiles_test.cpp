@@ -76,3 +76,28 @@ TEST(exceedance, the_contour_bounds_exactly_the_points_that_enough_cases_cover) 
     EXPECT_EQ(study::covering_share(m, 0, 0.0), 0.0);  // a half-width of 0 covers nothing
     EXPECT_EQ(study::covering_share(m, 2, 1.0), 0.5);
 }
+
+// Wilson's bounds are the two shares p at which the observed share lies exactly z standard
+// errors of p away: (k/n - p)^2 = z^2 p (1 - p) / n. Checked on that defining equation, and at
+// the ends, where the interval must touch 0 or 1 instead of collapsing to a point.
+TEST(share_interval, bounds_solve_the_score_equation_and_stay_inside_zero_to_one) {
+    const double z = 1.6448536269514722;
+    const struct { std::size_t k, n; } table[] = {{2, 4}, {8, 12}, {1, 30}, {29, 30}, {500, 1000}};
+    for (const auto& t : table) {
+        const auto ci = study::wilson_interval_90(t.k, t.n);
+        ASSERT_TRUE(ci);
+        const double share = static_cast<double>(t.k) / static_cast<double>(t.n);
+        EXPECT_LT(ci->low, share);
+        EXPECT_GT(ci->high, share);
+        for (const double p : {ci->low, ci->high}) {
+            const double se = z * std::sqrt(p * (1 - p) / static_cast<double>(t.n));
+            EXPECT_NEAR(std::fabs(share - p), se, 1e-12) << t.k << " of " << t.n;
+        }
+    }
+    const auto none = study::wilson_interval_90(0, 5);
+    EXPECT_EQ(none->low, 0.0);
+    EXPECT_NEAR(none->high, z * z / (5 + z * z), 1e-12);
+    EXPECT_EQ(study::wilson_interval_90(5, 5)->high, 1.0);
+    EXPECT_FALSE(study::wilson_interval_90(0, 0));
+    EXPECT_FALSE(study::wilson_interval_90(3, 2));
+}

@@ -204,15 +204,15 @@ TEST(study_page, shows_the_permit_checks_after_the_title) {
     } cases[] = {
         {"a failing case",
          {pass, verdict({"max_extent_m", "max_change_K"}, {"spring <B> & co"}, true), pass},
-         "2 of 3 cases pass the permit checks (66.7 %).",
+         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
          {"<tr><td class=\"text\">case_0002</td><td>0.01</td><td>a&lt;b</td><td class=\"text\">max_extent_m; "
           "max_change_K</td><td class=\"text\">spring &lt;B&gt; &amp; co</td><td class=\"text\">yes</td><td "
           "class=\"text\"></td>"},
          false},
-        {"all pass", {pass, pass, verdict({}, {}, std::nullopt)}, "3 of 3 cases pass the permit checks (100.0 %).", {}, true},
+        {"all pass", {pass, pass, verdict({}, {}, std::nullopt)}, "3 of 3 cases pass the permit checks (100.0 %; 90 % interval 52.6 to 100.0 %).", {}, true},
         {"checks not made for one case",
          {pass, pass, not_made},
-         "2 of 3 cases pass the permit checks (66.7 %).",
+         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
          {"<tr><td class=\"text\">case_0003</td><td>0.01</td><td>c&amp;d</td><td class=\"text\"></td><td "
           "class=\"text\"></td><td class=\"text\"></td><td class=\"text\">the case did not finish</td>"},
          false},
@@ -237,7 +237,7 @@ TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
         checks.push_back(k == 7 ? verdict({}, {}, false) : verdict({"max_extent_m"}, {}, false));
     }
     const std::string page = study::study_page("varn study: s", {"kf"}, rows, "", &checks);
-    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %).</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %; 90 % interval 0.4 to 7.9 %).</p>"), std::string::npos);
     const auto shown = checks_rows(page);
     ASSERT_EQ(shown.size(), study::kChecksTableRows);
     EXPECT_NE(shown.front().find(">case_1001<"), std::string::npos);
