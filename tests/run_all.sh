@@ -51,15 +51,23 @@ run_ctest() {
 }
 
 echo "== normal build"
-quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+quietly cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DVARN_WERROR=ON
 quietly cmake --build build -j"$jobs"
 run_ctest build || failed=1
+
+# The layout of every C++ file and the short set of fault-finding checks (.clang-tidy).
+echo "== format and lint"
+if ! tools/lint.sh build >> "$log" 2>&1; then
+  echo "FAILED: tools/lint.sh build  (last lines of $log:)"
+  tail -n 40 "$log"
+  failed=1
+fi
 
 echo "== sanitized build (ASan + UBSan)"
 # -O1 with line tables only (-g1): the sanitizers' reports keep file and line, and the suite
 # compiles in about half the time of -O2 -g.
 quietly cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
-  -DVARN_SANITIZE=ON
+  -DVARN_SANITIZE=ON -DVARN_WERROR=ON
 quietly cmake --build build-sanitize -j"$jobs"
 run_ctest build-sanitize || failed=1
 
