@@ -119,7 +119,7 @@ bool read_depths(Nc& nc, std::vector<double>& z) {
     return true;
 }
 
-bool read_all(Nc& nc, FieldsFile& out) {
+bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_shape) {
     std::size_t nx = 0, nz = 0, months = 0, nt = 0;
     // The file of an empty output grid has no x dimension and no variable along x.
     int x_dim = 0, change_var = 0;
@@ -133,6 +133,13 @@ bool read_all(Nc& nc, FieldsFile& out) {
     if (months * nz > kMostRows || months * nz * nx > kMostValues)
         return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
                             std::to_string(nx) + ") are larger than any run writes");
+    // The result file of the run prints every value of its sections, so its shape bounds the
+    // work by real bytes, not by what a small compressed file may declare.
+    if (run_shape && (months != run_shape->months || nz != run_shape->nz || nx != run_shape->nx))
+        return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
+                            std::to_string(nx) + ") differ from the result file's (month " +
+                            std::to_string(run_shape->months) + ", z " + std::to_string(run_shape->nz) + ", x " +
+                            std::to_string(run_shape->nx) + "): it is not the fields file of this run");
     if ((along_x && !read_axis(nc, "x", out.x)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
@@ -238,7 +245,8 @@ static std::vector<double> series_attribute(int id, const char* name, std::size_
     return v;
 }
 
-bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
+bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
+                      const std::optional<FieldsShape>& run_shape) {
     out = FieldsFile{};
     Nc nc{-1, path, &err};
     // Only a regular file of a size a run can write reaches the library.
@@ -249,7 +257,7 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) 
         return fail(nc, "larger than any fields file a run writes; it is not read");
     const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
     if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
-    const bool ok = read_all(nc, out);
+    const bool ok = read_all(nc, out, run_shape);
     if (ok) {
         out.conduction = text_attribute(nc.id, "conduction");
         out.site_values = text_attribute(nc.id, "site_values");
