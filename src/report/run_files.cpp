@@ -237,14 +237,15 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
         return fail(r, current(r), "the output grid cannot have " + std::to_string(count) + " points along x");
     out.x_count = static_cast<int>(count);
     // The grid is the running sum from x_first in steps of Gdx; its last point is x_last. An
-    // empty grid (maxx_out upstream of x_first) has no last point: the line then holds maxx_out.
+    // empty grid (maxx_out upstream of x_first) has no last point: the line then holds x_first
+    // (files of some earlier versions hold maxx_out there, upstream of x_first).
     double x = out.x_first;
     for (int i = 1; i < out.x_count; ++i) x = x + out.Gdx;
     if (out.x_count > 0 && std::fabs(x - out.x_last) > 0.5 * out.Gdx)
         return fail(r, current(r), std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
                                        std::to_string(x) + " m, not at the last grid point " +
                                        std::to_string(out.x_last) + " m");
-    if (out.x_count == 0 && !(out.x_last < out.x_first))
+    if (out.x_count == 0 && !(out.x_last <= out.x_first))
         return fail(r, current(r), "the output grid has no point along x, yet its end " + std::to_string(out.x_last) +
                                        " m lies downstream of the first grid point " + std::to_string(out.x_first) +
                                        " m");
