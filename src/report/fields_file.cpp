@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/constants.hpp"
 #include "core/file_read.hpp"
 
 namespace report {
@@ -18,6 +19,9 @@ namespace {
 
 // No run writes a temperature, a change or a length beyond ±1e6.
 constexpr double kLargestValue = 1e6;
+// Positions along the flow go as far as varn's output grid may reach: its most points at the
+// widest spacing it accepts.
+constexpr double kLargestPosition = varn::kMaxOutputPoints * varn::kMaxAnomalyLength;
 // Most values one variable may hold; far above any run, and a bound on the memory taken.
 constexpr std::size_t kMostValues = 50'000'000;
 constexpr std::size_t kMostPoints = 1'000'000;
@@ -87,7 +91,7 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
         } else if (!(std::fabs(v[i]) <= largest)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.6g", v[i]);
-            const char* bound = largest == kLargestValue ? "1e6" : "1e18";
+            const char* bound = largest == kLargestValue ? "1e6" : largest == kLargestPosition ? "1e9" : "1e18";
             return fail(nc, std::string("variable ") + name + ", value " + std::to_string(i + 1) + ", is " + buf +
                                 ", outside \u00b1" + bound + ": no run writes such a value");
         }
@@ -96,8 +100,8 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
 }
 
 // A coordinate: every value known and strictly increasing.
-bool read_axis(Nc& nc, const char* name, std::vector<double>& v) {
-    if (!read_var(nc, name, {name}, v)) return false;
+bool read_axis(Nc& nc, const char* name, std::vector<double>& v, double largest = kLargestValue) {
+    if (!read_var(nc, name, {name}, v, largest)) return false;
     for (std::size_t i = 0; i < v.size(); ++i)
         if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
             return fail(nc, std::string("coordinate ") + name + " is not strictly increasing at value " +
@@ -140,7 +144,7 @@ bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_sha
                             std::to_string(nx) + ") differ from the result file's (month " +
                             std::to_string(run_shape->months) + ", z " + std::to_string(run_shape->nz) + ", x " +
                             std::to_string(run_shape->nx) + "): it is not the fields file of this run");
-    if ((along_x && !read_axis(nc, "x", out.x)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+    if ((along_x && !read_axis(nc, "x", out.x, kLargestPosition)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
