@@ -16,11 +16,15 @@ void FolderLock::release() {
     fd_ = -1;
 }
 
-bool FolderLock::acquire(const std::string& folder, std::string& why) { return take(folder, true, why); }
+bool FolderLock::acquire(const std::string& folder, std::string& why) { return take(folder, true, false, why); }
 
-bool FolderLock::acquire_existing(const std::string& folder, std::string& why) { return take(folder, false, why); }
+bool FolderLock::acquire_existing(const std::string& folder, std::string& why) {
+    return take(folder, false, false, why);
+}
 
-bool FolderLock::take(const std::string& folder, bool create, std::string& why) {
+bool FolderLock::wait_existing(const std::string& folder, std::string& why) { return take(folder, false, true, why); }
+
+bool FolderLock::take(const std::string& folder, bool create, bool wait, std::string& why) {
     release();
     busy_ = false;
     const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + kLockName;
@@ -32,10 +36,10 @@ bool FolderLock::take(const std::string& folder, bool create, std::string& why) 
         why = "cannot open the lock file " + path + ": " + std::strerror(errno);
         return false;
     }
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (::flock(fd_, LOCK_EX | (wait ? 0 : LOCK_NB)) != 0) {
         const int error = errno;
         release();
-        busy_ = error == EWOULDBLOCK;
+        busy_ = error == EWOULDBLOCK || error == EINTR;
         why = busy_ ? "another program is working in " + folder + " (it holds " + path + ")"
                     : "cannot lock " + path + ": " + std::strerror(error);
         return false;

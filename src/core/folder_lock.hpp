@@ -28,6 +28,11 @@ public:
     // folder). `held()` tells which.
     bool acquire_existing(const std::string& folder, std::string& why);
 
+    // The same as acquire_existing, but waits while another program holds the lock. False with
+    // `why` when a signal handler interrupts the wait (`busy()` then tells so) or the lock file
+    // cannot be used.
+    bool wait_existing(const std::string& folder, std::string& why);
+
     bool held() const { return fd_ >= 0; }
 
     // Whether the last failed acquire found the folder held by another program.
@@ -36,7 +41,7 @@ public:
     void release();
 
 private:
-    bool take(const std::string& folder, bool create, std::string& why);
+    bool take(const std::string& folder, bool create, bool wait, std::string& why);
 
     int fd_ = -1;
     bool busy_ = false;

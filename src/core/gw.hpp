@@ -95,6 +95,7 @@ struct Gw {
     std::FILE* result = nullptr;  // the result file, under a temporary name until it is complete
     int log_errno = 0;            // error number of the first write to the log that failed; 0 while all succeeded
     std::string error_entry;      // the code-0 entry that ended the run (log_error), for the terminal
+    long solver_warnings = 0;     // the integrator's warning entries written to the log, for the terminal
 };
 
 // An absolute temperature of the model (°C) as the run writes it: shifted by the offset of a

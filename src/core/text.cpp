@@ -37,7 +37,42 @@ void append(std::string& out, const char* fmt, ...) {
     out += big;
 }
 
-std::string escape_xml(std::string_view s) {
+std::string valid_utf8(std::string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(s[i]); };
+    const auto follows = [&](std::size_t i) { return i < s.size() && (byte(i) & 0xC0) == 0x80; };
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = byte(i);
+        std::size_t n = 0;  // length of a well-formed sequence starting here (RFC 3629, table 3-7 of Unicode)
+        if (c < 0x80) {
+            n = 1;
+        } else if (c >= 0xC2 && c <= 0xDF) {
+            n = follows(i + 1) ? 2 : 0;
+        } else if (c >= 0xE0 && c <= 0xEF && follows(i + 1) && follows(i + 2)) {
+            const unsigned char d = byte(i + 1);
+            // No overlong form (E0 below A0) and no surrogate (ED from A0).
+            n = (c == 0xE0 && d < 0xA0) || (c == 0xED && d >= 0xA0) ? 0 : 3;
+        } else if (c >= 0xF0 && c <= 0xF4 && follows(i + 1) && follows(i + 2) && follows(i + 3)) {
+            const unsigned char d = byte(i + 1);
+            // No overlong form (F0 below 90) and nothing beyond U+10FFFF (F4 from 90).
+            n = (c == 0xF0 && d < 0x90) || (c == 0xF4 && d >= 0x90) ? 0 : 4;
+        }
+        if (n == 0) {
+            out += "\xEF\xBF\xBD";  // U+FFFD, the replacement character
+            ++i;
+        } else {
+            out.append(s.substr(i, n));
+            i += n;
+        }
+    }
+    return out;
+}
+
+std::string escape_xml(std::string_view text) {
+    // A page is UTF-8: a byte that is not part of a well-formed character (a folder name in
+    // another encoding) shows as the replacement character, never raw.
+    const std::string s = valid_utf8(text);
     std::string out;
     out.reserve(s.size());
     for (const char c : s) {

@@ -10,6 +10,9 @@
 // pages and figures are built this way).
 void append(std::string& out, const char* fmt, ...) __attribute__((format(printf, 2, 3)));
 
+// The byte-order mark that some editors put at the start of a UTF-8 text file.
+inline constexpr std::string_view kUtf8ByteOrderMark = "\xEF\xBB\xBF";
+
 // The text without the blanks, tabs and carriage returns at either end (a value of a
 // "key = value" line, a field of a command-line option).
 std::string trim_blanks(std::string_view s);
@@ -18,7 +21,12 @@ std::string trim_blanks(std::string_view s);
 // false for anything else (empty, trailing characters, inf, nan, out of range).
 bool finite_number(std::string_view text, double& v);
 
-// Text for HTML and SVG content and attribute values: & < > " and ' become entities.
+// The text with every byte that does not belong to a well-formed UTF-8 character (a folder name
+// in ISO-8859-1, a cut sequence, an overlong form, a surrogate) replaced by U+FFFD.
+std::string valid_utf8(std::string_view s);
+
+// Text for HTML and SVG content and attribute values: & < > " and ' become entities, and the
+// text is made valid UTF-8 (valid_utf8).
 std::string escape_xml(std::string_view s);
 
 // Text inside a JSON string: quotes and backslashes escaped, control characters as \u00XX.

@@ -44,6 +44,10 @@ std::string quoted(std::string_view item) {
 ValueLine classify_value_line(std::string_view item, bool integer) {
     const std::size_t n = number_length(item, integer);
     if (n == 0) return {ValueText::no_number, 0};
+    // A decimal number is digits, signs, a point and an exponent; the C library also reads
+    // hexadecimal (0x1p-10), inf and nan, which no parameter file means.
+    if (item.substr(0, n).find_first_not_of("0123456789+-.eE") != std::string_view::npos)
+        return {ValueText::not_decimal, n};
     if (n < item.size()) {
         const char next = item[n];
         const bool digit_after = n + 1 < item.size() && is_digit(item[n + 1]);
@@ -58,7 +62,13 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
     const ValueLine v = classify_value_line(item, integer);
     if (v.text == ValueText::number) return 0;
     const std::string shown = quoted(item);
-    const std::string read_as = v.length == 0 ? std::string("0") : quoted(item.substr(0, v.length));
+    std::string read_as = v.length == 0 ? std::string("0") : quoted(item.substr(0, v.length));
+    if (v.text == ValueText::not_decimal) {
+        // The value the run goes on with, in decimal.
+        char value[40];
+        std::snprintf(value, sizeof value, "%.17g", std::strtod(std::string(item.substr(0, v.length)).c_str(), nullptr));
+        read_as = value;
+    }
 
     if (gw.opt.strict) {
         const char* const prefix = output_format::kInputLineError;
@@ -72,6 +82,8 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
                                  shown.c_str());
             case ValueText::fraction_on_integer_line:
                 return log_error(gw, 1, "%s %ld: \"%s\" ist keine ganze Zahl\n", prefix, line, shown.c_str());
+            case ValueText::not_decimal:
+                return log_error(gw, 1, "%s %ld: \"%s\" ist keine Dezimalzahl\n", prefix, line, shown.c_str());
             case ValueText::number:
                 break;
         }
@@ -91,6 +103,9 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
             break;
         case ValueText::fraction_on_integer_line:
             why = "is not a whole number";
+            break;
+        case ValueText::not_decimal:
+            why = "is not a decimal number (write it with digits, a point and an exponent)";
             break;
         case ValueText::number:
             break;

@@ -13,6 +13,7 @@ enum class ValueText {
     decimal_comma,             // "0,003": read up to the comma
     letter_after_number,       // "0.0O3": read up to the letter
     fraction_on_integer_line,  // "12.5" where a whole number belongs: read as 12
+    not_decimal,               // "0x1p-10", "inf", "nan": read as the C library reads them
 };
 
 struct ValueLine {

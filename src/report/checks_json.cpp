@@ -1,6 +1,7 @@
 #include "report/checks_json.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "core/constants.hpp"
 #include "core/text.hpp"
@@ -48,6 +49,14 @@ Aquifer aquifer_of(const RunInputs& inputs) {
 
 }  // namespace
 
+namespace {
+
+// Least distance of the extraction well from the return well, m: well screens are some decimetres
+// wide, and closer wells are one well to the model of the pair.
+constexpr double kLeastWellDistance = 1.0;
+
+}  // namespace
+
 bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
                         bool& usage) {
@@ -72,6 +81,17 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
         to_flow_frame(map, *site.extraction_east, *site.extraction_north, x, y);
         out.extraction = {x, y};
         const Aquifer a = aquifer_of(inputs);
+        // Two wells this close are one well to the point-well model of the pair, and tracing
+        // streamlines between them would take steps without end.
+        if (std::hypot(x, y) < kLeastWellDistance) {
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "the extraction well lies %.6g m from the return well; the well pair needs them at least "
+                          "%g m apart",
+                          std::hypot(x, y), kLeastWellDistance);
+            error = text;
+            return false;
+        }
         if (!(std::hypot(x, y) > 0.0) || !(a.kf > 0.0) || !(a.j > 0.0) || !(a.H > 0.0) || !(a.ne > 0.0) ||
             !(a.cvw > 0.0)) {
             error = "the well pair needs the extraction well apart from the return well and positive kf, j, H, ne "

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/constants.hpp"
 #include "core/file_read.hpp"
 
 namespace report {
@@ -18,6 +19,9 @@ namespace {
 
 // No run writes a temperature, a change or a length beyond ±1e6.
 constexpr double kLargestValue = 1e6;
+// Positions along the flow go as far as varn's output grid may reach: its most points at the
+// widest spacing it accepts.
+constexpr double kLargestPosition = varn::kMaxOutputPoints * varn::kMaxAnomalyLength;
 // Most values one variable may hold; far above any run, and a bound on the memory taken.
 constexpr std::size_t kMostValues = 50'000'000;
 constexpr std::size_t kMostPoints = 1'000'000;
@@ -87,7 +91,7 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
         } else if (!(std::fabs(v[i]) <= largest)) {
             char buf[64];
             std::snprintf(buf, sizeof buf, "%.6g", v[i]);
-            const char* bound = largest == kLargestValue ? "1e6" : "1e18";
+            const char* bound = largest == kLargestValue ? "1e6" : largest == kLargestPosition ? "1e9" : "1e18";
             return fail(nc, std::string("variable ") + name + ", value " + std::to_string(i + 1) + ", is " + buf +
                                 ", outside \u00b1" + bound + ": no run writes such a value");
         }
@@ -96,8 +100,8 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
 }
 
 // A coordinate: every value known and strictly increasing.
-bool read_axis(Nc& nc, const char* name, std::vector<double>& v) {
-    if (!read_var(nc, name, {name}, v)) return false;
+bool read_axis(Nc& nc, const char* name, std::vector<double>& v, double largest = kLargestValue) {
+    if (!read_var(nc, name, {name}, v, largest)) return false;
     for (std::size_t i = 0; i < v.size(); ++i)
         if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
             return fail(nc, std::string("coordinate ") + name + " is not strictly increasing at value " +
@@ -119,7 +123,7 @@ bool read_depths(Nc& nc, std::vector<double>& z) {
     return true;
 }
 
-bool read_all(Nc& nc, FieldsFile& out) {
+bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_shape) {
     std::size_t nx = 0, nz = 0, months = 0, nt = 0;
     // The file of an empty output grid has no x dimension and no variable along x.
     int x_dim = 0, change_var = 0;
@@ -133,7 +137,14 @@ bool read_all(Nc& nc, FieldsFile& out) {
     if (months * nz > kMostRows || months * nz * nx > kMostValues)
         return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
                             std::to_string(nx) + ") are larger than any run writes");
-    if ((along_x && !read_axis(nc, "x", out.x)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+    // The result file of the run prints every value of its sections, so its shape bounds the
+    // work by real bytes, not by what a small compressed file may declare.
+    if (run_shape && (months != run_shape->months || nz != run_shape->nz || nx != run_shape->nx))
+        return fail(nc, "its dimensions (month " + std::to_string(months) + ", z " + std::to_string(nz) + ", x " +
+                            std::to_string(nx) + ") differ from the result file's (month " +
+                            std::to_string(run_shape->months) + ", z " + std::to_string(run_shape->nz) + ", x " +
+                            std::to_string(run_shape->nx) + "): it is not the fields file of this run");
+    if ((along_x && !read_axis(nc, "x", out.x, kLargestPosition)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
@@ -238,7 +249,8 @@ static std::vector<double> series_attribute(int id, const char* name, std::size_
     return v;
 }
 
-bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) {
+bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
+                      const std::optional<FieldsShape>& run_shape) {
     out = FieldsFile{};
     Nc nc{-1, path, &err};
     // Only a regular file of a size a run can write reaches the library.
@@ -249,7 +261,7 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err) 
         return fail(nc, "larger than any fields file a run writes; it is not read");
     const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
     if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
-    const bool ok = read_all(nc, out);
+    const bool ok = read_all(nc, out, run_shape);
     if (ok) {
         out.conduction = text_attribute(nc.id, "conduction");
         out.site_values = text_attribute(nc.id, "site_values");

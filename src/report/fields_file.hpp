@@ -3,6 +3,8 @@
 // the change of the temperature against the undisturbed ground, and the extents of the anomaly
 // for every threshold. Read with the NetCDF C library; every size and value is checked before
 // it reaches a figure.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -43,8 +45,18 @@ struct FieldsFile {
     std::vector<std::string> grid_warnings;
 };
 
-// Reads and checks the file; false with `err` (line 0) on the first fault.
-bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err);
+// The shape of the fields a run writes, as its result file shows it: months of the final year,
+// layer rows of a section and points of the output grid (0 for an empty grid).
+struct FieldsShape {
+    std::size_t months = 0, nz = 0, nx = 0;
+};
+
+// Reads and checks the file; false with `err` (line 0) on the first fault. With `run_shape`
+// (the shape of the result file beside it) a file whose dimensions differ is refused before any
+// variable is read: the work is bounded by the result file's printed values, not by what a
+// small compressed file may declare.
+bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
+                      const std::optional<FieldsShape>& run_shape = std::nullopt);
 
 // The largest extent over all thresholds and both kinds, or NaN when none is known.
 double largest_extent(const FieldsFile& f);

@@ -19,6 +19,15 @@ bool known_key(const std::string& key) {
     return false;
 }
 
+// A word of the form of the limit keys (lower-case letters, digits and underscores, not long):
+// quoting it names a misspelt key without showing the lines of a file that is not a limits file.
+bool key_like(const std::string& key) {
+    if (key.empty() || key.size() > 40) return false;
+    for (const char c : key)
+        if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')) return false;
+    return true;
+}
+
 // The largest (or smallest) of values[m] over the months with flow; month 1-based, 0 when none.
 int worst(const std::vector<double>& values, const std::vector<double>& QB, bool largest) {
     int at = 0;
@@ -35,7 +44,8 @@ int worst(const std::vector<double>& values, const std::vector<double>& QB, bool
 
 bool parse_limits(const std::string& text, const std::string& name, std::vector<LimitSpec>& out, std::string& error) {
     out.clear();
-    std::istringstream in(text);
+    // A byte-order mark that an editor put before the first key is no part of it.
+    std::istringstream in(text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text);
     std::string line;
     for (int no = 1; std::getline(in, line); ++no) {
         const std::string t = trim_blanks(line);
@@ -44,13 +54,19 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
             error = name + ", line " + std::to_string(no) + ": " + why;
             return false;
         };
+        // The text of a line is quoted only where it has the form of a limits line: a file that
+        // is none (a wrong name, /etc/passwd) is named by its line number, never shown.
         const auto eq = t.find('=');
-        if (eq == std::string::npos) return fail("expected key = value, found \"" + t + "\"");
+        if (eq == std::string::npos) {
+            const std::string first_word = t.substr(0, t.find_first_of(" \t"));
+            if (known_key(first_word)) return fail("expected key = value, found \"" + t + "\"");
+            return fail("expected key = value; this is no line of a limits file (its text is not shown)");
+        }
         const std::string key = trim_blanks(t.substr(0, eq));
         const std::string value = trim_blanks(t.substr(eq + 1));
         if (!known_key(key))
-            return fail("unknown limit \"" + key +
-                        "\" (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "
+            return fail("unknown limit " + (key_like(key) ? "\"" + key + "\"" : std::string("(its text is not shown)")) +
+                        " (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "
                         "max_extraction_change_K, min_receptor_distance_m)");
         for (const LimitSpec& s : out)
             if (s.name == key) return fail(key + " is given twice (first on line " + std::to_string(s.line) + ")");
@@ -59,6 +75,12 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
         if (value.empty() || r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(v))
             return fail(key + " needs a number, found \"" + value + "\"");
         out.push_back({key, v, no});
+    }
+    // A file without a limit would let every check pass without judging anything.
+    if (out.empty()) {
+        error = name + " holds no limit: write one key = value a line (max_change_K, return_temperature_min_C, "
+                       "return_temperature_max_C, max_extent_m, max_extraction_change_K, min_receptor_distance_m)";
+        return false;
     }
     return true;
 }

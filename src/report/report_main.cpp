@@ -169,7 +169,10 @@ int main(int argc, char** argv) {
     const fs::path fields_path = run / file_names::kFields;
     const bool have_fields = fs::exists(fields_path);
     if (have_fields) {
-        if (!report::read_fields_file(fields_path.string(), fields, err)) return failure(report::error_text(err));
+        const report::FieldsShape shape{result.section.size(), result.z.size(),
+                                        static_cast<std::size_t>(result.x_count)};
+        if (!report::read_fields_file(fields_path.string(), fields, err, shape))
+            return failure(report::error_text(err));
         // The log prints the axes with six decimals.
         auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
         if (fields.change.size() != result.section.size() || fields.x.empty() != (result.x_count == 0) ||

@@ -163,7 +163,8 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
 
     if (result.x_count < 2) {
         // An empty grid or a single point: nothing to draw along the flow path.
-        html += short_grid_section(result);
+        const EchoEntry* maxx_out = echo.find("maxx_o");
+        html += short_grid_section(result, maxx_out != nullptr ? std::optional<double>(maxx_out->value) : std::nullopt);
         if (fields != nullptr) html += heat_budget_table(*fields);
         html += "</body>\n</html>\n";
         files.push_back({file_names::kReportPage, std::move(html)});

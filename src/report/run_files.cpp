@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "core/constants.hpp"
 #include "core/file_read.hpp"
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
@@ -25,6 +26,9 @@ constexpr std::size_t kQuoteLength = 60;
 // No run writes a temperature beyond ±1e6 °C nor a length beyond ±1e6 m; a larger value is
 // a damaged or foreign file, and refusing it keeps every span the figures form finite.
 constexpr double kLargestValue = 1e6;
+// Positions along the flow go as far as varn's output grid may reach: its most points at the
+// widest spacing it accepts (a fast flow with an automatic window reaches thousands of km).
+constexpr double kLargestPosition = varn::kMaxOutputPoints * varn::kMaxAnomalyLength;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -117,7 +121,7 @@ bool take(Reader& r, const std::string& expected, std::string_view& line) {
     return true;
 }
 
-bool within_range(double v) { return std::fabs(v) <= kLargestValue; }
+bool within_range(double v, double largest = kLargestValue) { return std::fabs(v) <= largest; }
 
 std::string number_text(double v) {
     char buf[32];
@@ -125,21 +129,24 @@ std::string number_text(double v) {
     return buf;
 }
 
-std::string out_of_range(const std::string& what, double v) {
-    return what + " is " + number_text(v) + ", outside \u00b11e6: no run writes such a value";
+std::string out_of_range(const std::string& what, double v, double largest = kLargestValue) {
+    return what + " is " + number_text(v) + ", outside \u00b1" + (largest == kLargestValue ? "1e6" : number_text(largest)) +
+           ": no run writes such a value";
 }
 
-bool expect_line(Reader& r, const char* fmt, const std::string& what, double* v = nullptr, int n = 0) {
+bool expect_line(Reader& r, const char* fmt, const std::string& what, double* v = nullptr, int n = 0,
+                 double largest = kLargestValue) {
     std::string_view line;
     if (!take(r, what, line)) return false;
     if (scan_format(line, fmt, v, n) != n) return fail(r, current(r), "expected " + what + ", found " + quote(line));
     for (int i = 0; i < n; ++i)
-        if (!within_range(v[i])) return fail(r, current(r), "the value on " + out_of_range(what, v[i]));
+        if (!within_range(v[i], largest)) return fail(r, current(r), "the value on " + out_of_range(what, v[i], largest));
     return true;
 }
 
 // One data row along x or down the z vector: `count` numbers separated by blanks.
-bool read_row(Reader& r, int count, const std::string& what, std::vector<double>& row) {
+bool read_row(Reader& r, int count, const std::string& what, std::vector<double>& row,
+              double largest = kLargestValue) {
     std::string_view line;
     if (!take(r, what, line)) return false;
     row.clear();
@@ -156,8 +163,9 @@ bool read_row(Reader& r, int count, const std::string& what, std::vector<double>
         if (!to_number(tok, false, v))
             return fail(r, current(r), "value " + std::to_string(row.size() + 1) + " of " + what + ", " + quote(tok) +
                                            ", is not a number");
-        if (!within_range(v))
-            return fail(r, current(r), out_of_range("value " + std::to_string(row.size() + 1) + " of " + what, v));
+        if (!within_range(v, largest))
+            return fail(r, current(r),
+                        out_of_range("value " + std::to_string(row.size() + 1) + " of " + what, v, largest));
         row.push_back(v);
         i = j;
     }
@@ -225,9 +233,12 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
     if (!expect_line(r, kTitle, "the title line \"VARN OUTPUT FILE\"")) return false;
     if (!expect_line(r, kGdxLine, "the x spacing line (Gdx)", &out.Gdx, 1)) return false;
     if (!expect_line(r, kGdzLine, "the z spacing line (Gdz)", &out.Gdz, 1)) return false;
-    if (!expect_line(r, kXFirstLine, "the line of the first grid point (Minimum Wert x)", &out.x_first, 1))
+    if (!expect_line(r, kXFirstLine, "the line of the first grid point (Minimum Wert x)", &out.x_first, 1,
+                     kLargestPosition))
         return false;
-    if (!expect_line(r, kXLastLine, "the line of the last grid point (Maximal Wert x)", &out.x_last, 1)) return false;
+    if (!expect_line(r, kXLastLine, "the line of the last grid point (Maximal Wert x)", &out.x_last, 1,
+                     kLargestPosition))
+        return false;
     if (!(out.Gdx > 0.0) || !(out.Gdz > 0.0))
         return fail(r, current(r), "the output grid is not usable: it needs Gdx > 0 and Gdz > 0");
     double count = 0.0;
@@ -237,18 +248,19 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
         return fail(r, current(r), "the output grid cannot have " + std::to_string(count) + " points along x");
     out.x_count = static_cast<int>(count);
     // The grid is the running sum from x_first in steps of Gdx; its last point is x_last. An
-    // empty grid (maxx_out upstream of x_first) has no last point: the line then holds maxx_out.
+    // empty grid (maxx_out upstream of x_first) has no last point: the line then holds x_first
+    // (files of some earlier versions hold maxx_out there, upstream of x_first).
     double x = out.x_first;
     for (int i = 1; i < out.x_count; ++i) x = x + out.Gdx;
     if (out.x_count > 0 && std::fabs(x - out.x_last) > 0.5 * out.Gdx)
         return fail(r, current(r), std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
                                        std::to_string(x) + " m, not at the last grid point " +
                                        std::to_string(out.x_last) + " m");
-    if (out.x_count == 0 && !(out.x_last < out.x_first))
+    if (out.x_count == 0 && !(out.x_last <= out.x_first))
         return fail(r, current(r), "the output grid has no point along x, yet its end " + std::to_string(out.x_last) +
                                        " m lies downstream of the first grid point " + std::to_string(out.x_first) +
                                        " m");
-    if (!read_row(r, out.x_count, "the row of x positions", out.x)) return false;
+    if (!read_row(r, out.x_count, "the row of x positions", out.x, kLargestPosition)) return false;
     if (!expect_line(r, kZCountLine, "the line with the number of depths in z", &count, 1)) return false;
     if (count < 2.0)
         return fail(r, current(r), "the section has " + std::to_string(static_cast<int>(count)) +

@@ -5,16 +5,18 @@
 
 namespace report {
 
-std::string short_grid_section(const ResultFile& r) {
+std::string short_grid_section(const ResultFile& r, std::optional<double> maxx_out) {
     std::string html = "<h2 class=\"new-page\">Along the flow path</h2>\n";
     const int months = static_cast<int>(r.section.size());
     if (r.x_count < 1) {
-        // The line of the last grid point keeps maxx_out when the grid is empty.
+        // The window's end comes from the log's echo; the result file has no last point to show.
+        std::string window = "maxx_out";
+        if (maxx_out) append(window, " = %.1f m", *maxx_out);
         append(html,
-               "<p class=\"attention\">The output grid is empty: maxx_out = %.1f m lies upstream of the first grid "
+               "<p class=\"attention\">The output grid is empty: %s lies upstream of the first grid "
                "point x_first = %.1f m. The run wrote no section, no monthly means and no plan view, so there is "
                "nothing to draw along the flow path. Set maxx_out downstream of x_first to get the figures.</p>\n",
-               r.x_last, r.x_first);
+               window.c_str(), r.x_first);
         return html;
     }
     append(html,

@@ -61,7 +61,10 @@ std::string prepare_fields_file(const RunOptions& opt, const std::string& input_
                                 const std::string& result_path) {
     if (!opt.netcdf) return "";
     const std::string path = fields_file_path(opt, result_path);
-    for (const std::string& own : {input_path, log_path, result_path})
+    // The folder's lock file counts as the run's own: a fields file renamed over it would end
+    // the lock that the running program holds.
+    const std::string lock_path = (fs::path(result_path).parent_path() / file_names::kLock).string();
+    for (const std::string& own : {input_path, log_path, result_path, lock_path})
         if (same_file(path, own)) return "the fields file " + path + " would replace the run's file " + own;
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
@@ -70,12 +73,19 @@ std::string prepare_fields_file(const RunOptions& opt, const std::string& input_
 }
 
 std::string remove_earlier_fields_file(const RunOptions& opt, const std::string& result_path) {
-    if (!opt.netcdf) return "";
-    const std::string path = fields_file_path(opt, result_path);
-    // A link at the name is removed itself, never what it points to.
-    if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-        return "cannot remove the fields file of an earlier run " + path + ": " + std::strerror(errno);
-    return "";
+    // The file under the default name beside the result file is the one varn-report and
+    // varn-study read with the log: it goes whenever the run does not write it itself, so that
+    // no earlier run's fields are read as this run's. A name given with --netcdf goes too.
+    std::vector<std::string> earlier{(fs::path(result_path).parent_path() / file_names::kFields).string()};
+    if (opt.netcdf && !same_file(earlier[0], fields_file_path(opt, result_path)))
+        earlier.push_back(fields_file_path(opt, result_path));
+    std::string failure;
+    for (const std::string& path : earlier) {
+        // A link at the name is removed itself, never what it points to.
+        if (::unlink(path.c_str()) != 0 && errno != ENOENT && failure.empty())
+            failure = "cannot remove the fields file of an earlier run " + path + ": " + std::strerror(errno);
+    }
+    return failure;
 }
 
 void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {

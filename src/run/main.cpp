@@ -115,6 +115,13 @@ int main(int argc, char** argv) {
             end = end_after_stop(*gw, files, stop);
         }
     }
+    // The log may hold thousands of the integrator's warnings; the person at the terminal is told
+    // once, before the line that says how the run ended.
+    if (gw->solver_warnings > 0)
+        std::fprintf(stderr,
+                     "varn: warning: the integrator needed a step below DT_MIN %ld times; log.txt holds a warning "
+                     "\"PROBLEMS WITH ODE SOLVER\" for each, and the result may be wrong there (a smaller DT_MIN lets it take the step)\n",
+                     gw->solver_warnings);
     report_run_end(end);
     // The exit status carries the result code, so that scripts see a failed run as failed.
     return end.exit_status();

@@ -120,8 +120,9 @@ void write_header(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
     std::fprintf(out, kGdxLine, gw.Gdx);
     std::fprintf(out, kGdzLine, gw.Gdz);
     std::fprintf(out, kXFirstLine, grid.x_first);
-    // An empty grid has no last point: the line shows the window's end that seeded it, maxx_out.
-    std::fprintf(out, kXLastLine, grid.x_count > 0 ? grid.x_last : gw.maxx_out);
+    // An empty grid has no last point: the line shows x_first, as the grid's forming leaves
+    // it, so that the file never prints a value that no point of the grid has set.
+    std::fprintf(out, kXLastLine, grid.x_last);
     std::fprintf(out, kXCountLine, grid.x_count);
     write_x_vector(gw, grid, fields);
     std::fprintf(out, kZCountLine, gw.nz + 1);

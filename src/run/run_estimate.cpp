@@ -30,13 +30,18 @@ std::string remaining_text(double seconds) {
 RunEstimate::RunEstimate(int years, bool terminal, bool after_stars)
     : years_(years), terminal_(terminal), after_stars_(after_stars) {}
 
-std::string RunEstimate::after_year(int done, double elapsed) {
-    if (!terminal_ || done < 1 || done >= years_) return {};
+std::string RunEstimate::after_year(int done, double elapsed) { return after_month(done, 1, 1, elapsed); }
+
+std::string RunEstimate::after_month(int year, int month, int months, double elapsed) {
+    if (!terminal_ || year < 1 || months < 1 || month < 1 || month > months) return {};
+    // Years done, with the months of the year under way as its share.
+    const double done = (year - 1) + static_cast<double>(month) / months;
+    if (done >= years_) return {};
     const double per_year = elapsed / done;
     if (!shown_ && per_year * years_ <= kShowAbove) return {};
     shown_ = true;
     char buf[96];
-    std::snprintf(buf, sizeof buf, "%syear %d of %d, about %s left", after_stars_ ? " " : "", done, years_,
+    std::snprintf(buf, sizeof buf, "%syear %d of %d, about %s left", after_stars_ ? " " : "", year, years_,
                   remaining_text(per_year * (years_ - done)).c_str());
     const std::string text = buf;
     // The cursor goes back to where the text began: a star written there overwrites only its

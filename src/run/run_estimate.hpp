@@ -19,6 +19,10 @@ public:
     // The text to write after year `done` of the run, `elapsed` seconds after the transport
     // began: empty while nothing is to be shown. It ends with the cursor where it began.
     std::string after_year(int done, double elapsed);
+    // The same after month `month` of `months` of year `year` (counted from 1), so that a run of
+    // a long calendar (daily periods) shows its estimate before its first year ends; the text
+    // names the year under way.
+    std::string after_month(int year, int month, int months, double elapsed);
     // The text that clears the estimate at the end of the run (empty when none was shown).
     std::string clear();
 

@@ -41,16 +41,31 @@ bool RunFolder::lock() {
 bool RunFolder::open_log() {
     const char* name = names_.log.c_str();
     // A link at the log's name is replaced by the log, never written through; a FIFO or a
-    // device there is refused without waiting for a reader.
-    const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
+    // device there is refused without waiting for a reader. The file is emptied only once it
+    // is known to be the log's own: a hard link shares its bytes with another name, so it is
+    // replaced as a symbolic link is.
+    const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(name, flags, atomic_write::ordinary_file_mode());
     if (fd < 0 && errno == ELOOP && ::unlink(name) == 0) fd = ::open(name, flags | O_EXCL, atomic_write::ordinary_file_mode());
     if (fd < 0) return fail("cannot open " + names_.log + " for writing", errno);
     struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    const auto not_regular = [&] {
         ::close(fd);
         why_ = "cannot open " + names_.log + " for writing: it is not a regular file";
         return false;
+    };
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return not_regular();
+    if (st.st_nlink > 1) {
+        ::close(fd);
+        if (::unlink(name) != 0) return fail("cannot replace the hard link " + names_.log, errno);
+        fd = ::open(name, flags | O_EXCL, atomic_write::ordinary_file_mode());
+        if (fd < 0) return fail("cannot open " + names_.log + " for writing", errno);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return not_regular();
+    }
+    if (::ftruncate(fd, 0) != 0) {
+        const int error = errno;
+        ::close(fd);
+        return fail("cannot empty " + names_.log, error);
     }
     ::fcntl(fd, F_SETFL, O_WRONLY);
     gw_.log = ::fdopen(fd, "w");

@@ -1,6 +1,7 @@
 #include "run/run_simulation.hpp"
 
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -107,7 +108,8 @@ int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
 StepHook g_step_hook = nullptr;
 
 // One simulated year of mon months of step calculation steps, with its month ends.
-int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
+int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields,
+             const std::function<void(int)>& month_done = {}) {
     std::printf("*");
     std::fflush(stdout);
     gw.Lmax = -10.0;
@@ -126,6 +128,7 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
             }
         }
         if (const int code = end_of_month(gw, iy, im, fields)) return code;
+        if (month_done) month_done(im);
     }
     return 0;
 }
@@ -352,7 +355,13 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         } shown{RunEstimate(gw.year + 1, is_terminal(2), is_terminal(1))};
         const auto start = std::chrono::steady_clock::now();
         for (int iy = 1; iy <= gw.year + 1; ++iy) {
-            if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
+            // Within a year too: a daily calendar's first year alone can take minutes.
+            const auto month_done = [&](int im) {
+                if (im == gw.mon) return;  // the year's end is estimated below, after its checks
+                const std::chrono::duration<double> so_far = std::chrono::steady_clock::now() - start;
+                write_estimate(shown.estimate.after_month(iy, im, gw.mon, so_far.count()));
+            };
+            if ((code = run_year(gw, work, iy, fields.get(), month_done)) != 0) return close_run(gw, files, code);
             // A file that cannot be written stops the run at the end of the year, not at its end.
             if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;

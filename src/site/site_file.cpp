@@ -105,7 +105,8 @@ bool read_site_file(const std::string& path, SiteOptions& site, std::string& err
 }
 
 bool parse_site_text(const std::string& text, const std::string& path, SiteOptions& site, std::string& error) {
-    std::istringstream in(text);
+    // A byte-order mark that an editor put before the first key is no part of it.
+    std::istringstream in(text.starts_with(kUtf8ByteOrderMark) ? text.substr(kUtf8ByteOrderMark.size()) : text);
     SiteOptions file;
     std::string line;
     // Where each single-valued key was given: a second line for it would silently win.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string_view>
@@ -217,6 +218,15 @@ void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
     }
     // The cases ask for the thresholds 1, 2, 3 and 6 K, in this order.
     if (values.size() != 4) return;
+    // The file must be of the run whose log gave the row's Lmax: its 1 K extent, printed as the
+    // log prints it, is that Lmax (both codes when neither run found one). A case run again by
+    // hand leaves another run's file, whose extents must not stand beside this run's figures.
+    const auto logged = number_of(figures.Lmax);
+    const auto stored = number_of(variable_data(dump, "anomaly_extent")[0]);
+    if (!logged || !stored) return;
+    char printed[64];
+    std::snprintf(printed, sizeof printed, "%f", *stored);
+    if (!((*logged < 0.0 && *stored < 0.0) || printed == figures.Lmax)) return;
     figures.extent_2K = values[1];
     figures.extent_3K = values[2];
     figures.extent_6K = values[3];
@@ -243,12 +253,14 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
         c.reason = latin1_to_utf8(error_entry);
         c.stop = stop_kind_of(error_entry);
     } else if (printed && *printed != 0) {
-        // A run that completed its files but not the fields file (result 3) says why on its
-        // standard error.
+        // A run that completed its files but not the fields file (result 3) says why in the
+        // last line of its standard error; the lines before it are notes of the run (the grid,
+        // the heat budget).
         c.state = CaseState::failed;
         c.result = *printed;
         std::string why = read_whole((d / file_names::kCaseStderr).string());
-        if (const std::size_t end = why.find('\n'); end != std::string::npos) why.resize(end);
+        while (!why.empty() && (why.back() == '\n' || why.back() == '\r')) why.pop_back();
+        if (const std::size_t start = why.rfind('\n'); start != std::string::npos) why.erase(0, start + 1);
         c.reason = why.empty() ? "varn printed result " + std::to_string(*printed) : why;
     } else if (ending) {
         c.state = CaseState::failed;
@@ -264,6 +276,9 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
         return c;
     }
 
+    // Only a complete run's figures stand in its row: a failed run's log, result file or fields
+    // file may be cut short or left from an earlier run.
+    if (c.state != CaseState::complete) return c;
     read_log_figures(log_lines, c.figures);
     const std::string result = read_whole((d / file_names::kResult).string());
     read_result_figures(split_lines(result), c.figures, c.outline);

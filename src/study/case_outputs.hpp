@@ -58,7 +58,8 @@ bool case_complete(const std::string& dir);
 // The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through ncdump;
 // empty strings when the file, ncdump or the variable is not there, and where the file gives
 // no extent (a fill value, or a negative code: no column reaches the threshold, or the anomaly
-// reaches the end of the model).
+// reaches the end of the model). All stay empty unless the file's 1 K extent is the run's
+// `figures.Lmax` as the log prints it: a file of another run is not read as this one's.
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
 
 // The extents at `threshold` K from the fields file as varn stored them, with their codes (-1:

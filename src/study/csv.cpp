@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+
+#include "core/text.hpp"
 
 namespace study {
 
@@ -31,6 +34,25 @@ std::string csv_row(const std::vector<std::string>& fields, const char* line_end
         row += csv_field(fields[i]);
     }
     return row + line_end;
+}
+
+std::string spreadsheet_text(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) return text;
+    // A number as a spreadsheet reads it: decimal, an explicit plus sign allowed.
+    const std::string digits = text[0] == '+' ? text.substr(1) : text;
+    double v = 0.0;
+    if (!digits.empty() && digits[0] != '-' && digits[0] != '+' && finite_number(digits, v) &&
+        digits.find_first_of(" \t\r") == std::string::npos)
+        return text;
+    if (text[0] == '-' && finite_number(text, v) && text.find_first_of(" \t\r") == std::string::npos) return text;
+    return "'" + text;
+}
+
+std::string spreadsheet_row(const std::vector<std::string>& fields, const char* line_end) {
+    std::vector<std::string> safe;
+    safe.reserve(fields.size());
+    for (const std::string& f : fields) safe.push_back(spreadsheet_text(f));
+    return csv_row(safe, line_end);
 }
 
 std::vector<std::vector<std::string>> parse_csv(const std::string& text) {

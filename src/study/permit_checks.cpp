@@ -159,6 +159,11 @@ std::vector<CaseChecks> check_cases(const std::string& report, const std::string
             out[i].problem = "the case did not finish";
             return -1;
         }
+        // A varn-report left running there would refuse the folder: it ends first.
+        if (!wait_for_case_folder(dirs[i])) {
+            out[i].problem = "the study was stopped";
+            return -1;
+        }
         std::error_code ec;
         fs::remove(fs::path(dirs[i]) / kChecks, ec);  // never read a file of an earlier summary
         std::string error;

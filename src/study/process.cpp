@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -92,6 +93,7 @@ pid_t start_in(const std::string& program, const std::vector<std::string>& args,
     sigemptyset(&stop_signals);
     for (const int sig : kStopSignals) sigaddset(&stop_signals, sig);
     pthread_sigmask(SIG_BLOCK, &stop_signals, &earlier);
+    const pid_t study = ::getpid();
     const pid_t pid = ::fork();
     if (pid != 0) pthread_sigmask(SIG_SETMASK, &earlier, nullptr);
     if (pid < 0) {
@@ -99,6 +101,10 @@ pid_t start_in(const std::string& program, const std::vector<std::string>& args,
         return -1;
     }
     if (pid == 0) {
+        // The child dies with the study: a study ended by SIGKILL or a hangup leaves no case
+        // running. A study that ended before the request took effect is seen as a new parent.
+        if (::setpgid(0, 0) != 0 || ::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != study)
+            ::_exit(kCannotStart);
         for (const int sig : kStopSignals) {
             struct sigaction now {};
             if (::sigaction(sig, nullptr, &now) == 0 && now.sa_handler != SIG_IGN) {

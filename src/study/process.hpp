@@ -10,9 +10,9 @@
 
 namespace study {
 
-// The signals with which a user or a batch system stops a study (Ctrl-C, kill): the study
-// catches them and passes them on to its children (StopSignals).
-inline constexpr int kStopSignals[2] = {SIGTERM, SIGINT};
+// The signals with which a user, a closed terminal or a batch system stops a study (Ctrl-C,
+// kill, hangup): the study catches them and passes them on to its children (StopSignals).
+inline constexpr int kStopSignals[4] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 
 // The varn program: beside the running executable (from /proc/self/exe), else the first
 // executable `varn` on PATH; empty when there is none.
@@ -27,8 +27,10 @@ std::string find_on_path(const std::string& name);
 std::vector<std::string> varn_options(const std::vector<std::string>& choices, double extra = 1.0);
 
 // Starts `program` with `args` in folder `dir`: standard input from /dev/null, standard output
-// and error into the files `out_name` and `err_name` in that folder. Returns the process id,
-// or -1 with `error` set.
+// and error into the files `out_name` and `err_name` in that folder. The child runs in a
+// process group of its own (a terminal's signals reach the study alone, which passes them on)
+// and gets SIGTERM when the study ends in any way, also by SIGKILL, so that no case goes on
+// writing into a folder the study has left. Returns the process id, or -1 with `error` set.
 pid_t start_in(const std::string& program, const std::vector<std::string>& args, const std::string& dir,
                const std::string& out_name, const std::string& err_name, std::string& error);
 

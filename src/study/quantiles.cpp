@@ -79,10 +79,10 @@ std::vector<QuantileRow> sample_quantiles(const std::vector<FigureValues>& figur
 }
 
 std::string quantiles_csv(const std::vector<QuantileRow>& rows) {
-    std::string text = csv_row({"figure", "quantile", "value", "ci90_low", "ci90_high", "cases", "cases_without_value"});
+    std::string text = spreadsheet_row({"figure", "quantile", "value", "ci90_low", "ci90_high", "cases", "cases_without_value"});
     const auto field = [](const std::optional<double>& v) { return v ? number_text(*v) : std::string(); };
     for (const QuantileRow& q : rows)
-        text += csv_row({q.figure, q.label, field(q.value), field(q.low), field(q.high), std::to_string(q.cases),
+        text += spreadsheet_row({q.figure, q.label, field(q.value), field(q.low), field(q.high), std::to_string(q.cases),
                          std::to_string(q.without)});
     return text;
 }

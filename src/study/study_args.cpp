@@ -122,8 +122,19 @@ bool parse_count(const std::string& text, long most, int& count) {
     return true;
 }
 
-// An #SBATCH line holds one option; the script's own choices (the array and where output
-// goes) are not for overriding.
+// The sbatch options that an #SBATCH line of the script may carry: resources, accounting and
+// mail, none that moves the array, the output, the working folder or the environment. sbatch
+// reads an #SBATCH line as a command line (blank-separated words, unambiguous prefixes of long
+// names), so only a whole long name out of this list is taken, as --name=value or --name.
+constexpr const char* kSbatchOptions[] = {
+    "account", "begin", "clusters", "comment", "constraint", "cpus-per-task", "deadline", "dependency", "exclude",
+    "exclusive", "gpus", "gpus-per-task", "gres", "hint", "job-name", "licenses", "mail-type", "mail-user", "mem",
+    "mem-per-cpu", "mem-per-gpu", "nice", "no-requeue", "nodelist", "nodes", "ntasks", "ntasks-per-node",
+    "oversubscribe", "partition", "priority", "qos", "requeue", "reservation", "signal", "time", "time-min", "tmp",
+    "wckey"};
+
+// An #SBATCH line holds one option of the list above; the script's own choices (the array and
+// where output goes) are not for overriding.
 bool check_sbatch_option(const std::string& opt, std::string& error) {
     for (const char ch : opt)
         if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7f) {
@@ -134,13 +145,31 @@ bool check_sbatch_option(const std::string& opt, std::string& error) {
         error = "--sbatch-option takes one sbatch option such as --time=01:00:00, got '" + opt + "'";
         return false;
     }
-    for (const char* own : {"--array", "--output", "--error", "-a", "-o", "-e"}) {
-        const std::string o(own);
-        if (opt == o || opt.rfind(o + "=", 0) == 0 || (o.size() == 2 && opt.rfind(o, 0) == 0)) {
-            error = "--sbatch-option " + opt + ": the script sets the array and sends each task's output to its "
-                    "case folder itself";
-            return false;
-        }
+    // The script's own options, also as sbatch would read a short form or a shortened name.
+    const std::string name = opt.substr(0, opt.find_first_of("= \t"));
+    const bool short_own = opt.size() >= 2 && opt[1] != '-' && std::string("aoe").find(opt[1]) != std::string::npos;
+    bool long_own = false;
+    if (name.size() > 2 && name.rfind("--", 0) == 0)
+        for (const char* own : {"array", "output", "error"})
+            if (std::string(own).rfind(name.substr(2), 0) == 0) long_own = true;
+    if (short_own || long_own) {
+        error = "--sbatch-option " + opt + ": the script sets the array and sends each task's output to its "
+                "case folder itself";
+        return false;
+    }
+    if (opt.find_first_of(" \t\"'\\#") != std::string::npos) {
+        error = "--sbatch-option " + opt + ": one option a time, written --name=value without blanks or quotes";
+        return false;
+    }
+    bool listed = false;
+    for (const char* known : kSbatchOptions)
+        if (name == std::string("--") + known) listed = true;
+    if (!listed) {
+        std::string names;
+        for (const char* known : kSbatchOptions) names += std::string(names.empty() ? "--" : ", --") + known;
+        error = "--sbatch-option " + opt + ": not among the options the script takes (the whole long name of one of " +
+                names + ")";
+        return false;
     }
     return true;
 }

@@ -98,6 +98,10 @@ bool prepare_case(const fs::path& dir, const std::string& text, std::string& err
     }
     const fs::path input = dir / file_names::kInput;
     if (fs::exists(input, ec) && read_text(input.string()) == text) return true;
+    if (!wait_for_case_folder(dir.string())) {
+        error = "stopped while waiting for " + dir.string();
+        return false;
+    }
     for (const char* name : kCaseOutputs) fs::remove(dir / name, ec);
     return write_text(input.string(), text, error);
 }
@@ -425,7 +429,7 @@ int run_design(const StudyArgs& args) {
         std::snprintf(limited, sizeof limited, "the 1 K ellipse axis LY");
     else
         std::snprintf(limited, sizeof limited, "the extent %s", measure.c_str());
-    std::string csv = csv_row({"run", name, "result", "extent", "width", "status", "seconds", "reason"});
+    std::string csv = spreadsheet_row({"run", name, "result", "extent", "width", "status", "seconds", "reason"});
     int count = 0;
     std::fprintf(stderr,
                  "varn-study: assuming that %s%s grows with the factor on every monthly %s; the assumption is "
@@ -517,7 +521,7 @@ int run_design(const StudyArgs& args) {
             std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_names[i].c_str(), texts[i].c_str(),
                          measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
                          width.empty() ? "" : (width + " m").c_str(), status.c_str());
-            csv += csv_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status, o.figures.seconds,
+            csv += spreadsheet_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status, o.figures.seconds,
                             o.reason.empty() ? trials[i].why : o.reason});
         }
         return trials;

@@ -48,12 +48,13 @@ std::string summary_csv(const std::vector<std::string>& names, const std::vector
                         const std::vector<CaseChecks>* checks) {
     std::vector<std::string> header = summary_header(names);
     if (checks) for (const std::string& h : checks_header()) header.push_back(h);
-    std::string text = csv_row(header);
+    // Made for spreadsheets: no cell is read as a formula (receptor names, reasons).
+    std::string text = spreadsheet_row(header);
     for (std::size_t i = 0; i < rows.size(); ++i) {
         std::vector<std::string> fields = summary_fields(rows[i]);
         if (checks && i < checks->size())
             for (const std::string& f : checks_fields((*checks)[i])) fields.push_back(f);
-        text += csv_row(fields);
+        text += spreadsheet_row(fields);
     }
     return text;
 }

@@ -4,11 +4,13 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <iterator>
 #include <filesystem>
 #include <cstdio>
 #include <thread>
 
 #include "core/file_names.hpp"
+#include "core/folder_lock.hpp"
 #include "study/case_outputs.hpp"
 #include "study/progress.hpp"
 
@@ -25,7 +27,7 @@ volatile sig_atomic_t g_stop_signal = 0;
 
 extern "C" void note_stop_signal(int sig) { g_stop_signal = sig; }
 
-struct sigaction g_earlier[2];
+struct sigaction g_earlier[std::size(kStopSignals)];
 
 }  // namespace
 
@@ -34,14 +36,23 @@ StopSignals::StopSignals() {
     struct sigaction act {};
     act.sa_handler = note_stop_signal;
     sigemptyset(&act.sa_mask);
-    for (int k = 0; k < 2; ++k) ::sigaction(kStopSignals[k], &act, &g_earlier[k]);
+    for (std::size_t k = 0; k < std::size(kStopSignals); ++k) ::sigaction(kStopSignals[k], &act, &g_earlier[k]);
 }
 
 StopSignals::~StopSignals() {
-    for (int k = 0; k < 2; ++k) ::sigaction(kStopSignals[k], &g_earlier[k], nullptr);
+    for (std::size_t k = 0; k < std::size(kStopSignals); ++k) ::sigaction(kStopSignals[k], &g_earlier[k], nullptr);
 }
 
 int caught_stop_signal() { return g_stop_signal; }
+
+bool wait_for_case_folder(const std::string& dir) {
+    folder_lock::FolderLock lock;
+    std::string why;
+    if (lock.acquire_existing(dir, why) || !lock.busy()) return true;
+    std::fprintf(stderr, "varn-study: %s: a varn or varn-report is still working there (it holds %s); waiting for it to end\n",
+                 dir.c_str(), (std::filesystem::path(dir) / folder_lock::kLockName).c_str());
+    return lock.wait_existing(dir, why) || !lock.busy();
+}
 
 int default_jobs() {
     const long n = ::sysconf(_SC_NPROCESSORS_ONLN);
@@ -109,6 +120,9 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& op
         const std::size_t i = todo[t];
         // A case that runs again starts without the outputs of an earlier, unfinished run, so
         // that none of them can be taken for this run's.
+        // A varn left running in the folder (by a study that was killed, or started by hand)
+        // ends before its outputs go; a stop signal during the wait starts nothing.
+        if (!wait_for_case_folder(dirs[i])) return -1;
         std::error_code ec;
         for (const char* name : kCaseOutputs) std::filesystem::remove(std::filesystem::path(dirs[i]) / name, ec);
         std::string error;

@@ -17,7 +17,7 @@ struct PoolReport {
     int ran = 0;
 };
 
-// While it lives, SIGTERM and SIGINT do not end varn-study: run_cases passes them on to the
+// While it lives, the stop signals (SIGTERM, SIGINT, SIGHUP, SIGQUIT) do not end varn-study: run_cases passes them on to the
 // cases that run, starts no more and waits for the running ones, so that no case goes on
 // writing after the study has ended. The earlier handlers come back when it goes.
 class StopSignals {
@@ -30,6 +30,11 @@ public:
 
 // The stop signal caught since the last StopSignals began; 0 when none.
 int caught_stop_signal();
+
+// Waits while another program (a varn or varn-report left running, or one started by hand)
+// holds the lock of case folder `dir`, saying so on standard error, so that its files are not
+// removed or mixed with a new run's. False when a stop signal ended the wait.
+bool wait_for_case_folder(const std::string& dir);
 
 // Runs jobs 0..count-1 as child processes, at most `jobs` at a time, in order: start(i) starts
 // job i and returns its pid, or -1 when it started none (having noted why); ended(i, ending)

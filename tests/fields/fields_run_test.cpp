@@ -276,7 +276,7 @@ TEST(fields_run, a_fields_file_that_cannot_be_written_fails_the_run_after_its_fi
 }
 
 TEST(fields_run, a_name_of_the_runs_own_files_is_refused_before_anything_is_written) {
-    for (const char* name : {"varn_output.txt", "./log.txt", "varn_input.txt"}) {
+    for (const char* name : {"varn_output.txt", "./log.txt", "varn_input.txt", ".varn.lock"}) {
         CaseRun r;
         testsupport::write_file(r.dir / "varn_output.txt", "old result");
         run_case(r, read_file(kSmallCase), std::string("--netcdf=") + name);
@@ -330,6 +330,30 @@ TEST(fields_run, an_earlier_fields_file_goes_only_once_the_folder_is_held_and_th
             EXPECT_FALSE(std::filesystem::exists(r.dir / "thesis.docx"));
         }
     }
+}
+
+// varn-report and varn-study read varn_fields.nc beside the log as the fields of that run: a run
+// that does not write it there removes an earlier one, once its input has passed.
+TEST(fields_run, a_run_that_writes_no_fields_file_beside_its_log_removes_an_earlier_one) {
+    const struct {
+        const char* args;
+        bool other_file;
+    } cases[] = {{"", false}, {"--netcdf=other.nc", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        CaseRun r;
+        testsupport::write_file(r.dir / "varn_fields.nc", "fields of an earlier run");
+        run_case(r, read_file(kSmallCase), c.args);
+        EXPECT_EQ(r.process.exit_status, 0) << r.process.err;
+        EXPECT_FALSE(std::filesystem::exists(r.dir / "varn_fields.nc"));
+        EXPECT_EQ(std::filesystem::exists(r.dir / "other.nc"), c.other_file);
+    }
+    // A refused input leaves it, as it leaves the log of the earlier run's folder untouched.
+    CaseRun refused;
+    testsupport::write_file(refused.dir / "varn_fields.nc", "fields of an earlier run");
+    run_case(refused, "too short\n", "");
+    EXPECT_EQ(refused.process.exit_status, 1);
+    EXPECT_EQ(read_file(refused.dir / "varn_fields.nc"), "fields of an earlier run");
 }
 
 TEST(fields_run, an_output_grid_of_one_point_or_none_gives_a_file_without_an_unlimited_dimension) {

@@ -45,6 +45,11 @@ TEST(classify_value_line, table_of_items) {
         {"0x", false, ValueText::letter_after_number, 1},
         {"12.5", true, ValueText::fraction_on_integer_line, 2},
         {"12.9years", true, ValueText::fraction_on_integer_line, 2},
+        {"0x1p-10", false, ValueText::not_decimal, 7},
+        {"-0X1.8P3", false, ValueText::not_decimal, 8},
+        {"inf", false, ValueText::not_decimal, 3},
+        {"nan", false, ValueText::not_decimal, 3},
+        {"-Infinity", false, ValueText::not_decimal, 9},
     };
     for (const Case& c : cases) {
         const ValueLine v = classify_value_line(c.item, c.integer);
@@ -87,4 +92,20 @@ TEST(check_value_line, strict_input_makes_each_slip_an_input_error) {
     LoggedGw clean;
     clean.gw.opt.strict = true;
     EXPECT_EQ(check_value_line(clean.gw, "12", 7, true), 0);
+}
+
+// The C library reads hexadecimal reals, inf and nan; a parameter file means none of them. By
+// default the run goes on with the value the library read and says so; --strict refuses it.
+TEST(check_value_line, a_real_that_is_no_decimal_number_is_named_and_refused_with_strict) {
+    LoggedGw run;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(check_value_line(run.gw, "0x1p-10", 12, false), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "varn: warning: varn_input.txt, line 12: \"0x1p-10\" is not a decimal number (write it with digits, a "
+              "point and an exponent); it is read as 0.0009765625\n");
+    EXPECT_EQ(run.log(), "");
+    LoggedGw strict;
+    strict.gw.opt.strict = true;
+    EXPECT_EQ(check_value_line(strict.gw, "0x1p-10", 12, false), 1);
+    EXPECT_EQ(strict.log(), "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 12: \"0x1p-10\" ist keine Dezimalzahl\n");
 }

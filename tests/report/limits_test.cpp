@@ -79,6 +79,37 @@ TEST(limits_file, refuses_a_bad_line_naming_the_file_and_the_line) {
     EXPECT_NE(error.find("cannot read the limits file /nonexistent/limits.txt"), std::string::npos) << error;
 }
 
+// A file that is no limits file (a wrong name given as limits) is named by its line numbers;
+// its lines are never shown. A file without any limit would pass every check unjudged.
+TEST(limits_file, refuses_a_file_that_is_no_limits_file_without_quoting_it_and_one_without_a_limit) {
+    const struct {
+        const char* text;
+        const char* message;
+        const char* never;  // text of the file that must not appear in the message
+    } cases[] = {
+        {"root:x:0:0:root:/root:/bin/bash\n", "limits.txt, line 1: expected key = value; this is no line of a limits file",
+         "root"},
+        {"# accounts\nDB_PASSWORD = hunter2\n", "limits.txt, line 2: unknown limit (its text is not shown)", "DB_PASSWORD"},
+        {"", "limits.txt holds no limit", "\x01"},
+        {"# the authority's limits follow\n\n", "limits.txt holds no limit", "\x01"},
+    };
+    for (const auto& c : cases) {
+        std::vector<LimitSpec> specs;
+        std::string error;
+        EXPECT_FALSE(report::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
+        EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
+        EXPECT_EQ(error.find(c.never), std::string::npos) << error;
+    }
+}
+
+TEST(limits_file, a_byte_order_mark_before_the_first_key_is_read_past) {
+    std::vector<LimitSpec> specs;
+    std::string error;
+    ASSERT_TRUE(report::parse_limits("\xEF\xBB\xBFmax_change_K = 6\n", "limits.txt", specs, error)) << error;
+    ASSERT_EQ(specs.size(), 1u);
+    EXPECT_EQ(specs[0].name, "max_change_K");
+}
+
 TEST(limits, change_and_return_temperature_count_only_the_months_the_well_runs) {
     const report::ResultFile r = small_run(12.5);
     report::LimitInputs in;

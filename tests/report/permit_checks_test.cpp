@@ -132,6 +132,7 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     write_file(dir_ / "pair.txt", "max_extraction_change_K = 1\n");
     write_file(dir_ / "temperature.txt", "return_temperature_min_C = 5\n");
     write_file(dir_ / "twice.txt", "extraction_well = 1, 2\nextraction_well = 3, 4\n");
+    write_file(dir_ / "empty.txt", "# no limit yet\n");
     // A limits file that would hang the report (a FIFO) or never end (/dev/zero).
     ASSERT_EQ(::mkfifo((dir_ / "fifo.txt").c_str(), 0644), 0);
     fs::create_symlink("/dev/zero", dir_ / "zero.txt");
@@ -145,6 +146,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
         {kPlace + " --receptor=spring", 2, "a receptor needs NAME,E,N"},
         {kPlace + " --receptor=,500010,5400010", 2, "a receptor needs NAME,E,N"},
         {kPlace + " --extraction-well=499982", 2, "the extraction well needs E,N"},
+        {kPlace + " --extraction-well=500000.000001,5400000", 1,
+         "m from the return well; the well pair needs them at least 1 m apart"},
         {kPlace + " --limits=", 2, "--limits= needs a file name"},
         {"--site=", 2, "--site= needs a file name"},
         {"--checks-only", 2, "--checks-only needs a check"},
@@ -153,6 +156,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
         {kPlace + " --limits=fifo.txt", 1, "the limits file fifo.txt: a FIFO, not a regular file"},
         {kPlace + " --limits=zero.txt", 1, "the limits file zero.txt: a device, not a regular file"},
         {kPlace + " --limits=unknown.txt", 1, "unknown.txt, line 2: unknown limit \"max_temperature\""},
+        {kPlace + " --limits=empty.txt --fail-on-limits", 1, "empty.txt holds no limit"},
+        {kPlace + " --limits=/etc/passwd", 1, "/etc/passwd, line 1: expected key = value; this is no line of a limits file"},
         {kPlace + " --limits=pair.txt", 1, "needs the extraction well"},
         {kPlace + " --limits=temperature.txt", 1, "run varn --netcdf"},
         {"--site=twice.txt", 1, "twice.txt, line 2: extraction_well is given twice (first on line 1)"},
@@ -232,4 +237,27 @@ for x in c['limits']:
               "max_extent_m 200 221.98 False 4\n"
               "max_extraction_change_K 1 0.88 True 1\n"
               "min_receptor_distance_m 10 10.19 True 1\n");
+}
+
+// A run without --netcdf after one with it: the earlier run's fields file must not stand for the
+// new run's returned water (11 degC there, 25 degC now, which fails the 20 degC limit).
+TEST(permit_checks_example, a_later_run_without_the_fields_file_is_not_judged_by_the_earlier_one) {
+    ScratchDir dir;
+    const std::string examples = VARN_EXAMPLES;
+    write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/permit/" + name));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--groundwater-temperature=25").exit_status, 0);
+    EXPECT_FALSE(fs::exists(dir / "varn_fields.nc"));
+    const auto stale = run_in(dir.path(), VARN_REPORT_EXE, ". --checks-only --fail-on-limits");
+    EXPECT_NE(stale.exit_status, 0) << stale.err;
+    EXPECT_NE(stale.err.find("varn --netcdf"), std::string::npos) << stale.err;
+    // The same run with its own fields file fails the limit.
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=25").exit_status, 0);
+    const auto fresh = run_in(dir.path(), VARN_REPORT_EXE, ". --checks-only --fail-on-limits");
+    EXPECT_EQ(fresh.exit_status, 4) << fresh.err;
+    EXPECT_NE(read_file(dir / "varn_checks.json")
+                  .find("{\"name\": \"return_temperature_max_C\", \"limit\": 20, \"value\": 23.848"),
+              std::string::npos)
+        << read_file(dir / "varn_checks.json");
 }

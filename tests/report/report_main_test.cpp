@@ -485,3 +485,36 @@ TEST(varn_report, a_run_whose_output_grid_has_one_point_or_none_gets_a_page_that
         EXPECT_EQ(read_file(dir / "varn_report.html"), page);
     }
 }
+
+// Dimensions below the bounds of any run but not those of the result file beside it: the work a
+// small file can ask for is bounded by the result file's printed values, and the file is refused
+// before a value is read.
+TEST(varn_report, a_fields_file_whose_dimensions_differ_from_the_result_file_is_refused_before_any_value_is_read) {
+    if (std::system("command -v ncgen >/dev/null 2>&1") != 0) GTEST_SKIP() << "ncgen is not installed";
+    const struct {
+        const char* from;
+        const char* to;
+        const char* shape;
+    } cases[] = {
+        {"x = 5 ;", "x = 200000 ;", "(month 2, z 4, x 200000)"},
+        {"z = 4 ;", "z = 5000 ;", "(month 2, z 5000, x 5)"},
+        {"month = 2 ;", "month = 12 ;", "(month 12, z 4, x 5)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        std::string cdl = read_file(kCases + "fields/varn_fields.cdl");
+        cdl.replace(cdl.find(c.from), std::string(c.from).size(), c.to);
+        cdl = cdl.substr(0, cdl.find("data:")) + "}\n";
+        ScratchDir dir;
+        lay_out_run(dir);
+        write_file(dir / "f.cdl", cdl);
+        ASSERT_EQ(run_in(dir.path(), "ncgen", "-k nc4 -o varn_fields.nc f.cdl").exit_status, 0);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE);
+        EXPECT_EQ(r.exit_status, 1);
+        EXPECT_NE(r.err.find(std::string("varn_fields.nc: its dimensions ") + c.shape +
+                             " differ from the result file's (month 2, z 4, x 5)"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+    }
+}

@@ -112,3 +112,53 @@ TEST(read_log_file, rejects_a_log_without_what_the_report_needs) {
         EXPECT_NE(err.what.find(f.message), std::string::npos) << f.name << ": " << err.what;
     }
 }
+
+namespace {
+
+// The fixture with its output grid stretched: spacing, first and last point and the x row.
+std::string stretched_grid(const std::string& gdx, const std::string& first, const std::string& last,
+                           const std::string& row) {
+    std::string text = testsupport::read_file(kCases + "varn_output.txt");
+    const auto replace = [&](const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+    };
+    replace(" 5.000000   Abstand", " " + gdx + "   Abstand");
+    replace(" -5.000000   Minimum", " " + first + "   Minimum");
+    replace(" 15.000000   Maximal", " " + last + "   Maximal");
+    replace("   -5.0     0.0     5.0    10.0    15.0 ", row);
+    return text;
+}
+
+}  // namespace
+
+// A fast flow (a large kf with --site-values=input) sends the automatic output window thousands
+// of km downstream: the reader takes every position varn's grid can reach (its most points at the
+// widest spacing) and refuses only what lies beyond.
+TEST(read_result_file, takes_positions_along_the_flow_as_far_as_the_output_grid_can_reach) {
+    const struct {
+        std::string text;
+        bool read;
+    } cases[] = {
+        {stretched_grid("500000.000000", "-500000.000000", "1500000.000000",
+                        " -500000.0       0.0  500000.0 1000000.0 1500000.0 "),
+         true},
+        {stretched_grid("500000.000000", "-500000000.000000", "1500000000.000000",
+                        " -500000000.0 0.0 500000000.0 1000000000.0 1500000000.0 "),
+         false},
+    };
+    for (const auto& c : cases) {
+        testsupport::ScratchDir dir;
+        testsupport::write_file(dir / "varn_output.txt", c.text);
+        report::ResultFile r;
+        report::ReadError err;
+        EXPECT_EQ(report::read_result_file((dir / "varn_output.txt").string(), r, err), c.read) << report::error_text(err);
+        if (c.read) {
+            EXPECT_EQ(r.x_last, 1500000.0);
+            EXPECT_EQ(r.x.back(), 1500000.0);
+        } else {
+            EXPECT_NE(report::error_text(err).find("outside \u00b11e+09"), std::string::npos) << report::error_text(err);
+        }
+    }
+}

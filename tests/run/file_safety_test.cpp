@@ -327,3 +327,18 @@ TEST(file_safety, a_file_size_limit_at_the_last_bytes_leaves_an_empty_result_or_
                 << name;
     }
 }
+
+// A hard link at log.txt shares its bytes with another name: the run replaces it, as it replaces a
+// symbolic link, and the other file keeps its text.
+TEST(file_safety, a_hard_link_at_the_log_is_replaced_and_never_written_through) {
+    ScratchDir dir, elsewhere;
+    write_file(dir / "varn_input.txt", small());
+    write_file(elsewhere / "notes.txt", "notes of their own\n");
+    fs::create_hard_link(elsewhere / "notes.txt", dir / "log.txt");
+    const auto r = testsupport::run_in(dir.path(), VARN_EXE);
+    EXPECT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_EQ(read_file(elsewhere / "notes.txt"), "notes of their own\n");
+    EXPECT_EQ(fs::hard_link_count(elsewhere / "notes.txt"), 1u);
+    EXPECT_EQ(fs::hard_link_count(dir / "log.txt"), 1u);
+    EXPECT_TRUE(read_file(dir / "log.txt").ends_with(kSuccess));
+}

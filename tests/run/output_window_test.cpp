@@ -66,13 +66,13 @@ TEST(output_window, runs_from_the_first_grid_point_to_maxx_out_whatever_minx_out
          nullptr},
         {"inverted window of one point", "5", "10", "-5", false, 0, " -5.000000", " -5.000000", 1, "   -5.0 ",
          {"line 40: maxx_out = -5 lies upstream of minx_out = 10"}, nullptr},
-        // An empty grid has no last point: the line keeps maxx_out, every row along x is empty.
-        {"maxx_out just upstream of the first point", "5", "0", "-6", false, 0, " -5.000000", " -6.000000", 0, "",
+        // An empty grid has no last point: the line shows x_first, every row along x is empty.
+        {"maxx_out just upstream of the first point", "5", "0", "-6", false, 0, " -5.000000", " -5.000000", 0, "",
          {"line 40: maxx_out = -6 lies upstream of the first grid point x_first = -5; the output grid is empty"},
          nullptr},
-        {"automatic spacing, empty grid", "0", "0", "-50", false, 0, " -5.000000", " -50.000000", 0, "",
+        {"automatic spacing, empty grid", "0", "0", "-50", false, 0, " -5.000000", " -5.000000", 0, "",
          {"line 40: maxx_out = -50 lies upstream of the first grid point x_first = -5"}, nullptr},
-        {"inverted window and empty grid", "5", "-20", "-30", false, 0, " -5.000000", " -30.000000", 0, "",
+        {"inverted window and empty grid", "5", "-20", "-30", false, 0, " -5.000000", " -5.000000", 0, "",
          {"line 40: maxx_out = -30 lies upstream of minx_out = -20",
           "line 40: maxx_out = -30 lies upstream of the first grid point"},
          nullptr},

@@ -139,3 +139,33 @@ TEST(program_entry, consistent_conduction_is_told_on_standard_error_and_changes_
     EXPECT_EQ(read_file(consistent / "log.txt").find("consistent"), std::string::npos);
     EXPECT_NE(read_file(consistent / "varn_output.txt"), read_file(plain / "varn_output.txt"));
 }
+
+// The integrator's warnings can fill the log by the thousand: standard error names their number
+// once, and a run without them says nothing of the kind.
+TEST(program_entry, the_integrators_warnings_in_the_log_are_counted_once_on_standard_error) {
+    std::string input = read_file(VARN_TEST_CASES "/robust/small.txt");
+    const std::size_t accur = input.find("0.01      ACCUR");
+    const std::size_t at = input.find("0.001     DT_MIN");
+    ASSERT_NE(accur, std::string::npos);
+    ASSERT_NE(at, std::string::npos);
+    for (const bool coarse : {false, true}) {
+        SCOPED_TRACE(coarse);
+        ScratchDir dir;
+        std::string text = input;
+        // A tight accuracy with a smallest step of half a reference step: the integrator cannot
+        // go below it where it must.
+        if (coarse) {
+            text.replace(at, 5, "0.5  ");
+            text.replace(accur, 4, "1e-5");
+        }
+        write_file(dir / "varn_input.txt", text);
+        const auto r = run_in(dir.path(), VARN_EXE);
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        const long logged = testsupport::count_of(read_file(dir / "log.txt"), "\n1 PROBLEMS WITH ODE SOLVER");
+        EXPECT_EQ(logged > 0, coarse);
+        const std::string line = "varn: warning: the integrator needed a step below DT_MIN " + std::to_string(logged) +
+                                 " times; log.txt holds a warning \"PROBLEMS WITH ODE SOLVER\" for each";
+        EXPECT_EQ(r.err.find(line) != std::string::npos, coarse) << r.err;
+        EXPECT_EQ(r.err.find("needed a step below DT_MIN") != std::string::npos, coarse) << r.err;
+    }
+}

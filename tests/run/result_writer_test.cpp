@@ -66,14 +66,21 @@ TEST(write_section, a_measured_groundwater_temperature_shifts_every_point_but_on
     EXPECT_EQ(fields.outside(), (std::vector<unsigned char>{0, 0, 0, 0, 0, 1}));
 }
 
-TEST(write_header, gives_the_grid_its_vectors_and_an_empty_grid_the_window_end_as_last_point) {
+// An empty grid (maxx_out upstream of its first point; make_output_grid leaves its last point at
+// the first) prints x_first on the last point's line, never the window's end that no point has.
+TEST(write_header, gives_the_grid_its_vectors_and_an_empty_grid_its_first_point_as_last_point) {
     for (const int points : {3, 0}) {
         SCOPED_TRACE(points);
         Writer w(points);
+        if (points == 0) {
+            w.gw.maxx_out = -70.0;
+            w.grid.x_first = -60.0;
+            w.grid.x_last = -60.0;
+        }
         FieldsRecorder fields(1, {1.0});
         write_header(w.gw, w.grid, &fields);
         const std::string text = w.result();
-        const std::string last = points > 0 ? "\n 20.000000   Maximal Wert" : "\n 55.000000   Maximal Wert";
+        const std::string last = points > 0 ? "\n 20.000000   Maximal Wert" : "\n -60.000000   Maximal Wert";
         EXPECT_NE(text.find(last), std::string::npos) << text;
         const std::string x_row = points > 0 ? "\n    0.0    10.0    20.0 \n" : "\n\n";
         EXPECT_NE(text.find(x_row), std::string::npos) << text;

@@ -62,3 +62,16 @@ TEST(is_terminal, tells_a_pseudo_terminal_from_a_pipe) {
     ::close(slave);
     ::close(master);
 }
+
+// A daily calendar's first year alone can take minutes: the estimate comes after its first
+// months, at the pace of the months so far, naming the year under way.
+TEST(run_estimate, a_long_calendar_shows_the_time_left_within_its_first_year) {
+    RunEstimate e(2, true, false);
+    // 3 s for 30 of 365 days: 36.5 s a year, 73 s in all, 70 s left.
+    EXPECT_EQ(e.after_month(1, 30, 365, 3.0).substr(0, 30), "year 1 of 2, about 1 min 10 s ");
+    // The last period of the run leaves nothing to estimate.
+    EXPECT_EQ(e.after_month(2, 365, 365, 70.0), "");
+    // A short run shows nothing however it is cut.
+    RunEstimate quick(2, true, false);
+    EXPECT_EQ(quick.after_month(1, 180, 365, 2.0), "");
+}

@@ -72,3 +72,16 @@ TEST(site_file, a_missing_file_gives_nothing_and_a_folder_is_refused) {
     EXPECT_FALSE(site::read_site_file((dir / "varn_site.txt").string(), s, error));
     EXPECT_EQ(error, (dir / "varn_site.txt").string() + ", line 2: well is given twice (first on line 1); keep one");
 }
+
+// Windows editors often start a UTF-8 file with a byte-order mark: it is not part of the first key.
+TEST(site_file, a_byte_order_mark_before_the_first_key_is_read_past) {
+    site::SiteOptions s;
+    std::string error;
+    ASSERT_TRUE(site::parse_site_text("\xEF\xBB\xBFwell = 1, 2\nflow_azimuth = 90\n", "varn_site.txt", s, error)) << error;
+    EXPECT_EQ(*s.east, 1.0);
+    EXPECT_EQ(*s.flow_azimuth, 90.0);
+    // Elsewhere it stays a fault of the line.
+    site::SiteOptions t;
+    EXPECT_FALSE(site::parse_site_text("well = 1, 2\n\xEF\xBB\xBF" "crs = EPSG:25832\n", "varn_site.txt", t, error));
+    EXPECT_NE(error.find("varn_site.txt, line 2: unknown key"), std::string::npos) << error;
+}

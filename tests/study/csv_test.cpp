@@ -13,3 +13,24 @@ TEST(csv, fields_with_commas_quotes_or_line_breaks_are_quoted_and_read_back) {
     EXPECT_EQ(back[0], fields);
     EXPECT_EQ(back[1], (std::vector<std::string>{"x", "y"}));
 }
+
+// A spreadsheet runs a cell that starts with = + - or @ as a formula: such text gets a leading
+// apostrophe, while numbers, negative ones included, stay numbers.
+TEST(csv, text_for_spreadsheets_never_starts_a_formula_and_numbers_stay_numbers) {
+    const struct {
+        const char* text;
+        const char* cell;
+    } cases[] = {
+        {"=HYPERLINK(\"http://x\",\"well\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"well\"\")\""},
+        {"@SUM(A1:A9)", "'@SUM(A1:A9)"},
+        {"+cmd|' /C calc'!A0", "'+cmd|' /C calc'!A0"},
+        {"-2+3", "'-2+3"},
+        {"\tx", "'\tx"},
+        {"-1.500000", "-1.500000"},
+        {"+2.5", "+2.5"},
+        {"-1e-05", "-1e-05"},
+        {"neighbour's well", "neighbour's well"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(study::spreadsheet_row({c.text}), std::string(c.cell) + "\n") << c.text;
+}

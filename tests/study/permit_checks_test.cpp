@@ -1,6 +1,7 @@
 // The permit checks of a study: the verdicts read from a checks file, and a real sweep whose
 // summary gets each case's verdict from varn-report.
 #include "study/permit_checks.hpp"
+#include "study/summary.hpp"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,22 @@ TEST(permit_checks, verdicts_are_read_from_the_checks_file) {
     EXPECT_FALSE(none.pass());
     EXPECT_EQ(study::checks_fields(none)[0], "");
     EXPECT_EQ(study::checks_share({clear, failing, none, clear}), "2 of 4 cases pass the permit checks (50.0 %; 90 % interval 18.2 to 81.8 %)");
+}
+
+// A receptor's name reaches summary.csv, which spreadsheets open: a name that starts a formula
+// stays text there, and the case's negative varied value stays a number.
+TEST(permit_checks, a_receptor_named_like_a_formula_stays_text_in_the_summary) {
+    study::CaseRow row{{"case_0001", {"-0.5"}}, {}};
+    row.outcome.state = study::CaseState::complete;
+    study::CaseChecks checks;
+    checks.made = true;
+    checks.receptors_inside = {"=HYPERLINK(\"http://x\";\"open\")"};
+    const std::vector<study::CaseChecks> all{checks};
+    const auto rows = study::parse_csv(study::summary_csv({"dT_offset"}, {row}, &all));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][column(rows[0], "dT_offset")], "-0.5");
+    EXPECT_EQ(rows[1][column(rows[0], "receptors_inside_1K")], "'=HYPERLINK(\"http://x\";\"open\")");
+    EXPECT_EQ(rows[1][column(rows[0], "checks")], "fail");
 }
 
 TEST(permit_checks, a_site_file_asks_for_them_with_a_pair_a_receptor_or_limits) {

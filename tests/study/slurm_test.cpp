@@ -92,6 +92,16 @@ TEST(slurm_script, options_that_could_break_the_script_or_its_array_are_refused)
         {{"--emit", "e", "--sbatch-option", "--array=1-9"}, "sets the array"},
         {{"--emit", "e", "--sbatch-option", "-o/tmp/x"}, "sets the array"},
         {{"--emit", "e", "--sbatch-option", "time=1"}, "one sbatch option"},
+        // sbatch takes unambiguous prefixes of long names, a value as the next word, and more
+        // than one option on an #SBATCH line.
+        {{"--emit", "e", "--sbatch-option", "--out=/tmp/x"}, "sets the array"},
+        {{"--emit", "e", "--sbatch-option", "--arr=1-3"}, "sets the array"},
+        {{"--emit", "e", "--sbatch-option", "--array 1-3"}, "sets the array"},
+        {{"--emit", "e", "--sbatch-option", "--time=1 --array=1-3"}, "one option a time"},
+        {{"--emit", "e", "--sbatch-option", "--time=1\t-o/tmp/x"}, "one line"},
+        {{"--emit", "e", "--sbatch-option", "--chdir=/tmp"}, "not among the options the script takes"},
+        {{"--emit", "e", "--sbatch-option", "--ti=1"}, "not among the options the script takes"},
+        {{"--emit", "e", "--sbatch-option", "-t10"}, "not among the options the script takes"},
         {{"--out", "e", "--sbatch-option", "--time=1"}, "belong to the Slurm script"},
         {{"--emit", "e", "--preamble", "no_such_file"}, "is not a file"},
         {{"--emit", "e%x"}, "percent sign"},

@@ -137,6 +137,61 @@ TEST(study_folder, sigterm_to_varn_study_alone_stops_its_running_case_and_a_reru
     for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(rows[k][column(rows[0], "result")], "0");
 }
 
+// SIGKILL cannot be caught and a hangup used to end the study at once: in both its running
+// varn ends with it (it never reaches its success entry), and a rerun completes every case.
+TEST(study_folder, a_study_killed_or_hung_up_takes_its_running_case_with_it_and_a_rerun_completes_every_case) {
+    for (const int sig : {SIGKILL, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        ScratchDir dir, capture;
+        write_slow_base(dir / "site.txt");
+        const std::vector<std::string> sweep{"sweep", "site.txt", "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+        const Study study = start_study(dir.path(), capture.path(), sweep);
+        ASSERT_TRUE(wait_until([&] {
+            return read_file(dir / "s/case_0001/log.txt").find("\n2 Elemente in Matrix x-z =") != std::string::npos;
+        }));
+        ASSERT_EQ(::kill(study.pid, sig), 0);
+        EXPECT_EQ(wait_for(study), sig == SIGKILL ? -1 : 128 + sig);
+        ASSERT_TRUE(wait_until([&] { return !lock_held(dir / "s/case_0001"); }));
+        EXPECT_EQ(read_file(dir / "s/case_0001/log.txt").find("SUCESS"), std::string::npos);
+        EXPECT_FALSE(fs::exists(dir / "s/case_0002/log.txt"));
+
+        const auto again = run_study(dir.path(), sweep);
+        ASSERT_EQ(again.exit_status, 0) << again.err;
+        const auto rows = read_csv(dir / "s/summary.csv");
+        ASSERT_EQ(rows.size(), 3u);
+        for (std::size_t k = 1; k < rows.size(); ++k) EXPECT_EQ(rows[k][column(rows[0], "result")], "0");
+    }
+}
+
+// A varn still at work in a case folder (left by a killed study, or started by hand) holds its
+// lock: a rerun waits for it before it removes that case's files, and then runs the case.
+TEST(study_folder, a_rerun_waits_for_a_program_still_working_in_a_case_folder_before_touching_its_files) {
+    ScratchDir dir, capture;
+    const std::vector<std::string> sweep{"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+    ASSERT_EQ(run_study(dir.path(), sweep).exit_status, 0);
+    // case_0002 as a killed run left it: a log without its success entry.
+    const fs::path c2 = dir / "s/case_0002";
+    const std::string log = read_file(c2 / "log.txt");
+    write_file(c2 / "log.txt", log.substr(0, log.rfind('\n')));
+    const int held = ::open((c2 / ".varn.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+
+    const Study study = start_study(dir.path(), capture.path(), sweep);
+    const bool waiting = wait_until([&] { return read_file(capture / "err").find("waiting for it to end") != std::string::npos; });
+    // The case's files are still those of the program that holds the folder.
+    EXPECT_EQ(read_file(c2 / "log.txt"), log.substr(0, log.rfind('\n')));
+    ::close(held);
+    ASSERT_TRUE(waiting) << read_file(capture / "err");
+    ASSERT_EQ(wait_for(study), 0) << read_file(capture / "err");
+    EXPECT_NE(read_file(capture / "err").find("case_0002: a varn or varn-report is still working there"),
+              std::string::npos);
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[2][column(rows[0], "result")], "0");
+    EXPECT_TRUE(read_file(c2 / "log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
+}
+
 TEST(study_folder, a_case_folder_that_points_elsewhere_or_holds_a_special_file_is_refused_and_nothing_is_written) {
     const struct {
         const char* name;
@@ -281,4 +336,31 @@ TEST(study_folder, sigterm_while_collect_makes_the_permit_checks_stops_them_and_
         EXPECT_FALSE(fs::exists(dir / "s" / c / "varn_checks_stderr.txt")) << c;
         EXPECT_FALSE(fs::exists(dir / "s" / c / "varn_checks.json")) << c;
     }
+}
+
+// A case run again by hand with other values and without the fields file: collect gives the new
+// run's figures and no extent of the earlier run's fields file beside them.
+TEST(study_folder, collect_after_a_case_ran_again_by_hand_mixes_no_figures_of_two_runs) {
+    ScratchDir dir;
+    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status, 0);
+    const auto before = read_csv(dir / "s/summary.csv");
+    const std::size_t lmax = column(before[0], "Lmax"), extent = column(before[0], "extent_2K");
+    ASSERT_NE(before[1][extent], "");
+
+    // case_0001 with a far larger porosity: a shorter plume.
+    const fs::path c1 = dir / "s/case_0001";
+    std::vector<std::string> lines = lines_of(read_file(c1 / "varn_input.txt"));
+    lines.at(10) = "0.35" + lines.at(10).substr(lines.at(10).find(' '));
+    std::string text;
+    for (const std::string& l : lines) text += l + "\n";
+    write_file(c1 / "varn_input.txt", text);
+    ASSERT_EQ(testsupport::run_in(c1, VARN_EXE).exit_status, 0);
+
+    ASSERT_EQ(run_study(dir.path(), {"collect", "s"}).exit_status, 0);
+    const auto after = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(after.size(), 3u);
+    EXPECT_NE(after[1][lmax], before[1][lmax]);
+    EXPECT_EQ(after[1][lmax], word_of_line(read_file(c1 / "log.txt"), "Maximale Ausbreitung", 1, "Mittelwert"));
+    EXPECT_EQ(after[1][extent], "");
+    EXPECT_EQ(after[2][extent], before[2][extent]);
 }
