@@ -118,11 +118,18 @@ double progress_of(const std::string& out) {
     return std::min(1.0, static_cast<double>(begun - 1) / total);
 }
 
-// The parameter behind "Zeile N" in a refusal of the parameter file.
+// The parameter of a refusal of the parameter file: the one on line N ("Zeile N"), or, where the
+// checks of the values read name no line, the value they name ("- ne = 1.5 muss ...").
 void refused_field(const std::string& message, const std::string& input, RunView& view) {
     static const std::regex line_number("Zeile ([0-9]{1,9})");
+    static const std::regex named_value("- ([A-Za-z_]+) = ");
     std::smatch m;
-    if (!std::regex_search(message, m, line_number)) return;
+    if (!std::regex_search(message, m, line_number)) {
+        const parameter_layout::Row* row =
+            std::regex_search(message, m, named_value) ? parameter_layout::find(m[1].str()) : nullptr;
+        if (row != nullptr) view.field = row->name;
+        return;
+    }
     const long line = std::strtol(m[1].str().c_str(), nullptr, 10);
     ParameterFile file;
     std::string why;
