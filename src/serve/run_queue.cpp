@@ -494,6 +494,9 @@ void RunQueue::execute(const std::string& id) {
     {
         std::lock_guard<std::mutex> lock(mutex_);
         runs_[id].view.result_code = code;
+        // varn is through its years; the report follows within seconds.
+        if (code == 0 || code == 3) runs_[id].view.progress = 1;
+        runs_[id].view.seconds_left = -1;
     }
     if (stopped()) return finish(id, "failed", "stopped before the run ended");
     const std::string err = read_small(folder(id) + "/" + file_names::kServeStderr, 1 << 20);
