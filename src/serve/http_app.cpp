@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <regex>
 
@@ -59,6 +60,33 @@ bool equal_in_constant_time(const std::string& a, const std::string& b) {
 bool loopback_host(const std::string& host) {
     static const std::regex loopback(R"((127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?)");
     return std::regex_match(host, loopback);
+}
+
+// A site file that names a limits file would have varn-report read a file the request chose,
+// anywhere: the limits come as a part of their own and are put into the run folder.
+bool names_a_limits_file(const std::string& site) {
+    std::size_t at = 0;
+    while (at < site.size()) {
+        std::size_t end = site.find('\n', at);
+        if (end == std::string::npos) end = site.size();
+        const std::string line = site.substr(at, end - at);
+        at = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string key;
+        for (const char c : line.substr(0, eq))
+            if (c != ' ' && c != '\t' && c != '\r') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (key == "limits") return true;
+    }
+    return false;
+}
+
+// A browser names the page a request comes from: a page of another site may not start runs.
+bool same_origin(const httplib::Request& req) {
+    if (!req.has_header("Origin")) return true;
+    const std::string origin = req.get_header_value("Origin");
+    const std::size_t scheme = origin.find("://");
+    return scheme != std::string::npos && origin.substr(scheme + 3) == req.get_header_value("Host");
 }
 
 bool read_choice(const httplib::Request& req, RunChoices& c, std::string& why) {
@@ -120,6 +148,10 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
     server.set_payload_max_length(3 * upload_cap() + (1 << 20));
 
     server.set_pre_routing_handler([token](const httplib::Request& req, httplib::Response& res) {
+        if (!same_origin(req)) {
+            reply_error(res, 403, "requests come from this server's own page only");
+            return httplib::Server::HandlerResponse::Handled;
+        }
         if (token.empty()) {
             if (loopback_host(req.get_header_value("Host"))) return httplib::Server::HandlerResponse::Unhandled;
             reply_error(res, 403, "this server answers only pages opened as http://127.0.0.1 or http://localhost");
@@ -189,6 +221,8 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
         for (const std::string* part : {&s.input, &s.site, &s.limits})
             if (part->size() > upload_cap()) return reply_error(res, 413, "a file is larger than 16 MiB");
         if (s.input.empty()) return reply_error(res, 400, "no parameter file: send it as the body or as the part \"input\"");
+        if (names_a_limits_file(s.site))
+            return reply_error(res, 400, "the site file names a limits file: send the limits as the part \"limits\"");
         std::string why;
         if (!read_choice(req, s.choices, why)) return reply_error(res, 400, why);
         std::string id;

@@ -194,10 +194,6 @@ bool names_a_crs(const std::string& site) {
     static const std::regex crs_line("(^|\n)[ \t]*crs[ \t]*=");
     return std::regex_search(site, crs_line);
 }
-bool names_limits(const std::string& site) {
-    static const std::regex limits_line("(^|\n)[ \t]*limits[ \t]*=");
-    return std::regex_search(site, limits_line);
-}
 
 std::string joined(const std::vector<std::string>& args) {
     std::string s;
@@ -335,7 +331,7 @@ bool RunQueue::submit(const Submission& s, std::string& id, std::string& error, 
     }
     Record r;
     r.submission = s;
-    r.limits_given = !s.limits.empty() || names_limits(s.site);
+    r.limits_given = !s.limits.empty();
     r.view.id = id;
     r.view.state = "queued";
     r.view.created = now_iso();
@@ -514,8 +510,10 @@ void RunQueue::execute(const std::string& id) {
     }
     std::vector<std::string> report_args;
     if (!s.site.empty() && names_a_crs(s.site)) report_args.push_back("--geojson");
-    if (!s.limits.empty() && !names_limits(s.site)) report_args.push_back(std::string("--limits=") + file_names::kLimits);
-    if (limits_given) report_args.push_back("--fail-on-limits");
+    if (limits_given) {
+        report_args.push_back(std::string("--limits=") + file_names::kLimits);
+        report_args.push_back("--fail-on-limits");
+    }
     const int report = run_program(id, settings_.report, report_args, file_names::kServeReportStderr,
                                    file_names::kServeReportStderr, false);
     std::string verdict;

@@ -320,3 +320,25 @@ TEST(varn_serve, the_form_makes_the_example_from_its_values) {
     EXPECT_EQ(refused->status, 422);
     EXPECT_EQ(json_member(refused->body, "field"), "kf");
 }
+
+TEST(varn_serve, a_site_file_names_no_file_and_a_page_of_another_site_starts_no_run) {
+    ScratchDir dir;
+    ServeProcess server(dir / "server", {"--data", (dir / "data").string()});
+    ASSERT_TRUE(server.serving()) << server.err();
+    auto c = server.client();
+    for (const char* site : {"well = 1, 2\nlimits = /etc/passwd\n", "  LIMITS\t= ../../x\r\n"}) {
+        httplib::MultipartFormDataItems items = {{"input", kExample, "", ""}, {"site", site, "", ""}};
+        const auto res = c->Post("/api/runs", items);
+        ASSERT_TRUE(res);
+        EXPECT_EQ(res->status, 400) << site;
+        EXPECT_NE(res->body.find("limits"), std::string::npos);
+    }
+    const auto foreign = c->Post("/api/runs", {{"Origin", "http://attacker.example"}}, kExample, "text/plain");
+    ASSERT_TRUE(foreign);
+    EXPECT_EQ(foreign->status, 403);
+    const auto own = c->Post("/api/runs", {{"Origin", "http://127.0.0.1:" + std::to_string(server.port())}}, kExample,
+                             "text/plain");
+    ASSERT_TRUE(own);
+    EXPECT_EQ(own->status, 202);
+    EXPECT_EQ(json_member(wait_for_end(*c, json_member(own->body, "id")), "state"), "done");
+}
