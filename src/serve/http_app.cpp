@@ -5,9 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
-#include <regex>
 
 #include <httplib.h>
 
@@ -48,6 +46,14 @@ std::vector<std::string> field_values(const httplib::Request& req, const std::st
     return values;
 }
 
+// Between low and high decimal digits and nothing else.
+bool digits(const std::string& text, std::size_t low, std::size_t high) {
+    if (text.size() < low || text.size() > high) return false;
+    for (const char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 bool equal_in_constant_time(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     unsigned char diff = 0;
@@ -58,27 +64,15 @@ bool equal_in_constant_time(const std::string& a, const std::string& b) {
 // Without a token only a page opened as a loopback address may talk to the server: a page of
 // another site that points a name of its own at 127.0.0.1 sends that name as Host.
 bool loopback_host(const std::string& host) {
-    static const std::regex loopback(R"((127\.0\.0\.1|localhost|\[::1\])(:[0-9]{1,5})?)");
-    return std::regex_match(host, loopback);
-}
-
-// A site file that names a limits file would have varn-report read a file the request chose,
-// anywhere: the limits come as a part of their own and are put into the run folder.
-bool names_a_limits_file(const std::string& site) {
-    std::size_t at = 0;
-    while (at < site.size()) {
-        std::size_t end = site.find('\n', at);
-        if (end == std::string::npos) end = site.size();
-        const std::string line = site.substr(at, end - at);
-        at = end + 1;
-        const std::size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        std::string key;
-        for (const char c : line.substr(0, eq))
-            if (c != ' ' && c != '\t' && c != '\r') key += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (key == "limits") return true;
+    std::string name = host;
+    const std::size_t colon = host.rfind(':');
+    const std::size_t bracket = host.rfind(']');
+    if (colon != std::string::npos && (bracket == std::string::npos || colon > bracket)) {
+        const std::string port = host.substr(colon + 1);
+        if (!digits(port, 1, 5)) return false;
+        name = host.substr(0, colon);
     }
-    return false;
+    return name == "127.0.0.1" || name == "localhost" || name == "[::1]";
 }
 
 // A browser names the page a request comes from: a page of another site may not start runs.
@@ -110,8 +104,12 @@ bool read_choice(const httplib::Request& req, RunChoices& c, std::string& why) {
         }
     }
     const std::string t = field_value(req, "groundwater_temperature");
-    static const std::regex temperature(R"(-?[0-9]{1,3}(\.[0-9]{1,6})?)");
-    if (!t.empty() && !std::regex_match(t, temperature)) {
+    // -?D{1,3}(.D{1,6})?: a temperature as people write it, and never an option of its own.
+    const std::string unsigned_t = !t.empty() && t[0] == '-' ? t.substr(1) : t;
+    const std::size_t dot = unsigned_t.find('.');
+    const bool temperature = digits(unsigned_t.substr(0, dot), 1, 3) &&
+                             (dot == std::string::npos || digits(unsigned_t.substr(dot + 1), 1, 6));
+    if (!t.empty() && !temperature) {
         why = "groundwater_temperature takes a temperature in degrees Celsius, such as 11 or 10.5";
         return false;
     }
@@ -221,7 +219,9 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
         for (const std::string* part : {&s.input, &s.site, &s.limits})
             if (part->size() > upload_cap()) return reply_error(res, 413, "a file is larger than 16 MiB");
         if (s.input.empty()) return reply_error(res, 400, "no parameter file: send it as the body or as the part \"input\"");
-        if (names_a_limits_file(s.site))
+        // A site file that names a limits file would have varn-report read a file the request
+        // chose, anywhere: the limits come as a part of their own and go into the run folder.
+        if (site_names_key(s.site, "limits"))
             return reply_error(res, 400, "the site file names a limits file: send the limits as the part \"limits\"");
         std::string why;
         if (!read_choice(req, s.choices, why)) return reply_error(res, 400, why);

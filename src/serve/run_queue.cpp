@@ -6,11 +6,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <regex>
 
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
@@ -121,16 +121,22 @@ double progress_of(const std::string& out) {
 // The parameter of a refusal of the parameter file: the one on line N ("Zeile N"), or, where the
 // checks of the values read name no line, the value they name ("- ne = 1.5 muss ...").
 void refused_field(const std::string& message, const std::string& input, RunView& view) {
-    static const std::regex line_number("Zeile ([0-9]{1,9})");
-    static const std::regex named_value("- ([A-Za-z_]+) = ");
-    std::smatch m;
-    if (!std::regex_search(message, m, line_number)) {
-        const parameter_layout::Row* row =
-            std::regex_search(message, m, named_value) ? parameter_layout::find(m[1].str()) : nullptr;
-        if (row != nullptr) view.field = row->name;
+    const auto is_digit = [](char c) { return c >= '0' && c <= '9'; };
+    const std::size_t zeile = message.find("Zeile ");
+    if (zeile == std::string::npos || zeile + 6 >= message.size() || !is_digit(message[zeile + 6])) {
+        for (std::size_t at = message.find("- "); at != std::string::npos; at = message.find("- ", at + 1)) {
+            std::size_t end = at + 2;
+            while (end < message.size() && (std::isalpha(static_cast<unsigned char>(message[end])) || message[end] == '_'))
+                ++end;
+            if (message.compare(end, 3, " = ") != 0) continue;
+            if (const parameter_layout::Row* row = parameter_layout::find(message.substr(at + 2, end - at - 2))) {
+                view.field = row->name;
+                return;
+            }
+        }
         return;
     }
-    const long line = std::strtol(m[1].str().c_str(), nullptr, 10);
+    const long line = std::strtol(message.c_str() + zeile + 6, nullptr, 10);
     ParameterFile file;
     std::string why;
     long at = 0;
@@ -189,11 +195,6 @@ bool parse_state(const std::string& text, RunView& v, bool& limits_given) {
     return true;
 }
 
-// A site file that names a coordinate system asks for the map.
-bool names_a_crs(const std::string& site) {
-    static const std::regex crs_line("(^|\n)[ \t]*crs[ \t]*=");
-    return std::regex_search(site, crs_line);
-}
 
 std::string joined(const std::vector<std::string>& args) {
     std::string s;
@@ -229,8 +230,34 @@ std::string run_json(const RunView& v) {
 }
 
 bool valid_run_id(const std::string& id) {
-    static const std::regex pattern("[0-9]{8}-[0-9]{6}-[0-9a-f]{6}");
-    return std::regex_match(id, pattern);
+    static constexpr char kPattern[] = "dddddddd-dddddd-xxxxxx";  // d: digit, x: lower-case hex digit
+    if (id.size() != sizeof kPattern - 1) return false;
+    for (std::size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        const bool digit = c >= '0' && c <= '9';
+        const bool ok = kPattern[i] == 'd'   ? digit
+                        : kPattern[i] == 'x' ? digit || (c >= 'a' && c <= 'f')
+                                             : c == kPattern[i];
+        if (!ok) return false;
+    }
+    return true;
+}
+
+bool site_names_key(const std::string& site, const std::string& key) {
+    std::size_t at = 0;
+    while (at < site.size()) {
+        std::size_t end = site.find('\n', at);
+        if (end == std::string::npos) end = site.size();
+        const std::string line = site.substr(at, end - at);
+        at = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        std::string name;
+        for (const char c : line.substr(0, eq))
+            if (c != ' ' && c != '\t' && c != '\r') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (name == key) return true;
+    }
+    return false;
 }
 
 const ServedFile* served_file(const std::string& name) {
@@ -509,7 +536,7 @@ void RunQueue::execute(const std::string& id) {
         return finish(id, "failed", message);
     }
     std::vector<std::string> report_args;
-    if (!s.site.empty() && names_a_crs(s.site)) report_args.push_back("--geojson");
+    if (!s.site.empty() && site_names_key(s.site, "crs")) report_args.push_back("--geojson");
     if (limits_given) {
         report_args.push_back(std::string("--limits=") + file_names::kLimits);
         report_args.push_back("--fail-on-limits");

@@ -56,6 +56,10 @@ struct RunView {
 
 std::string run_json(const RunView& run);
 
+// Whether a site file has a line "KEY = ..." (blanks around the key and any case of its letters
+// count, as people write them).
+bool site_names_key(const std::string& site, const std::string& key);
+
 // A run id as the server makes them: 20261218-043012-9f3a1c (UTC date, time, six hex digits).
 bool valid_run_id(const std::string& id);
 
