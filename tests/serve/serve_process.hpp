@@ -5,10 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,16 +30,9 @@ public:
         std::vector<std::string> argv = {VARN_SERVE_EXE, "--port", "0"};
         argv.insert(argv.end(), args.begin(), args.end());
         pid_ = testsupport::start_child(capture, capture, argv);
-        static const std::regex serving(R"(serving http://([^/]+):([0-9]+)/(\?token=([0-9a-f]+))?)");
         for (int i = 0; i < 200 && port_ == 0; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(25));
-            const std::string err = testsupport::read_file(capture / "err");
-            std::smatch m;
-            if (std::regex_search(err, m, serving)) {
-                host_ = m[1];
-                port_ = std::stoi(m[2]);
-                token_ = m[4];
-            }
+            read_address(testsupport::read_file(capture / "err"));
             int status = 0;
             if (::waitpid(pid_, &status, WNOHANG) == pid_) {
                 pid_ = -1;
@@ -72,6 +65,23 @@ public:
     }
 
 private:
+    // "varn-serve: serving http://HOST:PORT/" or ".../?token=TOKEN", once it stands in full.
+    void read_address(const std::string& err) {
+        const std::string mark = "serving http://";
+        const std::size_t at = err.find(mark);
+        if (at == std::string::npos) return;
+        const std::size_t line_end = err.find('\n', at);
+        if (line_end == std::string::npos) return;
+        const std::string address = err.substr(at + mark.size(), line_end - at - mark.size());
+        const std::size_t slash = address.find('/');
+        const std::size_t colon = address.rfind(':', slash);
+        if (slash == std::string::npos || colon == std::string::npos) return;
+        host_ = address.substr(0, colon);
+        const std::size_t token = address.find("?token=", slash);
+        if (token != std::string::npos) token_ = address.substr(token + 7);
+        port_ = std::stoi(address.substr(colon + 1, slash - colon - 1));
+    }
+
     fs::path capture_;
     pid_t pid_ = -1;
     std::string host_;
@@ -79,12 +89,24 @@ private:
     std::string token_;
 };
 
-// The value of a string member "key": "..." in a flat JSON object (enough for the run records).
+// The value of the first member "key" in a JSON text: a string's characters as they stand
+// (escapes kept), or a number, true, false or null as written (enough for the run records).
 inline std::string json_member(const std::string& json, const std::string& key) {
-    const std::regex member("\"" + key + "\":\\s*(\"((\\\\.|[^\"\\\\])*)\"|[-0-9.a-z]+)");
-    std::smatch m;
-    if (!std::regex_search(json, m, member)) return {};
-    return m[2].matched ? m[2].str() : m[1].str();
+    std::size_t at = json.find("\"" + key + "\":");
+    if (at == std::string::npos) return {};
+    at += key.size() + 3;
+    while (at < json.size() && json[at] == ' ') ++at;
+    std::string value;
+    if (at < json.size() && json[at] == '"') {
+        for (++at; at < json.size() && json[at] != '"'; ++at) {
+            if (json[at] == '\\' && at + 1 < json.size()) value += json[at++];
+            value += json[at];
+        }
+        return value;
+    }
+    while (at < json.size() && (std::isalnum(static_cast<unsigned char>(json[at])) || json[at] == '-' || json[at] == '.'))
+        value += json[at++];
+    return value;
 }
 
 // Polls a run until it has finished (done or failed); its last record.
