@@ -101,6 +101,19 @@ public:
         return false;
     }
 
+    // The element a CSS selector finds, as WebDriver names it; empty when there is none.
+    std::string element(const std::string& css) {
+        return json_member(post("/element", "{\"using\": \"css selector\", \"value\": " + quoted(css) + "}"),
+                           "element-6066-11e4-a52e-4f735466cecf");
+    }
+    // Types into a field as a person would: it is cleared first, then the keys are sent.
+    void type(const std::string& css, const std::string& text) {
+        const std::string id = element(css);
+        post("/element/" + id + "/clear", "{}");
+        post("/element/" + id + "/value", "{\"text\": " + quoted(text) + "}");
+    }
+    void click(const std::string& css) { post("/element/" + element(css) + "/click", "{}"); }
+
     std::string screenshot_base64() {
         const auto r = client_->Get(("/session/" + session_ + "/screenshot").c_str());
         // The picture is megabytes of base64: cut out by hand, not by a (recursive) regex.
@@ -139,7 +152,7 @@ TEST(varn_serve_in_a_browser, fills_the_form_pastes_a_column_runs_and_shows_the_
     EXPECT_EQ(browser.script("return document.getElementById('p-kf').value;"), "\"0.00082\"");
 
     // A value typed into the form, a column of twelve rates pasted into January's cell, a limit.
-    browser.script("const y = document.getElementById('p-year'); y.value = '6'; y.dispatchEvent(new Event('change'));");
+    browser.type("#p-year", "6");
     browser.script("const dt = new DataTransfer(); dt.setData('text/plain', "
                    "'0.0008\\r\\n0.0008\\r\\n0.0006\\r\\n0.0004\\r\\n0.0002\\r\\n0.0001\\r\\n0\\r\\n0\\r\\n0.0002\\r\\n"
                    "0.0004\\r\\n0.0006\\r\\n0.00085\\r\\n');"
@@ -147,8 +160,8 @@ TEST(varn_serve_in_a_browser, fills_the_form_pastes_a_column_runs_and_shows_the_
                    "{clipboardData: dt, bubbles: true, cancelable: true}));");
     EXPECT_EQ(browser.script("return document.getElementById('s-QB-11').value;"), "\"0.00085\"");
     EXPECT_EQ(browser.script("return document.getElementById('s-QB-2').value;"), "\"0.0006\"");
-    browser.script("document.getElementById('limit-max_change_K').value = '6';");
-    browser.script("document.getElementById('run').click();");
+    browser.type("#limit-max_change_K", "6");
+    browser.click("#run");
 
     ASSERT_TRUE(browser.until("document.getElementById('verdict-box')", 120))
         << browser.script("return document.getElementById('status').textContent + ' | ' + "
