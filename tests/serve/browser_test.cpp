@@ -3,6 +3,7 @@
 // the permit verdict and opens the report; the run got exactly the values of the form.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -48,12 +49,29 @@ std::string quoted(const std::string& s) {
     return q + "\"";
 }
 
+// chromedriver on `port` in a process group of its own, its output into `log`.
+pid_t start_driver(const fs::path& log, int port) {
+    const std::string log_name = log.string();
+    const std::string port_option = "--port=" + std::to_string(port);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        const int in = ::open("/dev/null", O_RDONLY);
+        const int out = ::open(log_name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (in < 0 || out < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(out, 2) < 0) ::_exit(126);
+        ::execl(kDriver, kDriver, port_option.c_str(), static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid > 0) ::setpgid(pid, pid);  // from both sides, whichever runs first
+    return pid;
+}
+
 // A WebDriver session of chromedriver, in plain HTTP.
 class Browser {
 public:
-    Browser(const fs::path& dir) : capture_(dir / "driver") {
+    explicit Browser(const fs::path& dir) {
         port_ = free_port();
-        pid_ = testsupport::start_child(dir, capture_.parent_path(), {kDriver, "--port=" + std::to_string(port_)});
+        pid_ = start_driver(dir / "driver.log", port_);
         client_ = std::make_unique<httplib::Client>("127.0.0.1", port_);
         client_->set_read_timeout(120, 0);
         for (int i = 0; i < 200; ++i) {
@@ -75,9 +93,13 @@ public:
     ~Browser() {
         if (!session_.empty()) client_->Delete(("/session/" + session_).c_str());
         if (pid_ > 0) {
-            ::kill(pid_, SIGTERM);
+            // chromedriver and the browser it started share the driver's process group: a browser
+            // that outlived its session goes with it.
+            ::kill(-pid_, SIGTERM);
             int status = 0;
             ::waitpid(pid_, &status, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            ::kill(-pid_, SIGKILL);
         }
     }
     bool ready() const { return !session_.empty(); }
@@ -129,7 +151,6 @@ private:
         return r ? r->body : std::string();
     }
 
-    fs::path capture_;
     pid_t pid_ = -1;
     int port_ = 0;
     std::unique_ptr<httplib::Client> client_;
