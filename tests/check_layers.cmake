@@ -15,12 +15,14 @@ set(apart_fields core)
 set(users_fields run)
 set(apart_study core site)
 set(apart_site core)
-set(users_site report study)
+set(users_site report study serve)
+# varn-serve sits at the top beside report and study: it starts the programs as processes.
+set(apart_serve core site)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)
 # The names of the run's files, which only core/file_names.hpp spells.
-set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_report[a-z_%0-9]*\\.(html|svg)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|\\.varn\\.lock")
+set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_report[a-z_%0-9]*\\.(html|svg)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|varn_checks\\.json|varn_limits\\.txt|varn_serve[a-z_]*\\.txt|\\.varn\\.lock")
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")

@@ -19,6 +19,15 @@ inline constexpr char kReportPage[] = "varn_report.html";     // the report page
 inline constexpr char kSectionFigure[] = "varn_report_section_%02d.svg";  // month's section (printf format)
 inline constexpr char kMeansFigure[] = "varn_report_monthly_means.svg";
 inline constexpr char kPlanFigure[] = "varn_report_plan_view.svg";
+inline constexpr char kChecks[] = "varn_checks.json";         // the permit checks for scripts
+inline constexpr char kLimits[] = "varn_limits.txt";          // a limits file put into a run folder
+
+// varn-serve: a run folder's record of its state, and the captured terminal output of the
+// programs it starts there.
+inline constexpr char kServeState[] = "varn_serve_run.txt";
+inline constexpr char kServeStdout[] = "varn_serve_stdout.txt";
+inline constexpr char kServeStderr[] = "varn_serve_stderr.txt";
+inline constexpr char kServeReportStderr[] = "varn_serve_report_stderr.txt";
 
 // varn-study: a case folder's captured terminal output, and the study's own files.
 inline constexpr char kCaseStdout[] = "varn_stdout.txt";

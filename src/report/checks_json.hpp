@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/file_names.hpp"
 #include "report/doublet.hpp"
 #include "report/fields_file.hpp"
 #include "report/report_options.hpp"
@@ -16,7 +17,7 @@
 namespace report {
 
 // Name of the checks file in the run directory.
-inline constexpr const char* kChecksFile = "varn_checks.json";
+inline constexpr const char* kChecksFile = file_names::kChecks;
 
 struct PermitChecks {
     std::optional<DoubletResult> doublet;

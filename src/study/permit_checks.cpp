@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "core/file_names.hpp"
 #include "core/text.hpp"
 #include "study/quantiles.hpp"
 #include "study/files.hpp"
@@ -19,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kChecks = "varn_checks.json";
+constexpr const char* kChecks = file_names::kChecks;
 constexpr const char* kChecksStderr = "varn_checks_stderr.txt";
 
 // The key of a "key = value" line of a site file; empty for blank lines, comments and others.
