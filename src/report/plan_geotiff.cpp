@@ -67,9 +67,11 @@ RasterLayout raster_layout(const plan_field::PlanField& f, const MapOrientation&
     r.cell = std::min(finest(f.x), finest(f.y));
     const double area = (e_max - e_min + r.cell) * (n_max - n_min + r.cell);
     if (area / (r.cell * r.cell) > kMostCells) r.cell = std::sqrt(area / kMostCells);
-    // Cell centres at whole cells from the well, so that the well is a cell's centre.
-    const double k_min = std::floor(e_min / r.cell), k_max = std::ceil(e_max / r.cell);
-    const double l_min = std::floor(n_min / r.cell), l_max = std::ceil(n_max / r.cell);
+    // Cell centres at whole cells from the well, so that the well is a cell's centre; the outer
+    // cells are those that hold the grid's farthest corners.
+    const auto cell_of = [&](double d) { return std::floor(d / r.cell + 0.5); };
+    const double k_min = cell_of(e_min), k_max = cell_of(e_max);
+    const double l_min = cell_of(n_min), l_max = cell_of(n_max);
     r.columns = static_cast<int>(k_max - k_min) + 1;
     r.rows = static_cast<int>(l_max - l_min) + 1;
     r.west = map.east + (k_min - 0.5) * r.cell;
