@@ -79,6 +79,19 @@ RasterLayout raster_layout(const plan_field::PlanField& f, const MapOrientation&
     return r;
 }
 
+double placement_gap(const plan_field::PlanField& f, const MapOrientation& map) {
+    const std::size_t nx = f.x.size(), ny = f.y.size();
+    if (f.easting.size() != nx * ny || f.northing.size() != nx * ny) return std::numeric_limits<double>::quiet_NaN();
+    const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
+    double gap = 0.0;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const double e = map.east + f.x[i] * s - f.y[j] * c, n = map.north + f.x[i] * c + f.y[j] * s;
+            gap = std::max(gap, std::hypot(f.easting[j * nx + i] - e, f.northing[j * nx + i] - n));
+        }
+    return gap;
+}
+
 bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, const std::string& crs, std::string& bytes,
                   std::string& error) {
     static std::atomic<int> serial{0};

@@ -208,3 +208,40 @@ TEST(varn_report_plan_field, the_first_page_names_the_field_and_why_the_model_co
                         "spreading"),
               std::string::npos);
 }
+
+// The run writes the field's own map coordinates when it knew the site: a site file changed since
+// (another well position) would put the receptors and the raster elsewhere, and is refused.
+TEST(varn_report_geotiff, a_field_the_run_placed_elsewhere_on_the_map_is_refused) {
+    if (!have("ncgen")) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    for (const double shift : {0.0, 10.0}) {
+        SCOPED_TRACE(shift);
+        ScratchDir dir;
+        lay_out(dir, "", kSite);
+        std::string cdl = read_file(kCases + "plan/varn_fields.cdl");
+        const std::string declared = "\tint crs ;";
+        cdl.replace(cdl.find(declared), declared.size(), "\tdouble easting(y, x_plan) ;\n\tdouble northing(y, x_plan) ;\n" + declared);
+        std::string east = " easting = ", north = " northing = ";
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 9; ++i) {
+                double e = 0.0, n = 0.0;
+                plan_to_map(-10.0 + 5.0 * i, -10.0 + 5.0 * j, e, n);
+                char text[64];
+                std::snprintf(text, sizeof text, "%s%.4f", i + j ? ", " : "", e + shift);
+                east += text;
+                std::snprintf(text, sizeof text, "%s%.4f", i + j ? ", " : "", n);
+                north += text;
+            }
+        const std::string data = " ellipse_lx = 10 ;";
+        cdl.replace(cdl.find(data), data.size(), east + " ;\n" + north + " ;\n" + data);
+        write_file(dir / "fields.cdl", cdl);
+        ASSERT_EQ(run_in(dir.path(), "ncgen", "-o varn_fields.nc fields.cdl").exit_status, 0);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geotiff");
+        if (shift == 0.0) {
+            EXPECT_EQ(r.exit_status, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.exit_status, 1);
+            EXPECT_NE(r.err.find("places its plan field up to 10.00 m away"), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+        }
+    }
+}
