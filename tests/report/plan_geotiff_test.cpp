@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report/plan_geotiff.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -243,5 +244,31 @@ TEST(varn_report_geotiff, a_field_the_run_placed_elsewhere_on_the_map_is_refused
             EXPECT_NE(r.err.find("places its plan field up to 10.00 m away"), std::string::npos) << r.err;
             EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
         }
+    }
+}
+
+// A long narrow plan grid with a fine spacing: the cells grow until the raster stays within its
+// bound, and the well still sits at a cell's centre.
+TEST(raster_layout, a_long_narrow_grid_gets_coarser_cells_within_the_bound_around_the_well) {
+    plan_field::PlanField f;
+    f.x = {-10.0, 0.0, 0.001, 200000.0};
+    f.y = {-1.0, 1.0};
+    f.months = 1;
+    for (const double azimuth : {0.0, 45.0, 120.0}) {
+        SCOPED_TRACE(azimuth);
+        const report::MapOrientation map{kEast, kNorth, azimuth};
+        const report::RasterLayout r = report::raster_layout(f, map);
+        EXPECT_LE(static_cast<double>(r.columns) * r.rows, 4e6);
+        EXPECT_GT(r.cell, 0.001);
+        const double col = (kEast - r.west) / r.cell, row = (r.north - kNorth) / r.cell;
+        EXPECT_NEAR(col - std::floor(col), 0.5, 1e-6);
+        EXPECT_NEAR(row - std::floor(row), 0.5, 1e-6);
+        // The far end of the grid lies within the raster.
+        const double a = azimuth * kPi / 180.0;
+        const double e = kEast + 200000.0 * std::sin(a), n = kNorth + 200000.0 * std::cos(a);
+        EXPECT_GE(e, r.west);
+        EXPECT_LE(e, r.west + r.columns * r.cell);
+        EXPECT_LE(n, r.north);
+        EXPECT_GE(n, r.north - r.rows * r.cell);
     }
 }
