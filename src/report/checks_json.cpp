@@ -59,7 +59,7 @@ constexpr double kLeastWellDistance = 1.0;
 
 bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage) {
+                        bool& usage, const plan_field::PlanField* plan) {
     usage = false;
     const site::SiteOptions& site = opt.site;
     const bool pair = site.extraction_east.has_value();
@@ -102,7 +102,7 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
     }
     if (!site.receptors.empty()) {
         out.receptors_asked = true;
-        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r));
+        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
     }
     if (!opt.limits_file.empty()) {
         std::vector<LimitSpec> limits;
@@ -133,7 +133,8 @@ std::vector<PlanMark> permit_marks(const PermitChecks& c) {
         for (const DoubletMonth& m : c.doublet->months) reached = reached || m.breakthrough;
         marks.push_back({c.extraction.real(), c.extraction.imag(), "extraction well", reached});
     }
-    for (const ReceptorVerdict& r : c.receptors) marks.push_back({r.x, r.y, r.name, !r.months_inside.empty()});
+    for (const ReceptorVerdict& r : c.receptors)
+        marks.push_back({r.x, r.y, r.name, !r.months_inside.empty() || !r.unjudged.empty()});
     return marks;
 }
 
@@ -170,7 +171,12 @@ std::string checks_json(const PermitChecks& c) {
             t += std::string(i ? "," : "") + "\n    {\"name\": " + quoted(r.name) + ", \"x_m\": " + number(r.x) +
                  ", \"y_m\": " + number(r.y) + ", \"verdict\": " + quoted(receptor_verdict(r)) +
                  ", \"months_inside_1K\": [" + months + "], \"distance_to_1K_m\": " + number(r.distance_m) +
-                 ", \"centreline_change_K\": " + number(r.centreline_change_K) + "}";
+                 ", \"centreline_change_K\": " + number(r.centreline_change_K) +
+                 ", \"receptor_source\": " + quoted(receptor_source_name(r.source));
+            if (r.source == ReceptorSource::plan_field)
+                t += ", \"largest_warming_K\": " + number(r.warming_K) + ", \"strongest_cooling_K\": " + number(r.cooling_K);
+            if (!r.unjudged.empty()) t += ", \"reason\": " + quoted(r.unjudged);
+            t += "}";
         }
         parts.push_back(t + "]");
     }
