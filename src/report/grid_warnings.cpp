@@ -34,6 +34,10 @@ constexpr Kind kKinds[] = {
     {"changes of the column layout",
      "Heat made or lost where the columns are remapped between pumping and idle months, not brought by the well. "
      "--conduction=consistent carries it over where the two layouts overlap."},
+    {"the two well columns",
+     "The established form sets the two columns beside the well to the return temperature, solid and water alike, "
+     "while the returned water replaces only the water. The extra heat grows with the width of those columns: more "
+     "steps a month narrow them, and --conduction=consistent lets only the water in."},
 };
 
 }  // namespace

@@ -31,6 +31,8 @@ namespace {
 
 // Heat made or removed by layout changes beyond this share of the well's is worth a warning.
 constexpr double kLayoutShareOfWell = 0.01;
+// Share of the returned heat that the established form's held well columns may add unwarned.
+constexpr double kWellColumnShareOfWell = 0.02;
 
 constexpr char kCannotOpenLog[] = "\n    CANNOT OPEN LOG FILE  ";
 constexpr char kCannotOpenResult[] = "\n0    CANNOT OPEN OUTPUT FILE  \n";
@@ -174,7 +176,8 @@ int write_closing_blocks(Gw& gw, FieldsRecorder* fields) {
 
 // Where the grid, not the physics, sets the answer: one line each on standard error and in
 // the fields file. The log and the result file stay as they are.
-void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder* fields) {
+void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColumnTally& well_columns,
+                          FieldsRecorder* fields) {
     const GridFindings f = grid_findings(gw, gw.Lmax);
     std::vector<std::string> lines;
     const auto say = [&lines](const char* format, auto... values) {
@@ -213,9 +216,21 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder
         for (int m = 1; m <= gw.mon; ++m) year.add(budget.month[static_cast<std::size_t>(m)]);
         if (std::fabs(year.layout) > kLayoutShareOfWell * std::fabs(year.well))
             say("changes of the column layout %s %.4g MJ per metre of section width in the final year, %.1f %% of "
-                "the heat the well brought",
+                "the heat the well returned",
                 year.layout > 0 ? "made" : "removed", std::fabs(year.layout) * 1e-6,
                 100 * std::fabs(year.layout) / std::fabs(year.well));
+    }
+    if (gw.opt.conduction == Conduction::specified && !well_columns.made.empty()) {
+        double made = 0.0, returned = 0.0;
+        for (int m = 1; m <= gw.mon; ++m) {
+            made += well_columns.made[static_cast<std::size_t>(m)];
+            returned += well_columns.returned[static_cast<std::size_t>(m)];
+        }
+        if (returned != 0.0 && std::fabs(made) > kWellColumnShareOfWell * std::fabs(returned))
+            say("the two well columns, held whole at the return temperature, add %.1f %% to the heat the well "
+                "returned in the final year (%.4g MJ per metre of section width): the solid's share of columns up to "
+                "%.1f m wide",
+                100 * made / returned, made * 1e-6, well_columns.widest);
     }
     for (const std::string& line : lines) std::fprintf(stderr, "varn: grid: %s\n", line.c_str());
     if (fields != nullptr) fields->grid_warnings = lines;
@@ -360,7 +375,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         }
     }
     if ((code = write_closing_blocks(gw, fields.get())) != 0) return close_run(gw, files, code);
-    report_grid_findings(gw, work.budget, fields.get());
+    report_grid_findings(gw, work.budget, work.well_columns, fields.get());
     if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.
