@@ -106,6 +106,35 @@ TEST(doublet, the_upper_bound_of_the_extraction_change_is_the_share_times_the_ch
     EXPECT_NEAR(*d.months[0].thermal_days / *d.months[0].travel_days, 2436000.0 / (0.2 * 4180000.0), 1e-9);
 }
 
+TEST(doublet, under_heat_pump_feedback_the_extraction_change_is_f_dt_over_one_less_f) {
+    // The heat pump returns the extracted water dT colder: at steady recirculation the extracted
+    // water is f parts returned water and 1 - f undisturbed, T_e = f·(T_e + dT) + (1 - f)·T0.
+    const struct {
+        double f, dT, expected;
+    } cases[] = {
+        {0.0, -4.0, 0.0},                     // nothing recirculates
+        {0.2191246444, -4.0, -1.122456448},   // the README's January: 1.12 K, not 0.88 K
+        {0.5, 3.0, 3.0},                      // half returned: the change doubles the share's
+        {0.9, -1.0, -9.0},
+    };
+    for (const auto& c : cases) {
+        const double fb = report::feedback_change(c.f, c.dT);
+        EXPECT_NEAR(fb, c.expected, 1e-8) << c.f;
+        // The balance it solves, and never below the figure tied to the groundwater.
+        EXPECT_NEAR(fb, c.f * (fb + c.dT), 1e-9) << c.f;
+        EXPECT_GE(std::fabs(fb), std::fabs(c.f * c.dT)) << c.f;
+    }
+    // All extracted water returned: no steady state, the drift has no bound.
+    EXPECT_TRUE(std::isinf(report::feedback_change(1.0, -4.0)));
+    EXPECT_LT(report::feedback_change(1.0, -4.0), 0.0);
+    const Aquifer a = gravel();
+    const double qc = report::critical_rate_on_line(a, 20.0);
+    const report::DoubletResult d = report::analyse_doublet(a, {-20.0, 0.0}, {3.0 * qc, 0.0}, {-4.0, 0.0});
+    EXPECT_DOUBLE_EQ(d.months[0].change_feedback_K, report::feedback_change(d.months[0].share, -4.0));
+    EXPECT_EQ(d.months[1].change_feedback_K, 0.0);
+    EXPECT_FALSE(std::signbit(d.months[1].change_feedback_K));
+}
+
 // Beside the flow line the fan of returned water just above the critical rate is far narrower
 // than the launch spacing and does not hold the launch towards the extraction well; a few
 // centimetres off the line the critical rate is still the closed form's (to far below 0.01 %).
