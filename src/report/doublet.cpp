@@ -149,19 +149,40 @@ std::vector<double> launch_angles(cplx ze, int n) {
     return th;
 }
 
-// The launch angle of the streamline through the midpoint of the wells, ze/2, about which the
-// two stagnation points lie symmetric. Just above the critical rate the returned water that
-// reaches the extraction well passes between them in a fan far narrower than the spacing of any
-// scan, and off the flow line that fan does not hold the launch towards the extraction well.
-// The stream function is constant along a streamline: the angle solves psi(launch) = psi(ze/2)
-// on the launch circle, where psi falls with the angle; by bisection.
+// Change of the stream function along the straight segment from z0 to z1 (no well on it): each
+// logarithm's argument changes by less than pi along a segment, so the principal argument of
+// the ratio is the continuous change.
+double stream_change(const Aquifer& a, double Q, cplx ze, cplx z0, cplx z1) {
+    return -q0(a) * a.H * (z1 - z0).imag() - Q / (2.0 * kPi) * std::arg(z1 / z0) +
+           Q / (2.0 * kPi) * std::arg((z1 - ze) / (z0 - ze));
+}
+
+// The launch angle of the streamline that carries the middle of the flux passing between the two
+// stagnation points. Just above the critical rate the returned water that reaches the
+// extraction well passes between them in a fan far narrower than the spacing of any scan, and
+// off the flow line that fan does not hold the launch towards the extraction well. The stream
+// function is constant along a streamline: the angle solves psi(launch) = the mean of psi at
+// the two stagnation points, on the launch circle, where psi falls with the angle; by
+// bisection. The stagnation points lie symmetric about the wells' midpoint ze/2, on whose
+// streamline the launch circle's psi is known; on the flow line the target is psi(ze/2) itself.
 double midpoint_launch(const Aquifer& a, double Q, cplx ze) {
     const double r0 = kLaunchRadius * std::abs(ze);
-    const double target = -q0(a) * a.H * ze.imag() / 2.0 - Q / (2.0 * kPi) * std::arg(ze);
-    double lo = std::arg(ze) - kPi / 2.0, hi = std::arg(ze) + kPi / 2.0;
+    const cplx mid = 0.5 * ze;
+    cplx s1, s2;
+    stagnation_points(a, Q, ze, s1, s2);
+    double between = 0.0;
+    if (std::abs(s1 - mid) > 1e-12 * std::abs(ze))
+        between = 0.5 * (stream_change(a, Q, ze, mid, s1) + stream_change(a, Q, ze, mid, s2));
+    double target = -q0(a) * a.H * ze.imag() / 2.0 - Q / (2.0 * kPi) * std::arg(ze) + between;
+    // Around the whole circle psi falls by Q, the return well's flux: the target is taken into
+    // that turn (the fan may leave the return well on its far side, as with the extraction well
+    // across the flow).
+    double lo = std::arg(ze) - kPi, hi = std::arg(ze) + kPi;
+    const double top = launch_stream_function(a, Q, ze, r0, lo), bottom = launch_stream_function(a, Q, ze, r0, hi);
+    target -= std::floor((target - bottom) / (top - bottom)) * (top - bottom);
     for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (launch_stream_function(a, Q, ze, r0, mid) > target ? lo : hi) = mid;
+        const double m = 0.5 * (lo + hi);
+        (launch_stream_function(a, Q, ze, r0, m) > target ? lo : hi) = m;
     }
     return 0.5 * (lo + hi);
 }

@@ -152,3 +152,62 @@ TEST(doublet, a_well_just_beside_the_flow_line_breaks_through_at_the_closed_form
         EXPECT_NEAR(*r.time_s, report::travel_time_on_line(a, 1.01 * qc, L), 0.02 * report::travel_time_on_line(a, 1.01 * qc, L));
     }
 }
+
+namespace {
+
+// The critical rate from the stagnation points alone, independent of the tracing: at the
+// critical rate one streamline joins the two stagnation points, so the stream function has the
+// same value at both. Its change along the straight segment between them (the principal
+// argument of each logarithm's ratio is continuous there) changes sign at that rate; found by a
+// scan of the rate in steps of 0.1 % of the on-line value, skipping the jumps where the square
+// root's branch swaps the two points, and bisection.
+double stream_change_between_stagnation_points(const Aquifer& a, double Q, std::complex<double> ze) {
+    const double q0 = a.kf * a.j;
+    const std::complex<double> root = std::sqrt(ze * ze + 4.0 * Q * ze / (2.0 * kPi * q0 * a.H));
+    const std::complex<double> s1 = 0.5 * (ze + root), s2 = 0.5 * (ze - root);
+    return (-q0 * a.H * (s2 - s1).imag() - Q / (2 * kPi) * std::arg(s2 / s1) +
+            Q / (2 * kPi) * std::arg((s2 - ze) / (s1 - ze))) / Q;
+}
+
+double critical_rate_joining_stagnation_points(const Aquifer& a, std::complex<double> ze) {
+    const double qc = report::critical_rate_on_line(a, std::abs(ze));
+    double lo = qc, f_lo = stream_change_between_stagnation_points(a, lo, ze);
+    for (int k = 1; k <= 2000; ++k) {
+        const double hi = qc * (1.0 + 0.001 * k);
+        const double f_hi = stream_change_between_stagnation_points(a, hi, ze);
+        if ((f_lo > 0) != (f_hi > 0) && std::fabs(f_lo) < 0.02 && std::fabs(f_hi) < 0.02) {
+            double l = lo, h = hi;
+            for (int i = 0; i < 60; ++i) {
+                const double m = 0.5 * (l + h);
+                ((stream_change_between_stagnation_points(a, m, ze) > 0) == (f_lo > 0) ? l : h) = m;
+            }
+            return h;
+        }
+        lo = hi;
+        f_lo = f_hi;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+TEST(doublet, the_traced_critical_rate_is_where_a_streamline_joins_the_stagnation_points) {
+    const Aquifer a = gravel();
+    const double qc = report::critical_rate_on_line(a, 20.0);
+    const struct {
+        std::complex<double> ze;
+        double rise;  // critical rate over that of the same distance on the flow line, about
+    } cases[] = {
+        {{-20.0, 0.01}, 1.00029},  // beside the flow line the rise is real, linear in the offset:
+        {{-20.0, 0.1}, 1.0029},    // about 0.29 % per 0.1 m
+        {{-20.0, 1.0}, 1.0295},
+        {{0.0, 20.0}, 1.0991},     // straight across the flow: the fan leaves on the far side
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ze.imag());
+        const double joined = critical_rate_joining_stagnation_points(a, c.ze);
+        ASSERT_GT(joined, 0.0);
+        EXPECT_NEAR(joined / qc, c.rise, 2e-4);
+        EXPECT_NEAR(report::critical_rate_traced(a, c.ze) / joined, 1.0, 1e-6);
+    }
+}
