@@ -62,6 +62,21 @@ int check_output_window(Gw& gw) {
     return 0;
 }
 
+// Why a run stopped, for people, where the log's entry names a symptom rather than the cause;
+// empty where the entry says it. An output grid too large for the well's capture width comes
+// from a regional flow too weak to carry the well's water.
+std::string stop_reason(const Gw& gw, const std::string& log_name) {
+    if (stop_kind_of(gw.error_entry) != StopKind::output_grid || !capture_width_overflows_output_grid(gw)) return "";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "the regional flow is too weak to carry the well's water: at kf*j = %.3g m/s the peak rate fills a "
+                  "band %.4g m wide (Bmax = Qmax/(kf*j*H)) with its stagnation point %.4g m upstream, more than the "
+                  "%d points the output grid holds at Gdx = %g m; the model follows a plume that the regional flow "
+                  "carries away from the well",
+                  gw.kf * gw.j, gw.Bmax, 0.5 * gw.Bmax / varn::kPi, varn::kMaxOutputPoints, gw.Gdx);
+    return reason_with_entry(text, gw.error_entry, log_name);
+}
+
 // Month end in year `year`: the extent of the anomaly sets the output spacing, where the input
 // left it open, and after the last month the grid is checked and the header written. Only the
 // magnitude of an extent counts here.
@@ -367,7 +382,8 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         } shown{RunEstimate(gw.year + 1, is_terminal(2), is_terminal(1))};
         const auto start = std::chrono::steady_clock::now();
         for (int iy = 1; iy <= gw.year + 1; ++iy) {
-            if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
+            if ((code = run_year(gw, work, iy, fields.get())) != 0)
+                return close_run(gw, files, code, stop_reason(gw, files.names().log));
             // A file that cannot be written stops the run at the end of the year, not at its end.
             if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
