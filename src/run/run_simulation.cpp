@@ -201,13 +201,17 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColu
         lines.emplace_back(text);
     };
     if (f.column_too_long) {
+        // The count is sized on this run's extent, which long columns stretch: a shorter plume
+        // on a finer grid needs shorter columns still, so it is a lower bound.
         if (f.step_needed > 0)
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
-                "step sets the extent; step %d would resolve it",
+                "step sets the extent; step %d at least is needed to resolve it (a lower bound: sized on this "
+                "extent, which the long columns stretch)",
                 f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.step_needed);
         else if (f.steps_a_year_needed > 0)
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
-                "step sets the extent; %ld calculation steps a year (mon times step) would resolve it",
+                "step sets the extent; %ld calculation steps a year (mon times step) at least are needed to resolve "
+                "it (a lower bound: sized on this extent, which the long columns stretch)",
                 f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.steps_a_year_needed);
         else
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
