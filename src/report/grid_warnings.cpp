@@ -35,9 +35,8 @@ constexpr Kind kKinds[] = {
      "Heat made or lost where the columns are remapped between pumping and idle months, not brought by the well. "
      "--conduction=consistent carries it over where the two layouts overlap."},
     {"the two well columns",
-     "The established form sets the two columns beside the well to the return temperature, solid and water alike, "
-     "while the returned water replaces only the water. The extra heat grows with the width of those columns: more "
-     "steps a month narrow them, and --conduction=consistent lets only the water in."},
+     "The solid of the columns beside the well is set to the return temperature too, not only the water: more "
+     "steps a month narrow them; --conduction=consistent lets only the water in."},
 };
 
 }  // namespace

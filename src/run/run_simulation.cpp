@@ -247,9 +247,8 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColu
         }
         if (returned != 0.0 && std::fabs(made) > kWellColumnShareOfWell * std::fabs(returned))
             say("the two well columns, held whole at the return temperature, add %.1f %% to the heat the well "
-                "returned in the final year (%.4g MJ per metre of section width): the solid's share of columns up to "
-                "%.1f m wide",
-                100 * made / returned, made * 1e-6, well_columns.widest);
+                "returned (columns up to %.1f m wide)",
+                100 * made / returned, well_columns.widest);
     }
     for (const std::string& line : lines) std::fprintf(stderr, "varn: grid: %s\n", line.c_str());
     if (fields != nullptr) fields->grid_warnings = lines;

@@ -35,9 +35,9 @@ TEST(explain_grid_warnings, gives_each_kind_its_own_meaning_and_an_unknown_line_
         {"changes of the column layout made 3786 MJ per metre of section width in the final year, 34.7 % of the "
          "heat the well returned",
          "not brought by the well"},
-        {"the two well columns, held whole at the return temperature, add 11.4 % to the heat the well returned in "
-         "the final year (12.5 MJ per metre of section width): the solid's share of columns up to 13.1 m wide",
-         "replaces only the water"},
+        {"the two well columns, held whole at the return temperature, add 11.4 % to the heat the well returned "
+         "(columns up to 13.1 m wide)",
+         "not only the water"},
         {"a finding of a later version", kGeneral.c_str()},
     };
     for (const auto& c : cases) {
