@@ -244,14 +244,18 @@ int doublet(const std::string& dir) {
     const double traced_qc = report::critical_rate_traced(a, ze);
     std::printf("critical rate: closed form %.6g m3/s, traced %.6g m3/s (%+.3f %%)\n", qc, traced_qc,
                 100.0 * (traced_qc / qc - 1.0));
-    // A few centimetres beside the flow line the true critical rate differs from the closed form
-    // by far less than 0.01 %: what the tracing finds there is its own error, as no launch
-    // starts exactly on the dividing streamline any more.
+    // Beside the flow line the true critical rate rises, linearly with the offset (about 0.29 %
+    // per 0.1 m here): any offset separates the two stagnation points that meet on the line.
+    // The tracing finds it; tests/report/doublet_test.cpp checks it against the rate at which a
+    // streamline joins the stagnation points. Across the flow the rate is 1.099 times as large.
     for (const double across : {0.01, 0.1}) {
         const double q = report::critical_rate_traced(a, {-L, across});
         std::printf("critical rate, extraction well %.2f m beside the flow line: traced %.6g m3/s (%+.3f %%)\n", across,
                     q, 100.0 * (q / qc - 1.0));
     }
+    const double q_across = report::critical_rate_traced(a, {0.0, L});
+    std::printf("critical rate, extraction well %.0f m across the flow: traced %.6g m3/s (%+.3f %%)\n", L, q_across,
+                100.0 * (q_across / qc - 1.0));
     std::printf("\n");
     std::printf("| Q/Q_crit | share, closed form | share, traced | travel time closed form (d) | traced (d) |\n");
     std::printf("|---|---|---|---|---|\n");

@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "model/layers.hpp"
+#include "model/step_length.hpp"
 
 namespace {
 
@@ -151,6 +152,59 @@ void budget_after_remap(const Gw& gw, HeatBudget& b) {
     if (layout_row(gw, s) != layout_row(gw, s - 1)) b.running.layout += stored_heat(gw, b, s, s - 1) - b.before_layout;
 }
 
+namespace {
+
+double returned_heat(const Gw& gw, int im, double theta_mean) {
+    // The heat the well's water carries in one step, Cw·Q·ΔT·dt, per metre of the band its mean
+    // flow fills far downstream, Bmean = Qmean/(kf·j·H) (balance of the well's water against the
+    // regional Darcy flux through that band).
+    if (!(gw.Bmean > 0.0)) return 0.0;
+    return gw.cvw * gw.QB[sz(im)] * step_length(gw) * theta_mean / gw.Bmean;
+}
+
+}  // namespace
+
+void well_columns_start(const Gw& gw, WellColumnTally& t) {
+    t.made.assign(sz(gw.mon) + 1, 0.0);
+    t.returned.assign(sz(gw.mon) + 1, 0.0);
+    t.running_made = t.running_returned = 0.0;
+}
+
+void tally_well_columns(const Gw& gw, WellColumnTally& t, int im) {
+    // In the established form the two columns next to the well are held whole at the return
+    // temperature. The well's water replaces only the water's share of a column, and only of a
+    // column whose water it reaches (upstream, one whose water moves upstream); the rest of
+    // what holding them adds is heat the well columns make.
+    const int s = gw.istep;
+    const int up = gw.ncol_up;
+    const double* dx = step_widths(gw, s);
+    const double water = gw.ne * gw.cvw;
+    const double teb = gw.TEB[sz(im)];
+    const bool up_takes_water = up >= 1 && dx[up] < 0.0;
+    double theta_sum = 0.0, filter = 0.0;
+    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
+        const double* row = gw.temp_xz.row(k);
+        const double dz = gw.dz[sz(k)];
+        const double cap = layer_capacity(gw, k);
+        for (const int c : {up, up + 1}) {
+            if (c < 1 || c > gw.ncol) continue;
+            const double share = c == up + 1 || up_takes_water ? cap - water : cap;
+            t.running_made += share * std::fabs(dx[c]) * dz * (teb - row[c]);
+            t.widest = std::fmax(t.widest, std::fabs(dx[c]));
+        }
+        theta_sum += (teb - gw.temp_ground(s - 1, k)) * dz;
+        filter += dz;
+    }
+    if (filter > 0.0) t.running_returned += returned_heat(gw, im, theta_sum / filter);
+}
+
+void well_columns_month_end(WellColumnTally& t, int im) {
+    if (sz(im) >= t.made.size()) return;
+    t.made[sz(im)] = t.running_made;
+    t.returned[sz(im)] = t.running_returned;
+    t.running_made = t.running_returned = 0.0;
+}
+
 void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bool consistent) {
     const int s = gw.istep;
     const int ncol = gw.ncol;
@@ -158,6 +212,15 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
     const double* dx = step_widths(gw, s);
     const double water = gw.ne * gw.cvw;
     const double teb = gw.TEB[sz(im)];
+    // The section is the strip of unit width along the plume's centre line. Near the well the
+    // well's radial flow crosses that strip at a rate that grows without bound toward the well:
+    // the water entering the column next to the well in one step, per metre of strip, grows as
+    // the square root of the step's length, and the same water leaves the strip sideways where
+    // the columns narrow as it fans out into its band. Both are grid quantities; their sum is
+    // not. The well term is therefore the heat the well returns per metre of its mean band, and
+    // what the strip's water takes in or gives off beyond that share counts as sideways.
+    double entering = 0.0;  // heat the shift puts into the columns next to the well (J/m)
+    double theta_sum = 0.0, filter = 0.0;
     for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
         const double* row = gw.temp_xz.row(k);
         const double tg = gw.temp_ground(s - 1, k);
@@ -167,6 +230,14 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
             theta = row[c] - tg;
         };
         const double water_dz = water * dz;
+        if (!pumping && consistent) {
+            // Regional flow: undisturbed water enters column 1, and every column takes the
+            // water of the column before it.
+            const SweepTerms t = sweep(ncol, cell, 0.0, water_dz);
+            b.running.ends += t.entering + t.leaving;
+            b.running.lateral += t.widening;
+            continue;
+        }
         if (!pumping) {
             // Regional flow: columns 2..ncol take the water of the column before them; column 1
             // keeps its own, as if the same water flowed in at the upstream end.
@@ -176,31 +247,38 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
             b.running.lateral += t.widening;
             continue;
         }
+        theta_sum += (teb - tg) * dz;
+        filter += dz;
         if (consistent) {
-            // The well's water enters the columns next to it on both sides.
+            // The well's water enters the columns next to it on both sides. The upstream chain's
+            // water turns back past the well at the chain's end: it leaves the strip sideways.
             const SweepTerms down = sweep(ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); },
                                           teb - tg, water_dz);
             const SweepTerms upst = sweep(up + 1 - upstream_reach(gw, s),
                                           [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); }, teb - tg,
                                           water_dz);
-            b.running.well += down.entering + upst.entering;
-            b.running.ends += down.leaving + upst.leaving;
-            b.running.lateral += down.widening + upst.widening;
+            entering += down.entering + upst.entering;
+            b.running.ends += down.leaving;
+            b.running.lateral += down.widening + upst.widening + upst.leaving;
             continue;
         }
         // The two columns next to the well are set to the water's temperature, whole, and the
         // water moves on from them.
         for (const int c : {up, up + 1})
-            if (c >= 1 && c <= ncol) b.running.well += b.cap[sz(k)] * std::fabs(dx[c]) * dz * (teb - row[c]);
+            if (c >= 1 && c <= ncol) entering += b.cap[sz(k)] * std::fabs(dx[c]) * dz * (teb - row[c]);
         const double theta_well = teb - tg;
         const SweepTerms down = sweep(ncol - up - 1, [&](int i, double& v, double& th) { cell(up + 1 + i, v, th); },
                                       theta_well, water_dz);
         const SweepTerms upst = sweep(up - 1, [&](int i, double& v, double& th) { cell(up - i, v, th); },
                                       theta_well, water_dz);
-        b.running.well += down.entering + upst.entering;
-        b.running.ends += down.leaving + upst.leaving;
-        b.running.lateral += down.widening + upst.widening;
+        entering += down.entering + upst.entering;
+        b.running.ends += down.leaving;
+        b.running.lateral += down.widening + upst.widening + upst.leaving;
     }
+    if (!pumping || !(filter > 0.0)) return;
+    const double returned = returned_heat(gw, im, theta_sum / filter);
+    b.running.well += returned;
+    b.running.lateral += entering - returned;
 }
 
 void budget_after_conduction(const Gw& gw, HeatBudget& b) {

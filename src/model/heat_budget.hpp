@@ -5,6 +5,13 @@
 // column layout changes. Each term is formed from its own flux; the stored heat is summed
 // separately, so that the discrepancy shows what the numerics lose or make.
 //
+// The section is the strip of unit width along the plume's centre line. The well term is the
+// heat the well returns per metre of the band its mean flow fills, Cw·Q·ΔT·dt / Bmean, so that
+// it compares by hand with Cw·Q·ΔT·t; the water that the well's radial flow drives through the
+// strip beyond that share, and leaves it sideways as it fans out into its band (or turns back
+// past the well at the upstream chain's end), counts in the sideways term. The ends term is the
+// heat the regional flow carries through the section's far ends.
+//
 // Heat is counted against the undisturbed ground temperature of the step: the stored heat is
 // Σ C(k)·|dx(c)|·dz(k)·(T(c,k) − Tg(k)), the heat of the anomaly. The surface and bottom
 // terms are the fluxes the integrator applied (trapezoidal over each accepted step, as the
@@ -90,6 +97,21 @@ struct HeatBudget {
     double before_layout = 0.0;      // stored heat before the step's remap (J/m)
     std::vector<double> cap;         // C(k), k = 0..nz+1
 };
+
+// The heat that the established form's well columns make: held whole at the return
+// temperature, they take more than the well's water brings (the solid's share, and upstream a
+// column the water does not reach). Kept in every run, per month of the latest year, with the
+// heat the well returned (J per metre of section width; the latter per metre of the mean band
+// the well's water fills, as the budget's well term).
+struct WellColumnTally {
+    std::vector<double> made, returned;  // entries 1..mon
+    double running_made = 0.0, running_returned = 0.0;
+    double widest = 0.0;  // widest well column in a pumping step (m)
+};
+void well_columns_start(const Gw& gw, WellColumnTally& t);
+// Before the well columns are set in a pumping step of month im (gw.istep already counted up).
+void tally_well_columns(const Gw& gw, WellColumnTally& t, int im);
+void well_columns_month_end(WellColumnTally& t, int im);
 
 // First column of the upstream chain of step s from which on (up to ncol_up) every column's
 // water moves upstream; ncol_up + 1 when the column next to the well does not. In the

@@ -41,6 +41,12 @@ bool output_grid_fits(const Gw& gw) {
     return gw.Gdx > 0 && along <= varn::kMaxOutputPoints && across <= varn::kMaxOutputPoints;
 }
 
+bool capture_width_overflows_output_grid(const Gw& gw) {
+    if (!(gw.Gdx > 0)) return false;
+    const double upstream = gw.ncol_up >= 1 ? 1.0 + 0.5 * gw.Bmax / varn::kPi / gw.Gdx : 0.0;
+    return 0.5 * gw.Bmax / gw.Gdx > varn::kMaxOutputPoints || upstream > varn::kMaxOutputPoints;
+}
+
 double ground_aquifer_mean(const Gw& gw, int s) {
     double sum = 0.0;
     for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) sum += gw.temp_ground(s, k);

@@ -16,6 +16,10 @@ OutputGrid make_output_grid(const Gw& gw);
 // Tells, before the grid is first enumerated, whether the grid along the flow (from the upstream
 // stagnation point at the peak flow to maxx_out) and the lateral profile of the plan view
 // (0.5·Bmax across the flow) each have at most kMaxOutputPoints points of spacing Gdx.
+// The output grid is too large because of the well's capture width alone: the points across
+// half of Bmax, or along from the upstream stagnation point to the well, exceed the limit. The
+// regional flow is then too weak to carry the well's water in the way the model describes.
+bool capture_width_overflows_output_grid(const Gw& gw);
 bool output_grid_fits(const Gw& gw);
 
 // Undisturbed mean temperature of the filter layers at step s of the year.

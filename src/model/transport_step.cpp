@@ -78,6 +78,7 @@ SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
     // bottom per step: kept only for the fields file and the consistent form.
     work.budget.on = work.budget.on || gw.opt.netcdf || gw.opt.conduction == Conduction::consistent;
     if (work.budget.on) budget_start(gw, work.budget);
+    well_columns_start(gw, work.well_columns);
     return {};
 }
 
@@ -319,6 +320,9 @@ void advective_shift(Gw& gw, int im, const TransportWork* work) {
             } else {
                 // Regional flow only: everything moves downstream, column 1 only conducts.
                 for (int c = ncol; c >= 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
+                // The consistent form lets undisturbed groundwater in at the upstream end, so
+                // that an anomaly left in column 1 is not fed into the section again each step.
+                if (consistent) row[1] = (water * gw.temp_ground(gw.istep - 1, k) + solid * row[1]) / cv;
             }
         }
     });
@@ -411,6 +415,7 @@ StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
         budget_after_remap(gw, *budget);
         budget_well_and_shift(gw, *budget, im, well_pumps(gw, im), consistent);
     }
+    if (!consistent && well_pumps(gw, im)) tally_well_columns(gw, work.well_columns, im);
     well_columns(gw, im);
     advective_shift(gw, im, &work);
 
@@ -463,7 +468,10 @@ StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
         budget_before_lateral(gw, *budget);
     }
     lateral_loss(gw, &work);
-    if (budget != nullptr && gw.istep % gw.step == 0) budget_month_end(gw, *budget, im);
+    if (gw.istep % gw.step == 0) {
+        if (budget != nullptr) budget_month_end(gw, *budget, im);
+        well_columns_month_end(work.well_columns, im);
+    }
     return {true, r.warnings};
 }
 

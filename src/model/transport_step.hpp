@@ -44,6 +44,8 @@ struct TransportWork {
     ConsistentWork consistent;
     // The heat budget, kept only when asked for (budget.on before the first step).
     HeatBudget budget;
+    // What the established form's held well columns make, kept in every run.
+    WellColumnTally well_columns;
 
     // The threads that share the section's passes, the shift and the lateral loss (none for a
     // run on one thread), and the fewest cells a thread is given: a smaller share costs more to

@@ -158,7 +158,8 @@ std::string checks_json(const PermitChecks& c) {
                    i ? "," : "", m.month, number(m.rate).c_str(), m.breakthrough ? "true" : "false",
                    number(m.share).c_str());
             t += "\"travel_time_days\": " + number(m.travel_days) + ", \"thermal_breakthrough_days\": " +
-                 number(m.thermal_days) + ", \"extraction_change_upper_K\": " + number(m.change_upper_K) + "}";
+                 number(m.thermal_days) + ", \"extraction_change_upper_K\": " + number(m.change_upper_K) +
+                 ", \"extraction_change_feedback_K\": " + number(m.change_feedback_K) + "}";
         }
         parts.push_back(t + "]}");
     }
@@ -186,7 +187,8 @@ std::string checks_json(const PermitChecks& c) {
             const LimitVerdict& v = c.limits[i];
             t += std::string(i ? "," : "") + "\n    {\"name\": " + quoted(v.name) + ", \"limit\": " + number(v.limit) +
                  ", \"value\": " + number(v.value) + ", \"pass\": " + (v.pass ? "true" : "false") +
-                 ", \"worst_month\": " + (v.worst_month > 0 ? std::to_string(v.worst_month) : "null") + "}";
+                 ", \"worst_month\": " + (v.worst_month > 0 ? std::to_string(v.worst_month) : "null") +
+                 (v.basis.empty() ? std::string() : ", \"basis\": " + quoted(v.basis)) + "}";
         }
         parts.push_back(t + "]");
     }

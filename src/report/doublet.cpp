@@ -52,6 +52,14 @@ double launch_stream_function(const Aquifer& a, double Q, cplx ze, double r0, do
     return -q0(a) * a.H * p.imag() - Q / (2.0 * kPi) * theta + Q / (2.0 * kPi) * std::arg((p - ze) / (-ze));
 }
 
+// A change in K with its sign; a drift without bound (all extracted water returned) as such.
+std::string change_text(double k) {
+    if (!std::isfinite(k)) return "no steady state";
+    std::string t;
+    append(t, "%+.2f", k);
+    return t;
+}
+
 std::string days_text(const std::optional<double>& d) {
     if (!d) return "&#8211;";
     std::string t;
@@ -64,6 +72,12 @@ std::string days_text(const std::optional<double>& d) {
 cplx doublet_discharge(const Aquifer& a, double Q, cplx ze, cplx z) {
     const double s = Q / (2.0 * kPi);
     return q0(a) * a.H + s / z - s / (z - ze);
+}
+
+double feedback_change(double share, double dT) {
+    if (share <= 0.0 || dT == 0.0) return 0.0;
+    if (share >= 1.0) return std::copysign(std::numeric_limits<double>::infinity(), dT);
+    return share * dT / (1.0 - share);
 }
 
 double critical_rate_on_line(const Aquifer& a, double L) { return kPi * q0(a) * a.H * L / 2.0; }
@@ -135,19 +149,40 @@ std::vector<double> launch_angles(cplx ze, int n) {
     return th;
 }
 
-// The launch angle of the streamline through the midpoint of the wells, ze/2, about which the
-// two stagnation points lie symmetric. Just above the critical rate the returned water that
-// reaches the extraction well passes between them in a fan far narrower than the spacing of any
-// scan, and off the flow line that fan does not hold the launch towards the extraction well.
-// The stream function is constant along a streamline: the angle solves psi(launch) = psi(ze/2)
-// on the launch circle, where psi falls with the angle; by bisection.
+// Change of the stream function along the straight segment from z0 to z1 (no well on it): each
+// logarithm's argument changes by less than pi along a segment, so the principal argument of
+// the ratio is the continuous change.
+double stream_change(const Aquifer& a, double Q, cplx ze, cplx z0, cplx z1) {
+    return -q0(a) * a.H * (z1 - z0).imag() - Q / (2.0 * kPi) * std::arg(z1 / z0) +
+           Q / (2.0 * kPi) * std::arg((z1 - ze) / (z0 - ze));
+}
+
+// The launch angle of the streamline that carries the middle of the flux passing between the two
+// stagnation points. Just above the critical rate the returned water that reaches the
+// extraction well passes between them in a fan far narrower than the spacing of any scan, and
+// off the flow line that fan does not hold the launch towards the extraction well. The stream
+// function is constant along a streamline: the angle solves psi(launch) = the mean of psi at
+// the two stagnation points, on the launch circle, where psi falls with the angle; by
+// bisection. The stagnation points lie symmetric about the wells' midpoint ze/2, on whose
+// streamline the launch circle's psi is known; on the flow line the target is psi(ze/2) itself.
 double midpoint_launch(const Aquifer& a, double Q, cplx ze) {
     const double r0 = kLaunchRadius * std::abs(ze);
-    const double target = -q0(a) * a.H * ze.imag() / 2.0 - Q / (2.0 * kPi) * std::arg(ze);
-    double lo = std::arg(ze) - kPi / 2.0, hi = std::arg(ze) + kPi / 2.0;
+    const cplx mid = 0.5 * ze;
+    cplx s1, s2;
+    stagnation_points(a, Q, ze, s1, s2);
+    double between = 0.0;
+    if (std::abs(s1 - mid) > 1e-12 * std::abs(ze))
+        between = 0.5 * (stream_change(a, Q, ze, mid, s1) + stream_change(a, Q, ze, mid, s2));
+    double target = -q0(a) * a.H * ze.imag() / 2.0 - Q / (2.0 * kPi) * std::arg(ze) + between;
+    // Around the whole circle psi falls by Q, the return well's flux: the target is taken into
+    // that turn (the fan may leave the return well on its far side, as with the extraction well
+    // across the flow).
+    double lo = std::arg(ze) - kPi, hi = std::arg(ze) + kPi;
+    const double top = launch_stream_function(a, Q, ze, r0, lo), bottom = launch_stream_function(a, Q, ze, r0, hi);
+    target -= std::floor((target - bottom) / (top - bottom)) * (top - bottom);
     for (int i = 0; i < 60; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        (launch_stream_function(a, Q, ze, r0, mid) > target ? lo : hi) = mid;
+        const double m = 0.5 * (lo + hi);
+        (launch_stream_function(a, Q, ze, r0, m) > target ? lo : hi) = m;
     }
     return 0.5 * (lo + hi);
 }
@@ -314,6 +349,7 @@ DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<doubl
             row.thermal_days = *r.time_s * retardation / kDay;
         }
         row.change_upper_K = m < TEB.size() ? r.share * TEB[m] + 0.0 : 0.0;  // + 0.0: no -0 for an idle month
+        row.change_feedback_K = m < TEB.size() ? feedback_change(r.share, TEB[m]) + 0.0 : 0.0;
         d.months.push_back(row);
     }
     return d;
@@ -328,19 +364,25 @@ std::string doublet_section(const DoubletResult& d, cplx ze) {
            ze.real(), ze.imag(), d.distance_m, 1000.0 * d.critical_rate);
     h += "<table class=\"data\">\n<tr><th>Month</th><th>Rate (l/s)</th><th>Breakthrough</th>"
          "<th>Recirculated share (%)</th><th>Shortest travel time (days)</th><th>Thermal breakthrough (days)</th>"
-         "<th>Extraction well change, upper bound (K)</th></tr>\n";
+         "<th>Extraction well change, return tied to the groundwater (K)</th>"
+         "<th>Extraction well change under heat-pump feedback (K)</th></tr>\n";
     for (const DoubletMonth& m : d.months)
-        append(h, "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td></tr>\n",
+        append(h, "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td><td>%s</td></tr>\n",
                m.month, 1000.0 * m.rate, m.breakthrough ? "yes" : "no", 100.0 * m.share,
-               days_text(m.travel_days).c_str(), days_text(m.thermal_days).c_str(), m.change_upper_K);
+               days_text(m.travel_days).c_str(), days_text(m.thermal_days).c_str(), m.change_upper_K,
+               change_text(m.change_feedback_K).c_str());
     h += "</table>\n<p class=\"note\">Screening in plan view: confined homogeneous aquifer of the run's thickness H, "
          "conductivity kf and gradient j, steady flow in each month with the month's rate at both wells, advection "
          "only (no dispersion, no heat loss to the ground on the way). Superposed complex potentials of a sink, a "
          "source and the uniform regional flow (Strack 1989; Bear 1972); streamlines traced from the return well. "
          "The recirculated share is the flux of the streamlines that end in the extraction well; the thermal "
          "breakthrough time is the travel time times the retardation C_aquifer/(ne&#183;C_water). The change at the "
-         "extraction well is an <b>upper bound</b>: the recirculated share times the change of the returned water, "
-         "with no heat lost on the way. Method and validation: docs/doublet.md.</p>\n";
+         "extraction well is given twice, both with no heat lost on the way: with the return temperature tied to the "
+         "undisturbed groundwater (the recirculated share f times the change dT of the returned water), and under "
+         "heat-pump feedback, where the heat pump imposes its spread on the water it extracts and the returned water "
+         "grows colder (or warmer) with it, f&#183;dT/(1&#8211;f) at steady recirculation. The second is the larger "
+         "and is the upper bound that max_extraction_change_K is checked against. Method and validation: "
+         "docs/doublet.md.</p>\n";
     return h;
 }
 

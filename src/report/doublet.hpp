@@ -57,7 +57,15 @@ struct DoubletMonth {
     std::optional<double> travel_days;     // shortest advective travel time
     std::optional<double> thermal_days;    // that time times the retardation cv/(ne·cvw)
     double change_upper_K = 0.0;           // share times the change of the returned water (upper bound)
+    // The change at steady recirculation when the heat pump imposes its spread on the water it
+    // extracts: share·change / (1 − share); infinite where all extracted water is returned water.
+    double change_feedback_K = 0.0;
 };
+
+// The change at the extraction well at steady recirculation under heat-pump feedback: the
+// returned water is the extracted water plus the spread dT, so T_e − T0 = f·(T_e + dT − T0),
+// T_e − T0 = f·dT/(1 − f) (a mixing balance of the extracted water); infinite for f = 1.
+double feedback_change(double share, double dT);
 
 // Recirculation at one rate: breakthrough, share and shortest travel time (s).
 struct Recirculation {

@@ -34,6 +34,9 @@ constexpr Kind kKinds[] = {
     {"changes of the column layout",
      "Heat made or lost where the columns are remapped between pumping and idle months, not brought by the well. "
      "--conduction=consistent carries it over where the two layouts overlap."},
+    {"the two well columns",
+     "The solid of the columns beside the well is set to the return temperature too, not only the water: more "
+     "steps a month narrow them; --conduction=consistent lets only the water in."},
 };
 
 }  // namespace

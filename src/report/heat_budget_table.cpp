@@ -29,7 +29,9 @@ std::string heat_budget_table(const FieldsFile& fields) {
     html += "<p class=\"note\">Heat per metre of section width in MJ over each month of the final year, counted against "
             "the undisturbed ground temperature; heat into the section positive. Each term comes from its own flux; "
             "the stored heat is summed separately, so the discrepancy 100&#183;(in &#8722; out &#8722; stored) / "
-            "((in + out) / 2) shows what the numerics lose or make.</p>\n";
+            "((in + out) / 2) shows what the numerics lose or make. Well: Cw&#183;Q&#183;&#916;T&#183;t / B_Brunnen, "
+            "the heat returned per metre of the band the mean flow fills; sideways also holds the well's water that "
+            "the section takes in beyond that share and gives off as the flow fans out.</p>\n";
     html += "<table class=\"budget\">\n<tr><th>Month</th><th>Well</th><th>Stored</th><th>Surface</th><th>Bottom</th>"
             "<th>Ends</th><th>Sideways</th><th>Layout changes</th><th>Discrepancy (%)</th></tr>\n";
     const std::vector<const std::vector<double>*> terms = {&b.well, &b.storage, &b.surface, &b.bottom,

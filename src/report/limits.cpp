@@ -156,14 +156,23 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                     error = k + " needs the extraction well: --extraction-well=E,N or extraction_well in varn_site.txt";
                     return false;
                 }
+                // The larger of the two figures at the extraction well: under heat-pump feedback
+                // (never smaller, as 1/(1 - f) >= 1) unless nothing recirculates.
                 double largest = 0.0;
+                bool feedback = false;
                 for (const DoubletMonth& m : in.doublet->months)
-                    if (v.worst_month == 0 || std::fabs(m.change_upper_K) > largest) {
-                        largest = std::fabs(m.change_upper_K);
-                        v.worst_month = m.month;
+                    for (const bool fb : {false, true}) {
+                        const double change = std::fabs(fb ? m.change_feedback_K : m.change_upper_K);
+                        if (v.worst_month == 0 || change > largest) {
+                            largest = change;
+                            feedback = fb;
+                            v.worst_month = m.month;
+                        }
                     }
-                v.value = largest;
-                v.pass = largest <= v.limit;
+                // A share of 1 has no steady state under feedback: not measurable, and it fails.
+                if (std::isfinite(largest)) v.value = largest;
+                v.pass = v.value && largest <= v.limit;
+                v.basis = feedback ? "under heat-pump feedback" : "return temperature tied to the groundwater";
             } else if (k == "min_receptor_distance_m") {
                 if (in.receptors == nullptr || in.receptors->empty()) {
                     error = k + " needs at least one receptor: --receptor=NAME,E,N or receptor lines in varn_site.txt";
@@ -205,6 +214,7 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
             month.clear();
             append(month, "%d", v.worst_month);
         }
+        if (!v.basis.empty()) value += " (" + v.basis + ")";
         append(h, "<tr class=\"%s\"><td>%s</td><td>%.2f</td><td>%s</td><td><b>%s</b></td><td>%s</td></tr>\n",
                v.pass ? "pass" : "fail", escape_xml(v.name).c_str(), v.limit, value.c_str(), v.pass ? "pass" : "FAIL",
                month.c_str());
@@ -212,7 +222,8 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
     h += "</table>\n<p class=\"note\">max_change_K: the change of the returned water against the undisturbed "
          "groundwater in the months the well runs; return_temperature_min_C / _max_C: the absolute temperature of the "
          "returned water (from varn_fields.nc); max_extent_m: the 1 K extent of the run (the month whose outline "
-         "reaches farthest); max_extraction_change_K: the upper bound at the extraction well; "
+         "reaches farthest); max_extraction_change_K: the larger of the two changes at the extraction well, with the "
+         "return temperature tied to the groundwater and under heat-pump feedback (the value says which); "
          "min_receptor_distance_m: the nearest approach of the 1 K outline to any receptor over the year.</p>\n";
     return h;
 }

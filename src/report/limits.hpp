@@ -35,6 +35,7 @@ struct LimitVerdict {
     std::optional<double> value;  // empty: beyond what the run could measure (fails)
     bool pass = false;
     int worst_month = 0;  // 0: no single month
+    std::string basis;    // which figure the value is, where a limit has more than one (else empty)
 };
 
 // What the limits are compared with.

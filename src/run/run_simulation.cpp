@@ -32,6 +32,8 @@ namespace {
 
 // Heat made or removed by layout changes beyond this share of the well's is worth a warning.
 constexpr double kLayoutShareOfWell = 0.01;
+// Share of the returned heat that the established form's held well columns may add unwarned.
+constexpr double kWellColumnShareOfWell = 0.02;
 
 constexpr char kCannotOpenLog[] = "\n    CANNOT OPEN LOG FILE  ";
 constexpr char kCannotOpenResult[] = "\n0    CANNOT OPEN OUTPUT FILE  \n";
@@ -59,6 +61,21 @@ int check_output_window(Gw& gw) {
                  "x_first = %g; the output grid is empty and every row along x holds no value\n",
                  gw.maxx_out_line, gw.maxx_out, grid.x_first);
     return 0;
+}
+
+// Why a run stopped, for people, where the log's entry names a symptom rather than the cause;
+// empty where the entry says it. An output grid too large for the well's capture width comes
+// from a regional flow too weak to carry the well's water.
+std::string stop_reason(const Gw& gw, const std::string& log_name) {
+    if (stop_kind_of(gw.error_entry) != StopKind::output_grid || !capture_width_overflows_output_grid(gw)) return "";
+    char text[512];
+    std::snprintf(text, sizeof text,
+                  "the regional flow is too weak to carry the well's water: at kf*j = %.3g m/s the peak rate fills a "
+                  "band %.4g m wide (Bmax = Qmax/(kf*j*H)) with its stagnation point %.4g m upstream, more than the "
+                  "%d points the output grid holds at Gdx = %g m; the model follows a plume that the regional flow "
+                  "carries away from the well",
+                  gw.kf * gw.j, gw.Bmax, 0.5 * gw.Bmax / varn::kPi, varn::kMaxOutputPoints, gw.Gdx);
+    return reason_with_entry(text, gw.error_entry, log_name);
 }
 
 // Month end in year `year`: the extent of the anomaly sets the output spacing, where the input
@@ -177,7 +194,8 @@ int write_closing_blocks(Gw& gw, FieldsRecorder* fields) {
 
 // Where the grid, not the physics, sets the answer: one line each on standard error and in
 // the fields file. The log and the result file stay as they are.
-void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder* fields) {
+void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColumnTally& well_columns,
+                          FieldsRecorder* fields) {
     const GridFindings f = grid_findings(gw, gw.Lmax);
     std::vector<std::string> lines;
     const auto say = [&lines](const char* format, auto... values) {
@@ -186,13 +204,17 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder
         lines.emplace_back(text);
     };
     if (f.column_too_long) {
+        // The count is sized on this run's extent, which long columns stretch: a shorter plume
+        // on a finer grid needs shorter columns still, so it is a lower bound.
         if (f.step_needed > 0)
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
-                "step sets the extent; step %d would resolve it",
+                "step sets the extent; step %d at least is needed to resolve it (a lower bound: sized on this "
+                "extent, which the long columns stretch)",
                 f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.step_needed);
         else if (f.steps_a_year_needed > 0)
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
-                "step sets the extent; %ld calculation steps a year (mon times step) would resolve it",
+                "step sets the extent; %ld calculation steps a year (mon times step) at least are needed to resolve "
+                "it (a lower bound: sized on this extent, which the long columns stretch)",
                 f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, f.steps_a_year_needed);
         else
             say("columns up to %.1f m long lie within the 1 K extent of %.1f m (more than %.0f %% of it): the "
@@ -216,9 +238,20 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, FieldsRecorder
         for (int m = 1; m <= gw.mon; ++m) year.add(budget.month[static_cast<std::size_t>(m)]);
         if (std::fabs(year.layout) > kLayoutShareOfWell * std::fabs(year.well))
             say("changes of the column layout %s %.4g MJ per metre of section width in the final year, %.1f %% of "
-                "the heat the well brought",
+                "the heat the well returned",
                 year.layout > 0 ? "made" : "removed", std::fabs(year.layout) * 1e-6,
                 100 * std::fabs(year.layout) / std::fabs(year.well));
+    }
+    if (gw.opt.conduction == Conduction::specified && !well_columns.made.empty()) {
+        double made = 0.0, returned = 0.0;
+        for (int m = 1; m <= gw.mon; ++m) {
+            made += well_columns.made[static_cast<std::size_t>(m)];
+            returned += well_columns.returned[static_cast<std::size_t>(m)];
+        }
+        if (returned != 0.0 && std::fabs(made) > kWellColumnShareOfWell * std::fabs(returned))
+            say("the two well columns, held whole at the return temperature, add %.1f %% to the heat the well "
+                "returned (columns up to %.1f m wide)",
+                100 * made / returned, well_columns.widest);
     }
     for (const std::string& line : lines) std::fprintf(stderr, "varn: grid: %s\n", line.c_str());
     if (fields != nullptr) fields->grid_warnings = lines;
@@ -361,7 +394,8 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
                 const std::chrono::duration<double> so_far = std::chrono::steady_clock::now() - start;
                 write_estimate(shown.estimate.after_month(iy, im, gw.mon, so_far.count()));
             };
-            if ((code = run_year(gw, work, iy, fields.get(), month_done)) != 0) return close_run(gw, files, code);
+            if ((code = run_year(gw, work, iy, fields.get(), month_done)) != 0)
+                return close_run(gw, files, code, stop_reason(gw, files.names().log));
             // A file that cannot be written stops the run at the end of the year, not at its end.
             if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -369,7 +403,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         }
     }
     if ((code = write_closing_blocks(gw, fields.get())) != 0) return close_run(gw, files, code);
-    report_grid_findings(gw, work.budget, fields.get());
+    report_grid_findings(gw, work.budget, work.well_columns, fields.get());
     if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and
     // the result file stay as they are whether it can be written or not.

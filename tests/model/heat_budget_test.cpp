@@ -115,10 +115,11 @@ TEST(heat_budget, consistent_form_stores_what_its_fluxes_bring_in_every_month) {
         EXPECT_LT(std::fabs(t.discrepancy_percent()), 1e-6) << "month " << m + 1;
         EXPECT_GT(t.in() + t.out(), 1e6) << "month " << m + 1;
     }
-    // The well brings cold in its pumping months only; the plume loses it sideways.
+    // The well brings cold in its pumping months only; the strip exchanges heat sideways (the
+    // plume's mixing, and the well's water fanning out beyond its share of the band).
     EXPECT_LT(r.months[0].well, 0.0);
     EXPECT_EQ(r.months[6].well, 0.0);
-    EXPECT_GT(r.months[0].lateral, 0.0);
+    EXPECT_NE(r.months[0].lateral, 0.0);
     EXPECT_NE(r.months[0].surface, 0.0);
     EXPECT_NE(r.months[0].bottom, 0.0);
 }
@@ -153,4 +154,107 @@ TEST(heat_budget, watching_the_established_form_leaves_its_results_bit_for_bit) 
         fields.push_back(g->temp_xz.data);
     }
     EXPECT_TRUE(fields[0] == fields[1]);
+}
+
+namespace {
+
+// The final year's budget summed over its months.
+BudgetTerms year_of(const std::vector<BudgetTerms>& months) {
+    BudgetTerms y;
+    for (const BudgetTerms& m : months) y.add(m);
+    return y;
+}
+
+}  // namespace
+
+TEST(heat_budget, well_term_is_the_heat_returned_per_metre_of_the_mean_band) {
+    // Constant surface temperature: the undisturbed ground is at it everywhere, so the water's
+    // change against it is the input's. Ten months of pumping at qb, 4 K colder.
+    for (const Conduction mode : {Conduction::consistent, Conduction::specified}) {
+        physics::Site s = busy_site(mode);
+        physics::constant_surface(s, 10.0);
+        auto g = physics::build(s, false);
+        ASSERT_NE(g, nullptr);
+        const double by_hand = s.cvw * s.qb * s.teb * (10.0 * 31536000.0 / 12.0) / g->Bmean;
+        const BudgetTerms y = year_of(run_months(s).months);
+        EXPECT_NEAR(y.well / by_hand, 1.0, 1e-9) << (mode == Conduction::consistent ? "consistent" : "specified");
+    }
+}
+
+TEST(heat_budget, no_term_follows_the_water_that_enters_beside_the_well_as_the_step_shortens) {
+    // The water entering the column next to the well per metre of the section grows as the root
+    // of the step's length (the well's radial flow converges on the centre line); no term may
+    // follow it. This short section's own solution moves by a few per cent of the returned heat
+    // with the step (its bottom exchanges heat), so the bound here is 5 %; the example's terms
+    // hold 1 % (tests/run/heat_budget_run_test.cpp).
+    std::vector<BudgetTerms> years;
+    for (const int step : {10, 40}) {
+        physics::Site s = busy_site(Conduction::consistent);
+        s.step = step;
+        years.push_back(year_of(run_months(s).months));
+    }
+    const BudgetTerms& a = years[0];
+    const BudgetTerms& b = years[1];
+    const double scale = std::fabs(b.well);
+    ASSERT_GT(scale, 0.0);
+    EXPECT_NEAR(a.well / b.well, 1.0, 1e-3);
+    const struct {
+        const char* name;
+        double x, y;
+    } terms[] = {{"storage", a.storage, b.storage}, {"surface", a.surface, b.surface}, {"bottom", a.bottom, b.bottom},
+                 {"ends", a.ends, b.ends},          {"sideways", a.lateral, b.lateral}, {"layout", a.layout, b.layout}};
+    for (const auto& t : terms) EXPECT_LT(std::fabs(t.x - t.y), 0.05 * scale) << t.name;
+}
+
+namespace {
+
+// The established form's held well columns over the final year: what they add, as a share of
+// the heat the well returned. A weak constant well 5 K warmer in a fast regional flow, so that
+// every column has the regional width kf·j·dt/ne: 13 m at 10 steps a month, 2.6 m at 50.
+double well_column_share(int step) {
+    physics::Site s;
+    physics::example_materials(s);
+    s.gdz = 0.5;
+    s.A = 10.0;
+    s.H = 1.0;
+    s.nst = 10.0;
+    s.bcst = 0;
+    s.step = step;
+    s.year = 1;
+    s.kf = 5e-3;
+    s.j = 2e-3;
+    s.qb = 1e-6;
+    s.teb = 5.0;
+    physics::constant_surface(s, 10.0);
+    auto g = physics::build(s, true);
+    EXPECT_NE(g, nullptr);
+    if (g == nullptr) return 0.0;
+    Gw& gw = *g;
+    TransportWork work;
+    EXPECT_TRUE(prepare_transport(gw, work).ok());
+    for (int iy = 1; iy <= gw.year + 1; ++iy) {
+        gw.istep = 0;
+        for (int im = 1; im <= gw.mon; ++im) {
+            gw.T_BC_now = gw.T_BC[sz(im)];
+            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, work, im));
+        }
+    }
+    double made = 0.0, returned = 0.0;
+    for (int m = 1; m <= gw.mon; ++m) {
+        made += work.well_columns.made[sz(m)];
+        returned += work.well_columns.returned[sz(m)];
+    }
+    // The returned heat is Cw·Q·ΔT·t over the band Bmean = Q/(kf·j·H).
+    EXPECT_NEAR(returned / (s.cvw * s.qb * s.teb * 31536000.0 / gw.Bmean), 1.0, 1e-9);
+    return made / returned;
+}
+
+}  // namespace
+
+TEST(well_column_tally, held_well_columns_add_heat_that_shrinks_with_the_column_width) {
+    const double wide = well_column_share(10);
+    const double narrow = well_column_share(50);
+    EXPECT_GT(wide, 0.02);
+    EXPECT_GT(narrow, 0.0);
+    EXPECT_LT(narrow, wide / 3);
 }

@@ -277,6 +277,26 @@ TEST(advective_shift, single_upstream_column_and_short_downstream_side_have_empt
     for (int c = 0; c <= 3; ++c) EXPECT_EQ(gw.temp_xz(c, 1), c);
 }
 
+TEST(advective_shift, consistent_form_lets_undisturbed_water_in_upstream_when_the_well_is_idle) {
+    // An anomaly left in column 1 by the last pumping month must not be fed into the section
+    // again each idle step: the regional flow brings undisturbed groundwater at its end.
+    for (const Conduction mode : {Conduction::specified, Conduction::consistent}) {
+        Gw gw = small_section(4, 1, 0, 1);
+        gw.opt.conduction = mode;
+        gw.ncol_up = 1;
+        gw.istep = 1;
+        gw.ne = 0.5;
+        gw.cvw = gw.cvs = gw.cv = 2e6;
+        gw.QB = {0.0, 0.0};
+        gw.temp_ground(0, 1) = 10.0;
+        for (int c = 0; c <= 5; ++c) gw.temp_xz(c, 1) = 4.0;  // a cold anomaly everywhere
+        advective_shift(gw, 1);
+        // Specified form: column 1 keeps its own; consistent: it takes half undisturbed water.
+        EXPECT_EQ(gw.temp_xz(1, 1), mode == Conduction::consistent ? 7.0 : 4.0);
+        EXPECT_EQ(gw.temp_xz(2, 1), 4.0);
+    }
+}
+
 TEST(lateral_loss, widening_plume_mixes_in_undisturbed_water) {
     Gw gw = small_section(4, 1, 0, 1);
     gw.ncol_up = 1;

@@ -106,6 +106,35 @@ TEST(doublet, the_upper_bound_of_the_extraction_change_is_the_share_times_the_ch
     EXPECT_NEAR(*d.months[0].thermal_days / *d.months[0].travel_days, 2436000.0 / (0.2 * 4180000.0), 1e-9);
 }
 
+TEST(doublet, under_heat_pump_feedback_the_extraction_change_is_f_dt_over_one_less_f) {
+    // The heat pump returns the extracted water dT colder: at steady recirculation the extracted
+    // water is f parts returned water and 1 - f undisturbed, T_e = f·(T_e + dT) + (1 - f)·T0.
+    const struct {
+        double f, dT, expected;
+    } cases[] = {
+        {0.0, -4.0, 0.0},                     // nothing recirculates
+        {0.2191246444, -4.0, -1.122456448},   // the README's January: 1.12 K, not 0.88 K
+        {0.5, 3.0, 3.0},                      // half returned: the change doubles the share's
+        {0.9, -1.0, -9.0},
+    };
+    for (const auto& c : cases) {
+        const double fb = report::feedback_change(c.f, c.dT);
+        EXPECT_NEAR(fb, c.expected, 1e-8) << c.f;
+        // The balance it solves, and never below the figure tied to the groundwater.
+        EXPECT_NEAR(fb, c.f * (fb + c.dT), 1e-9) << c.f;
+        EXPECT_GE(std::fabs(fb), std::fabs(c.f * c.dT)) << c.f;
+    }
+    // All extracted water returned: no steady state, the drift has no bound.
+    EXPECT_TRUE(std::isinf(report::feedback_change(1.0, -4.0)));
+    EXPECT_LT(report::feedback_change(1.0, -4.0), 0.0);
+    const Aquifer a = gravel();
+    const double qc = report::critical_rate_on_line(a, 20.0);
+    const report::DoubletResult d = report::analyse_doublet(a, {-20.0, 0.0}, {3.0 * qc, 0.0}, {-4.0, 0.0});
+    EXPECT_DOUBLE_EQ(d.months[0].change_feedback_K, report::feedback_change(d.months[0].share, -4.0));
+    EXPECT_EQ(d.months[1].change_feedback_K, 0.0);
+    EXPECT_FALSE(std::signbit(d.months[1].change_feedback_K));
+}
+
 // Beside the flow line the fan of returned water just above the critical rate is far narrower
 // than the launch spacing and does not hold the launch towards the extraction well; a few
 // centimetres off the line the critical rate is still the closed form's (to far below 0.01 %).
@@ -121,5 +150,64 @@ TEST(doublet, a_well_just_beside_the_flow_line_breaks_through_at_the_closed_form
         EXPECT_NEAR(r.share, report::recirculated_share_on_line(a, 1.01 * qc, L), 2e-4);
         ASSERT_TRUE(r.time_s.has_value());
         EXPECT_NEAR(*r.time_s, report::travel_time_on_line(a, 1.01 * qc, L), 0.02 * report::travel_time_on_line(a, 1.01 * qc, L));
+    }
+}
+
+namespace {
+
+// The critical rate from the stagnation points alone, independent of the tracing: at the
+// critical rate one streamline joins the two stagnation points, so the stream function has the
+// same value at both. Its change along the straight segment between them (the principal
+// argument of each logarithm's ratio is continuous there) changes sign at that rate; found by a
+// scan of the rate in steps of 0.1 % of the on-line value, skipping the jumps where the square
+// root's branch swaps the two points, and bisection.
+double stream_change_between_stagnation_points(const Aquifer& a, double Q, std::complex<double> ze) {
+    const double q0 = a.kf * a.j;
+    const std::complex<double> root = std::sqrt(ze * ze + 4.0 * Q * ze / (2.0 * kPi * q0 * a.H));
+    const std::complex<double> s1 = 0.5 * (ze + root), s2 = 0.5 * (ze - root);
+    return (-q0 * a.H * (s2 - s1).imag() - Q / (2 * kPi) * std::arg(s2 / s1) +
+            Q / (2 * kPi) * std::arg((s2 - ze) / (s1 - ze))) / Q;
+}
+
+double critical_rate_joining_stagnation_points(const Aquifer& a, std::complex<double> ze) {
+    const double qc = report::critical_rate_on_line(a, std::abs(ze));
+    double lo = qc, f_lo = stream_change_between_stagnation_points(a, lo, ze);
+    for (int k = 1; k <= 2000; ++k) {
+        const double hi = qc * (1.0 + 0.001 * k);
+        const double f_hi = stream_change_between_stagnation_points(a, hi, ze);
+        if ((f_lo > 0) != (f_hi > 0) && std::fabs(f_lo) < 0.02 && std::fabs(f_hi) < 0.02) {
+            double l = lo, h = hi;
+            for (int i = 0; i < 60; ++i) {
+                const double m = 0.5 * (l + h);
+                ((stream_change_between_stagnation_points(a, m, ze) > 0) == (f_lo > 0) ? l : h) = m;
+            }
+            return h;
+        }
+        lo = hi;
+        f_lo = f_hi;
+    }
+    return 0.0;
+}
+
+}  // namespace
+
+TEST(doublet, the_traced_critical_rate_is_where_a_streamline_joins_the_stagnation_points) {
+    const Aquifer a = gravel();
+    const double qc = report::critical_rate_on_line(a, 20.0);
+    const struct {
+        std::complex<double> ze;
+        double rise;  // critical rate over that of the same distance on the flow line, about
+    } cases[] = {
+        {{-20.0, 0.01}, 1.00029},  // beside the flow line the rise is real, linear in the offset:
+        {{-20.0, 0.1}, 1.0029},    // about 0.29 % per 0.1 m
+        {{-20.0, 1.0}, 1.0295},
+        {{0.0, 20.0}, 1.0991},     // straight across the flow: the fan leaves on the far side
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ze.imag());
+        const double joined = critical_rate_joining_stagnation_points(a, c.ze);
+        ASSERT_GT(joined, 0.0);
+        EXPECT_NEAR(joined / qc, c.rise, 2e-4);
+        EXPECT_NEAR(report::critical_rate_traced(a, c.ze) / joined, 1.0, 1e-6);
     }
 }

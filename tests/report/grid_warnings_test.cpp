@@ -22,7 +22,8 @@ TEST(explain_grid_warnings, gives_each_kind_its_own_meaning_and_an_unknown_line_
         const char* meaning_part;
     } cases[] = {
         {"columns up to 13.0 m long lie within the 1 K extent of 55.0 m (more than 10 % of it): the step sets the "
-         "extent; step 120 would resolve it",
+         "extent; step 120 at least is needed to resolve it (a lower bound: sized on this extent, which the long "
+         "columns stretch)",
          "the step length, not the physics, sets"},
         {"step is at its cap of 50: the extent depends on the month calendar", "month calendar"},
         {"the model puts the water table at 4.05 m, the input at 3.40 m (more than 0.1 m apart)", "water table"},
@@ -32,8 +33,11 @@ TEST(explain_grid_warnings, gives_each_kind_its_own_meaning_and_an_unknown_line_
          "beyond them is dropped when the well stops",
          "(nc_y)"},
         {"changes of the column layout made 3786 MJ per metre of section width in the final year, 34.7 % of the "
-         "heat the well brought",
+         "heat the well returned",
          "not brought by the well"},
+        {"the two well columns, held whole at the return temperature, add 11.4 % to the heat the well returned "
+         "(columns up to 13.1 m wide)",
+         "not only the water"},
         {"a finding of a later version", kGeneral.c_str()},
     };
     for (const auto& c : cases) {

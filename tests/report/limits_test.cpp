@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -203,6 +204,44 @@ TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
     EXPECT_FALSE(u[0].value.has_value());
     EXPECT_FALSE(u[0].pass);
     EXPECT_NE(report::limits_section(u).find("not measurable"), std::string::npos);
+}
+
+TEST(limits, extraction_change_takes_the_larger_figure_and_says_which) {
+    const report::ResultFile r = small_run(12.5);
+    report::LimitInputs in;
+    in.result = &r;
+    in.QB = {0.0009};
+    in.TEB = {-4};
+    report::DoubletResult d;
+    d.months = {{1, 0.0009, true, 0.219, 7.1, 20.8, -0.876}};
+    in.doublet = &d;
+    const struct {
+        double feedback;
+        bool measurable, pass;
+        double value;
+        const char* basis;
+    } cases[] = {
+        // The README's January: 0.88 K tied to the groundwater passes 1 K, 1.12 K under feedback not.
+        {-1.122, true, false, 1.122, "under heat-pump feedback"},
+        // Without a feedback figure the tied one decides.
+        {0.0, true, true, 0.876, "return temperature tied to the groundwater"},
+        // All extracted water returned: no steady state, not measurable, fails.
+        {-std::numeric_limits<double>::infinity(), false, false, 0.0, "under heat-pump feedback"},
+    };
+    for (const auto& c : cases) {
+        d.months[0].change_feedback_K = c.feedback;
+        const auto v = evaluate("max_extraction_change_K = 1\n", in);
+        ASSERT_EQ(v.size(), 1u);
+        EXPECT_EQ(v[0].value.has_value(), c.measurable) << c.feedback;
+        if (c.measurable) {
+            EXPECT_DOUBLE_EQ(*v[0].value, c.value);
+        }
+        EXPECT_EQ(v[0].pass, c.pass) << c.feedback;
+        EXPECT_EQ(v[0].basis, c.basis);
+        EXPECT_EQ(v[0].worst_month, 1);
+        const std::string html = report::limits_section(v);
+        EXPECT_NE(html.find(c.basis), std::string::npos) << html;
+    }
 }
 
 TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {

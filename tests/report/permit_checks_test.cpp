@@ -217,26 +217,27 @@ m = w['months']
 print('critical %.3f l/s, closed form %.3f l/s' % (1000 * w['critical_rate_m3s'],
       1000 * math.pi * 0.00082 * 0.0037 * 4.2 * w['distance_m'] / 2))
 print('breakthrough in', [x['month'] for x in m if x['recirculation']])
-print('January %.1f %% after %.1f d, thermal %.1f d, upper bound %.2f K' % (100 * m[0]['recirculated_fraction'],
-      m[0]['travel_time_days'], m[0]['thermal_breakthrough_days'], m[0]['extraction_change_upper_K']))
+print('January %.1f %% after %.1f d, thermal %.1f d, upper bound %.2f K, under feedback %.2f K' % (
+      100 * m[0]['recirculated_fraction'], m[0]['travel_time_days'], m[0]['thermal_breakthrough_days'],
+      m[0]['extraction_change_upper_K'], m[0]['extraction_change_feedback_K']))
 r = c['receptors'][0]
 print(r['name'], r['verdict'], '%.1f m, centre line %.1f K' % (r['distance_to_1K_m'], r['centreline_change_K']))
 for x in c['limits']:
-    print(x['name'], x['limit'], '%.2f' % x['value'], x['pass'], x['worst_month'])
+    print(x['name'], x['limit'], '%.2f' % x['value'], x['pass'], x['worst_month'], x.get('basis', ''))
 )");
     const auto py = run_in(dir.path(), "python3", "figures.py");
     ASSERT_EQ(py.exit_status, 0) << py.err;
     EXPECT_EQ(py.out,
               "critical 0.400 l/s, closed form 0.400 l/s\n"
               "breakthrough in [1, 2, 3, 4, 10, 11, 12]\n"
-              "January 21.9 % after 7.1 d, thermal 20.8 d, upper bound -0.88 K\n"
+              "January 21.9 % after 7.1 d, thermal 20.8 d, upper bound -0.88 K, under feedback -1.12 K\n"
               "neighbour's well outside 1 K 10.2 m, centre line -2.7 K\n"
-              "max_change_K 6 4.00 True 1\n"
-              "return_temperature_min_C 5 7.12 True 2\n"
-              "return_temperature_max_C 20 9.85 True 6\n"
-              "max_extent_m 200 221.98 False 4\n"
-              "max_extraction_change_K 1 0.88 True 1\n"
-              "min_receptor_distance_m 10 10.19 True 1\n");
+              "max_change_K 6 4.00 True 1 \n"
+              "return_temperature_min_C 5 7.12 True 2 \n"
+              "return_temperature_max_C 20 9.85 True 6 \n"
+              "max_extent_m 200 221.98 False 4 \n"
+              "max_extraction_change_K 1 1.12 False 1 under heat-pump feedback\n"
+              "min_receptor_distance_m 10 10.19 True 1 \n");
 }
 
 // A run without --netcdf after one with it: the earlier run's fields file must not stand for the

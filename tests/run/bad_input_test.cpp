@@ -162,3 +162,50 @@ TEST(bad_input, long_comment_and_header_lines_read_like_short_ones) {
     EXPECT_EQ(without_timing(commented.log), without_timing(plain.log));
     EXPECT_EQ(commented.result, plain.result);
 }
+
+TEST(bad_input, a_regional_flow_too_weak_for_the_well_is_refused_for_that_reason) {
+    // j = 1e-6 with the site values from the file: the peak rate's capture width is 261 km, and
+    // the output grid at the automatic spacing cannot hold it. The log keeps its entry; the
+    // terminal says why.
+    testsupport::ScratchDir dir;
+    const std::string input = read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt");
+    const std::string j_line = "0.0037      j ";
+    const std::size_t at = input.find(j_line);
+    ASSERT_NE(at, std::string::npos);
+    testsupport::write_file(dir / "varn_input.txt", input.substr(0, at) + "0.000001    j " + input.substr(at + j_line.size()));
+    const auto run = testsupport::run_in(dir.path(), VARN_EXE, "--site-values=input");
+    EXPECT_EQ(run.exit_status, 1);
+    EXPECT_NE(run.err.find("varn: the regional flow is too weak to carry the well's water: at kf*j = 8.2e-10 m/s the "
+                           "peak rate fills a band 2.613e+05 m wide"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(read_file(dir / "log.txt").find("\n0 Fehler im Ausgabegitter: Gdx = 1  maxx_out = 222.318  Bmax = 261324"),
+              std::string::npos);
+    // The same well in the example's flow runs.
+    testsupport::write_file(dir / "varn_input.txt", input);
+    EXPECT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--site-values=input").exit_status, 0);
+}
+
+TEST(grid_warnings, the_steps_asked_for_at_high_flow_are_called_a_lower_bound) {
+    // j = 0.5: the coarse columns stretch the 1 K extent to about 157 m, where a fine grid gives
+    // about 12 m; columns of a tenth of the stretched extent do not resolve the plume.
+    testsupport::ScratchDir dir;
+    const std::string input = read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt");
+    const std::string j_line = "0.0037      j ";
+    const std::size_t at = input.find(j_line);
+    ASSERT_NE(at, std::string::npos);
+    std::string changed = input.substr(0, at) + "0.5         j " + input.substr(at + j_line.size());
+    const std::size_t years = changed.find("10          year ");
+    ASSERT_NE(years, std::string::npos);
+    changed.replace(years, 2, "3 ");  // three years show it as well as ten
+    testsupport::write_file(dir / "varn_input.txt", changed);
+    const auto run = testsupport::run_in(dir.path(), VARN_EXE, "--site-values=input");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    const std::size_t line = run.err.find("varn: grid: columns up to ");
+    ASSERT_NE(line, std::string::npos) << run.err;
+    const std::string text = run.err.substr(line, run.err.find('\n', line) - line);
+    EXPECT_NE(text.find("calculation steps a year (mon times step) at least are needed to resolve it (a lower bound"),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("would resolve"), std::string::npos) << text;
+}
