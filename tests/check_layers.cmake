@@ -15,7 +15,7 @@ set(apart_fields core)
 set(users_fields run)
 set(apart_study core site)
 set(apart_site core)
-set(users_site report study)
+set(users_site report study run)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)
