@@ -2,34 +2,94 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 
 #include "core/constants.hpp"
 #include "model/conduction_consistent.hpp"
 #include "model/layers.hpp"
 #include "model/step_length.hpp"
 
-double filter_exchange_rate(const Gw& gw) {
+namespace {
+
+// Time steps of the exchange column per period.
+constexpr int kColumnSteps = 30;
+
+}  // namespace
+
+std::vector<double> filter_exchange_rates(const Gw& gw) {
+    const int nz = gw.nz;
     const int top = gw.nzA + 1;          // first filter layer
     const int bottom = gw.nzA + gw.nzH;  // last filter layer
-    const double* dx = step_widths(gw, gw.istep);
-    const auto change = [&gw](int c, int k) { return gw.temp_xz(c, k) - gw.temp_ground(gw.istep, k); };
-    double flow = 0.0, held = 0.0;
-    for (int c = 1; c <= gw.ncol; ++c) {
-        const double w = std::fabs(dx[c]);
-        // Source: Fourier's law across the faces above and below the filter section, with the
-        // conductances of the section's own consistent form (two half-cells in series).
-        flow += w * (vertical_conductance(gw, c, top) * (change(c, top) - change(c, top - 1)) +
-                     vertical_conductance(gw, c, bottom + 1) * (change(c, bottom) - change(c, bottom + 1)));
-        for (int k = top; k <= bottom; ++k) held += w * layer_capacity(gw, k) * gw.dz[static_cast<std::size_t>(k)] * change(c, k);
+    std::vector<double> rates(static_cast<std::size_t>(gw.mon) + 1, 0.0);
+    if (nz < 1 || top > bottom) return rates;
+    const std::size_t n = static_cast<std::size_t>(nz) + 2;
+    // Heat capacity per area (J/(m²·K)) of every layer and conductance (W/(m²·K)) of every face
+    // k = 1..nz+1 (face k lies above layer k; face 1 the surface, face nz+1 the bottom).
+    std::vector<double> cap(n, 0.0), g(n, 0.0), T(n, 0.0), a(n), b(n), c(n), d(n);
+    for (int k = 1; k <= nz; ++k) cap[static_cast<std::size_t>(k)] = layer_capacity(gw, k) * gw.dz[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= nz + 1; ++k) g[static_cast<std::size_t>(k)] = vertical_conductance(gw, 1, k);
+    const double dt = step_length(gw) * gw.step / kColumnSteps;
+    const auto held_now = [&] {
+        double h = 0.0;
+        for (int k = top; k <= bottom; ++k) h += cap[static_cast<std::size_t>(k)] * T[static_cast<std::size_t>(k)];
+        return h;
+    };
+    // Source: Fourier's law across the faces above and below the filter section (the section's
+    // own two half-cells in series); the surface and an open bottom stay at the undisturbed
+    // temperature (change 0).
+    const auto leaving = [&] {
+        const double above = top > 1 ? T[static_cast<std::size_t>(top - 1)] : 0.0;
+        const double below = bottom < nz ? T[static_cast<std::size_t>(bottom + 1)] : 0.0;
+        return g[static_cast<std::size_t>(top)] * (T[static_cast<std::size_t>(top)] - above) +
+               g[static_cast<std::size_t>(bottom + 1)] * (T[static_cast<std::size_t>(bottom)] - below);
+    };
+    for (int year = 0; year <= gw.year; ++year) {
+        const bool last = year == gw.year;
+        for (int m = 1; m <= gw.mon; ++m) {
+            const bool pumping = gw.QB[static_cast<std::size_t>(m)] > varn::kTiny;
+            const double change = gw.TEB_change[static_cast<std::size_t>(m)];
+            double flow = 0.0, held = 0.0;
+            for (int st = 0; st < kColumnSteps; ++st) {
+                // Source: backward Euler in time and the tridiagonal-matrix algorithm (Thomas 1949;
+                // Patankar 1980, Numerical Heat Transfer and Fluid Flow, ch. 4); pumping holds the
+                // filter layers at the change.
+                for (int k = 1; k <= nz; ++k) {
+                    const std::size_t i = static_cast<std::size_t>(k);
+                    const bool fixed = pumping && k >= top && k <= bottom;
+                    if (fixed) {
+                        a[i] = 0.0;
+                        b[i] = 1.0;
+                        c[i] = 0.0;
+                        d[i] = change;
+                        continue;
+                    }
+                    const double up = g[i] * dt, down = g[i + 1] * dt;
+                    a[i] = k > 1 ? -up : 0.0;
+                    c[i] = k < nz ? -down : 0.0;
+                    b[i] = cap[i] + up + down;
+                    d[i] = cap[i] * T[i];
+                }
+                for (int k = 2; k <= nz; ++k) {
+                    const std::size_t i = static_cast<std::size_t>(k);
+                    const double w = a[i] / b[i - 1];
+                    b[i] -= w * c[i - 1];
+                    d[i] -= w * d[i - 1];
+                }
+                T[static_cast<std::size_t>(nz)] = d[static_cast<std::size_t>(nz)] / b[static_cast<std::size_t>(nz)];
+                for (int k = nz - 1; k >= 1; --k) {
+                    const std::size_t i = static_cast<std::size_t>(k);
+                    T[i] = (d[i] - c[i] * T[i + 1]) / b[i];
+                }
+                if (last) {
+                    flow += leaving();
+                    held += held_now();
+                }
+            }
+            if (!last) continue;
+            const double rate = held != 0.0 ? flow / held : 0.0;
+            rates[static_cast<std::size_t>(m)] = rate > 0.0 && std::isfinite(rate) ? rate : 0.0;
+        }
     }
-    if (!(std::fabs(held) > 0.0)) return 0.0;
-    const double rate = flow / held;
-    if (!(rate > 0.0) || !std::isfinite(rate)) return 0.0;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.6g", rate);
-    return std::strtod(text, nullptr);
+    return rates;
 }
 
 PlanReach plan_reach(const Gw& gw, double extent, const std::optional<PairWell>& extraction) {

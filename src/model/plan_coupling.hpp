@@ -9,12 +9,14 @@
 #include "core/gw.hpp"
 #include "model/plan_field.hpp"
 
-// At the current month end of the section (consistent form): the heat the filter layers pass
-// to the layers above and below per second, over the heat they hold against the undisturbed
-// ground (1/s), both summed over the section's columns. 0 when they hold next to no heat or take
-// heat back; rounded to six significant digits, so that a warm and a cold run, whose sections
-// differ only in the last bits, give the plan the same rate.
-double filter_exchange_rate(const Gw& gw);
+// The rate (1/s) at which the filter section passes its heat to the layers above and below in
+// each period 1..mon (entry 0 unused): the heat that leaves the filter layers over the period
+// divided by the heat they hold, both integrated over the period in the final year, in one
+// column of the section's own layers and conductances whose filter layers take the returned
+// water's change while the well pumps and are left to themselves while it is idle. The column
+// is linear in the change, so a warm and a cold calendar give the same rates exactly. 0 in a
+// period whose filter layers hold no heat, or take heat back.
+std::vector<double> filter_exchange_rates(const Gw& gw);
 
 // The extraction well of the pair in the plan frame (m): x along the flow from the return well,
 // y to the left of the flow.

@@ -35,12 +35,7 @@ std::string say(const char* format, ...) {
 
 bool plan_field_on(const Gw& gw) { return gw.opt.conduction == Conduction::consistent; }
 
-void take_plan_exchange(const Gw& gw, int im, std::vector<double>& rates) {
-    if (rates.size() != static_cast<std::size_t>(gw.mon) + 1) rates.assign(static_cast<std::size_t>(gw.mon) + 1, 0.0);
-    rates[static_cast<std::size_t>(im)] = filter_exchange_rate(gw);
-}
-
-PlanOutcome compute_run_plan(const Gw& gw, const std::vector<double>& rates, FieldsRecorder* fields) {
+PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
     PlanOutcome out;
     // The site file of the run folder (the working directory of the run): the pair's extraction
     // well and the placement of the field on the map.
@@ -73,9 +68,7 @@ PlanOutcome compute_run_plan(const Gw& gw, const std::vector<double>& rates, Fie
         spacing = 0.0;
     }
     const PlanGrid grid = plan_grid(reach.upstream, reach.downstream, reach.half_width, spacing);
-    std::vector<double> loss = rates;
-    if (loss.size() != static_cast<std::size_t>(gw.mon) + 1) loss.assign(static_cast<std::size_t>(gw.mon) + 1, 0.0);
-    const PlanSetup setup = plan_setup(gw, grid, extraction, loss);
+    const PlanSetup setup = plan_setup(gw, grid, extraction, filter_exchange_rates(gw));
     out.field = compute_plan_field(setup);
     const PlanResult& r = out.field;
 

@@ -1,7 +1,7 @@
 #pragma once
-// The plan field at filter depth seen from the run (--conduction=consistent): the exchange rate
-// of each final-year month taken from the section, the plan computed after the time loop, what
-// the model cannot represent said on standard error, and the field handed to the fields file.
+// The plan field at filter depth seen from the run (--conduction=consistent): the plan computed
+// after the time loop, what the model cannot represent said on standard error, and the field
+// handed to the fields file.
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,11 +18,7 @@ struct PlanOutcome {
 // True when the run computes the plan field.
 bool plan_field_on(const Gw& gw);
 
-// At a month end of the final year: the section's exchange rate for month im into rates
-// (sized mon + 1 on the first call).
-void take_plan_exchange(const Gw& gw, int im, std::vector<double>& rates);
-
 // Computes the plan field after the time loop, reading the site file of the run folder for the
 // extraction well and the placement. Notes go to standard error; with a recorder the field goes
 // into it. Throws std::bad_alloc when the storage cannot be had.
-PlanOutcome compute_run_plan(const Gw& gw, const std::vector<double>& rates, FieldsRecorder* fields);
+PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields);

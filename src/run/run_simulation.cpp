@@ -78,16 +78,15 @@ int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
 }
 
 // Month end in the final year: both extents, the month's filter-layer means and its section.
-void evaluate_final_month(Gw& gw, int im, FieldsRecorder* fields, std::vector<double>* plan_rates) {
+void evaluate_final_month(Gw& gw, int im, FieldsRecorder* fields) {
     take_final_year_extents(gw, fields);
-    if (plan_rates != nullptr) take_plan_exchange(gw, im, *plan_rates);
     store_monthly_means(gw, im);
     write_month_heading(gw, im);
     write_section(gw, make_output_grid(gw), gw.istep, im, fields);
 }
 
 // Month end: the field must still hold numbers; then the evaluation of the last two years.
-int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields, std::vector<double>* plan_rates) {
+int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
     // A field that has left the numbers behind would only report undefined values.
     if (!temperatures_finite(gw))
         return log_error(gw, 1,
@@ -103,14 +102,14 @@ int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields, std::vector<dou
                          written_temperature(gw, e.value), iy, im, written_temperature(gw, e.physical.low),
                          written_temperature(gw, e.physical.high), gw.DT_MIN, gw.ACCUR);
     if (iy == gw.year) return evaluate_spacing_month(gw, im, fields);
-    if (iy == gw.year + 1) evaluate_final_month(gw, im, fields, plan_rates);
+    if (iy == gw.year + 1) evaluate_final_month(gw, im, fields);
     return 0;
 }
 
 StepHook g_step_hook = nullptr;
 
 // One simulated year of mon months of step calculation steps, with its month ends.
-int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields, std::vector<double>* plan_rates) {
+int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
     std::printf("*");
     std::fflush(stdout);
     gw.Lmax = -10.0;
@@ -128,7 +127,7 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields, std::v
                 return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, where);
             }
         }
-        if (const int code = end_of_month(gw, iy, im, fields, plan_rates)) return code;
+        if (const int code = end_of_month(gw, iy, im, fields)) return code;
     }
     return 0;
 }
@@ -366,10 +365,6 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
     write_progress_ruler(gw);
     // Values for the fields file, only when it was asked for.
     const std::unique_ptr<FieldsRecorder> fields = fields_recorder_for(gw);
-    // The section's exchange with the layers above and below in each final-year month, for the
-    // plan field (consistent form only).
-    std::vector<double> plan_rates;
-    std::vector<double>* rates = plan_field_on(gw) ? &plan_rates : nullptr;
     {
         // On a terminal, a long run tells how long it will take; the text is cleared when the
         // years are done or the run stops, before anything else is written.
@@ -379,7 +374,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         } shown{RunEstimate(gw.year + 1, is_terminal(2), is_terminal(1))};
         const auto start = std::chrono::steady_clock::now();
         for (int iy = 1; iy <= gw.year + 1; ++iy) {
-            if ((code = run_year(gw, work, iy, fields.get(), rates)) != 0) return close_run(gw, files, code);
+            if ((code = run_year(gw, work, iy, fields.get())) != 0) return close_run(gw, files, code);
             // A file that cannot be written stops the run at the end of the year, not at its end.
             if ((code = check_writes(gw, files, why)) != 0) return close_run(gw, files, code, why);
             const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
@@ -389,7 +384,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
     std::unique_ptr<PlanOutcome> plan;
     if (plan_field_on(gw)) {
         try {
-            plan = std::make_unique<PlanOutcome>(compute_run_plan(gw, plan_rates, fields.get()));
+            plan = std::make_unique<PlanOutcome>(compute_run_plan(gw, fields.get()));
         } catch (const std::bad_alloc&) {
             std::fprintf(stderr, "varn: plan: the plan field was not computed: not enough memory\n");
         }
