@@ -182,10 +182,11 @@ void build_sweep(const PlanSetup& s, int well_cell, int sink_cell, PeriodFlow& p
 // The cell that holds the point (x, y), or -1 outside the grid.
 int cell_at(const PlanSetup& s, const std::vector<double>& xc, const std::vector<double>& yc, double x, double y) {
     const double h = s.spacing;
-    const int i = static_cast<int>(std::floor((x - (xc[0] - 0.5 * h)) / h));
-    const int j = static_cast<int>(std::floor((y - (yc[0] - 0.5 * h)) / h));
-    if (i < 0 || i >= s.nx || j < 0 || j >= s.ny) return -1;
-    return j * s.nx + i;
+    const double u = std::floor((x - (xc[0] - 0.5 * h)) / h);
+    const double v = std::floor((y - (yc[0] - 0.5 * h)) / h);
+    // Compared as doubles first: a point far off the grid has no int column.
+    if (!(u >= 0.0 && u < s.nx && v >= 0.0 && v < s.ny)) return -1;
+    return static_cast<int>(v) * s.nx + static_cast<int>(u);
 }
 
 void centres(const PlanSetup& s, std::vector<double>& xc, std::vector<double>& yc) {
