@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -211,6 +212,24 @@ TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
         }
         EXPECT_NEAR(p / 12, s / 12, 0.35) << "x " << at;
     }
+}
+
+// GDAL reads the placed field: its size and the site's coordinate system.
+TEST(PlanRun, GdalReadsThePlacedFieldInTheSitesSystem) {
+    if (std::system("command -v gdalinfo > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gdalinfo (Debian package gdal-bin) is not installed";
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(kSmallCase));
+    write_file(dir / "varn_site.txt", "well = 500000, 5300000\ncrs = EPSG:25832\nflow_azimuth = 30\n");
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--conduction=consistent --netcdf").exit_status, 0);
+    NetcdfFile nc = NetcdfFile::open((dir / "varn_fields.nc").string());
+    const std::size_t nx = nc.get_doubles(nc.variable("x_plan")).size();
+    const std::size_t ny = nc.get_doubles(nc.variable("y")).size();
+    const auto info = run_in(dir.path(), "gdalinfo", "NETCDF:varn_fields.nc:plan_temperature_change");
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    EXPECT_NE(info.out.find("Size is " + std::to_string(nx) + ", " + std::to_string(ny)), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("UTM zone 32N"), std::string::npos) << info.out;
 }
 
 TEST(PlanRun, PlanSpacingNeedsTheConsistentForm) {
