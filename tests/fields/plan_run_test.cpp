@@ -232,6 +232,25 @@ TEST(PlanRun, GdalReadsThePlacedFieldInTheSitesSystem) {
     EXPECT_NE(info.out.find("UTM zone 32N"), std::string::npos) << info.out;
 }
 
+// A spacing too coarse for the zone of well water is said, on standard error and in the file.
+TEST(PlanRun, ASiteTheGridCannotHoldIsSaidNotHidden) {
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(kSmallCase));
+    const auto r = run_in(dir.path(), VARN_EXE, "--conduction=consistent --plan-spacing=40 --netcdf");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.err.find("varn: plan: the model cannot represent this site: the plan spacing of 40 m"),
+              std::string::npos)
+        << r.err;
+    NetcdfFile nc = NetcdfFile::open((dir / "varn_fields.nc").string());
+    EXPECT_NE(nc.text_attribute(NetcdfFile::kGlobal, "plan_field_note").find("capture width"), std::string::npos);
+    // A spacing that holds it leaves the note out.
+    const auto fine = run_in(dir.path(), VARN_EXE, "--conduction=consistent --netcdf");
+    ASSERT_EQ(fine.exit_status, 0) << fine.err;
+    EXPECT_EQ(fine.err.find("cannot represent"), std::string::npos) << fine.err;
+    NetcdfFile again = NetcdfFile::open((dir / "varn_fields.nc").string());
+    EXPECT_FALSE(again.has_attribute(NetcdfFile::kGlobal, "plan_field_note"));
+}
+
 TEST(PlanRun, PlanSpacingNeedsTheConsistentForm) {
     ScratchDir dir;
     write_file(dir / "varn_input.txt", read_file(kSmallCase));
