@@ -13,8 +13,9 @@
 
 namespace {
 
-// Most cells of a plan field whose spacing was given: beyond, the automatic spacing is used.
-constexpr double kMostPlanCells = 2.0e6;
+// Most cells of a plan field whose spacing was given (each distinct monthly rate keeps its flow
+// and sweep, some 140 bytes a cell): beyond, the automatic spacing is used.
+constexpr double kMostPlanCells = 5.0e5;
 // A spacing coarser than this share of the capture width at the peak rate cannot draw the
 // zone of well water.
 constexpr double kCaptureCells = 0.25;
