@@ -88,6 +88,13 @@ TEST(PlanRun, WarmAndColdReturnsGiveOppositeFieldsAndTheSameWidth) {
     EXPECT_GT(largest, 1.0);
     EXPECT_EQ(width_line(warm.result), width_line(cold.result));
     EXPECT_GT(std::stod(width_line(warm.result)), 0.0);
+    // The plan's heat of the final year closes.
+    const std::size_t heat = warm.err.find("varn: plan: heat of the final year in MJ: well ");
+    ASSERT_NE(heat, std::string::npos) << warm.err;
+    const std::string line = warm.err.substr(heat, warm.err.find('\n', heat) - heat);
+    EXPECT_TRUE(line.find("discrepancy 0.000 %") != std::string::npos ||
+                line.find("discrepancy -0.000 %") != std::string::npos)
+        << line;
     // The axes: x_plan increases from upstream of the well, y is symmetric around 0.
     ASSERT_GT(warm.y.size(), 2u);
     EXPECT_LT(warm.x.front(), 0.0);
