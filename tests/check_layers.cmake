@@ -15,7 +15,7 @@ set(apart_fields core)
 set(users_fields run report)
 set(apart_study core site)
 set(apart_site core)
-set(users_site report study serve)
+set(users_site report study serve run)
 # varn-serve sits at the top beside report and study: it starts the programs as processes.
 set(apart_serve core site)
 

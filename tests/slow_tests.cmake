@@ -7,3 +7,4 @@ set(VARN_SLOW_run "heat_budget_of_the_example.*:well_column_warning.*:thread_cou
 set(VARN_SLOW_report "varn_report_geotiff.*:varn_report_plan_field.*:varn_report_in_a_browser.*:permit_checks_example.*:doublet.*:PermitChecks.*:varn_report_geojson.*:varn_report.*:receptors.*:threshold_rows.*:capture_edge.*")
 set(VARN_SLOW_study "study_folder.*:sample.*:emit.*:slurm_cluster.*:design.*:bad_input.*:permit_checks.*:sweep.*")
 set(VARN_SLOW_serve "varn_serve.*:varn_serve_in_a_browser.*")
+set(VARN_SLOW_fields "PlanRun.*")
