@@ -429,8 +429,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         try {
             plan = std::make_unique<PlanOutcome>(compute_run_plan(gw, fields.get()));
         } catch (const std::bad_alloc&) {
-            std::fprintf(stderr, "varn: plan: the plan field was not computed: not enough memory
-");
+            std::fprintf(stderr, "varn: plan: the plan field was not computed: not enough memory\n");
         }
     }
     if ((code = write_closing_blocks(gw, fields.get(), plan.get())) != 0) return close_run(gw, files, code);
