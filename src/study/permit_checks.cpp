@@ -9,7 +9,7 @@
 
 #include "core/file_names.hpp"
 #include "core/text.hpp"
-#include "study/quantiles.hpp"
+#include "study/share_interval.hpp"
 #include "study/files.hpp"
 #include "study/process.hpp"
 #include "study/worker_pool.hpp"

@@ -42,15 +42,6 @@ struct QuantileRow {
 // the interval is the 5 % and 95 % quantile (same definition) of the resampled quantile.
 std::vector<QuantileRow> sample_quantiles(const std::vector<FigureValues>& figures, std::uint64_t seed);
 
-// The 90 % interval of a share: `successes` of `trials` cases, as fractions 0..1. Wilson's
-// score interval (Wilson 1927, J. Am. Stat. Assoc. 22, eq. on p. 210) keeps inside 0..1 and
-// stays sound for the few cases of a study, where the normal approximation p ± z·sqrt(p(1-p)/n)
-// collapses to a point at 0 or n successes. nullopt for no trials.
-struct ShareInterval {
-    double low = 0, high = 0;
-};
-std::optional<ShareInterval> wilson_interval_90(std::size_t successes, std::size_t trials);
-
 // DIR/quantiles.csv: figure, quantile, value, ci90_low, ci90_high, cases, cases_without_value.
 std::string quantiles_csv(const std::vector<QuantileRow>& rows);
 

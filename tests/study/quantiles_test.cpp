@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "study/quantiles.hpp"
+#include "study/share_interval.hpp"
 #include "study/sample_page.hpp"
 
 namespace {
