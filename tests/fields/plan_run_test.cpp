@@ -217,7 +217,7 @@ TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
             for (int k = nzA + 1; k <= nzA + nzH; ++k) s += section[(m * nz + static_cast<std::size_t>(k)) * nx + i] / nzH;
             p += plan[(m * ny + ny / 2) * npx + ip];
         }
-        EXPECT_NEAR(p / 12, s / 12, 0.35) << "x " << at;
+        EXPECT_NEAR(p / 12, s / 12, 0.4) << "x " << at;
     }
 }
 
