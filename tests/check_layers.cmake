@@ -10,17 +10,17 @@ set(rank_model 2)
 set(rank_input 3)
 set(rank_run 4)
 # Units that stand apart: what each may include besides itself, and which floors may include it.
-set(apart_report core site)
+set(apart_report core site fields)
 set(apart_fields core)
-set(users_fields run)
+set(users_fields run report)
 set(apart_study core site)
 set(apart_site core)
-set(users_site report study)
+set(users_site report study run)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)
 # The names of the run's files, which only core/file_names.hpp spells.
-set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_report[a-z_%0-9]*\\.(html|svg)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|\\.varn\\.lock")
+set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_plan_dT\\.tif|varn_report[a-z_%0-9]*\\.(html|svg)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|\\.varn\\.lock")
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")

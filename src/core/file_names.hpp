@@ -15,6 +15,7 @@ inline constexpr char kLock[] = ".varn.lock";         // the folder's run lock
 inline constexpr char kSite[] = "varn_site.txt";              // the site file with the map options
 inline constexpr char kMapOutlines[] = "varn_map_outlines.geojson";  // the map: outlines (polygons)
 inline constexpr char kMapPoints[] = "varn_map_points.geojson";      // the map: well and stagnation point
+inline constexpr char kPlanRaster[] = "varn_plan_dT.tif";            // the map: the plan field, north-up
 inline constexpr char kReportPage[] = "varn_report.html";     // the report page
 inline constexpr char kSectionFigure[] = "varn_report_section_%02d.svg";  // month's section (printf format)
 inline constexpr char kMeansFigure[] = "varn_report_monthly_means.svg";

@@ -44,6 +44,9 @@ struct Gw {
     std::vector<double> QB;    // flow rate returned by the well, m³/s
     std::vector<double> TEB;   // temperature change of the returned water (K); after set-up its temperature (°C)
     std::vector<double> T_BC;  // surface temperature, °C
+    // The returned water's change against the undisturbed filter section as the input gave it
+    // (K, 1..mon; entry 0 a copy of entry mon), kept when set-up turns TEB into a temperature.
+    std::vector<double> TEB_change;
 
     double QBmean = 0;    // mean flow rate, m³/s
     double TEBm = 0;      // mean temperature change, K

@@ -20,6 +20,8 @@ struct RunOptions {
     std::vector<double> thresholds{1.0, 2.0, 3.0, 6.0};  // K, extents in the fields file
     bool groundwater_temperature_given = false;  // a measured groundwater temperature was given
     double groundwater_temperature = 0.0;        // °C, annual mean of the undisturbed filter layers
+    // Spacing of the plan field at filter depth (m) with --conduction=consistent; 0 = automatic.
+    double plan_spacing = 0.0;
     int threads = 0;                      // threads of the conduction; 0 = the processors available
     std::string dir;                      // folder of the run; empty = the working directory. The entry
                                           // makes it the working directory before the run starts.

@@ -215,6 +215,43 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
         discrepancy = nc.define_double("budget_discrepancy_percent", {dm});
         describe(nc, discrepancy, "percent", "heat budget discrepancy 100*(in - out - storage)/((in + out)/2)");
     }
+    // The plan field at filter depth, when the run computed one.
+    const FieldsRecorder::Plan& plan = fields.plan;
+    const bool with_plan = !plan.x.empty() && !plan.y.empty();
+    int plan_x = -1, plan_y = -1, plan_change = -1, easting = -1, northing = -1, crs = -1;
+    if (with_plan) {
+        const int dpx = nc.define_dimension("x_plan", plan.x.size());
+        const int dpy = nc.define_dimension("y", plan.y.size());
+        plan_x = nc.define_double("x_plan", {dpx});
+        describe(nc, plan_x, kMetre, "distance from the return well along the groundwater flow (plan field)");
+        plan_y = nc.define_double("y", {dpy});
+        describe(nc, plan_y, kMetre, "distance across the groundwater flow, positive to the left looking downstream");
+        plan_change = nc.define_double("plan_temperature_change", {dm, dpy, dpx});
+        describe(nc, plan_change, kKelvin,
+                 "temperature change at filter depth (mean over the filter section) against the undisturbed "
+                 "aquifer at the end of the month");
+        nc.compress(plan_change);
+        const bool placed = !plan.easting.empty() && !plan.epsg.empty();
+        if (placed) {
+            easting = nc.define_double("easting", {dpy, dpx});
+            describe(nc, easting, kMetre, "easting of the plan field's cell centres");
+            nc.put_attribute(easting, "standard_name", std::string("projection_x_coordinate"));
+            northing = nc.define_double("northing", {dpy, dpx});
+            describe(nc, northing, kMetre, "northing of the plan field's cell centres");
+            nc.put_attribute(northing, "standard_name", std::string("projection_y_coordinate"));
+            crs = nc.define_int("crs", {});
+            nc.put_attribute(crs, "epsg_code", plan.epsg);
+            if (!plan.wkt.empty()) {
+                nc.put_attribute(crs, "crs_wkt", plan.wkt);
+                nc.put_attribute(crs, "spatial_ref", plan.wkt);
+            }
+            nc.put_attribute(plan_change, "grid_mapping", std::string("crs"));
+            nc.put_attribute(plan_change, "coordinates", std::string("easting northing"));
+        }
+        nc.put_attribute(NetcdfFile::kGlobal, "plan_field_method", plan.method);
+        nc.put_attribute(NetcdfFile::kGlobal, "plan_spacing_m", plan.spacing);
+        if (!plan.note.empty()) nc.put_attribute(NetcdfFile::kGlobal, "plan_field_note", plan.note);
+    }
     if (!fields.grid_warnings.empty()) {
         std::string all;
         for (const std::string& w : fields.grid_warnings) all += (all.empty() ? "" : "\n") + w;
@@ -243,6 +280,16 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
     nc.put(extent_mean, fields.extent_mean);
     for (std::size_t i = 0; i < budget_ids.size(); ++i) nc.put(budget_ids[i], *budget_vars[i].values);
     if (discrepancy >= 0) nc.put(discrepancy, bu.discrepancy_percent);
+    if (with_plan) {
+        nc.put(plan_x, plan.x);
+        nc.put(plan_y, plan.y);
+        nc.put(plan_change, plan.change);
+        if (easting >= 0) {
+            nc.put(easting, plan.easting);
+            nc.put(northing, plan.northing);
+            nc.put(crs, std::vector<int>{0});
+        }
+    }
     return nc.close_to_memory();
 }
 

@@ -49,6 +49,20 @@ public:
     // Places where the grid, not the physics, sets the answer: one sentence each.
     std::vector<std::string> grid_warnings;
 
+    // The plan field at filter depth (consistent form only; empty otherwise): cell centres along
+    // the flow (x_plan) and across it (y, positive to the left), the temperature change [m][y][x]
+    // (K), the method, the spacing, and a note where the model cannot represent the site.
+    struct Plan {
+        std::vector<double> x, y, change;
+        std::string method, note;
+        double spacing = 0.0;
+        // Where the site is known: easting and northing of every cell [y][x] (m) and its
+        // coordinate system ("EPSG:NNNN", and its WKT when PROJ gave one).
+        std::vector<double> easting, northing;
+        std::string epsg, wkt;
+    };
+    Plan plan;
+
     // Whole blocks, month-major: temperature [m][k][i], undisturbed [m][k], outside [m][i],
     // aquifer means and half-widths [m][i]. Allocated by the first row asked for.
     const std::vector<double>& temperature() const { return temperature_; }

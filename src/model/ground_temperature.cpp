@@ -63,6 +63,7 @@ bool ground_temperature(Gw& gw, ModelNotes* notes) {
     }
 
     // The well returns water at the undisturbed filter-section temperature plus its change.
+    gw.TEB_change = gw.TEB;
     for (int m = 1; m <= gw.mon; ++m) {
         const int s = m * gw.step;
         double sum = gw.temp_ground(s, gw.nzA + 1);

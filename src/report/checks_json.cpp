@@ -50,7 +50,7 @@ Aquifer aquifer_of(const RunInputs& inputs) {
 
 bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage) {
+                        bool& usage, const plan_field::PlanField* plan) {
     usage = false;
     const site::SiteOptions& site = opt.site;
     const bool pair = site.extraction_east.has_value();
@@ -82,7 +82,7 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
     }
     if (!site.receptors.empty()) {
         out.receptors_asked = true;
-        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r));
+        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
     }
     if (!opt.limits_file.empty()) {
         std::vector<LimitSpec> limits;
@@ -113,7 +113,8 @@ std::vector<PlanMark> permit_marks(const PermitChecks& c) {
         for (const DoubletMonth& m : c.doublet->months) reached = reached || m.breakthrough;
         marks.push_back({c.extraction.real(), c.extraction.imag(), "extraction well", reached});
     }
-    for (const ReceptorVerdict& r : c.receptors) marks.push_back({r.x, r.y, r.name, !r.months_inside.empty()});
+    for (const ReceptorVerdict& r : c.receptors)
+        marks.push_back({r.x, r.y, r.name, !r.months_inside.empty() || !r.unjudged.empty()});
     return marks;
 }
 
@@ -150,9 +151,17 @@ std::string checks_json(const PermitChecks& c) {
             t += std::string(i ? "," : "") + "\n    {\"name\": " + quoted(r.name) + ", \"x_m\": " + number(r.x) +
                  ", \"y_m\": " + number(r.y) + ", \"verdict\": " + quoted(receptor_verdict(r)) +
                  ", \"months_inside_1K\": [" + months + "], \"distance_to_1K_m\": " + number(r.distance_m) +
-                 ", \"centreline_change_K\": " + number(r.centreline_change_K) + "}";
+                 ", \"centreline_change_K\": " + number(r.centreline_change_K);
+            if (r.source == ReceptorSource::plan_field)
+                t += ", \"largest_warming_K\": " + number(r.warming_K) + ", \"strongest_cooling_K\": " + number(r.cooling_K);
+            if (!r.unjudged.empty()) t += ", \"reason\": " + quoted(r.unjudged);
+            t += "}";
         }
         parts.push_back(t + "]");
+        // Which the verdicts were read from: the plan field of the fields file or the plan view's widths.
+        parts.push_back(std::string("\"receptor_source\": ") +
+                        quoted(receptor_source_name(c.receptors.empty() ? ReceptorSource::section_widths
+                                                                        : c.receptors.front().source)));
     }
     if (c.limits_asked) {
         std::string t = "\"limits\": [";

@@ -31,17 +31,19 @@ struct PermitChecks {
 };
 
 // Makes the checks that the options ask for. False with `error` when they cannot be made;
-// `usage` tells a missing option (the well and flow azimuth) from an unusable input.
+// `usage` tells a missing option (the well and flow azimuth) from an unusable input. With the
+// plan field of the fields file the receptors are judged by it.
 bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage);
+                        bool& usage, const plan_field::PlanField* plan = nullptr);
 
 // The points of the checks on the plan view: the extraction well and the receptors.
 std::vector<PlanMark> permit_marks(const PermitChecks& checks);
 // The page's sections of the checks that were asked for: well pair, receptors, limits.
 std::string permit_sections(const PermitChecks& checks);
 
-// {"extraction_well": {...}, "receptors": [...], "limits": [...]}, keys not asked for left out.
+// {"extraction_well": {...}, "receptors": [...], "receptor_source": "plan field" | "section widths",
+// "limits": [...]}, keys not asked for left out.
 std::string checks_json(const PermitChecks& checks);
 
 }  // namespace report

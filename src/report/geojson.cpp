@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "report/plan_contours.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
 
@@ -136,6 +137,33 @@ struct Builder {
         return true;
     }
 
+    // MultiPolygon geometry of outlines traced in the plan frame: each polygon its outer ring
+    // (counter-clockwise on the map) and its holes (clockwise); empty when there is none.
+    bool geometry_of(const std::vector<PlanRing>& traced, std::string& geometry) {
+        geometry.clear();
+        const std::vector<std::vector<PlanRing>> polygons = group_polygons(traced);
+        if (polygons.empty()) return true;
+        geometry = "{\"type\":\"MultiPolygon\",\"coordinates\":[";
+        for (std::size_t p = 0; p < polygons.size(); ++p) {
+            geometry += p ? ",[" : "[";
+            for (std::size_t k = 0; k < polygons[p].size(); ++k) {
+                Ring ring;
+                for (const PlanPoint& q : polygons[p][k]) {
+                    std::pair<double, double> at;
+                    if (!place(q.x, q.y, at)) return false;
+                    ring.push_back(at);
+                }
+                ring.push_back(ring.front());
+                if ((twice_area(ring) < 0.0) == (k == 0)) std::reverse(ring.begin(), ring.end());
+                if (k > 0) geometry += ',';
+                geometry += ring_text(ring);
+            }
+            geometry += "]";
+        }
+        geometry += "]}";
+        return true;
+    }
+
     // The capture zone from its stagnation point to x_end, closed across the flow there.
     bool capture_geometry(double Bmax, double x_end, std::string& geometry) {
         geometry.clear();
@@ -200,7 +228,7 @@ double farthest(const std::vector<double>& xs, const std::vector<const std::vect
 
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
                  double capture_length, MapFiles& out, std::string& error,
-                 const PermitChecks* checks) {
+                 const PermitChecks* checks, const FieldOutlines* plan) {
     Transform tf;
     if (!tf.open(site.crs, error)) return false;
     Builder b{r, site, tf, grid_x(r), {}};
@@ -246,6 +274,46 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
     if (checks != nullptr && checks->receptors_asked)
         for (const ReceptorVerdict& v : checks->receptors)
             if (!add_mark(v.x, v.y, "receptor", v.name, receptor_verdict(v))) return false;
+
+    if (plan != nullptr && plan->field != nullptr) {
+        // The outlines traced from the plan field, at 1 K and at the run's other thresholds.
+        const plan_field::PlanField& f = *plan->field;
+        std::vector<double> levels{1.0};
+        for (const double t : plan->thresholds)
+            if (std::fabs(t - 1.0) > 1e-9) levels.push_back(t);
+        std::sort(levels.begin(), levels.end());
+        std::vector<std::string> outlines;
+        std::string g;
+        double reach = std::numeric_limits<double>::quiet_NaN();  // farthest 1 K outline, m
+        for (const double t : levels)
+            for (const bool warm : {true, false}) {
+                const auto add = [&](const std::vector<double>& values, int month) {
+                    const std::vector<PlanRing> rings = trace_outline(f.x, f.y, values, t, warm);
+                    if (t == 1.0)
+                        for (const PlanRing& ring : rings)
+                            for (const PlanPoint& p : ring)
+                                if (!(p.x <= reach)) reach = p.x;
+                    if (!b.geometry_of(rings, g)) return false;
+                    add_feature(outlines, g, outline_properties(warm ? "warm" : "cold", t, month, kNone));
+                    return true;
+                };
+                if (!add(plan_envelope(f, warm), 0)) break;
+                for (std::size_t m = 0; m < f.months; ++m)
+                    if (!add(plan_month(f, m), static_cast<int>(m) + 1)) break;
+            }
+        double length = capture_length;
+        if (!(length > 0.0)) length = reach > 0.0 ? 2.0 * reach : 5.0 * r.Bmax;
+        if (b.error.empty() && b.capture_geometry(r.Bmax, length, g))
+            add_feature(outlines, g, outline_properties("capture_zone", kNone, 0, length));
+        if (!b.error.empty()) {
+            error = b.error;
+            return false;
+        }
+        out.outlines = collection("varn_map_outlines", outlines);
+        out.points = collection("varn_map_points", points);
+        out.capture_length = length;
+        return true;
+    }
 
     // The outlines: the run's own 1 K rows, then those of the other thresholds.
     std::vector<ThresholdRows> all;

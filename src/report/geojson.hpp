@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "fields/plan_field.hpp"
 #include "report/figures.hpp"
 #include "report/checks_json.hpp"
 #include "report/plan_outlines.hpp"
@@ -33,8 +34,16 @@ struct MapFiles {
     std::string outlines, points;
     double capture_length = 0.0;  // as drawn, m
 };
+// With the plan field of the fields file, the warm and the cold outlines at 1 K and at each of
+// `thresholds` are traced from the field instead (the envelope from the year's largest change at
+// each grid point, each month from its own), holes kept; a threshold the field does not reach
+// gives no feature; the default capture length counts from the field's farthest 1 K outline.
+struct FieldOutlines {
+    const plan_field::PlanField* field = nullptr;
+    std::vector<double> thresholds;  // K
+};
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
                  double capture_length, MapFiles& out, std::string& error,
-                 const PermitChecks* checks = nullptr);
+                 const PermitChecks* checks = nullptr, const FieldOutlines* plan = nullptr);
 
 }  // namespace report

@@ -148,14 +148,19 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                     return false;
                 }
                 std::optional<double> nearest;
-                for (const ReceptorVerdict& r : *in.receptors)
+                bool unjudged = false;
+                for (const ReceptorVerdict& r : *in.receptors) {
+                    unjudged = unjudged || !r.unjudged.empty();
                     if (r.distance_m && (!nearest || *r.distance_m < *nearest)) {
                         nearest = r.distance_m;
                         v.worst_month = r.closest_month;
                     }
-                // Without any 1 K outline every receptor is clear of it.
-                v.value = nearest;
-                v.pass = !nearest || *nearest >= v.limit;
+                }
+                // Without any 1 K outline every receptor is clear of it; a receptor that cannot be
+                // judged leaves the distance unmeasured, and the limit fails.
+                v.value = unjudged ? std::nullopt : nearest;
+                v.pass = !unjudged && (!nearest || *nearest >= v.limit);
+                if (unjudged) v.worst_month = 0;
             }
             out.push_back(v);
         }

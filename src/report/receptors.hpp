@@ -1,13 +1,16 @@
 #pragma once
 // Receptors: places the plume must keep clear of (a neighbour's well, a property line, a
-// spring), each checked against the 1 K outline of the plan view month by month. The outline
-// is the one the plan view and the GeoJSON draw: the half-widths of the result file mirrored
-// about the flow axis, straight between the grid points, closed on the axis where the width
-// ends.
+// spring), each checked month by month. With the plan field of the fields file, the field's
+// change at the receptor decides (bilinear between its grid points) against 1 K; without one,
+// the 1 K outline of the plan view: the half-widths of the result file mirrored about the flow
+// axis, straight between the grid points, closed on the axis where the width ends, as the plan
+// view and the GeoJSON draw it. A width that no plume can have makes the verdict "cannot be
+// judged", never "outside".
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "fields/plan_field.hpp"
 #include "report/fields_file.hpp"
 #include "report/figures.hpp"
 #include "report/run_files.hpp"
@@ -24,8 +27,14 @@ bool inside_outline(const std::vector<double>& xs, const std::vector<double>& w,
 std::optional<double> distance_to_outline(const std::vector<double>& xs, const std::vector<double>& w, double x,
                                           double y);
 
+// Where a verdict comes from.
+enum class ReceptorSource { section_widths, plan_field };
+
 struct ReceptorVerdict {
     std::string name;
+    ReceptorSource source = ReceptorSource::section_widths;
+    // Why the receptor cannot be judged; empty when it can.
+    std::string unjudged;
     double x = 0.0, y = 0.0;             // flow frame, m
     std::vector<int> months_inside;      // months (1-based) inside the warm or cold 1 K outline
     std::optional<double> distance_m;    // shortest distance to the 1 K outline over the year; 0 inside
@@ -34,12 +43,25 @@ struct ReceptorVerdict {
     // largest deviation of any filter layer over the months (signed), an upper bound for the
     // receptor beside the line. Needs the fields file.
     std::optional<double> centreline_change_K;
+    // With the plan field: the largest warming and the strongest cooling at the receptor over
+    // the months (K, signed); empty where no month warms or cools it.
+    std::optional<double> warming_K, cooling_K;
 };
 
-ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
-                                const MapOrientation& map, const site::Receptor& receptor);
+// Why the half-widths of the result file cannot outline the plume: a negative width (a failed
+// capture search), or a width far beyond the 1 K extent; empty when they can.
+std::string widths_not_physical(const ResultFile& r);
 
-// One word for the map and the table: "inside 1 K" or "outside 1 K".
+// The verdict at a receptor: from the plan field when `plan` is given, else from the result
+// file's half-widths.
+ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
+                                const MapOrientation& map, const site::Receptor& receptor,
+                                const plan_field::PlanField* plan = nullptr);
+
+// "plan field" or "section widths".
+const char* receptor_source_name(ReceptorSource s);
+
+// A few words for the map and the table: "inside 1 K", "outside 1 K" or "cannot be judged".
 const char* receptor_verdict(const ReceptorVerdict& v);
 
 // The report's section on the receptors. Plain ASCII HTML.

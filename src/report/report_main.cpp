@@ -18,6 +18,8 @@
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
 #include "report/parameter_table.hpp"
+#include "fields/plan_field.hpp"
+#include "report/plan_geotiff.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/report_options.hpp"
 #include "report/report_page.hpp"
@@ -30,7 +32,8 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kUsage =
-    "Usage: varn-report [DIR] [--geojson[=FOLDER]] [--well=E,N] [--crs=EPSG:NNNN] [--flow-azimuth=DEG]\n"
+    "Usage: varn-report [DIR] [--geojson[=FOLDER]] [--geotiff[=FOLDER]] [--well=E,N] [--crs=EPSG:NNNN]\n"
+    "                   [--flow-azimuth=DEG]\n"
     "                   [--capture-length=M] [--monthly-outlines] [--site=FILE]\n"
     "                   [--extraction-well=E,N] [--receptor=NAME,E,N]... [--limits=FILE]\n"
     "                   [--fail-on-limits] [--checks-only]\n"
@@ -60,6 +63,11 @@ constexpr const char* kUsage =
     "                      at every threshold, the capture zone) and varn_map_points.geojson (the\n"
     "                      well, the stagnation point); in DIR unless FOLDER is given; needs all\n"
     "                      three values above\n"
+    "  --geotiff[=FOLDER]  also write the plan field of varn_fields.nc (varn --netcdf\n"
+    "                      --conduction=consistent) as varn_plan_dT.tif: north-up in the coordinate\n"
+    "                      system, one band per month's change (K) and a last band of the year's\n"
+    "                      largest change (signed); in DIR unless FOLDER is given; needs all three\n"
+    "                      values above. With a plan field the GeoJSON outlines are traced from it\n"
     "  --capture-length=M  the capture zone on the map runs M metres downstream (default: twice as\n"
     "                      far as the farthest 1 K outline)\n"
     "  --monthly-outlines  the plan view also draws every month's outline\n"
@@ -72,7 +80,8 @@ constexpr const char* kUsage =
     "  --extraction-well=E,N  the extraction well of the open-loop pair: breakthrough of the\n"
     "                         return water, recirculated share, travel times, critical rate\n"
     "  --receptor=NAME,E,N    a place to keep clear of the 1 K plume (repeatable; receptor =\n"
-    "                         NAME, E, N lines in varn_site.txt)\n"
+    "                         NAME, E, N lines in varn_site.txt); judged by the plan field of\n"
+    "                         varn_fields.nc when it holds one, else by the plan view's widths\n"
     "  --limits=FILE          the authority's limits, key = value lines: max_change_K,\n"
     "                         return_temperature_min_C, return_temperature_max_C, max_extent_m,\n"
     "                         max_extraction_change_K, min_receptor_distance_m\n"
@@ -178,6 +187,25 @@ int main(int argc, char** argv) {
             return failure(fields_path.string() + " is not from the run of log.txt (other months or ellipse axes): "
                            "run varn --netcdf again or remove it");
     }
+    // The plan field at filter depth, when the run wrote one (varn --netcdf --conduction=consistent).
+    plan_field::PlanField plan;
+    bool have_plan = false;
+    if (have_fields) {
+        switch (plan_field::read_plan_field(fields_path.string(), plan, error)) {
+            case plan_field::ReadStatus::absent:
+                break;
+            case plan_field::ReadStatus::read:
+                have_plan = true;
+                break;
+            case plan_field::ReadStatus::refused:
+                return failure(error);
+        }
+        if (have_plan && plan.months != fields.change.size())
+            return failure(fields_path.string() + ": the plan field holds " + std::to_string(plan.months) +
+                           " months, the sections " + std::to_string(fields.change.size()));
+        if (have_plan && !plan.note.empty())
+            std::fprintf(stderr, "varn-report: the plan field: %s\n", plan.note.c_str());
+    }
 
     const std::string site_file = opt.site_file.empty() ? (run / file_names::kSite).string() : opt.site_file;
     if (!opt.site_file.empty() && !fs::is_regular_file(site_file))
@@ -185,6 +213,7 @@ int main(int argc, char** argv) {
     if (!site::read_site_file(site_file, opt.site, error)) return failure(error);
     if (opt.limits_file.empty() && opt.site.limits_file) opt.limits_file = *opt.site.limits_file;
     if (opt.checks_only && opt.geojson) return usage_error("--checks-only writes no map; leave out --geojson");
+    if (opt.checks_only && opt.geotiff) return usage_error("--checks-only writes no map; leave out --geotiff");
     if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
         return usage_error("--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " +
                            site_file + ")");
@@ -215,7 +244,8 @@ int main(int argc, char** argv) {
     report::PermitChecks checks;
     if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()) {
         bool usage = false;
-        if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage))
+        if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage,
+                                        have_plan ? &plan : nullptr))
             return usage ? usage_error(error) : failure(error);
     }
     if (opt.checks_only) {
@@ -229,7 +259,7 @@ int main(int argc, char** argv) {
     }
     auto files = report::build_report(result, log, label.lexically_normal().string(), have_fields ? &fields : nullptr,
                                       have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr,
-                                      opt.monthly_outlines);
+                                      opt.monthly_outlines, have_plan ? &plan : nullptr);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
     if (opt.geojson) {
@@ -247,8 +277,9 @@ int main(int argc, char** argv) {
             thresholds = report::threshold_rows(result, fields, d.first_row, d.last_row, log.LX, log.LY);
         }
         report::MapFiles map_files;
+        const report::FieldOutlines traced{&plan, fields.threshold};
         if (!report::map_geojson(result, report::SitePlacement{map, *opt.site.crs}, thresholds, opt.capture_length,
-                                 map_files, error, &checks))
+                                 map_files, error, &checks, have_plan ? &traced : nullptr))
             return failure(error);
         const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
         const auto name = [&](const char* file) { return where.empty() ? std::string(file) : (where / file).string(); };
@@ -264,6 +295,35 @@ int main(int argc, char** argv) {
         if (!have_fields)
             std::fprintf(stderr, "varn-report: the map holds the 1 K outlines only; with varn --netcdf it also holds "
                                  "those of every threshold of the run\n");
+    }
+    if (opt.geotiff) {
+        if (!have_map || !opt.site.crs) {
+            const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
+            return usage_error(std::string("--geotiff needs ") + lacking + " (or its line in " + site_file + ")");
+        }
+        if (!have_plan)
+            return failure("--geotiff needs the plan field of " + fields_path.string() +
+                           " (varn --netcdf --conduction=consistent writes it); " +
+                           (have_fields ? "this file holds none" : "there is no such file") + "; nothing was written");
+        if (!opt.geojson) {
+            std::string crs_warning;
+            if (!site::check_site_crs(*opt.site.crs, map.east, map.north, crs_warning, error)) return failure(error);
+            if (!crs_warning.empty()) std::fprintf(stderr, "varn-report: %s\n", crs_warning.c_str());
+        }
+        if (!plan.epsg.empty() && plan.epsg != *opt.site.crs)
+            return failure(fields_path.string() + " places its plan field in " + plan.epsg + ", the site in " +
+                           *opt.site.crs + ": run varn again with this site file; nothing was written");
+        std::string raster;
+        if (!report::plan_geotiff(plan, map, *opt.site.crs, raster, error)) return failure(error);
+        const fs::path where = opt.geotiff_dir.empty() ? fs::path() : fs::absolute(opt.geotiff_dir, ec);
+        const std::string name = where.empty() ? std::string(file_names::kPlanRaster) : (where / file_names::kPlanRaster).string();
+        if (const std::string own = run_file_named(run / name, run, files); !own.empty())
+            return usage_error("--geotiff=" + opt.geotiff_dir + " would write the raster over " + own +
+                               ", a file of the run or of its report; choose another folder");
+        if (!where.empty() && !fs::is_directory(where) && !fs::create_directories(where, ec))
+            return failure("cannot create the folder " + where.string() + " for the raster: " + ec.message());
+        // Before the page, which comes last.
+        files.insert(files.end() - 1, {name, std::move(raster)});
     }
     if (!report::write_report(run, files, error)) return failure(error);
     std::printf("varn-report: wrote %s and %zu other files\n", (run / file_names::kReportPage).string().c_str(),

@@ -31,6 +31,15 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             }
             out.geojson = true;
             out.geojson_dir = v;
+        } else if (a == "--geotiff") {
+            out.geotiff = true;
+        } else if (starts_with(a, "--geotiff=", v)) {
+            if (v.empty()) {
+                error = "--geotiff= needs a folder";
+                return false;
+            }
+            out.geotiff = true;
+            out.geotiff_dir = v;
         } else if (starts_with(a, "--capture-length=", v)) {
             if (!finite_number(v, out.capture_length) || !(out.capture_length > 0.0) || out.capture_length > 1e6) {
                 error = "--capture-length needs a length in metres above 0 and at most 1e6, found \"" + v + "\"";

@@ -1,6 +1,8 @@
 #include "report/heat_budget_table.hpp"
 #include "report/report_page.hpp"
 
+#include <cmath>
+
 #include "core/file_names.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
@@ -109,7 +111,8 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
-                                     const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines) {
+                                     const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines,
+                                     const plan_field::PlanField* plan) {
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
@@ -135,6 +138,18 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     html += key_figure_box(result, log, echo, fields);
     html += warnings_box(echo);
     html += grid_warnings_box(fields);
+    if (plan != nullptr) {
+        // The plan field at filter depth: how the run made it, and where it could not represent the site.
+        std::string spacing;
+        if (std::isfinite(plan->spacing_m)) append(spacing, ", %g m apart across the flow", plan->spacing_m);
+        append(html, "<p class=\"note\">Plan field at filter depth: %s%s; %zu &#215; %zu points from x = %.1f to %.1f m "
+                     "and y = %.1f to %.1f m. The receptors and the map's outlines are read from it.</p>\n",
+               plan->method.empty() ? "method not named" : ascii_html(plan->method).c_str(), spacing.c_str(),
+               plan->x.size(), plan->y.size(), plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back());
+        if (!plan->note.empty())
+            append(html, "<p class=\"note\"><strong>The model could not represent the site:</strong> %s</p>\n",
+                   ascii_html(plan->note).c_str());
+    }
     // The fields file tells how the run was made; the log keeps its established entries only.
     if (fields != nullptr && !fields->conduction.empty())
         html += fields->conduction == "consistent"

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_names.hpp"
+#include "fields/plan_field.hpp"
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/figures.hpp"
@@ -26,11 +27,14 @@ using ReportFile = OutputFile;
 // given, adds the section on what the run computed with; `echo`, the log's parameter echo and
 // warnings, gives the parameter table, the warnings box and the input depths of the filter;
 // `checks`, the permit checks (well pair, receptors, limits) with their points on the plan view;
-// `monthly_outlines` adds each month's outline to the plan view.
+// `monthly_outlines` adds each month's outline to the plan view; `plan`, the plan field of the
+// fields file, puts how it was made and, where the model could not represent the site, why on
+// the first page.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
                                      const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
                                      const RunInputs* inputs = nullptr, const LogEcho* echo = nullptr,
-                                     const PermitChecks* checks = nullptr, bool monthly_outlines = false);
+                                     const PermitChecks* checks = nullptr, bool monthly_outlines = false,
+                                     const plan_field::PlanField* plan = nullptr);
 
 // Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
 // replaced whole or not at all. On failure `error` says why.

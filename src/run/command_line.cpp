@@ -71,12 +71,28 @@ bool parse_threads(std::string_view text, int& threads) {
     return true;
 }
 
+// Largest spacing of the plan field (m): a coarser one could not place the well's neighbourhood.
+constexpr double kMostPlanSpacing = 1000.0;
+
+// A spacing of the plan field in metres: one finite number above 0 and at most kMostPlanSpacing.
+bool parse_plan_spacing(std::string_view text, double& out) {
+    const std::string item(text);
+    char* end = nullptr;
+    errno = 0;
+    const double v = std::strtod(item.c_str(), &end);
+    if (item.empty() || errno != 0 || *end != '\0' || !std::isfinite(v) || !(v > 0.0) || v > kMostPlanSpacing)
+        return false;
+    out = v;
+    return true;
+}
+
 }  // namespace
 
 Command parse_command_line(int argc, const char* const* argv) {
     Command cmd;
     RunOptions& o = cmd.options;
     bool have_dir = false;
+    bool plan_spacing_given = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "-h" || a == "--help") {
@@ -118,6 +134,10 @@ Command parse_command_line(int argc, const char* const* argv) {
             if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
                 return usage_error("--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
             o.groundwater_temperature_given = true;
+        } else if (a.rfind("--plan-spacing=", 0) == 0) {
+            if (!parse_plan_spacing(a.substr(15), o.plan_spacing))
+                return usage_error("--plan-spacing needs a spacing in metres above 0 and at most 1000");
+            plan_spacing_given = true;
         } else if (a.rfind("--threads=", 0) == 0) {
             if (!parse_threads(a.substr(10), o.threads))
                 return usage_error("--threads needs a whole number of threads from 1 to 1024");
@@ -130,5 +150,8 @@ Command parse_command_line(int argc, const char* const* argv) {
             have_dir = true;
         }
     }
+    // The plan field belongs to the consistent form; the established form keeps its plan view.
+    if (plan_spacing_given && o.conduction != Conduction::consistent)
+        return usage_error("--plan-spacing needs --conduction=consistent (only that form computes the plan field)");
     return cmd;
 }

@@ -38,6 +38,8 @@ void print_help() {
         "  --conduction=consistent a finite-volume heat balance: conductivities in series between\n"
         "                        cell centres, each cell by its own heat capacity and size, the\n"
         "                        zones at their input depths (for a physics review)\n"
+        "  --plan-spacing=M      with --conduction=consistent: the spacing in metres of the plan\n"
+        "                        field at filter depth (default: automatic, about 20000 cells)\n"
         "  --groundwater-temperature=T  the measured groundwater temperature, degC: every surface\n"
         "                        temperature T_BC is shifted by one offset so that the undisturbed\n"
         "                        filter layers have T as their annual mean (changes stay the same)\n"

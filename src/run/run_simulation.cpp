@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "model/transport_step.hpp"
 #include "numerics/scalar.hpp"
 #include "run/fields_output.hpp"
+#include "run/plan_output.hpp"
 #include "run/result_writer.hpp"
 #include "run/run_estimate.hpp"
 #include "run/setup_model.hpp"
@@ -133,15 +135,24 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields) {
 // The plan view: the model measures the axes and the half-widths, the log gets what it found
 // on the way, and the writers print the numbers. Returns 1 after its entry when a lateral
 // conduction spent the integrator's trial budget (the block is then left unfinished).
-int plan_view_block(Gw& gw, FieldsRecorder* fields) {
+int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     const OutputGrid grid = make_output_grid(gw);
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
-    const EllipseAxes axes = ellipse_axes(gw, grid);
+    EllipseAxes axes = ellipse_axes(gw, grid);
     log_notes(gw, axes.notes);
     if (axes.integrator_budget_spent)
         return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
                          stop_entry::kBudgetInPlanView);
+    // With the plan field the width across the flow is the field's: the widest 1 K zone, warm or
+    // cold, over the months of the final year.
+    if (plan != nullptr) {
+        double widest = 0.0;
+        for (int m = 1; m <= gw.mon; ++m)
+            for (const bool warm : {true, false})
+                widest = max2(widest, plan_full_width(plan->field, m, varn::kAnomalyThreshold, warm));
+        axes.LY = widest;
+    }
     write_plan_view_axes(gw, axes, fields);
 
     ModelNotes notes;
@@ -152,7 +163,18 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields) {
     std::vector<double> warm, cold;
     for (int m = 1; m <= gw.mon; ++m) {
         if (g_step_hook != nullptr) g_step_hook();
-        monthly_halfwidths(gw, grid, axes, m, warm, cold);
+        if (plan != nullptr) {
+            // The half-widths of the field at the grid points.
+            warm.assign(static_cast<std::size_t>(grid.x_count), 0.0);
+            cold.assign(static_cast<std::size_t>(grid.x_count), 0.0);
+            for (int i = 0; i < grid.x_count; ++i) {
+                const double x = grid.x_first + static_cast<double>(i) * gw.Gdx;
+                warm[static_cast<std::size_t>(i)] = plan_half_width(plan->field, m, x, varn::kAnomalyThreshold, true);
+                cold[static_cast<std::size_t>(i)] = plan_half_width(plan->field, m, x, varn::kAnomalyThreshold, false);
+            }
+        } else {
+            monthly_halfwidths(gw, grid, axes, m, warm, cold);
+        }
         write_month_half_widths(gw, grid, m, warm, cold, fields);
     }
     return 0;
@@ -160,14 +182,14 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields) {
 
 // After the time loop: the timing entry, the monthly means, the extents, the plan view and
 // the end line.
-int write_closing_blocks(Gw& gw, FieldsRecorder* fields) {
+int write_closing_blocks(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     // Processor time since the start of the process.
     log_entry(gw, output_format::kTimingEntry,
               static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
     write_monthly_means(gw, make_output_grid(gw), fields);
     write_extents(gw);
-    if (const int code = plan_view_block(gw, fields)) return code;
+    if (const int code = plan_view_block(gw, fields, plan)) return code;
     write_end_line(gw);
     return 0;
 }
@@ -359,7 +381,15 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
             write_estimate(shown.estimate.after_year(iy, elapsed.count()));
         }
     }
-    if ((code = write_closing_blocks(gw, fields.get())) != 0) return close_run(gw, files, code);
+    std::unique_ptr<PlanOutcome> plan;
+    if (plan_field_on(gw)) {
+        try {
+            plan = std::make_unique<PlanOutcome>(compute_run_plan(gw, fields.get()));
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "varn: plan: the plan field was not computed: not enough memory\n");
+        }
+    }
+    if ((code = write_closing_blocks(gw, fields.get(), plan.get())) != 0) return close_run(gw, files, code);
     report_grid_findings(gw, work.budget, fields.get());
     if (work.budget.on) report_heat_budget(gw, work.budget, fields.get());
     // The fields file reads the parameters and series before they are released; the log and

@@ -170,3 +170,16 @@ bool check_site_crs(const std::string& code, double east, double north, std::str
 }
 
 }  // namespace site
+
+namespace site {
+
+std::string crs_wkt(const std::string& crs) {
+    const Context ctx(proj_context_create());
+    proj_log_level(ctx.get(), PJ_LOG_NONE);
+    const Object object(proj_create(ctx.get(), crs.c_str()));
+    if (!object || !proj_is_crs(object.get())) return {};
+    const char* wkt = proj_as_wkt(ctx.get(), object.get(), PJ_WKT2_2019, nullptr);
+    return wkt != nullptr ? std::string(wkt) : std::string();
+}
+
+}  // namespace site

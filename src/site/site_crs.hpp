@@ -13,3 +13,11 @@ namespace site {
 bool check_site_crs(const std::string& crs, double east, double north, std::string& warning, std::string& error);
 
 }  // namespace site
+
+namespace site {
+
+// The coordinate system `crs` ("EPSG:NNNN") as WKT (2019) from PROJ; empty when PROJ does not
+// know it.
+std::string crs_wkt(const std::string& crs);
+
+}  // namespace site

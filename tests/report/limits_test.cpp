@@ -163,6 +163,15 @@ TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
     const auto c = evaluate("min_receptor_distance_m = 3\n", in);
     EXPECT_FALSE(c[0].value.has_value());
     EXPECT_TRUE(c[0].pass);
+    // A receptor that cannot be judged leaves the distance unmeasured: the limit fails.
+    std::vector<report::ReceptorVerdict> unjudged = receptors;
+    unjudged[0].distance_m.reset();
+    unjudged[0].unjudged = "the plan view's width LY = -6.0 m is negative";
+    in.receptors = &unjudged;
+    const auto u = evaluate("min_receptor_distance_m = 3\n", in);
+    EXPECT_FALSE(u[0].value.has_value());
+    EXPECT_FALSE(u[0].pass);
+    EXPECT_NE(report::limits_section(u).find("not measurable"), std::string::npos);
 }
 
 TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {

@@ -28,6 +28,33 @@ const double kPi = std::acos(-1.0);
 const std::vector<double> kX{-5.0, 0.0, 5.0, 10.0, 15.0};
 const std::vector<double> kWarm1{0.0, 1.2, 2.1, 1.0, 0.0};
 
+// For each receptor of the points file: its name, its months inside the 1 K outline by the checks
+// file, the months whose 1 K month polygons of the outlines file hold its point (even-odd over
+// every ring, holes included), and its verdict in the checks file and in the points file.
+const char* const kCompareScript = R"(import json
+def inside(pt, ring):
+    x, y = pt
+    hit = False
+    for (x0, y0), (x1, y1) in zip(ring, ring[1:]):
+        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
+            hit = not hit
+    return hit
+checks = json.load(open('varn_checks.json'))
+outlines = json.load(open('varn_map_outlines.geojson'))['features']
+points = json.load(open('varn_map_points.geojson'))['features']
+for f in points:
+    p = f['properties']
+    if p['kind'] != 'receptor':
+        continue
+    pt = f['geometry']['coordinates']
+    geo = sorted({o['properties']['month'] for o in outlines
+                  if o['properties']['outline'] == 'month' and o['properties']['threshold_K'] == 1
+                  and sum(inside(pt, ring) for poly in o['geometry']['coordinates'] for ring in poly) % 2 == 1})
+    own = [c for c in checks['receptors'] if c['name'] == p['name']][0]
+    print('%s|%s|%s|%s|%s' % (p['name'], ','.join(map(str, own['months_inside_1K'])), ','.join(map(str, geo)),
+                              own['verdict'], p['verdict']))
+)";
+
 bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
 
 }  // namespace
@@ -113,29 +140,7 @@ TEST(receptors, are_classified_as_the_geojson_outline_shows_them) {
     write_file(dir / "varn_site.txt", site);
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson");
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    write_file(dir / "compare.py", R"(import json
-def inside(pt, ring):
-    x, y = pt
-    hit = False
-    for (x0, y0), (x1, y1) in zip(ring, ring[1:]):
-        if (y0 > y) != (y1 > y) and x < x0 + (y - y0) * (x1 - x0) / (y1 - y0):
-            hit = not hit
-    return hit
-checks = json.load(open('varn_checks.json'))
-outlines = json.load(open('varn_map_outlines.geojson'))['features']
-points = json.load(open('varn_map_points.geojson'))['features']
-for f in points:
-    p = f['properties']
-    if p['kind'] != 'receptor':
-        continue
-    pt = f['geometry']['coordinates']
-    geo = sorted({o['properties']['month'] for o in outlines
-                  if o['properties']['outline'] == 'month' and o['properties']['threshold_K'] == 1
-                  and sum(inside(pt, ring) for poly in o['geometry']['coordinates'] for ring in poly) % 2 == 1})
-    own = [c for c in checks['receptors'] if c['name'] == p['name']][0]
-    print('%s|%s|%s|%s|%s' % (p['name'], ','.join(map(str, own['months_inside_1K'])), ','.join(map(str, geo)),
-                              own['verdict'], p['verdict']))
-)");
+    write_file(dir / "compare.py", kCompareScript);
     const auto py = run_in(dir.path(), "python3", "compare.py");
     ASSERT_EQ(py.exit_status, 0) << py.err;
     std::map<std::string, std::vector<std::string>> found;
@@ -153,6 +158,181 @@ for f in points:
         const std::vector<std::string>& f = found[p.name];
         EXPECT_EQ(f[1], p.months);  // the checks file
         EXPECT_EQ(f[2], p.months);  // the GeoJSON polygons
+        const std::string verdict = *p.months ? "inside 1 K" : "outside 1 K";
+        EXPECT_EQ(f[3], verdict);
+        EXPECT_EQ(f[4], verdict);
+    }
+}
+
+namespace {
+
+// The plan field of tests/cases/report/plan: month 1 warms by 2 - 0.05 x - 0.1 |y| K on x -10 to
+// 30 m and y -10 to 10 m (5 m apart), month 2 cools by half of that.
+plan_field::PlanField linear_field() {
+    plan_field::PlanField f;
+    for (int i = 0; i < 9; ++i) f.x.push_back(-10.0 + 5.0 * i);
+    for (int j = 0; j < 5; ++j) f.y.push_back(-10.0 + 5.0 * j);
+    f.months = 2;
+    for (const double share : {1.0, -0.5})
+        for (const double y : f.y)
+            for (const double x : f.x) f.change.push_back(share * (2.0 - 0.05 * x - 0.1 * std::fabs(y)));
+    return f;
+}
+
+// The small run's result rows (grid -5 .. 15 m) with the given width and 1 K extent.
+report::ResultFile widths_run(double LY, std::optional<double> Lmax) {
+    report::ResultFile r;
+    r.Gdx = 5.0;
+    r.x_first = -5.0;
+    r.x_last = 15.0;
+    r.x_count = 5;
+    r.warm_halfwidth = {kWarm1, std::vector<double>(5, 0.0)};
+    r.cold_halfwidth = {std::vector<double>(5, 0.0), {0.0, 1.5, 2.1, 0.0, 0.0}};
+    r.LY = LY;
+    r.Lmax = Lmax;
+    return r;
+}
+
+// Flow to grid north from the origin: the plan point (x, y) lies at E = -y, N = x.
+const report::MapOrientation kNorthward{0.0, 0.0, 0.0};
+
+report::ReceptorVerdict at_plan(const report::ResultFile& r, const plan_field::PlanField* f, double x, double y) {
+    return report::assess_receptor(r, nullptr, report::LogFigures{}, kNorthward, site::Receptor{"r", -y, x}, f);
+}
+
+}  // namespace
+
+// The field's value at the receptor decides month by month; the distance is to the outline
+// traced from the same field (exact here: the field is linear in every cell).
+TEST(receptors, are_judged_by_the_plan_field_where_one_exists) {
+    const plan_field::PlanField f = linear_field();
+    struct Case {
+        double x, y;
+        const char* verdict;
+        std::vector<int> months;
+        std::optional<double> warming, cooling, distance;
+    };
+    const Case cases[] = {
+        {5.0, 2.5, "inside 1 K", {1}, 1.5, -0.75, 0.0},
+        {-5.0, 0.0, "inside 1 K", {1, 2}, 2.25, -1.125, 0.0},
+        // 1 K runs along 0.05 x + 0.1 |y| = 1: from (20, 5) the nearest point is (18, 1).
+        {20.0, 5.0, "outside 1 K", {}, 0.5, -0.25, std::hypot(2.0, 4.0)},
+        // Beyond the downstream border, which stays below 1 K: unaffected, 20 m from (20, 0).
+        {40.0, 0.0, "outside 1 K", {}, {}, {}, 20.0},
+        // Beyond the upstream border (2.5 K) and the left one (1.5 K at its upstream end).
+        {-20.0, 0.0, "cannot be judged", {}, {}, {}, {}},
+        {0.0, 15.0, "cannot be judged", {}, {}, {}, {}},
+    };
+    // The widths are those of a failed capture search: the field does not need them.
+    const report::ResultFile r = widths_run(-6.0, 12.5);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        const report::ReceptorVerdict v = at_plan(r, &f, c.x, c.y);
+        EXPECT_EQ(v.source, report::ReceptorSource::plan_field);
+        EXPECT_STREQ(report::receptor_verdict(v), c.verdict);
+        EXPECT_EQ(v.months_inside, c.months);
+        for (const auto& [got, want] : {std::pair{v.warming_K, c.warming}, std::pair{v.cooling_K, c.cooling},
+                                        std::pair{v.distance_m, c.distance}}) {
+            ASSERT_EQ(got.has_value(), want.has_value());
+            if (want) {
+                EXPECT_NEAR(*got, *want, 1e-9);
+            }
+        }
+        if (*c.verdict == 'c') {
+            EXPECT_NE(v.unjudged.find("beyond the plan field"), std::string::npos) << v.unjudged;
+        }
+    }
+    // A grid point without a value at the receptor leaves it unjudged.
+    plan_field::PlanField gap = f;
+    gap.change[2 * 9 + 3] = std::nan("");  // month 1, y = 0, x = 5
+    EXPECT_STREQ(report::receptor_verdict(at_plan(r, &gap, 6.0, 1.0)), "cannot be judged");
+}
+
+// Without a plan field the half-widths decide, but only widths a plume can have: a failed
+// capture search (LY < 0) or a width far beyond the extent never reads as "outside".
+TEST(receptors, a_width_no_plume_can_have_cannot_judge_a_receptor) {
+    struct Case {
+        const char* why;
+        report::ResultFile r;
+        const char* reason;  // empty: judged
+    };
+    report::ResultFile negative_row = widths_run(4.2, 12.5);
+    negative_row.cold_halfwidth[1][2] = -3.0;
+    const Case cases[] = {
+        {"a plume of the run's own size", widths_run(4.2, 12.5), ""},
+        {"the failed capture search", widths_run(-6.0, 12.5), "LY = -6.0 m is negative"},
+        {"10.8 km beside a 37.4 m extent", widths_run(10800.0, 37.4), "more than 10 times the 1 K extent of 37.4 m"},
+        {"no extent: against the grid", widths_run(500.0, std::nullopt), "10 times the grid's length of 20.0 m"},
+        {"a negative half-width", negative_row, "negative half-width (-3.0 m)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        EXPECT_NE(report::widths_not_physical(c.r).find(c.reason), std::string::npos) << report::widths_not_physical(c.r);
+        // On the flow line 5 m downstream: inside the month-1 outline when the widths hold.
+        const report::ReceptorVerdict v = at_plan(c.r, nullptr, 5.0, 0.0);
+        EXPECT_EQ(v.source, report::ReceptorSource::section_widths);
+        if (*c.reason == '\0') {
+            EXPECT_STREQ(report::receptor_verdict(v), "inside 1 K");
+            EXPECT_TRUE(report::widths_not_physical(c.r).empty());
+        } else {
+            EXPECT_STREQ(report::receptor_verdict(v), "cannot be judged");
+            EXPECT_TRUE(v.months_inside.empty());
+            EXPECT_FALSE(v.distance_m.has_value());
+            EXPECT_NE(report::receptors_section({v}).find("cannot be judged: the plan view"), std::string::npos);
+        }
+    }
+}
+
+// The whole report with a plan field: each receptor's months by the checks file are those whose
+// 1 K polygons traced from the field hold its point on the map, holes and all.
+TEST(receptors, judged_by_the_plan_field_agree_with_the_outlines_traced_from_it) {
+    if (!have("python3") || !have("ncgen")) GTEST_SKIP() << "python3 or ncgen (netcdf-bin) is not installed";
+    ScratchDir dir;
+    write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
+    write_file(dir / "log.txt", read_file(kCases + "log.txt"));
+    write_file(dir / "fields.cdl", read_file(kCases + "plan/varn_fields.cdl"));
+    ASSERT_EQ(run_in(dir.path(), "ncgen", "-o varn_fields.nc fields.cdl").exit_status, 0);
+    const double e0 = 500000.0, n0 = 5400000.0, a = 120.0 * kPi / 180.0;
+    struct Place {
+        const char* name;
+        double x, y;
+        const char* months;
+    };
+    const Place places[] = {
+        {"well", 0.5, 0.5, "1"},         {"upstream", -6.0, 0.5, "1,2"}, {"left", 3.0, 8.0, "1"},
+        {"right", 10.0, -6.0, ""},      {"downstream", 25.0, 0.0, ""},  {"near the edge", 19.0, 0.4, "1"},
+    };
+    std::string site = "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 120\n";
+    for (const Place& p : places) {
+        char line[160];
+        std::snprintf(line, sizeof line, "receptor = %s, %.4f, %.4f\n", p.name,
+                      e0 + p.x * std::sin(a) - p.y * std::cos(a), n0 + p.x * std::cos(a) + p.y * std::sin(a));
+        site += line;
+    }
+    write_file(dir / "varn_site.txt", site);
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string checks = read_file(dir / "varn_checks.json");
+    EXPECT_NE(checks.find("\"receptor_source\": \"plan field\""), std::string::npos) << checks;
+    EXPECT_EQ(read_file(dir / "varn_map_outlines.geojson").find("\"geometry\":null"), std::string::npos);
+    write_file(dir / "compare.py", kCompareScript);
+    const auto py = run_in(dir.path(), "python3", "compare.py");
+    ASSERT_EQ(py.exit_status, 0) << py.err;
+    std::map<std::string, std::vector<std::string>> found;
+    std::istringstream lines(py.out);
+    for (std::string line; std::getline(lines, line);) {
+        std::vector<std::string> f;
+        std::istringstream parts(line);
+        for (std::string part; std::getline(parts, part, '|');) f.push_back(part);
+        f.resize(5);
+        found[f[0]] = f;
+    }
+    ASSERT_EQ(found.size(), std::size(places)) << py.out;
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        const std::vector<std::string>& f = found[p.name];
+        EXPECT_EQ(f[1], p.months);
+        EXPECT_EQ(f[2], p.months);
         const std::string verdict = *p.months ? "inside 1 K" : "outside 1 K";
         EXPECT_EQ(f[3], verdict);
         EXPECT_EQ(f[4], verdict);
