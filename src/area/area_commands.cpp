@@ -18,6 +18,7 @@
 #include "area/area_table.hpp"
 #include "area/combine.hpp"
 #include "area/interference.hpp"
+#include "area/return_shift.hpp"
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
 #include "core/folder_lock.hpp"
@@ -213,35 +214,6 @@ std::string case_site_text(const System& s, const Aquifer& aq) {
         append(t, "extraction_well = %s,%s\n", study::number_text(*s.extraction_east).c_str(),
                study::number_text(*s.extraction_north).c_str());
     return t;
-}
-
-// The parameter file with its temperature change of the returned water (TEB) moved by `shift`
-// (K, one per month): a heat pump that cools or warms its water by a fixed step returns it
-// changed by as much as its intake is.
-std::string shifted_input(const std::string& base_text, const std::vector<double>& shift) {
-    study::ParameterText base;
-    std::string why;
-    if (shift.empty() || !study::parse_parameter_text(base_text, base, why)) return base_text;
-    std::vector<std::string> lines = base.lines;
-    const std::vector<std::size_t> teb = study::lines_of(base, "temperature_factor");
-    for (std::size_t m = 0; m < teb.size() && m < shift.size(); ++m) {
-        std::string& l = lines[teb[m]];
-        const std::size_t start = l.find_first_not_of(" \t");
-        if (start == std::string::npos) continue;
-        std::size_t end = l.find_first_of(" \t\r\n", start);
-        if (end == std::string::npos) end = l.size();
-        const double v = std::strtod(l.c_str() + start, nullptr) + shift[m];
-        // The value keeps its column: the number is padded to the width it had, at least.
-        std::string number = study::number_text(v);
-        const std::size_t width = end - start;
-        std::string rest = l.substr(end);
-        if (number.size() < width) number += std::string(width - number.size(), ' ');
-        else if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && rest[0] != '\r' && rest[0] != '\n') number += ' ';
-        l = l.substr(0, start) + number + rest;
-    }
-    std::string text;
-    for (const std::string& l : lines) text += l;
-    return text;
 }
 
 // Lays out a case folder: the parameter file (shifted), the site file. A folder that holds
