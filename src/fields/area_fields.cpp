@@ -1,5 +1,6 @@
 #include "fields/area_fields.hpp"
 
+#include "core/file_names.hpp"
 #include "fields/netcdf_file.hpp"
 
 namespace area_fields {
@@ -14,7 +15,7 @@ void describe(NetcdfFile& nc, int var, const char* units, const char* long_name)
 }  // namespace
 
 std::string area_fields_image(const AreaField& f) {
-    NetcdfFile nc = NetcdfFile::create_in_memory("area_fields.nc");
+    NetcdfFile nc = NetcdfFile::create_in_memory(file_names::kAreaFields);
     const int g = NetcdfFile::kGlobal;
     nc.put_attribute(g, "Conventions", std::string("CF-1.8"));
     nc.put_attribute(g, "title",
