@@ -11,6 +11,7 @@
 #include "fields/plan_field.hpp"
 #include "study/csv.hpp"
 #include "study/job_list.hpp"
+#include "area/return_shift.hpp"
 #include "study/parameter_file.hpp"
 #include "support/files.hpp"
 
@@ -255,6 +256,40 @@ TEST(area_program, emitted_job_lists_and_collect_give_what_run_gives) {
     ASSERT_EQ(c.exit_status, 0) << c.err;
     for (const char* name : kOutputs)
         EXPECT_TRUE(read_file(dir / "ran" / name) == read_file(dir / "emitted" / name)) << name;
+}
+
+// The ground of the sum. varn's plan transport is linear in the returned change for one flow
+// field and one exchange rate with the layers above and below: a returned series scaled by 2
+// gives exactly twice the field. The exchange rate each run takes from its own series (heat
+// leaving over heat held), so two series of different shapes on one well add up to the field of
+// their sum only approximately: on this fixture within 0.52 K of a largest change of 6.5 K.
+TEST(superposition, the_plan_field_is_linear_in_the_returned_change) {
+    ScratchDir dir;
+    const std::string base = read_file(kInput);  // TEB 2, 5, 6, 0
+    const std::vector<std::pair<std::string, std::vector<double>>> cases = {
+        {"a", {}}, {"twice", {2.0, 5.0, 6.0, 0.0}}, {"b", {-1.0, -6.0, -5.5, 2.0}}, {"sum", {1.0, -1.0, 0.5, 2.0}}};
+    std::vector<plan_field::PlanField> f(cases.size());
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        const fs::path d = dir / cases[k].first;
+        fs::create_directories(d);
+        write_file(d / "varn_input.txt", cases[k].second.empty() ? base : area::shifted_input(base, cases[k].second));
+        const auto r = testsupport::run_in(d, VARN_EXE, "--netcdf --conduction=consistent --site-values=input");
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        std::string error;
+        ASSERT_EQ(plan_field::read_plan_field((d / "varn_fields.nc").string(), f[k], error), plan_field::ReadStatus::read)
+            << error;
+        ASSERT_EQ(f[k].change.size(), f[0].change.size());
+    }
+    // TEB of a: 2 5 6 0; twice: 4 10 12 0; b: 1 -1 0.5 2; sum: 3 4 6.5 2. The rates are the same.
+    double largest = 0.0, scaled = 0.0, added = 0.0;
+    for (std::size_t i = 0; i < f[0].change.size(); ++i) {
+        largest = std::max(largest, std::fabs(f[3].change[i]));
+        scaled = std::max(scaled, std::fabs(2.0 * f[0].change[i] - f[1].change[i]));
+        added = std::max(added, std::fabs(f[0].change[i] + f[2].change[i] - f[3].change[i]));
+    }
+    EXPECT_GT(largest, 1.0);
+    EXPECT_LE(scaled, 1e-9 * largest);
+    EXPECT_LE(added, 0.1 * largest) << "largest " << largest;
 }
 
 struct Refused {
