@@ -120,7 +120,7 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     // intake of each other (its return well where it has none).
     h += "<h2>Interference</h2>\n<p>Largest change over the months (K) that the system of the row causes at the "
          "intake of the system of the column (at its return well, marked r, where it has no extraction well); "
-         "the last row is the sum over all systems.</p>\n<table><tr><th>from \\ to</th>";
+         "the grey diagonal is each system's own change; the last row is the sum over all systems.</p>\n<table><tr><th>from \\ to</th>";
     for (const std::string& n : in.names) append(h, "<th>%s</th>", escape_xml(n).c_str());
     h += "</tr>\n";
     for (std::size_t from = 0; from <= in.size(); ++from) {
@@ -136,7 +136,10 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
             } else {
                 v = worst_total(in, to, ext);
             }
-            append(h, "<td%s>%.3f%s</td>", std::fabs(v) >= 1.0 ? " class=\"bad\"" : "", v, ext ? "" : " r");
+            // The diagonal is the system's own change: its recirculation, or its returned change.
+            const bool own = from == to;
+            append(h, "<td%s>%.3f%s</td>", own ? " class=\"note\"" : std::fabs(v) >= 1.0 ? " class=\"bad\"" : "", v,
+                   ext ? "" : " r");
         }
         h += "</tr>\n";
     }
@@ -152,19 +155,28 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
         worst[to] = worst_total(in, to, e);
         at_ext[to] = e;
     }
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return std::fabs(worst[a]) > std::fabs(worst[b]); });
-    h += "<h2>Worst-affected wells</h2>\n<table><tr><th>system</th><th>well</th><th>largest change, all "
-         "systems (K)</th><th>from others (K)</th></tr>\n";
-    for (std::size_t k = 0; k < order.size() && k < 10; ++k) {
-        const std::size_t to = order[k];
+    // What the neighbours cause, without the system's own change (at a return well that is its
+    // own returned change, at an intake its own recirculation).
+    std::vector<double> from_others(in.size());
+    for (std::size_t to = 0; to < in.size(); ++to) {
         std::vector<double> others(in.months, 0.0);
         for (std::size_t m = 0; m < in.months; ++m)
             for (std::size_t from = 0; from < in.size(); ++from)
                 if (from != to)
                     others[m] += at_ext[to] ? in.at_extraction[in.at(from, to, m)] : in.at_return[in.at(from, to, m)];
-        append(h, "<tr><td>%s</td><td>%s</td><td>%.3f</td><td>%.3f</td></tr>\n", escape_xml(in.names[to]).c_str(),
-               at_ext[to] ? "extraction" : "return", worst[to], largest(others));
+        from_others[to] = largest(others);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return std::fabs(from_others[a]) > std::fabs(from_others[b]);
+    });
+    h += "<h2>Worst-affected wells</h2>\n<p>The systems ordered by the largest change that the other systems cause "
+         "at their intake (at the return well where a system has no extraction well).</p>\n<table><tr><th>system"
+         "</th><th>well</th><th>from the others (K)</th><th>all systems, its own included (K)</th></tr>\n";
+    for (std::size_t k = 0; k < order.size() && k < 10; ++k) {
+        const std::size_t to = order[k];
+        append(h, "<tr><td>%s</td><td>%s</td><td%s>%.3f</td><td>%.3f</td></tr>\n", escape_xml(in.names[to]).c_str(),
+               at_ext[to] ? "extraction" : "return", std::fabs(from_others[to]) >= 1.0 ? " class=\"bad\"" : "",
+               from_others[to], worst[to]);
     }
     h += "</table>\n</body></html>\n";
     return h;

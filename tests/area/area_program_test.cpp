@@ -153,6 +153,20 @@ TEST(area_program, in_line_systems_add_the_upstream_plume_to_the_downstream_inta
         strongest = std::max(strongest, std::fabs(from_up));
     }
     EXPECT_GT(strongest, 0.5);  // the upstream plume does reach the intake
+    // The page ranks the downstream intake first among the worst-affected wells, with the largest
+    // change over the months that the upstream system causes there.
+    double worst = 0.0;
+    for (std::size_t m = 0; m < 4; ++m) {
+        const double v = number(in.at("up,down," + std::to_string(m + 1)).first);
+        if (std::fabs(v) > std::fabs(worst)) worst = v;
+    }
+    char row[160];
+    std::snprintf(row, sizeof row, "<tr><td>down</td><td>extraction</td><td class=\"bad\">%.3f</td>", worst);
+    const std::string page = read_file(dir / "out/area.html");
+    const std::size_t ranked = page.find("Worst-affected wells");
+    ASSERT_NE(ranked, std::string::npos);
+    EXPECT_EQ(page.find("<tr><td>", ranked), page.find(row, ranked)) << page.substr(ranked);
+    EXPECT_NE(page.find("<svg"), std::string::npos);
 
     // Without the upstream system the downstream intake keeps only its own change.
     const auto w = run_area(dir.path(), {"collect", "out", "--without", "up"});
