@@ -1,8 +1,9 @@
 // Fuzz target of varn-report's fields reader: the fuzzer's bytes describe a NetCDF file (its
 // dimensions, which variables it holds and in which order of dimensions, the format, and every
 // value as eight raw bytes, so NaN, infinities and 1e308 come as easily as ordinary numbers).
-// The file is written with the NetCDF library and read back with read_fields_file; what the
-// reader accepts must keep the promises its callers rely on. The library's own parser is not the
+// The file is written with the NetCDF library and read back with read_fields_file and the plan
+// field's reader; what the readers accept must keep the promises their callers rely on, and the
+// outlines, values and raster layout made from an accepted plan field must hold. The library's own parser is not the
 // target: the file is always one the library wrote.
 #include <netcdf.h>
 #include <unistd.h>
@@ -17,7 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "fields/plan_field.hpp"
 #include "report/fields_file.hpp"
+#include "report/plan_contours.hpp"
+#include "report/plan_geotiff.hpp"
 #include "report/side_extents.hpp"
 
 namespace {
@@ -110,6 +114,34 @@ void check(const report::FieldsFile& f) {
     if (nz > 0) report::side_extents(f, 0, static_cast<int>(nz) - 1);
 }
 
+// An accepted plan field: its shape as promised, and what the map and the receptors make of it.
+void check_plan(const plan_field::PlanField& p, double azimuth) {
+    const std::size_t nx = p.x.size(), ny = p.y.size();
+    if (nx < 2 || ny < 2 || p.months < 1 || p.change.size() != p.months * nx * ny) fail("a plan field of another shape");
+    for (std::size_t i = 1; i < nx; ++i)
+        if (!(p.x[i] > p.x[i - 1])) fail("x_plan accepted that does not increase");
+    for (std::size_t j = 1; j < ny; ++j)
+        if (!(p.y[j] > p.y[j - 1])) fail("y accepted that does not increase");
+    for (const double v : p.change)
+        if (!std::isnan(v) && !(std::fabs(v) <= 1e6)) fail("a plan change beyond 1e6 accepted");
+    const std::vector<double> month = report::plan_month(p, 0);
+    for (const bool warm : {true, false}) {
+        const auto rings = report::trace_outline(p.x, p.y, month, 1.0, warm);
+        for (const auto& ring : rings) {
+            if (ring.size() < 3) fail("an outline of fewer than three points");
+            for (const auto& q : ring)
+                if (!(q.x >= p.x.front() && q.x <= p.x.back() && q.y >= p.y.front() && q.y <= p.y.back()))
+                    fail("an outline point beyond the plan grid");
+        }
+        report::group_polygons(rings);
+    }
+    const double v = report::plan_value(p.x, p.y, month, 0.5 * (p.x.front() + p.x.back()), 0.5 * (p.y.front() + p.y.back()));
+    if (!std::isnan(v) && !(std::fabs(v) <= 1e6)) fail("a bilinear value beyond the corners");
+    const report::RasterLayout r = report::raster_layout(p, report::MapOrientation{500000.0, 5400000.0, azimuth});
+    if (!(r.cell > 0.0) || r.columns < 1 || r.rows < 1 || static_cast<double>(r.columns) * r.rows > 4.1e6)
+        fail("a raster layout of no cells or too many");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -150,6 +182,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::vector<double> series = in.numbers(months);
         nc_put_att_double(w.id, NC_GLOBAL, "TEB_water_temperature", NC_DOUBLE, series.size(), series.data());
     }
+    // The plan field, from the bytes after all else (an input that ends earlier has none).
+    const std::uint8_t plan = in.byte();
+    if ((plan & 0x01) != 0) {
+        nc_def_dim(w.id, "x_plan", in.byte() % 7, &d);
+        nc_def_dim(w.id, "y", in.byte() % 7, &d);
+        w.add(in, "x_plan", {"x_plan"});
+        w.add(in, "y", {"y"});
+        if ((plan & 0x02) != 0)
+            w.add(in, "plan_temperature_change", {"month", "x_plan", "y"});
+        else
+            w.add(in, "plan_temperature_change", {"month", "y", "x_plan"});
+        if ((plan & 0x04) != 0) {
+            w.add(in, "easting", {"y", "x_plan"});
+            w.add(in, "northing", {"y", "x_plan"});
+        }
+        if ((plan & 0x08) != 0) {
+            const std::string text(reinterpret_cast<const char*>(in.data), std::min<std::size_t>(in.size, 16));
+            nc_put_att_text(w.id, NC_GLOBAL, "plan_field_note", text.size(), text.data());
+            const double spacing = in.number();
+            nc_put_att_double(w.id, NC_GLOBAL, "plan_spacing_m", NC_DOUBLE, 1, &spacing);
+        }
+    }
+    const double azimuth = (plan >> 4) * 22.5;
     nc_enddef(w.id);
     for (const Writer::Var& v : w.vars) nc_put_var_double(w.id, v.var, v.values.data());
     if (nc_close(w.id) != NC_NOERR) return 0;
@@ -157,5 +212,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     report::FieldsFile f;
     report::ReadError err;
     if (report::read_fields_file("varn_fields.nc", f, err)) check(f);
+    plan_field::PlanField p;
+    std::string error;
+    if (plan_field::read_plan_field("varn_fields.nc", p, error) == plan_field::ReadStatus::read) check_plan(p, azimuth);
     return 0;
 }

@@ -31,6 +31,9 @@ echo
 echo "## Well pair (docs/doublet.md)"
 "$validate" doublet "$out"
 echo
+echo "## Plan field at filter depth"
+"$validate" plan "$out"
+echo
 
 # Grid convergence: the bundled example with its automatic Gdz (0.9 m) and step (10)
 # replaced by three refinements; the 1 K extents of the log (largest filter-layer deviation

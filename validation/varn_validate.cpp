@@ -6,6 +6,8 @@
 //   varn-validate extents FILE   figure of the 1 K extents read from standard input, one line
 //                                "Gdz step specified consistent" per refinement
 //   varn-validate doublet DIR    the well pair's tracing against its closed forms (docs/doublet.md)
+//   varn-validate plan DIR       the plan field at filter depth against the moving line source,
+//                                the thermal radius and the well pair's recirculation
 #include <cmath>
 #include <complex>
 #include <cstdio>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "model/physics_cases.hpp"
+#include "model/plan_field.hpp"
 #include "report/doublet.hpp"
 #include "report/svg_plot.hpp"
 
@@ -294,6 +297,144 @@ int doublet(const std::string& dir) {
 
 }  // namespace
 
+namespace plan_cases {
+
+constexpr double kYear = 31536000.0;
+
+// A sandy gravel aquifer 5 m thick on a grid of spacing h; rate and change the same all year.
+PlanSetup setup(double q0, double rate, double change, double h, double up, double down, double half, int years) {
+    PlanSetup s;
+    s.aquifer = {5.0, q0, 2.4e6, 4.18e6, 2.4};
+    const PlanGrid g = plan_grid(up, down, half, h);
+    s.spacing = g.spacing;
+    s.nx = g.nx;
+    s.ny = g.ny;
+    s.i_well = g.i_well;
+    s.mon = 12;
+    s.years = years;
+    s.month_seconds = kYear / 12.0;
+    s.rate.assign(13, rate);
+    s.change.assign(13, change);
+    return s;
+}
+
+double value_at(const PlanResult& r, double x, double y) {
+    const long i = std::lround((x - r.x[0]) / r.spacing), j = std::lround((y - r.y[0]) / r.spacing);
+    return r.value(r.mon, static_cast<int>(j), static_cast<int>(i));
+}
+
+}  // namespace plan_cases
+
+// The plan field against the moving line source (a weak well in strong flow, the planar
+// advective heat transport model without dispersion), the thermal radius at no flow, and the
+// recirculation of the well pair's closed form.
+int plan(const std::string& dir) {
+    using namespace plan_cases;
+    const double kPiHere = 3.14159265358979323846;
+    // Moving line source: Carslaw & Jaeger (1959), section 10.7.
+    const double q0 = 2e-7, Q = 1e-6, change = 10.0;
+    std::vector<Series> along{{"moving line source", {}, {}, "#000", true, false}};
+    std::vector<Series> across{{"moving line source", {}, {}, "#000", true, false}};
+    const PlanAquifer a{5.0, q0, 2.4e6, 4.18e6, 2.4};
+    const double u = q0 * a.Cw / a.C, D = a.lambda / a.C, P = a.Cw * Q * change;
+    const auto exact = [&](double x, double y) {
+        const double r = std::sqrt(x * x + y * y);
+        return P / (2 * kPiHere * a.lambda * a.H) * std::exp(u * x / (2 * D)) * std::cyl_bessel_k(0.0, u * r / (2 * D));
+    };
+    for (double x = 1.0; x <= 40.0; x += 0.5) {
+        along[0].x.push_back(x);
+        along[0].y.push_back(exact(x, 0.0));
+    }
+    for (double y = 0.0; y <= 12.0; y += 0.25) {
+        across[0].x.push_back(y);
+        across[0].y.push_back(exact(10.0, y));
+    }
+    std::printf("Moving line source, dT in K after 8 years (centre line at x m; across at x = 10 m, y m):\n\n");
+    std::printf("| spacing (m) | x 5 | x 10 | x 20 | x 40 | y 2 | y 5 | worst centre-line error 5..40 m |\n");
+    std::printf("|---|---|---|---|---|---|---|---|\n");
+    std::printf("| exact | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | |\n", exact(5, 0), exact(10, 0), exact(20, 0),
+                exact(40, 0), exact(10, 2), exact(10, 5));
+    int colour = 0;
+    for (const double h : {1.0, 0.5, 0.25}) {
+        const PlanResult r = compute_plan_field(setup(q0, Q, change, h, 15, 80, 60, 8));
+        double worst = 0.0;
+        Series s1{"spacing " + std::to_string(h).substr(0, 4) + " m", {}, {}, kColours[colour % 6], false, false};
+        Series s2 = s1;
+        for (double x = 1.0; x <= 40.0; x += h) {
+            s1.x.push_back(x);
+            s1.y.push_back(value_at(r, x, 0.0));
+            if (x >= 5.0) worst = std::fmax(worst, std::fabs(value_at(r, x, 0.0) / exact(x, 0.0) - 1.0));
+        }
+        for (double y = 0.0; y <= 12.0; y += h) {
+            s2.x.push_back(y);
+            s2.y.push_back(value_at(r, 10.0, y));
+        }
+        std::printf("| %.2f | %.3f | %.3f | %.3f | %.3f | %.3f | %.3f | %.1f %% |\n", h, value_at(r, 5, 0),
+                    value_at(r, 10, 0), value_at(r, 20, 0), value_at(r, 40, 0), value_at(r, 10, 2), value_at(r, 10, 5),
+                    100 * worst);
+        std::fflush(stdout);
+        along.push_back(s1);
+        across.push_back(s2);
+        ++colour;
+    }
+
+    // Thermal radius: Gringarten & Sauty (1975), no flow, no conduction, a month at 0.2 l/s.
+    std::printf("\nNo flow: radius of the 0.5 K front of a 1 K change after 30 days (area-equivalent and along x):\n\n");
+    std::printf("| spacing (m) | thermal radius (m) | area-equivalent radius (m) | error | radius along x (m) | error |\n");
+    std::printf("|---|---|---|---|---|---|\n");
+    for (const double h : {1.0, 0.5, 0.25}) {
+        PlanSetup s = setup(0.0, 2e-4, 1.0, h, 25, 25, 25, 1);
+        s.aquifer.lambda = 0.0;
+        s.mon = 1;
+        s.month_seconds = 30 * 86400.0;
+        s.rate.assign(2, 2e-4);
+        s.change.assign(2, 1.0);
+        const PlanResult r = compute_plan_field(s);
+        const double radius = std::sqrt(2e-4 * s.month_seconds * 4.18e6 / (kPiHere * 2.4e6 * 5.0));
+        int inside = 0;
+        for (const double v : r.dT) inside += v >= 0.5;
+        const double equivalent = std::sqrt(inside * h * h / kPiHere);
+        const double along_x = plan_half_width(r, 1, 0.0, 0.5, true);
+        std::printf("| %.2f | %.2f | %.2f | %.1f %% | %.2f | %.1f %% |\n", h, radius, equivalent,
+                    100 * (equivalent / radius - 1), along_x, 100 * (along_x / radius - 1));
+    }
+
+    // Recirculation of the pair on one flow line, extraction 20 m upstream.
+    std::printf("\nWell pair on one flow line 20 m apart: share of the returned water extracted again:\n\n");
+    std::printf("| Q / Q_crit | closed form | plan, spacing 1 m | plan, spacing 0.5 m |\n|---|---|---|---|\n");
+    Series closed{"closed form", {}, {}, "#000", true, false};
+    Series fine{"plan, spacing 0.5 m", {}, {}, kColours[0], false, true};
+    for (const double rho : {1.2, 1.5, 2.0, 3.0, 5.0, 8.0}) {
+        const double L = 20.0, qq = 1e-6;
+        const double Qc = kPiHere * qq * 5.0 * L / 2;
+        const double uu = std::sqrt(rho - 1);
+        const double f = 2 / kPiHere * (std::atan(uu) - uu / rho);
+        double got[2];
+        int k = 0;
+        for (const double h : {1.0, 0.5}) {
+            PlanSetup s = setup(qq, rho * Qc, 1.0, h, 60, 60, 60, 1);
+            s.extraction = true;
+            s.xe = -L;
+            got[k++] = plan_recirculated_share(s, 1);
+        }
+        std::printf("| %.1f | %.3f | %.3f | %.3f |\n", rho, f, got[0], got[1]);
+        closed.x.push_back(rho);
+        closed.y.push_back(f);
+        fine.x.push_back(rho);
+        fine.y.push_back(got[1]);
+    }
+    const bool ok =
+        write(dir + "/plan_line_source.svg",
+              chart("Weak well in strong flow: centre line", "distance downstream of the well (m)", "dT (K)",
+                    frame(0.0, 40.0, 0.0, 1.0), along)) &&
+        write(dir + "/plan_line_source_across.svg",
+              chart("Weak well in strong flow: across the flow 10 m downstream", "distance from the flow line (m)",
+                    "dT (K)", frame(0.0, 12.0, 0.0, 0.6), across)) &&
+        write(dir + "/plan_recirculation.svg",
+              chart("Well pair: recirculated share", "Q / Q_crit", "share", frame(1.0, 8.0, 0.0, 0.6), {closed, fine}));
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc == 3) {
         const std::string what = argv[1];
@@ -301,7 +442,8 @@ int main(int argc, char** argv) {
         if (what == "lauwerier") return lauwerier(argv[2]);
         if (what == "extents") return extents(argv[2]);
         if (what == "doublet") return doublet(argv[2]);
+        if (what == "plan") return plan(argv[2]);
     }
-    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table | doublet DIR\n");
+    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table | doublet DIR | plan DIR\n");
     return 2;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <numeric>
+#include <utility>
 
 #include "core/constants.hpp"
 
@@ -77,10 +78,25 @@ Faces face_flows(const PlanSetup& s) {
 
 // One period's flow: the face flows for its rate and the cells in the order of falling head, in
 // which the implicit upwind sweep meets a cell after the cells its water comes from.
+// One cell of the sweep, in the order of the sweep: the cell, its four neighbours (west, east,
+// south, north; the index one past the last cell, which holds 0, for ground beyond the grid or a
+// face that brings nothing) with the flow each brings in (m³/s), and the flows leaving at the
+// cell's old value (to neighbours swept before it) and at its new one (to neighbours swept
+// after it, out of the grid and into the extraction well), and the well's rate in its cell.
+struct SweepCell {
+    int c = 0;
+    int nb[4] = {0, 0, 0, 0};
+    int side[4] = {0, 0, 0, 0};  // the four neighbours for conduction (the 0 entry beyond the grid)
+    double in[4] = {0.0, 0.0, 0.0, 0.0};
+    double explicit_out = 0.0, implicit_out = 0.0, well = 0.0;
+};
+
 struct PeriodFlow {
     std::vector<double> fx, fy;  // m³/s
     std::vector<int> order;      // cells, head falling
     std::vector<int> rank;       // position of each cell in order
+    std::vector<SweepCell> sweep;
+    std::vector<std::pair<int, double>> edge;  // cells with flow out of the grid (m³/s)
     double rate = 0.0;
 };
 
@@ -121,6 +137,48 @@ void period_flow(const PlanSetup& s, const Faces& f, const std::vector<double>& 
     for (std::size_t k = 0; k < n; ++k) p.rank[sz(p.order[k])] = static_cast<int>(k);
 }
 
+// Lays out the sweep of a period from its face flows and order (see SweepCell).
+void build_sweep(const PlanSetup& s, int well_cell, int sink_cell, PeriodFlow& p) {
+    const int nx = s.nx, ny = s.ny;
+    const int none = nx * ny;  // the cell that holds 0
+    const std::size_t row = sz(nx + 1);
+    p.sweep.assign(p.order.size(), SweepCell{});
+    p.edge.clear();
+    for (std::size_t k = 0; k < p.order.size(); ++k) {
+        const int c = p.order[k];
+        const int i = c % nx, j = c / nx, my = p.rank[sz(c)];
+        SweepCell& q = p.sweep[k];
+        q.c = c;
+        const double out[4] = {-p.fx[sz(static_cast<long long>(j) * row + i)],
+                               p.fx[sz(static_cast<long long>(j) * row + i + 1)],
+                               -p.fy[sz(static_cast<long long>(j) * nx + i)],
+                               p.fy[sz(static_cast<long long>(j + 1) * nx + i)]};
+        const int nb[4] = {i > 0 ? c - 1 : -1, i < nx - 1 ? c + 1 : -1, j > 0 ? c - nx : -1,
+                           j < ny - 1 ? c + nx : -1};
+        double edge = 0.0;
+        for (int f = 0; f < 4; ++f) {
+            q.nb[f] = none;
+            q.side[f] = nb[f] >= 0 ? nb[f] : none;
+            if (out[f] > 0.0) {
+                // A neighbour already swept took this cell's old value: so does the cell.
+                if (nb[f] >= 0 && p.rank[sz(nb[f])] < my) {
+                    q.explicit_out += out[f];
+                } else {
+                    q.implicit_out += out[f];
+                    if (nb[f] < 0) edge += out[f];
+                }
+            } else if (out[f] < 0.0 && nb[f] >= 0) {
+                // The upwind neighbour's value as it stands: new when already swept, old otherwise.
+                q.nb[f] = nb[f];
+                q.in[f] = -out[f];
+            }
+        }
+        if (p.rate > 0.0 && c == well_cell) q.well = p.rate;
+        if (p.rate > 0.0 && c == sink_cell) q.implicit_out += p.rate;
+        if (edge > 0.0) p.edge.emplace_back(c, edge);
+    }
+}
+
 // The cell that holds the point (x, y), or -1 outside the grid.
 int cell_at(const PlanSetup& s, const std::vector<double>& xc, const std::vector<double>& yc, double x, double y) {
     const double h = s.spacing;
@@ -136,29 +194,6 @@ void centres(const PlanSetup& s, std::vector<double>& xc, std::vector<double>& y
     const int j0 = s.ny / 2;
     for (int i = 0; i < s.nx; ++i) xc[sz(i)] = static_cast<double>(i - s.i_well) * s.spacing;
     for (int j = 0; j < s.ny; ++j) yc[sz(j)] = static_cast<double>(j - j0) * s.spacing;
-}
-
-// What one face adds to a cell in the sweep: the heat flow it brings from its upwind neighbour
-// (gain, m³/s·K) or the share of the cell's own outflow that is taken at the new temperature
-// (implicit, m³/s) or at the old one (explicit, m³/s). out is the flow leaving the cell through
-// the face; nb the neighbour (-1 outside the grid).
-struct FaceTerm {
-    double gain = 0.0, implicit = 0.0, explicit_out = 0.0;
-};
-
-inline FaceTerm face_term(double out, int nb, int my_rank, const int* rank, const double* T) {
-    FaceTerm t;
-    if (out > 0.0) {
-        // A neighbour already swept took this cell's old temperature: so does the cell.
-        if (nb >= 0 && rank[nb] < my_rank)
-            t.explicit_out = out;
-        else
-            t.implicit = out;
-    } else if (out < 0.0 && nb >= 0) {
-        // The upwind neighbour's value as it stands: new when already swept, old otherwise.
-        t.gain = -out * T[nb];
-    }
-    return t;
 }
 
 }  // namespace
@@ -193,6 +228,8 @@ PlanResult compute_plan_field(const PlanSetup& s) {
     r.dT.assign(sz(static_cast<long long>(mon)) * n, 0.0);
 
     const Faces faces = face_flows(s);
+    const int well_cell = s.i_well + (ny / 2) * nx;
+    const int sink_cell = s.extraction ? cell_at(s, r.x, r.y, s.xe, s.ye) : -1;
     std::vector<PeriodFlow> flows(sz(mon) + 1);
     for (int m = 1; m <= mon; ++m) {
         // Periods with the same rate share their flow (most calendars repeat rates).
@@ -202,10 +239,11 @@ PlanResult compute_plan_field(const PlanSetup& s) {
                 flows[sz(m)] = flows[sz(k)];
                 shared = true;
             }
-        if (!shared) period_flow(s, faces, r.x, r.y, s.rate[sz(m)], flows[sz(m)]);
+        if (!shared) {
+            period_flow(s, faces, r.x, r.y, s.rate[sz(m)], flows[sz(m)]);
+            build_sweep(s, well_cell, sink_cell, flows[sz(m)]);
+        }
     }
-    const int well_cell = s.i_well + (ny / 2) * nx;
-    const int sink_cell = s.extraction ? cell_at(s, r.x, r.y, s.xe, s.ye) : -1;
 
     const double V = h * h * a.H;  // m³ per cell
     // Time step: conduction explicit within its stability limit (Patankar 1980, section 4.3:
@@ -227,39 +265,24 @@ PlanResult compute_plan_field(const PlanSetup& s) {
     const double cond = dt * a.lambda / (a.C * h * h);  // conduction factor of a face
     const double edge_conductance = a.lambda * a.H;     // W/K through a face to the undisturbed ground
 
-    std::vector<double> T(n, 0.0), gain_c(n, 0.0);
-    const std::size_t row = sz(nx + 1);
+    // Entry n holds 0: the undisturbed ground beyond the grid.
+    std::vector<double> T(n + 1, 0.0), before(n + 1, 0.0);
+    const double heat = a.Cw * dt;  // J per (m³/s·K) in a step
     for (int year = 1; year <= s.years; ++year) {
         const bool last = year == s.years;
         double held_start = 0.0;
         if (last)
-            for (const double v : T) held_start += v;
+            for (std::size_t k = 0; k < n; ++k) held_start += T[k];
         for (int m = 1; m <= mon; ++m) {
             const PeriodFlow& p = flows[sz(m)];
             const double Q = p.rate;
             const double change = s.change[sz(m)];
             const double loss = s.loss_rate.empty() ? 0.0 : s.loss_rate[sz(m)];
             const double diag0 = 1.0 + dt * loss;
-            const double* fx = p.fx.data();
-            const double* fy = p.fy.data();
-            const int* rank = p.rank.data();
             for (int st = 0; st < steps; ++st) {
-                // Conduction from the old field, a flux shared by both cells of a face; the
+                // Conduction from the old field (a flux shared by both cells of a face); the
                 // ground beyond the grid stays undisturbed.
-                for (int j = 0; j < ny; ++j) {
-                    const double* tc = T.data() + sz(static_cast<long long>(j) * nx);
-                    const double* ts = j > 0 ? tc - nx : nullptr;
-                    const double* tn = j < ny - 1 ? tc + nx : nullptr;
-                    double* out = gain_c.data() + sz(static_cast<long long>(j) * nx);
-                    for (int i = 0; i < nx; ++i) {
-                        const double t = tc[i];
-                        const double w = (i > 0 ? tc[i - 1] : 0.0) - t;
-                        const double e = (i < nx - 1 ? tc[i + 1] : 0.0) - t;
-                        const double so = (ts ? ts[i] : 0.0) - t;
-                        const double no = (tn ? tn[i] : 0.0) - t;
-                        out[i] = cond * ((w + e) + (so + no));
-                    }
-                }
+                std::copy(T.begin(), T.end(), before.begin());
                 if (last) {
                     // Conduction across the edges of the grid.
                     double edge = 0.0;
@@ -272,46 +295,31 @@ PlanResult compute_plan_field(const PlanSetup& s) {
                 // swept from high to low head so that each cell takes its upwind neighbours'
                 // new values. The well's water enters at its change, the extraction well's and
                 // the edge's outflow leave at the cell's new value.
-                for (const int c : p.order) {
-                    const int i = c % nx, j = c / nx;
-                    const int my = rank[c];
-                    const double fw = fx[sz(static_cast<long long>(j) * row + i)];
-                    const double fe = fx[sz(static_cast<long long>(j) * row + i + 1)];
-                    const double fs = fy[sz(static_cast<long long>(j) * nx + i)];
-                    const double fn = fy[sz(static_cast<long long>(j + 1) * nx + i)];
-                    const FaceTerm w = face_term(-fw, i > 0 ? c - 1 : -1, my, rank, T.data());
-                    const FaceTerm e = face_term(fe, i < nx - 1 ? c + 1 : -1, my, rank, T.data());
-                    const FaceTerm so = face_term(-fs, j > 0 ? c - nx : -1, my, rank, T.data());
-                    const FaceTerm no = face_term(fn, j < ny - 1 ? c + nx : -1, my, rank, T.data());
-                    const double old = T[sz(c)];
-                    double gain = (w.gain + e.gain) + (so.gain + no.gain);
-                    double implicit = (w.implicit + e.implicit) + (so.implicit + no.implicit);
-                    const double explicit_out = (w.explicit_out + e.explicit_out) + (so.explicit_out + no.explicit_out);
-                    if (c == well_cell && Q > 0.0) gain += Q * change;
-                    if (c == sink_cell && Q > 0.0) implicit += Q;
-                    const double value =
-                        (old + adv * (gain - explicit_out * old) + gain_c[sz(c)]) / (diag0 + adv * implicit);
-                    T[sz(c)] = value;
-                    if (last) {
-                        const double heat = a.Cw * dt;  // J per (m³/s·K)
-                        if (c == well_cell && Q > 0.0) r.budget.well += heat * Q * change;
-                        if (c == sink_cell && Q > 0.0) r.budget.extracted -= heat * Q * value;
-                        // Outflow across the edge of the grid (no neighbour: always implicit).
-                        double edge_out = 0.0;
-                        if (i == 0 && fw < 0.0) edge_out += -fw;
-                        if (i == nx - 1 && fe > 0.0) edge_out += fe;
-                        if (j == 0 && fs < 0.0) edge_out += -fs;
-                        if (j == ny - 1 && fn > 0.0) edge_out += fn;
-                        r.budget.boundary -= heat * edge_out * value;
-                        r.budget.vertical -= dt * loss * a.C * V * value;
-                    }
+                double* Tp = T.data();
+                const double* Tb = before.data();
+                for (const SweepCell& q : p.sweep) {
+                    const double old = Tp[q.c];
+                    const double conducted = cond * (((Tb[q.side[0]] - old) + (Tb[q.side[1]] - old)) +
+                                                     ((Tb[q.side[2]] - old) + (Tb[q.side[3]] - old)));
+                    const double gain = ((q.in[0] * Tp[q.nb[0]] + q.in[1] * Tp[q.nb[1]]) +
+                                         (q.in[2] * Tp[q.nb[2]] + q.in[3] * Tp[q.nb[3]])) +
+                                        q.well * change;
+                    Tp[q.c] = (old + adv * (gain - q.explicit_out * old) + conducted) / (diag0 + adv * q.implicit_out);
+                }
+                if (last) {
+                    if (Q > 0.0) r.budget.well += heat * Q * change;
+                    if (Q > 0.0 && sink_cell >= 0) r.budget.extracted -= heat * Q * T[sz(sink_cell)];
+                    for (const auto& [c, out] : p.edge) r.budget.boundary -= heat * out * T[sz(c)];
+                    double held = 0.0;
+                    for (std::size_t k = 0; k < n; ++k) held += T[k];
+                    r.budget.vertical -= dt * loss * a.C * V * held;
                 }
             }
-            if (last) std::copy(T.begin(), T.end(), r.dT.begin() + static_cast<long>(sz(m - 1) * n));
+            if (last) std::copy(T.begin(), T.begin() + static_cast<long>(n), r.dT.begin() + static_cast<long>(sz(m - 1) * n));
         }
         if (last) {
             double held_end = 0.0;
-            for (const double v : T) held_end += v;
+            for (std::size_t k = 0; k < n; ++k) held_end += T[k];
             r.budget.stored = a.C * V * (held_end - held_start);
         }
     }

@@ -151,17 +151,14 @@ std::string checks_json(const PermitChecks& c) {
             t += std::string(i ? "," : "") + "\n    {\"name\": " + quoted(r.name) + ", \"x_m\": " + number(r.x) +
                  ", \"y_m\": " + number(r.y) + ", \"verdict\": " + quoted(receptor_verdict(r)) +
                  ", \"months_inside_1K\": [" + months + "], \"distance_to_1K_m\": " + number(r.distance_m) +
-                 ", \"centreline_change_K\": " + number(r.centreline_change_K);
+                 ", \"centreline_change_K\": " + number(r.centreline_change_K) +
+                 ", \"receptor_source\": " + quoted(receptor_source_name(r.source));
             if (r.source == ReceptorSource::plan_field)
                 t += ", \"largest_warming_K\": " + number(r.warming_K) + ", \"strongest_cooling_K\": " + number(r.cooling_K);
             if (!r.unjudged.empty()) t += ", \"reason\": " + quoted(r.unjudged);
             t += "}";
         }
         parts.push_back(t + "]");
-        // Which the verdicts were read from: the plan field of the fields file or the plan view's widths.
-        parts.push_back(std::string("\"receptor_source\": ") +
-                        quoted(receptor_source_name(c.receptors.empty() ? ReceptorSource::section_widths
-                                                                        : c.receptors.front().source)));
     }
     if (c.limits_asked) {
         std::string t = "\"limits\": [";

@@ -42,8 +42,9 @@ std::vector<PlanMark> permit_marks(const PermitChecks& checks);
 // The page's sections of the checks that were asked for: well pair, receptors, limits.
 std::string permit_sections(const PermitChecks& checks);
 
-// {"extraction_well": {...}, "receptors": [...], "receptor_source": "plan field" | "section widths",
-// "limits": [...]}, keys not asked for left out.
+// {"extraction_well": {...}, "receptors": [...], "limits": [...]}, keys not asked for left out;
+// each receptor says which its verdict was read from ("receptor_source": "plan field" or
+// "section widths").
 std::string checks_json(const PermitChecks& checks);
 
 }  // namespace report

@@ -64,19 +64,35 @@ RasterLayout raster_layout(const plan_field::PlanField& f, const MapOrientation&
             n_min = std::min(n_min, n);
             n_max = std::max(n_max, n);
         }
-    r.cell = std::min(finest(f.x), finest(f.y));
-    const double area = (e_max - e_min + r.cell) * (n_max - n_min + r.cell);
-    if (area / (r.cell * r.cell) > kMostCells) r.cell = std::sqrt(area / kMostCells);
     // Cell centres at whole cells from the well, so that the well is a cell's centre; the outer
-    // cells are those that hold the grid's farthest corners.
+    // cells are those that hold the grid's farthest corners. Cells coarser by half until the
+    // raster stays within its bound (a long narrow grid as well as a wide one).
     const auto cell_of = [&](double d) { return std::floor(d / r.cell + 0.5); };
-    const double k_min = cell_of(e_min), k_max = cell_of(e_max);
-    const double l_min = cell_of(n_min), l_max = cell_of(n_max);
+    r.cell = std::min(finest(f.x), finest(f.y));
+    double k_min = 0.0, k_max = 0.0, l_min = 0.0, l_max = 0.0;
+    for (;;) {
+        k_min = cell_of(e_min), k_max = cell_of(e_max), l_min = cell_of(n_min), l_max = cell_of(n_max);
+        if ((k_max - k_min + 1.0) * (l_max - l_min + 1.0) <= kMostCells) break;
+        r.cell *= 1.5;
+    }
     r.columns = static_cast<int>(k_max - k_min) + 1;
     r.rows = static_cast<int>(l_max - l_min) + 1;
     r.west = map.east + (k_min - 0.5) * r.cell;
     r.north = map.north + (l_max + 0.5) * r.cell;
     return r;
+}
+
+double placement_gap(const plan_field::PlanField& f, const MapOrientation& map) {
+    const std::size_t nx = f.x.size(), ny = f.y.size();
+    if (f.easting.size() != nx * ny || f.northing.size() != nx * ny) return std::numeric_limits<double>::quiet_NaN();
+    const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
+    double gap = 0.0;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const double e = map.east + f.x[i] * s - f.y[j] * c, n = map.north + f.x[i] * c + f.y[j] * s;
+            gap = std::max(gap, std::hypot(f.easting[j * nx + i] - e, f.northing[j * nx + i] - n));
+        }
+    return gap;
 }
 
 bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, const std::string& crs, std::string& bytes,
@@ -121,26 +137,27 @@ bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, con
         return false;
     }
 
-    std::vector<std::vector<double>> months;
-    for (std::size_t m = 0; m < f.months; ++m) months.push_back(plan_month(f, m));
+    // Each cell's centre in the plan frame, once for every band.
     const std::size_t cells = static_cast<std::size_t>(layout.columns) * static_cast<std::size_t>(layout.rows);
-    std::vector<std::vector<double>> band(static_cast<std::size_t>(bands), std::vector<double>(cells, kNoData));
+    std::vector<double> xs(cells), ys(cells);
     for (int row = 0; row < layout.rows; ++row)
         for (int col = 0; col < layout.columns; ++col) {
-            const double e = layout.west + (col + 0.5) * layout.cell, n = layout.north - (row + 0.5) * layout.cell;
-            double x = 0.0, y = 0.0;
-            to_flow_frame(map, e, n, x, y);
             const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns) + col;
-            double largest = std::numeric_limits<double>::quiet_NaN();
-            for (std::size_t m = 0; m < f.months; ++m) {
-                const double v = plan_value(f.x, f.y, months[m], x, y);
-                if (std::isnan(v)) continue;
-                band[m][at] = v;
-                if (std::isnan(largest) || std::fabs(v) > std::fabs(largest)) largest = v;
-            }
-            if (!std::isnan(largest)) band.back()[at] = largest;
+            to_flow_frame(map, layout.west + (col + 0.5) * layout.cell, layout.north - (row + 0.5) * layout.cell, xs[at],
+                          ys[at]);
         }
+    // A month's band at a time; the last band keeps each cell's value of the largest magnitude.
+    std::vector<double> band(cells), largest(cells, std::numeric_limits<double>::quiet_NaN());
     for (int b = 0; b < bands; ++b) {
+        const std::vector<double> month = b + 1 < bands ? plan_month(f, static_cast<std::size_t>(b)) : std::vector<double>{};
+        for (std::size_t at = 0; at < cells; ++at) {
+            double v = largest[at];
+            if (b + 1 < bands) {
+                v = plan_value(f.x, f.y, month, xs[at], ys[at]);
+                if (!std::isnan(v) && !(std::fabs(largest[at]) >= std::fabs(v))) largest[at] = v;
+            }
+            band[at] = std::isnan(v) ? kNoData : v;
+        }
         GDALRasterBandH h = GDALGetRasterBand(raster.ds, b + 1);
         char description[64];
         if (b + 1 < bands)
@@ -150,7 +167,7 @@ bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, con
         GDALSetDescription(h, description);
         GDALSetRasterUnitType(h, "K");
         if (GDALSetRasterNoDataValue(h, kNoData) != CE_None ||
-            GDALRasterIO(h, GF_Write, 0, 0, layout.columns, layout.rows, band[static_cast<std::size_t>(b)].data(),
+            GDALRasterIO(h, GF_Write, 0, 0, layout.columns, layout.rows, band.data(),
                          layout.columns, layout.rows, GDT_Float64, 0, 0) != CE_None) {
             error = gdal_reason("GDAL cannot write the GeoTIFF's values");
             return false;

@@ -94,6 +94,10 @@ constexpr const char* kUsage =
     "report cannot be written (nothing is written then); 2 wrong usage; 4 with --fail-on-limits:\n"
     "the report is written and a limit fails.\n";
 
+// How far the fields file's own map coordinates may lie from the site's placement, m: both
+// apply one rotation to the same numbers.
+constexpr double kPlacementTolerance = 0.01;
+
 int usage_error(const std::string& what) {
     std::fprintf(stderr, "varn-report: %s\n", what.c_str());
     std::fputs(kUsage, stderr);
@@ -220,6 +224,17 @@ int main(int argc, char** argv) {
     report::MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
+    // A plan field that the run placed on the map must lie where this site places it: the
+    // receptors, the outlines and the raster take their places from the site.
+    if (have_plan && have_map) {
+        const double gap = report::placement_gap(plan, map);
+        if (gap > kPlacementTolerance) {
+            char text[160];
+            std::snprintf(text, sizeof text, " places its plan field up to %.2f m away from where the site's well and "
+                                             "flow azimuth put it", gap);
+            return failure(fields_path.string() + text + ": run varn again with this site file");
+        }
+    }
 
     std::error_code ec;
     fs::path label = fs::absolute(run, ec);

@@ -153,6 +153,66 @@ TEST(PlanRun, SiteFilePlacesTheFieldAndAddsTheExtractionWell) {
     EXPECT_GT(dT[month3 + (ny / 2) * nx + i0 - k], 0.1);
 }
 
+// Returned water below 0 degC is no marker: the width is the one of the same change in warmer
+// groundwater.
+TEST(PlanRun, ReturnBelowFreezingGivesTheSameWidthAsTheSameChangeAbove) {
+    const std::string cold = flipped_returns(read_file(kSmallCase));
+    const PlanRun freezing = run_plan(cold, "--conduction=consistent --groundwater-temperature=1");
+    const PlanRun mild = run_plan(cold, "--conduction=consistent --groundwater-temperature=12");
+    ASSERT_EQ(freezing.exit_status, 0) << freezing.err;
+    ASSERT_EQ(mild.exit_status, 0) << mild.err;
+    EXPECT_GT(std::stod(width_line(freezing.result)), 0.0);
+    EXPECT_EQ(width_line(freezing.result), width_line(mild.result));
+}
+
+// The example: the width does not step with the output spacing Gdx, it settles as the plan
+// spacing shrinks, and the field's centre line carries the section's annual mean.
+TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
+    const std::string example = read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt");
+    std::vector<std::string> widths;
+    for (const char* gdx : {"2", "10"}) {
+        const PlanRun r = run_plan(with_value(example, 62, gdx), "--conduction=consistent --plan-spacing=2");
+        ASSERT_EQ(r.exit_status, 0) << r.err;
+        widths.push_back(width_line(r.result));
+    }
+    EXPECT_EQ(widths[0], widths[1]);
+    std::vector<double> ly;
+    for (const char* h : {"4", "2", "1"})
+        ly.push_back(std::stod(width_line(run_plan(example, std::string("--conduction=consistent --plan-spacing=") + h).result)));
+    EXPECT_LT(std::fabs(ly[2] - ly[1]), 0.02 * ly[2]);
+    EXPECT_LT(std::fabs(ly[1] - ly[0]), 0.02 * ly[2]);
+
+    // Annual mean of the filter-layer change along the flow: section against the field's centre.
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", example);
+    const auto run = run_in(dir.path(), VARN_EXE, "--conduction=consistent --netcdf");
+    ASSERT_EQ(run.exit_status, 0) << run.err;
+    NetcdfFile nc = NetcdfFile::open((dir / "varn_fields.nc").string());
+    const std::vector<double> x = nc.get_doubles(nc.variable("x"));
+    const std::vector<double> section = nc.get_doubles(nc.variable("temperature_change"));
+    const std::vector<double> xp = nc.get_doubles(nc.variable("x_plan"));
+    const std::vector<double> yp = nc.get_doubles(nc.variable("y"));
+    const std::vector<double> plan = nc.get_doubles(nc.variable("plan_temperature_change"));
+    const int nzA = static_cast<int>(nc.double_attribute(NetcdfFile::kGlobal, "nzA").at(0));
+    const int nzH = static_cast<int>(nc.double_attribute(NetcdfFile::kGlobal, "nzH").at(0));
+    const std::size_t nx = x.size(), nz = section.size() / (12 * nx), npx = xp.size(), ny = yp.size();
+    const auto nearest = [](const std::vector<double>& v, double at) {
+        std::size_t best = 0;
+        for (std::size_t i = 1; i < v.size(); ++i)
+            if (std::fabs(v[i] - at) < std::fabs(v[best] - at)) best = i;
+        return best;
+    };
+    for (const double at : {5.0, 20.0, 50.0, 100.0, 200.0, 300.0}) {
+        const std::size_t i = nearest(x, at), ip = nearest(xp, at);
+        double s = 0.0, p = 0.0;
+        for (std::size_t m = 0; m < 12; ++m) {
+            for (int k = nzA + 1; k <= nzA + nzH; ++k) s += section[(m * nz + static_cast<std::size_t>(k)) * nx + i] / nzH;
+            p += plan[(m * ny + ny / 2) * npx + ip];
+        }
+        EXPECT_NEAR(p / 12, s / 12, 0.35) << "x " << at;
+    }
+}
+
 TEST(PlanRun, PlanSpacingNeedsTheConsistentForm) {
     ScratchDir dir;
     write_file(dir / "varn_input.txt", read_file(kSmallCase));

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "report/plan_geotiff.hpp"
 #include "support/files.hpp"
 
 namespace {
@@ -207,4 +208,67 @@ TEST(varn_report_plan_field, the_first_page_names_the_field_and_why_the_model_co
     EXPECT_NE(page.find("could not represent the site:</strong> the flow is too slow for the section: &lt;radial&gt; "
                         "spreading"),
               std::string::npos);
+}
+
+// The run writes the field's own map coordinates when it knew the site: a site file changed since
+// (another well position) would put the receptors and the raster elsewhere, and is refused.
+TEST(varn_report_geotiff, a_field_the_run_placed_elsewhere_on_the_map_is_refused) {
+    if (!have("ncgen")) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    for (const double shift : {0.0, 10.0}) {
+        SCOPED_TRACE(shift);
+        ScratchDir dir;
+        lay_out(dir, "", kSite);
+        std::string cdl = read_file(kCases + "plan/varn_fields.cdl");
+        const std::string declared = "\tint crs ;";
+        cdl.replace(cdl.find(declared), declared.size(), "\tdouble easting(y, x_plan) ;\n\tdouble northing(y, x_plan) ;\n" + declared);
+        std::string east = " easting = ", north = " northing = ";
+        for (int j = 0; j < 5; ++j)
+            for (int i = 0; i < 9; ++i) {
+                double e = 0.0, n = 0.0;
+                plan_to_map(-10.0 + 5.0 * i, -10.0 + 5.0 * j, e, n);
+                char text[64];
+                std::snprintf(text, sizeof text, "%s%.4f", i + j ? ", " : "", e + shift);
+                east += text;
+                std::snprintf(text, sizeof text, "%s%.4f", i + j ? ", " : "", n);
+                north += text;
+            }
+        const std::string data = " ellipse_lx = 10 ;";
+        cdl.replace(cdl.find(data), data.size(), east + " ;\n" + north + " ;\n" + data);
+        write_file(dir / "fields.cdl", cdl);
+        ASSERT_EQ(run_in(dir.path(), "ncgen", "-o varn_fields.nc fields.cdl").exit_status, 0);
+        const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geotiff");
+        if (shift == 0.0) {
+            EXPECT_EQ(r.exit_status, 0) << r.err;
+        } else {
+            EXPECT_EQ(r.exit_status, 1);
+            EXPECT_NE(r.err.find("places its plan field up to 10.00 m away"), std::string::npos) << r.err;
+            EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
+        }
+    }
+}
+
+// A long narrow plan grid with a fine spacing: the cells grow until the raster stays within its
+// bound, and the well still sits at a cell's centre.
+TEST(raster_layout, a_long_narrow_grid_gets_coarser_cells_within_the_bound_around_the_well) {
+    plan_field::PlanField f;
+    f.x = {-10.0, 0.0, 0.001, 200000.0};
+    f.y = {-1.0, 1.0};
+    f.months = 1;
+    for (const double azimuth : {0.0, 45.0, 120.0}) {
+        SCOPED_TRACE(azimuth);
+        const report::MapOrientation map{kEast, kNorth, azimuth};
+        const report::RasterLayout r = report::raster_layout(f, map);
+        EXPECT_LE(static_cast<double>(r.columns) * r.rows, 4e6);
+        EXPECT_GT(r.cell, 0.001);
+        const double col = (kEast - r.west) / r.cell, row = (r.north - kNorth) / r.cell;
+        EXPECT_NEAR(col - std::floor(col), 0.5, 1e-6);
+        EXPECT_NEAR(row - std::floor(row), 0.5, 1e-6);
+        // The far end of the grid lies within the raster.
+        const double a = azimuth * kPi / 180.0;
+        const double e = kEast + 200000.0 * std::sin(a), n = kNorth + 200000.0 * std::cos(a);
+        EXPECT_GE(e, r.west);
+        EXPECT_LE(e, r.west + r.columns * r.cell);
+        EXPECT_LE(n, r.north);
+        EXPECT_GE(n, r.north - r.rows * r.cell);
+    }
 }

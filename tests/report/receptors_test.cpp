@@ -2,6 +2,8 @@
 // whose verdicts are checked against the polygons its own GeoJSON map holds.
 #include "report/receptors.hpp"
 
+#include "report/checks_json.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -279,6 +281,14 @@ TEST(receptors, a_width_no_plume_can_have_cannot_judge_a_receptor) {
             EXPECT_TRUE(v.months_inside.empty());
             EXPECT_FALSE(v.distance_m.has_value());
             EXPECT_NE(report::receptors_section({v}).find("cannot be judged: the plan view"), std::string::npos);
+            report::PermitChecks checks;
+            checks.receptors_asked = true;
+            checks.receptors = {v};
+            const std::string json = report::checks_json(checks);
+            EXPECT_NE(json.find("\"verdict\": \"cannot be judged\""), std::string::npos) << json;
+            EXPECT_NE(json.find("\"receptor_source\": \"section widths\", \"reason\": \"" + v.unjudged + "\"}"),
+                      std::string::npos)
+                << json;
         }
     }
 }
