@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -16,6 +17,7 @@
 #include "area/area_outlines.hpp"
 #include "area/area_page.hpp"
 #include "area/area_table.hpp"
+#include "area/area_verdicts.hpp"
 #include "area/combine.hpp"
 #include "area/interference.hpp"
 #include "area/return_shift.hpp"
@@ -27,6 +29,7 @@
 #include "fields/netcdf_file.hpp"
 #include "fields/plan_field.hpp"
 #include "report/figures.hpp"
+#include "report/limits.hpp"
 #include "report/plan_geotiff.hpp"
 #include "site/site_crs.hpp"
 #include "site/site_file.hpp"
@@ -145,6 +148,8 @@ bool parse_args(int argc, char** argv, Args& a, std::string& error) {
 struct Aquifer {
     std::string crs;
     double azimuth = 0.0;
+    std::string limits_text;  // the authority's limits file; empty without one
+    std::vector<report::LimitSpec> limits;
 };
 
 bool read_aquifer(const fs::path& site_path, Aquifer& aq, std::string& error) {
@@ -166,7 +171,40 @@ bool read_aquifer(const fs::path& site_path, Aquifer& aq, std::string& error) {
     }
     aq.crs = *site.crs;
     aq.azimuth = *site.flow_azimuth;
+    if (site.limits_file) {
+        if (!fs::is_regular_file(*site.limits_file, ec)) {
+            error = site_path.string() + ": the limits file " + *site.limits_file + " is not a file";
+            return false;
+        }
+        aq.limits_text = study::read_text(*site.limits_file);
+        if (!report::parse_limits(aq.limits_text, *site.limits_file, aq.limits, error)) return false;
+    }
     return true;
+}
+
+// The aquifer's site file as the area keeps it beside its cases, the limits file beside it.
+std::string aquifer_site_text(const Aquifer& aq) {
+    std::string t = "# The aquifer of this area, written by varn-area.\n";
+    append(t, "crs = %s\nflow_azimuth = %s\n", aq.crs.c_str(), study::number_text(aq.azimuth).c_str());
+    if (!aq.limits.empty()) append(t, "limits = %s\n", file_names::kAreaLimits);
+    return t;
+}
+
+// The returned water's change per month as the system ran (TEB, moved by the feedback), NaN in
+// a month its well does not run.
+std::vector<double> returned_change(const fs::path& cdir) {
+    study::ParameterText text;
+    std::string why;
+    std::vector<double> out;
+    if (!study::parse_parameter_text(study::read_text((cdir / file_names::kInput).string()), text, why)) return out;
+    const std::vector<std::size_t> teb = study::lines_of(text, "temperature_factor");
+    const std::vector<std::size_t> qb = study::lines_of(text, "rate_factor");
+    for (std::size_t m = 0; m < teb.size() && m < qb.size(); ++m) {
+        const double rate = std::strtod(text.lines[qb[m]].c_str(), nullptr);
+        out.push_back(rate > 0.0 ? std::strtod(text.lines[teb[m]].c_str(), nullptr)
+                                 : std::numeric_limits<double>::quiet_NaN());
+    }
+    return out;
 }
 
 // Reads and checks the table and the aquifer: each well inside the coordinate system's area of
@@ -424,7 +462,7 @@ bool write_outputs(const fs::path& dir, const fs::path& out, const std::vector<S
     for (int c = 0; c < r.columns; ++c) af.easting.push_back(r.easting(c));
     for (int row = 0; row < r.rows; ++row) af.northing.push_back(r.northing(row));
     af.months = r.months;
-    af.change = r.dT;
+    af.change = std::move(r.dT);  // lent to the file and given back: the raster is held once
     af.epsg = aq.crs;
     af.wkt = site::crs_wkt(aq.crs);
     for (const System& s : systems) af.systems.push_back(s.name);
@@ -436,12 +474,24 @@ bool write_outputs(const fs::path& dir, const fs::path& out, const std::vector<S
         std::fprintf(stderr, "varn-area: cannot make %s: %s\n", file_names::kAreaFields, e.what());
         return false;
     }
+    r.dT = std::move(af.change);
     std::string tif, geojson;
     if (!raster_geotiff(r, aq.crs, tif, error) || !area_outlines_geojson(r, aq.crs, geojson, error)) {
         std::fprintf(stderr, "varn-area: %s\n", error.c_str());
         return false;
     }
-    const std::string page = area_page(systems, aq.azimuth, r, in, facts);
+    std::vector<SystemVerdict> verdicts;
+    if (!aq.limits.empty()) {
+        std::vector<std::vector<double>> returned;
+        for (const System& s : systems) returned.push_back(returned_change(case_dir(dir, s)));
+        verdicts = area_verdicts(aq.limits, systems, in, returned);
+        if (!atomic_write::write_file((out / file_names::kAreaVerdicts).string(), verdicts_csv(verdicts), error)) {
+            std::fprintf(stderr, "varn-area: %s\n", error.c_str());
+            return false;
+        }
+        std::fprintf(stderr, "varn-area: wrote %s\n", (out / file_names::kAreaVerdicts).c_str());
+    }
+    const std::string page = area_page(systems, aq.azimuth, r, in, facts, aq.limits.empty() ? nullptr : &verdicts);
     const std::pair<const char*, const std::string*> files[] = {{file_names::kAreaFields, &nc},
                                                                 {file_names::kAreaRaster, &tif},
                                                                 {file_names::kAreaOutlines, &geojson},
@@ -613,9 +663,10 @@ int run_area(const Args& a) {
         if (!study::write_text((case_dir(dir, s) / file_names::kBaseInput).string(), study::read_text(s.input), error))
             return bad_input(error);
     }
-    const std::string site_text = study::read_text((fs::path(a.table).parent_path() / file_names::kSite).string());
     if (!study::write_text((dir / file_names::kAreaTable).string(), area_table_text(systems), error) ||
-        !study::write_text((dir / file_names::kSite).string(), site_text, error))
+        !study::write_text((dir / file_names::kSite).string(), aquifer_site_text(aq), error))
+        return bad_input(error);
+    if (!aq.limits.empty() && !study::write_text((dir / file_names::kAreaLimits).string(), aq.limits_text, error))
         return bad_input(error);
     // A new run starts its rounds anew, unless the same table resumes them.
     std::vector<Round> rounds = read_rounds(dir / file_names::kFeedbackRounds);

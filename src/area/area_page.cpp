@@ -41,7 +41,7 @@ double worst_total(const Interference& in, std::size_t to, bool& at_extraction) 
 }
 
 std::string area_page(const std::vector<System>& systems, double azimuth, const Raster& r, const Interference& in,
-                      const PageFacts& facts) {
+                      const PageFacts& facts, const std::vector<SystemVerdict>* verdicts) {
     std::string h;
     h += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\"><title>varn-area</title>\n"
          "<style>body{font-family:sans-serif;margin:1.5em;max-width:70em}table{border-collapse:collapse}"
@@ -178,7 +178,24 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
                at_ext[to] ? "extraction" : "return", std::fabs(from_others[to]) >= 1.0 ? " class=\"bad\"" : "",
                from_others[to], worst[to]);
     }
-    h += "</table>\n</body></html>\n";
+    h += "</table>\n";
+    if (verdicts != nullptr) {
+        h += "<h2>Limits</h2>\n<p>The authority's limits per system: the returned water's change as the system runs "
+             "in the area (with the feedback), and the change at its intake from all systems together.</p>\n"
+             "<table><tr><th>system</th><th>limit</th><th>allowed</th><th>value</th><th>worst month</th>"
+             "<th>verdict</th></tr>\n";
+        for (const SystemVerdict& v : *verdicts) {
+            append(h, "<tr><td>%s</td><td>%s</td><td>%g</td>", escape_xml(v.system).c_str(), escape_xml(v.limit).c_str(),
+                   v.limit_value);
+            if (!v.note.empty())
+                append(h, "<td></td><td></td><td class=\"note\">not judged: %s</td></tr>\n", escape_xml(v.note).c_str());
+            else
+                append(h, "<td>%.3f</td><td>%d</td><td%s>%s</td></tr>\n", *v.value, v.worst_month,
+                       v.pass ? "" : " class=\"bad\"", v.pass ? "pass" : "fail");
+        }
+        h += "</table>\n";
+    }
+    h += "</body></html>\n";
     return h;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "area/area_table.hpp"
+#include "area/area_verdicts.hpp"
 #include "area/combine.hpp"
 #include "area/interference.hpp"
 
@@ -23,7 +24,8 @@ struct PageFacts {
 // return well where it has no extraction well), signed.
 double worst_total(const Interference& in, std::size_t to, bool& at_extraction);
 
+// With `verdicts`, also the limits file's verdicts per system.
 std::string area_page(const std::vector<System>& systems, double azimuth, const Raster& r, const Interference& in,
-                      const PageFacts& facts);
+                      const PageFacts& facts, const std::vector<SystemVerdict>* verdicts = nullptr);
 
 }  // namespace area

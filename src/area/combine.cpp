@@ -71,8 +71,16 @@ void add_field(Raster& r, const plan_field::PlanField& f, const Placement& p) {
     if (f.x.empty() || f.y.empty()) return;
     const std::size_t months = std::min(r.months, f.months);
     const std::vector<std::vector<double>> slices = field_months(f);
-    for (int row = 0; row < r.rows; ++row)
-        for (int col = 0; col < r.columns; ++col) {
+    // Only the cells of the field's own box on the map can lie in its grid.
+    Box own;
+    own.add(f, p);
+    const auto index = [&](double d, int n) {
+        return std::clamp(static_cast<int>(std::floor(d / r.cell)), 0, n - 1);
+    };
+    const int c0 = index(own.west - r.west, r.columns), c1 = index(own.east - r.west, r.columns);
+    const int r0 = index(own.south - r.south, r.rows), r1 = index(own.north - r.south, r.rows);
+    for (int row = r0; row <= r1; ++row)
+        for (int col = c0; col <= c1; ++col) {
             double x = 0.0, y = 0.0;
             map_to_plan(p, r.easting(col), r.northing(row), x, y);
             if (x < f.x.front() || x > f.x.back() || y < f.y.front() || y > f.y.back()) continue;

@@ -48,5 +48,7 @@ inline constexpr char kAreaRaster[] = "area_dT.tif";             // the combined
 inline constexpr char kAreaOutlines[] = "area_outlines.geojson"; // its outlines at 1, 2, 3 and 6 K
 inline constexpr char kInterference[] = "interference.csv";      // what each system causes at each well
 inline constexpr char kAreaPage[] = "area.html";                 // the area's page
+inline constexpr char kAreaLimits[] = "area_limits.txt";         // the authority's limits, as the area judged them
+inline constexpr char kAreaVerdicts[] = "verdicts.csv";          // each system against the limits
 
 }  // namespace file_names

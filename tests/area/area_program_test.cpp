@@ -121,6 +121,9 @@ TEST(area_program, in_line_systems_add_the_upstream_plume_to_the_downstream_inta
     ScratchDir dir;
     // Flow to the east: "up" returns at 500000, "down" draws at 500030 and returns at 500060.
     lay_out(dir.path(), "down,sys.txt,500060,5300000,500030,5300000,none\nup,sys.txt,500000,5300000,,,none\n");
+    // The authority's limits, named by the aquifer's site file.
+    write_file(dir / "varn_site.txt", read_file(dir / "varn_site.txt") + "limits = limits.txt\n");
+    write_file(dir / "limits.txt", "max_change_K = 5.5\nmax_extraction_change_K = 1\n");
     const auto p = run_area(dir.path(), {"run", "AREA.csv", "--out", "out"});
     ASSERT_EQ(p.exit_status, 0) << p.err;
     const auto in = interference(dir / "out/interference.csv");
@@ -167,6 +170,25 @@ TEST(area_program, in_line_systems_add_the_upstream_plume_to_the_downstream_inta
     ASSERT_NE(ranked, std::string::npos);
     EXPECT_EQ(page.find("<tr><td>", ranked), page.find(row, ranked)) << page.substr(ranked);
     EXPECT_NE(page.find("<svg"), std::string::npos);
+
+    // The limits: the returned change (TEB 2 5 6 0, the well idle in month 4) and the intake
+    // change from both systems, at its largest over the months.
+    double intake = 0.0;
+    int intake_month = 0;
+    for (int m = 1; m <= 4; ++m) {
+        const double v = number(in.at("all,down," + std::to_string(m)).first);
+        if (std::fabs(v) > std::fabs(intake)) {
+            intake = v;
+            intake_month = m;
+        }
+    }
+    const auto verdicts = study::parse_csv(read_file(dir / "out/verdicts.csv"));
+    ASSERT_EQ(verdicts.size(), 5u);  // the header and two limits for each of two systems
+    EXPECT_EQ(verdicts[1], (std::vector<std::string>{"down", "max_change_K", "5.5", "6", "3", "fail"}));
+    EXPECT_EQ(verdicts[2], (std::vector<std::string>{"down", "max_extraction_change_K", "1", study::number_text(intake),
+                                                     std::to_string(intake_month), intake > 1.0 ? "fail" : "pass"}));
+    EXPECT_EQ(verdicts[4][5], "not judged: the system has no extraction well");
+    EXPECT_NE(page.find("<h2>Limits</h2>"), std::string::npos);
 
     // Without the upstream system the downstream intake keeps only its own change.
     const auto w = run_area(dir.path(), {"collect", "out", "--without", "up"});
