@@ -624,8 +624,20 @@ bool emit_jobs(const fs::path& dir, const std::string& varn, const std::vector<s
     std::string jobs, error;
     for (const std::string& d : dirs) jobs += study::job_line(varn, case_options(), d) + "\n";
     const std::string script = (dir / file_names::kSlurmScript).string();
+    // Slurm opens a task's output before the task runs, by its id: the area's case folders go by
+    // the systems' names, so the tasks' outputs go to a folder of their own, one file per task.
+    study::SlurmChoices slurm;
+    const fs::path logs = dir / file_names::kAreaTaskLogs;
+    slurm.output_pattern = (logs / "task_%a_stdout.txt").string();
+    slurm.error_pattern = (logs / "task_%a_stderr.txt").string();
+    std::error_code ec;
+    fs::create_directories(logs, ec);
+    if (ec) {
+        std::fprintf(stderr, "varn-area: cannot create %s: %s\n", logs.c_str(), ec.message().c_str());
+        return false;
+    }
     if (!study::write_text((dir / file_names::kJobs).string(), jobs, error) ||
-        !study::write_text(script, study::slurm_script(dir.string(), dirs.size(), {}), error)) {
+        !study::write_text(script, study::slurm_script(dir.string(), dirs.size(), slurm), error)) {
         std::fprintf(stderr, "varn-area: %s\n", error.c_str());
         return false;
     }

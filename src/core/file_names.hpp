@@ -50,5 +50,6 @@ inline constexpr char kInterference[] = "interference.csv";      // what each sy
 inline constexpr char kAreaPage[] = "area.html";                 // the area's page
 inline constexpr char kAreaLimits[] = "area_limits.txt";         // the authority's limits, as the area judged them
 inline constexpr char kAreaVerdicts[] = "verdicts.csv";          // each system against the limits
+inline constexpr char kAreaTaskLogs[] = "slurm_tasks";           // a Slurm array task's output, by task id
 
 }  // namespace file_names
