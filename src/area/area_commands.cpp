@@ -670,11 +670,16 @@ int run_area(const Args& a) {
     folder_lock::FolderLock lock;
     if (!lock_folder(dir, lock)) return kSomeFailed;
     // The table and the aquifer as the area runs them, and each system's parameter file as given.
+    // The rounds of an earlier run go on only for the same systems with the same inputs.
+    bool same = study::read_text((dir / file_names::kAreaTable).string()) == area_table_text(systems);
     for (const System& s : systems) {
         fs::create_directories(case_dir(dir, s), ec);
-        if (!study::write_text((case_dir(dir, s) / file_names::kBaseInput).string(), study::read_text(s.input), error))
-            return bad_input(error);
+        const std::string base = study::read_text(s.input);
+        const fs::path kept = case_dir(dir, s) / file_names::kBaseInput;
+        same = same && study::read_text(kept.string()) == base;
+        if (!study::write_text(kept.string(), base, error)) return bad_input(error);
     }
+    if (!same) fs::remove(dir / file_names::kFeedbackRounds, ec);
     if (!study::write_text((dir / file_names::kAreaTable).string(), area_table_text(systems), error) ||
         !study::write_text((dir / file_names::kSite).string(), aquifer_site_text(aq), error))
         return bad_input(error);

@@ -367,3 +367,26 @@ TEST(area_program, refuses_a_table_with_line_and_reason_and_writes_no_area) {
 }
 
 }  // namespace
+
+TEST(area_program, collect_lays_out_the_next_round_until_the_intakes_settle_as_run_does) {
+    ScratchDir dir;
+    lay_out(dir.path(), "loop,sys.txt,500000,5300000,499970,5300000,spread\n");
+    ASSERT_EQ(run_area(dir.path(), {"run", "AREA.csv", "--out", "ran"}).exit_status, 0);
+    ASSERT_EQ(run_area(dir.path(), {"run", "AREA.csv", "--emit", "emitted"}).exit_status, 0);
+    int rounds = 0;
+    for (;;) {
+        const std::string jobs = read_file(dir / "emitted/jobs.txt");
+        ASSERT_EQ(std::system(jobs.substr(0, jobs.find('\n')).c_str()), 0);
+        ++rounds;
+        const auto c = run_area(dir.path(), {"collect", "emitted"});
+        if (c.exit_status == 0) break;
+        ASSERT_EQ(c.exit_status, 3) << c.err;
+        EXPECT_NE(c.err.find("NOT FINAL: round " + std::to_string(rounds + 1) + " is laid out"), std::string::npos)
+            << c.err;
+        EXPECT_FALSE(fs::exists(dir / "emitted/interference.csv")) << "a round that moved was written as an answer";
+        ASSERT_LT(rounds, 10);
+    }
+    EXPECT_GE(rounds, 2);
+    for (const char* name : {"interference.csv", "feedback_rounds.csv", "area_fields.nc"})
+        EXPECT_TRUE(read_file(dir / "ran" / name) == read_file(dir / "emitted" / name)) << name;
+}
