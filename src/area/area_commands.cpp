@@ -165,8 +165,7 @@ bool read_aquifer(const fs::path& site_path, Aquifer& aq, std::string& error) {
         return false;
     }
     if (site.east || site.extraction_east) {
-        error = site_path.string() +
-                ": the aquifer's site file names no well; each system's wells stand in the table";
+        error = site_path.string() + ": the aquifer's site file names no well; each system's wells stand in the table";
         return false;
     }
     aq.crs = *site.crs;
@@ -293,11 +292,12 @@ std::string area_table_text(const std::vector<System>& systems) {
     std::string csv = study::csv_row(
         {"name", "input", "easting", "northing", "extraction_easting", "extraction_northing", "feedback"});
     for (const System& s : systems)
-        csv += study::csv_row({s.name, std::string(file_names::kAreaCases) + "/" + s.name + "/" + file_names::kBaseInput,
-                               study::number_text(s.east), study::number_text(s.north),
-                               s.has_extraction() ? study::number_text(*s.extraction_east) : "",
-                               s.has_extraction() ? study::number_text(*s.extraction_north) : "",
-                               s.feedback == Feedback::spread ? "spread" : "none"});
+        csv +=
+            study::csv_row({s.name, std::string(file_names::kAreaCases) + "/" + s.name + "/" + file_names::kBaseInput,
+                            study::number_text(s.east), study::number_text(s.north),
+                            s.has_extraction() ? study::number_text(*s.extraction_east) : "",
+                            s.has_extraction() ? study::number_text(*s.extraction_north) : "",
+                            s.feedback == Feedback::spread ? "spread" : "none"});
     return csv;
 }
 
@@ -375,15 +375,16 @@ bool read_field(const fs::path& cdir, plan_field::PlanField& f, std::string& err
 }
 
 // The interference of the systems, each field read once and dropped.
-bool measure_interference(const fs::path& dir, const std::vector<System>& systems, const Aquifer& aq,
-                          Interference& in, std::string& error) {
+bool measure_interference(const fs::path& dir, const std::vector<System>& systems, const Aquifer& aq, Interference& in,
+                          std::string& error) {
     for (std::size_t from = 0; from < systems.size(); ++from) {
         plan_field::PlanField f;
         if (!read_field(case_dir(dir, systems[from]), f, error)) return false;
         if (from == 0) in = empty_interference(systems, f.months);
         if (f.months != in.months) {
             error = "system " + systems[from].name + " has " + std::to_string(f.months) + " periods a year, system " +
-                    systems[0].name + " " + std::to_string(in.months) + ": the fields of one aquifer must share the calendar";
+                    systems[0].name + " " + std::to_string(in.months) +
+                    ": the fields of one aquifer must share the calendar";
             return false;
         }
         const Placement p{systems[from].east, systems[from].north, aq.azimuth};
@@ -612,10 +613,13 @@ int stopped_by(int sig) {
 
 int status_of(Step s) {
     switch (s) {
-    case Step::final: return kAllWell;
-    case Step::not_settled:
-    case Step::next_round: return kNotFinal;
-    case Step::failed: return kSomeFailed;
+        case Step::final:
+            return kAllWell;
+        case Step::not_settled:
+        case Step::next_round:
+            return kNotFinal;
+        case Step::failed:
+            return kSomeFailed;
     }
     return kSomeFailed;
 }
@@ -662,7 +666,8 @@ int run_area(const Args& a) {
     const std::string varn = study::find_varn();
     if (varn.empty()) return bad_input("varn is neither beside varn-area nor on PATH; install both together");
     const fs::path dir = fs::absolute(a.out).lexically_normal();
-    if (a.emit && (dir.string().find_first_of("\n\r") != std::string::npos || !study::slurm_unsafe(dir.string()).empty()))
+    if (a.emit &&
+        (dir.string().find_first_of("\n\r") != std::string::npos || !study::slurm_unsafe(dir.string()).empty()))
         return bad_input(dir.string() + " cannot be named in a job list");
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -722,7 +727,8 @@ int collect_area(const Args& a) {
         std::vector<System> kept;
         std::string folder = "without";
         for (const std::string& name : a.without) {
-            const bool known = std::any_of(systems.begin(), systems.end(), [&](const System& s) { return s.name == name; });
+            const bool known =
+                std::any_of(systems.begin(), systems.end(), [&](const System& s) { return s.name == name; });
             if (!known) return bad_input("--without " + name + ": no such system in " + table);
             folder += "_" + name;
         }
@@ -747,12 +753,14 @@ int collect_area(const Args& a) {
         }
         PageFacts facts;
         facts.rounds = static_cast<int>(rounds.size());
-        facts.feedback = std::any_of(kept.begin(), kept.end(), [](const System& s) { return s.feedback == Feedback::spread; });
+        facts.feedback =
+            std::any_of(kept.begin(), kept.end(), [](const System& s) { return s.feedback == Feedback::spread; });
         facts.settled = true;
         facts.without = a.without;
         if (facts.feedback)
-            std::fprintf(stderr, "varn-area: the systems with feedback keep the return temperatures of the whole "
-                                 "area's last round; they were not run again without the others\n");
+            std::fprintf(stderr,
+                         "varn-area: the systems with feedback keep the return temperatures of the whole "
+                         "area's last round; they were not run again without the others\n");
         return write_outputs(dir, out, kept, aq, in, facts) ? kAllWell : kSomeFailed;
     }
 

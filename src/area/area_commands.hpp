@@ -7,9 +7,9 @@ namespace area {
 
 // Exit statuses.
 inline constexpr int kAllWell = 0;
-inline constexpr int kSomeFailed = 1;   // a system's run failed, or cases are missing
-inline constexpr int kBadInput = 2;     // the table, the site file or the command line is refused
-inline constexpr int kNotFinal = 3;     // the intakes did not settle: the answer is not final
+inline constexpr int kSomeFailed = 1;  // a system's run failed, or cases are missing
+inline constexpr int kBadInput = 2;    // the table, the site file or the command line is refused
+inline constexpr int kNotFinal = 3;    // the intakes did not settle: the answer is not final
 
 int area_main(int argc, char** argv);
 

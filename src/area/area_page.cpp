@@ -55,12 +55,14 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     }
     if (facts.feedback) {
         if (facts.settled)
-            append(h, "<p>Return temperatures that follow the intake: settled in %d rounds (the last moved the intakes "
-                      "by %.4f K, at most 0.01 K).</p>\n",
+            append(h,
+                   "<p>Return temperatures that follow the intake: settled in %d rounds (the last moved the intakes "
+                   "by %.4f K, at most 0.01 K).</p>\n",
                    facts.rounds, facts.moved);
         else
-            append(h, "<p class=\"bad\">NOT FINAL: after %d rounds the intakes still moved by %.4f K (more than "
-                      "0.01 K). The figures show the last round, not a settled answer.</p>\n",
+            append(h,
+                   "<p class=\"bad\">NOT FINAL: after %d rounds the intakes still moved by %.4f K (more than "
+                   "0.01 K). The figures show the last round, not a settled answer.</p>\n",
                    facts.rounds, facts.moved);
     }
     h += "<p class=\"note\">The combined field is the sum of each system's own run (superposition). It holds while "
@@ -70,13 +72,15 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     // The map: the combined field's outlines of the year's largest change, the wells, north up.
     const double width = 760.0, pad = 30.0;
     const double e0 = r.west, n0 = r.south, span_e = r.columns * r.cell, span_n = r.rows * r.cell;
-    const double scale = std::min((width - 2 * pad) / std::max(span_e, 1e-9), (width - 2 * pad) / std::max(span_n, 1e-9));
+    const double scale =
+        std::min((width - 2 * pad) / std::max(span_e, 1e-9), (width - 2 * pad) / std::max(span_n, 1e-9));
     const double height = span_n * scale + 2 * pad;
     const auto sx = [&](double e) { return pad + (e - e0) * scale; };
     const auto sy = [&](double n) { return height - pad - (n - n0) * scale; };
-    append(h, "<h2>Map</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
-              "viewBox=\"0 0 %.0f %.0f\">\n<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#fafafa\" "
-              "stroke=\"#999\"/>\n",
+    append(h,
+           "<h2>Map</h2>\n<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" "
+           "viewBox=\"0 0 %.0f %.0f\">\n<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#fafafa\" "
+           "stroke=\"#999\"/>\n",
            width, height, width, height, pad, pad, span_e * scale, span_n * scale);
     std::vector<double> xs, ys;
     for (int c = 0; c < r.columns; ++c) xs.push_back(r.easting(c));
@@ -88,17 +92,21 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
                 std::string d;
                 for (std::size_t i = 0; i < ring.size(); ++i)
                     append(d, "%s%.1f,%.1f", i ? " L" : "M", sx(ring[i].x), sy(ring[i].y));
-                append(h, "<path d=\"%s Z\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"><title>%s %g K</title></path>\n",
-                       d.c_str(), outline_colour(warm, threshold), warm ? "warm" : "cold", threshold);
+                append(
+                    h,
+                    "<path d=\"%s Z\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.5\"><title>%s %g K</title></path>\n",
+                    d.c_str(), outline_colour(warm, threshold), warm ? "warm" : "cold", threshold);
             }
     for (std::size_t s = 0; s < systems.size(); ++s) {
         const System& sys = systems[s];
         const std::string name = escape_xml(sys.name);
         if (sys.has_extraction()) {
-            append(h, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" stroke-dasharray=\"3,3\"/>\n",
+            append(h,
+                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\" stroke-dasharray=\"3,3\"/>\n",
                    sx(sys.east), sy(sys.north), sx(*sys.extraction_east), sy(*sys.extraction_north));
-            append(h, "<rect x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\" fill=\"#fff\" stroke=\"#000\"><title>%s "
-                      "extraction well</title></rect>\n",
+            append(h,
+                   "<rect x=\"%.1f\" y=\"%.1f\" width=\"7\" height=\"7\" fill=\"#fff\" stroke=\"#000\"><title>%s "
+                   "extraction well</title></rect>\n",
                    sx(*sys.extraction_east) - 3.5, sy(*sys.extraction_north) - 3.5, name.c_str());
         }
         append(h, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#000\"><title>%s return well</title></circle>\n",
@@ -108,9 +116,10 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     }
     // The flow arrow and a north mark in the top-left corner.
     const double ax = pad + 40, ay = pad + 40, s = std::sin(azimuth * kDegree), c = std::cos(azimuth * kDegree);
-    append(h, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#2166ac\" stroke-width=\"2\"/>"
-              "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"#2166ac\"/><text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">"
-              "flow</text><text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">N &#8593;</text>\n",
+    append(h,
+           "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#2166ac\" stroke-width=\"2\"/>"
+           "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"3\" fill=\"#2166ac\"/><text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">"
+           "flow</text><text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">N &#8593;</text>\n",
            ax - 25 * s, ay + 25 * c, ax + 25 * s, ay - 25 * c, ax + 25 * s, ay - 25 * c, ax + 30, ay + 4, pad + 4,
            pad + 14);
     h += "</svg>\n<p class=\"note\">Outlines of the year's largest change: warm in reds, cold in blues, at 1, 2, 3 "
@@ -120,7 +129,8 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     // intake of each other (its return well where it has none).
     h += "<h2>Interference</h2>\n<p>Largest change over the months (K) that the system of the row causes at the "
          "intake of the system of the column (at its return well, marked r, where it has no extraction well); "
-         "the grey diagonal is each system's own change; the last row is the sum over all systems.</p>\n<table><tr><th>from \\ to</th>";
+         "the grey diagonal is each system's own change; the last row is the sum over all "
+         "systems.</p>\n<table><tr><th>from \\ to</th>";
     for (const std::string& n : in.names) append(h, "<th>%s</th>", escape_xml(n).c_str());
     h += "</tr>\n";
     for (std::size_t from = 0; from <= in.size(); ++from) {
@@ -138,8 +148,11 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
             }
             // The diagonal is the system's own change: its recirculation, or its returned change.
             const bool own = from == to;
-            append(h, "<td%s>%.3f%s</td>", own ? " class=\"note\"" : std::fabs(v) >= 1.0 ? " class=\"bad\"" : "", v,
-                   ext ? "" : " r");
+            append(h, "<td%s>%.3f%s</td>",
+                   own                   ? " class=\"note\""
+                   : std::fabs(v) >= 1.0 ? " class=\"bad\""
+                                         : "",
+                   v, ext ? "" : " r");
         }
         h += "</tr>\n";
     }
@@ -185,10 +198,11 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
              "<table><tr><th>system</th><th>limit</th><th>allowed</th><th>value</th><th>worst month</th>"
              "<th>verdict</th></tr>\n";
         for (const SystemVerdict& v : *verdicts) {
-            append(h, "<tr><td>%s</td><td>%s</td><td>%g</td>", escape_xml(v.system).c_str(), escape_xml(v.limit).c_str(),
-                   v.limit_value);
+            append(h, "<tr><td>%s</td><td>%s</td><td>%g</td>", escape_xml(v.system).c_str(),
+                   escape_xml(v.limit).c_str(), v.limit_value);
             if (!v.note.empty())
-                append(h, "<td></td><td></td><td class=\"note\">not judged: %s</td></tr>\n", escape_xml(v.note).c_str());
+                append(h, "<td></td><td></td><td class=\"note\">not judged: %s</td></tr>\n",
+                       escape_xml(v.note).c_str());
             else
                 append(h, "<td>%.3f</td><td>%d</td><td%s>%s</td></tr>\n", *v.value, v.worst_month,
                        v.pass ? "" : " class=\"bad\"", v.pass ? "pass" : "fail");

@@ -14,9 +14,9 @@ namespace area {
 
 struct PageFacts {
     int rounds = 1;
-    bool feedback = false;  // some system's return follows its intake
-    bool settled = true;    // the intakes settled (always, without feedback)
-    double moved = 0.0;     // the last round's largest move of an intake, K
+    bool feedback = false;             // some system's return follows its intake
+    bool settled = true;               // the intakes settled (always, without feedback)
+    double moved = 0.0;                // the last round's largest move of an intake, K
     std::vector<std::string> without;  // the systems left out of this combination
 };
 

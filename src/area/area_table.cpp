@@ -59,20 +59,22 @@ bool read_area_table(const std::string& text, const std::string& csv_path, std::
     const std::vector<std::vector<std::string>> rows = study::parse_csv(plain);
     const std::vector<int> lines = row_lines(plain);
     if (rows.empty()) {
-        error = at_line(csv_path, 1, "the table is empty; its first line names the columns name,input,easting,northing");
+        error =
+            at_line(csv_path, 1, "the table is empty; its first line names the columns name,input,easting,northing");
         return false;
     }
-    static const char* const kKnown[] = {"name", "input", "easting", "northing", "extraction_easting",
-                                         "extraction_northing", "feedback"};
+    static const char* const kKnown[] = {
+        "name", "input", "easting", "northing", "extraction_easting", "extraction_northing", "feedback"};
     std::map<std::string, std::size_t> col;
     for (std::size_t i = 0; i < rows[0].size(); ++i) {
         const std::string h = trim_blanks(rows[0][i]);
         bool known = false;
         for (const char* k : kKnown) known = known || h == k;
         if (!known) {
-            error = at_line(csv_path, 1,
-                            "unknown column \"" + h +
-                                "\" (name, input, easting, northing, extraction_easting, extraction_northing, feedback)");
+            error =
+                at_line(csv_path, 1,
+                        "unknown column \"" + h +
+                            "\" (name, input, easting, northing, extraction_easting, extraction_northing, feedback)");
             return false;
         }
         if (!col.emplace(h, i).second) {
@@ -96,8 +98,9 @@ bool read_area_table(const std::string& text, const std::string& csv_path, std::
         const std::vector<std::string>& row = rows[r];
         if (row.size() == 1 && trim_blanks(row[0]).empty()) continue;  // a blank line
         if (row.size() != rows[0].size()) {
-            error = at_line(csv_path, line, "the row has " + std::to_string(row.size()) + " fields, the header " +
-                                                std::to_string(rows[0].size()));
+            error = at_line(
+                csv_path, line,
+                "the row has " + std::to_string(row.size()) + " fields, the header " + std::to_string(rows[0].size()));
             return false;
         }
         const auto field = [&](const char* name) {
@@ -108,15 +111,17 @@ bool read_area_table(const std::string& text, const std::string& csv_path, std::
         s.line = line;
         s.name = field("name");
         if (!valid_system_name(s.name)) {
-            error = at_line(csv_path, line,
-                            "the name \"" + s.name +
-                                "\" cannot name a case folder (letters, digits, _ - and ., not starting with ., at most "
-                                "64 characters, not all)");
+            error =
+                at_line(csv_path, line,
+                        "the name \"" + s.name +
+                            "\" cannot name a case folder (letters, digits, _ - and ., not starting with ., at most "
+                            "64 characters, not all)");
             return false;
         }
         if (const auto it = seen.find(s.name); it != seen.end()) {
-            error = at_line(csv_path, line,
-                            "the name " + s.name + " is given twice (first on line " + std::to_string(it->second) + ")");
+            error =
+                at_line(csv_path, line,
+                        "the name " + s.name + " is given twice (first on line " + std::to_string(it->second) + ")");
             return false;
         }
         seen.emplace(s.name, line);
@@ -128,8 +133,9 @@ bool read_area_table(const std::string& text, const std::string& csv_path, std::
         s.input = fs::path(input).is_absolute() ? input : (base / input).lexically_normal().string();
         const auto number = [&](const char* name, double& v) {
             if (finite_number(field(name), v)) return true;
-            error = at_line(csv_path, line,
-                            "system " + s.name + ": " + name + " \"" + field(name) + "\" is not a finite decimal number");
+            error =
+                at_line(csv_path, line,
+                        "system " + s.name + ": " + name + " \"" + field(name) + "\" is not a finite decimal number");
             return false;
         };
         if (!number("easting", s.east) || !number("northing", s.north)) return false;
@@ -158,7 +164,8 @@ bool read_area_table(const std::string& text, const std::string& csv_path, std::
                 return false;
             }
         } else {
-            error = at_line(csv_path, line, "system " + s.name + ": feedback \"" + fb + "\" is neither none nor spread");
+            error =
+                at_line(csv_path, line, "system " + s.name + ": feedback \"" + fb + "\" is neither none nor spread");
             return false;
         }
         systems.push_back(std::move(s));

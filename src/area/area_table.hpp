@@ -13,8 +13,8 @@ enum class Feedback { none, spread };
 
 struct System {
     std::string name;
-    std::string input;  // the parameter file as a path from the working directory
-    double east = 0.0, north = 0.0;  // the return well, m
+    std::string input;                                        // the parameter file as a path from the working directory
+    double east = 0.0, north = 0.0;                           // the return well, m
     std::optional<double> extraction_east, extraction_north;  // the extraction well, m
     Feedback feedback = Feedback::none;
     int line = 0;  // the row's line in the table, for messages

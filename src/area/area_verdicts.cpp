@@ -50,10 +50,12 @@ std::vector<SystemVerdict> area_verdicts(const std::vector<report::LimitSpec>& l
 std::string verdicts_csv(const std::vector<SystemVerdict>& v) {
     std::string csv = study::csv_row({"system", "limit", "limit_value", "value", "worst_month", "verdict"});
     for (const SystemVerdict& x : v)
-        csv += study::csv_row({x.system, x.limit, study::number_text(x.limit_value),
-                               x.value ? study::number_text(*x.value) : "",
-                               x.value ? std::to_string(x.worst_month) : "",
-                               !x.note.empty() ? "not judged: " + x.note : x.pass ? "pass" : "fail"});
+        csv +=
+            study::csv_row({x.system, x.limit, study::number_text(x.limit_value),
+                            x.value ? study::number_text(*x.value) : "", x.value ? std::to_string(x.worst_month) : "",
+                            !x.note.empty() ? "not judged: " + x.note
+                            : x.pass        ? "pass"
+                                            : "fail"});
     return csv;
 }
 

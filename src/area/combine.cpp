@@ -54,7 +54,8 @@ Raster make_raster(const Box& box, std::size_t months, double anchor_east, doubl
     r.cell = box.finest > 0.0 ? box.finest : 1.0;
     const double area = (box.east - box.west + r.cell) * (box.north - box.south + r.cell);
     const double per_cell = static_cast<double>(std::max<std::size_t>(months, 1));
-    if (area / (r.cell * r.cell) * per_cell > kMostRasterValues) r.cell = std::sqrt(area * per_cell / kMostRasterValues);
+    if (area / (r.cell * r.cell) * per_cell > kMostRasterValues)
+        r.cell = std::sqrt(area * per_cell / kMostRasterValues);
     // Cells counted from the anchor, so that it is a cell's centre.
     const auto cell_of = [&](double d) { return std::floor(d / r.cell + 0.5); };
     const double k_min = cell_of(box.west - anchor_east), k_max = cell_of(box.east - anchor_east);
@@ -74,9 +75,7 @@ void add_field(Raster& r, const plan_field::PlanField& f, const Placement& p) {
     // Only the cells of the field's own box on the map can lie in its grid.
     Box own;
     own.add(f, p);
-    const auto index = [&](double d, int n) {
-        return std::clamp(static_cast<int>(std::floor(d / r.cell)), 0, n - 1);
-    };
+    const auto index = [&](double d, int n) { return std::clamp(static_cast<int>(std::floor(d / r.cell)), 0, n - 1); };
     const int c0 = index(own.west - r.west, r.columns), c1 = index(own.east - r.west, r.columns);
     const int r0 = index(own.south - r.south, r.rows), r1 = index(own.north - r.south, r.rows);
     for (int row = r0; row <= r1; ++row)

@@ -24,8 +24,10 @@ std::string shifted_input(const std::string& base_text, const std::vector<double
         std::string number = study::number_text(v);
         const std::size_t width = end - start;
         std::string rest = l.substr(end);
-        if (number.size() < width) number += std::string(width - number.size(), ' ');
-        else if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && rest[0] != '\r' && rest[0] != '\n') number += ' ';
+        if (number.size() < width)
+            number += std::string(width - number.size(), ' ');
+        else if (!rest.empty() && rest[0] != ' ' && rest[0] != '\t' && rest[0] != '\r' && rest[0] != '\n')
+            number += ' ';
         l = l.substr(0, start) + number + rest;
     }
     std::string text;

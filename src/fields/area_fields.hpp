@@ -13,10 +13,10 @@ struct AreaField {
     std::size_t months = 0;
     // change[(m * northing.size() + r) * easting.size() + c], K at the end of month m + 1.
     std::vector<double> change;
-    std::string epsg;  // "EPSG:NNNN"
-    std::string wkt;   // the system as WKT; may be empty
+    std::string epsg;                  // "EPSG:NNNN"
+    std::string wkt;                   // the system as WKT; may be empty
     std::vector<std::string> systems;  // the names of the systems added, in the order added
-    std::string comment;  // how the field was made and where the sum stops holding
+    std::string comment;               // how the field was made and where the sum stops holding
 };
 
 // The file's bytes; throws NetcdfError (fields/netcdf_file.hpp) when the library fails.

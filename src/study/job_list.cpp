@@ -47,9 +47,8 @@ std::string slurm_script(const std::string& dir, std::size_t count, const SlurmC
     const std::string output = choices.output_pattern.empty()
                                    ? dir + "/case_%" + digits + "a/" + file_names::kTaskStdout
                                    : choices.output_pattern;
-    const std::string error = choices.error_pattern.empty()
-                                  ? dir + "/case_%" + digits + "a/" + file_names::kTaskStderr
-                                  : choices.error_pattern;
+    const std::string error = choices.error_pattern.empty() ? dir + "/case_%" + digits + "a/" + file_names::kTaskStderr
+                                                            : choices.error_pattern;
     s += "#SBATCH --output=\"" + output + "\"\n";
     s += "#SBATCH --error=\"" + error + "\"\n";
     for (const std::string& opt : choices.sbatch_options) s += "#SBATCH " + opt + "\n";

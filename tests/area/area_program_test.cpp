@@ -79,7 +79,8 @@ const char* const kOutputs[] = {"area_fields.nc", "area_dT.tif", "area_outlines.
 
 TEST(area_program, systems_2_km_apart_across_the_flow_keep_each_its_own_field) {
     ScratchDir dir;
-    lay_out(dir / "pair", "a,sys.txt,500000,5300000,499980,5300000,none\nb,sys.txt,500000,5302000,499980,5302000,none\n");
+    lay_out(dir / "pair",
+            "a,sys.txt,500000,5300000,499980,5300000,none\nb,sys.txt,500000,5302000,499980,5302000,none\n");
     lay_out(dir / "alone", "a,sys.txt,500000,5300000,499980,5300000,none\n");
     const auto p = run_area(dir / "pair", {"run", "AREA.csv", "--out", "out", "--jobs", "2"});
     ASSERT_EQ(p.exit_status, 0) << p.err;
@@ -263,7 +264,8 @@ TEST(area_program, a_pair_that_draws_its_own_plume_does_not_settle_and_is_not_ca
     EXPECT_EQ(p.exit_status, 3) << p.err;
     EXPECT_NE(p.err.find("varn-area: round 10: the intakes moved by"), std::string::npos) << p.err;
     EXPECT_EQ(p.err.find("round 11"), std::string::npos) << p.err;
-    EXPECT_NE(p.err.find("varn-area: NOT FINAL: after 10 rounds the intakes still moved by"), std::string::npos) << p.err;
+    EXPECT_NE(p.err.find("varn-area: NOT FINAL: after 10 rounds the intakes still moved by"), std::string::npos)
+        << p.err;
     EXPECT_NE(read_file(dir / "out/area.html").find("NOT FINAL: after 10 rounds"), std::string::npos);
     // The rounds' record shows an intake that still moves by more than 0.01 K in the last one.
     double moved = 0.0;
@@ -312,7 +314,8 @@ TEST(superposition, the_plan_field_is_linear_in_the_returned_change) {
         const auto r = testsupport::run_in(d, VARN_EXE, "--netcdf --conduction=consistent --site-values=input");
         ASSERT_EQ(r.exit_status, 0) << r.err;
         std::string error;
-        ASSERT_EQ(plan_field::read_plan_field((d / "varn_fields.nc").string(), f[k], error), plan_field::ReadStatus::read)
+        ASSERT_EQ(plan_field::read_plan_field((d / "varn_fields.nc").string(), f[k], error),
+                  plan_field::ReadStatus::read)
             << error;
         ASSERT_EQ(f[k].change.size(), f[0].change.size());
     }

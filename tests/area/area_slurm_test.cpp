@@ -19,8 +19,8 @@ using testsupport::ScratchDir;
 using testsupport::write_file;
 
 bool have(const char* program) {
-    return std::system(("(PATH=\"$PATH:/usr/sbin:/sbin\"; command -v " + std::string(program) + ") > /dev/null").c_str()) ==
-           0;
+    return std::system(
+               ("(PATH=\"$PATH:/usr/sbin:/sbin\"; command -v " + std::string(program) + ") > /dev/null").c_str()) == 0;
 }
 
 // A TCP port on localhost that nothing listens on now (the kernel's pick of a free one).
@@ -43,16 +43,17 @@ class Cluster {
 public:
     explicit Cluster(const fs::path& dir) : dir_(dir) {}
     ~Cluster() {
-        std::system(("sh " + study::shell_quote(SLURM_CLUSTER_SCRIPT) + " stop " + study::shell_quote(dir_.string())).c_str());
+        std::system(
+            ("sh " + study::shell_quote(SLURM_CLUSTER_SCRIPT) + " stop " + study::shell_quote(dir_.string())).c_str());
     }
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
     testsupport::ProcessResult start() {
         fs::create_directories(dir_);
         const std::string ports = std::to_string(free_port()) + " " + std::to_string(free_port());
-        return testsupport::run_in(dir_, "/bin/sh",
-                                   study::shell_quote(SLURM_CLUSTER_SCRIPT) + " start " + study::shell_quote(dir_.string()) +
-                                       " " + ports);
+        return testsupport::run_in(
+            dir_, "/bin/sh",
+            study::shell_quote(SLURM_CLUSTER_SCRIPT) + " start " + study::shell_quote(dir_.string()) + " " + ports);
     }
 
 private:
@@ -74,20 +75,21 @@ TEST(area_slurm, the_emitted_array_runs_each_system_on_a_real_slurm_and_collect_
     ScratchDir dir;
     write_file(dir / "varn_site.txt", "crs = EPSG:25832\nflow_azimuth = 90\n");
     fs::copy_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.txt", dir / "sys.txt");
-    write_file(dir / "AREA.csv", "name,input,easting,northing,extraction_easting,extraction_northing\n"
-                                 "up,sys.txt,500000,5300000,,\ndown,sys.txt,500060,5300000,500030,5300000\n");
+    write_file(dir / "AREA.csv",
+               "name,input,easting,northing,extraction_easting,extraction_northing\n"
+               "up,sys.txt,500000,5300000,,\ndown,sys.txt,500060,5300000,500030,5300000\n");
     const auto e = run_area(dir.path(), {"run", "AREA.csv", "--emit", "area"});
     ASSERT_EQ(e.exit_status, 0) << e.err;
 
     Cluster cluster(dir / "slurm");
     const auto started = cluster.start();
     ASSERT_EQ(started.exit_status, 0) << started.err;
-    const std::string env = "SLURM_CONF=" + study::shell_quote((dir / "slurm/slurm.conf").string()) +
-                            " PATH=\"$PATH:/usr/sbin:/sbin\" ";
-    const auto submitted = testsupport::run_in(
-        dir.path(), "/bin/sh",
-        "-c " + study::shell_quote(env + "timeout 300 sbatch --wait " +
-                                   study::shell_quote((dir / "area/slurm_array.sh").string())));
+    const std::string env =
+        "SLURM_CONF=" + study::shell_quote((dir / "slurm/slurm.conf").string()) + " PATH=\"$PATH:/usr/sbin:/sbin\" ";
+    const auto submitted =
+        testsupport::run_in(dir.path(), "/bin/sh",
+                            "-c " + study::shell_quote(env + "timeout 300 sbatch --wait " +
+                                                       study::shell_quote((dir / "area/slurm_array.sh").string())));
     ASSERT_EQ(submitted.exit_status, 0) << submitted.out << submitted.err << read_file(dir / "slurm/log/slurmctld.log");
 
     const auto c = run_area(dir.path(), {"collect", "area"});

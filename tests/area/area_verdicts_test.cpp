@@ -11,9 +11,10 @@ namespace {
 TEST(area_verdicts, judge_the_returned_change_and_the_intake_from_all_systems) {
     std::vector<area::System> systems;
     std::string error;
-    ASSERT_TRUE(area::read_area_table("name,input,easting,northing,extraction_easting,extraction_northing\n"
-                                      "a,a.txt,0,0,-20,0\nb,b.txt,100,0,,\n",
-                                      "A.csv", systems, error))
+    ASSERT_TRUE(
+        area::read_area_table("name,input,easting,northing,extraction_easting,extraction_northing\n"
+                              "a,a.txt,0,0,-20,0\nb,b.txt,100,0,,\n",
+                              "A.csv", systems, error))
         << error;
     area::Interference in = area::empty_interference(systems, 2);
     // At a's intake: a itself 0.25 and -0.25, b 0.5 and -1.0 (months 1 and 2).
@@ -23,8 +24,8 @@ TEST(area_verdicts, judge_the_returned_change_and_the_intake_from_all_systems) {
     in.at_extraction[in.at(1, 0, 1)] = -1.0;
     const double off = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<double>> returned = {{4.0, -5.5}, {off, 3.0}};
-    std::vector<report::LimitSpec> limits = {{"max_change_K", 5.0, 1}, {"max_extraction_change_K", 1.0, 2},
-                                             {"max_extent_m", 100.0, 3}};
+    std::vector<report::LimitSpec> limits = {
+        {"max_change_K", 5.0, 1}, {"max_extraction_change_K", 1.0, 2}, {"max_extent_m", 100.0, 3}};
     const auto v = area::area_verdicts(limits, systems, in, returned);
     ASSERT_EQ(v.size(), 6u);
     // a: returned -5.5 K in month 2 fails 5 K; its intake 0.75 K (month 1) and -1.25 K (month 2) fails 1 K.
