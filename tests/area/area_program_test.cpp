@@ -364,6 +364,26 @@ TEST(area_program, refuses_a_table_with_line_and_reason_and_writes_no_area) {
         EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;
         EXPECT_FALSE(fs::exists(dir / "out/interference.csv")) << c.rows;
     }
+    // The aquifer's site file: beside the table, with crs and flow_azimuth, naming no well.
+    const struct {
+        const char* site;
+        const char* said;
+    } sites[] = {
+        {nullptr, "varn_site.txt is missing"},
+        {"crs = EPSG:25832\n", "must give crs and flow_azimuth"},
+        {"crs = EPSG:25832\nflow_azimuth = 90\nwell = 500000,5300000\n", "names no well"},
+        {"crs = EPSG:25832\nflow_azimuth = 90\nlimits = none.txt\n", "the limits file"},
+    };
+    for (const auto& c : sites) {
+        lay_out(dir.path(), "a,sys.txt,500000,5300000,,,\n");
+        if (c.site == nullptr)
+            fs::remove(dir / "varn_site.txt");
+        else
+            write_file(dir / "varn_site.txt", c.site);
+        const auto p = run_area(dir.path(), {"run", "AREA.csv", "--out", "out"});
+        EXPECT_EQ(p.exit_status, 2) << p.err;
+        EXPECT_NE(p.err.find(c.said), std::string::npos) << p.err;
+    }
     // The far system's reason names the coordinate system's area of use.
     lay_out(dir.path(), "far,sys.txt,500000,1000000,,,\n");
     EXPECT_NE(run_area(dir.path(), {"run", "AREA.csv", "--out", "out"}).err.find("area of use"), std::string::npos);
