@@ -216,6 +216,40 @@ TEST(area_program, the_order_of_the_rows_changes_no_byte_of_the_outputs) {
     }
 }
 
+TEST(area_program, the_gis_tools_read_the_combined_field_in_the_aquifers_coordinate_system) {
+    for (const char* tool : {"gdalinfo", "ogrinfo", "ncdump"})
+        if (std::system(("command -v " + std::string(tool) + " > /dev/null").c_str()) != 0)
+            GTEST_SKIP() << tool << " is not installed (apt-get install gdal-bin netcdf-bin)";
+    ScratchDir dir;
+    lay_out(dir.path(), "a,sys.txt,500000,5300000,499980,5300010,none\nb,sys.txt,500045,5300012,,,none\n", 60.0);
+    ASSERT_EQ(run_area(dir.path(), {"run", "AREA.csv", "--out", "out"}).exit_status, 0);
+    const auto tool = [&](const std::string& command) {
+        const auto r = testsupport::run_in(dir / "out", "/bin/sh", "-c " + study::shell_quote(command));
+        EXPECT_EQ(r.exit_status, 0) << command << r.err;
+        return r.out;
+    };
+    const Grid g = read_grid(dir / "out/area_fields.nc");
+    const std::string info = tool("gdalinfo area_dT.tif");
+    EXPECT_NE(info.find("ID[\"EPSG\",25832]"), std::string::npos) << info;
+    EXPECT_NE(info.find("Size is " + std::to_string(g.e.size()) + ", " + std::to_string(g.n.size())), std::string::npos)
+        << info;
+    EXPECT_NE(info.find("Band 5 "), std::string::npos) << info;  // four months and the year's largest change
+    EXPECT_EQ(info.find("Band 6 "), std::string::npos) << info;
+    // The GeoTIFF's top-left corner is the NetCDF raster's north-west cell edge.
+    const double cell = g.e[1] - g.e[0];
+    char origin[96];
+    std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", g.e.front() - cell / 2, g.n.back() + cell / 2);
+    EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
+    const std::string layers = tool("ogrinfo -so area_outlines.geojson area_outlines");
+    EXPECT_NE(layers.find("Geometry: Multi Polygon"), std::string::npos) << layers;
+    EXPECT_NE(layers.find("threshold_K: "), std::string::npos) << layers;
+    EXPECT_NE(layers.find("kind: String"), std::string::npos) << layers;
+    const std::string header = tool("ncdump -h area_fields.nc");
+    EXPECT_NE(header.find(":Conventions = \"CF-1.8\""), std::string::npos) << header;
+    EXPECT_NE(header.find("temperature_change:grid_mapping = \"crs\""), std::string::npos) << header;
+    EXPECT_NE(header.find("crs:epsg_code = \"EPSG:25832\""), std::string::npos) << header;
+}
+
 TEST(area_program, a_return_that_follows_its_recirculating_intake_settles_and_says_so) {
     ScratchDir dir;
     // The pair draws 30 m upstream of its own return well: a little of its return comes back
