@@ -1,5 +1,5 @@
-// A stop signal to varn-area reaches the system that runs, starts no other, writes no area
-// files.
+// A stop signal to varn-area reaches the system that runs; no other system starts and no area
+// file is written.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
