@@ -12,6 +12,7 @@
 #include <complex>
 #include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "model/physics_cases.hpp"
@@ -422,6 +423,22 @@ int plan(const std::string& dir) {
         closed.y.push_back(f);
         fine.x.push_back(rho);
         fine.y.push_back(got[1]);
+    }
+    // Off the flow line: against the well-pair check's traced streamlines (report/doublet).
+    std::printf("\nExtraction well off the flow line: share against the well-pair check (traced streamlines):\n\n");
+    std::printf("| extraction well (x, y) m | rate (l/s) | well-pair check | plan, spacing 0.5 m | difference |\n");
+    std::printf("|---|---|---|---|---|\n");
+    const report::Aquifer pair{1e-3, 1e-3, 5.0, 0.2, 2.4e6, 4.18e6};
+    for (const auto& [xe, ye, rate] : {std::tuple{-20.0, 8.0, 3e-4}, std::tuple{-15.0, -10.0, 5e-4},
+                                       std::tuple{-30.0, 5.0, 1e-3}, std::tuple{10.0, 12.0, 4e-4}}) {
+        PlanSetup s = setup(1e-6, rate, 1.0, 0.5, 60, 60, 60, 1);
+        s.extraction = true;
+        s.xe = xe;
+        s.ye = ye;
+        const double got = plan_recirculated_share(s, 1);
+        const double expected = report::recirculation(pair, rate, {xe, ye}).share;
+        std::printf("| (%.0f, %.0f) | %.1f | %.3f | %.3f | %+.3f |\n", xe, ye, rate * 1e3, expected, got,
+                    got - expected);
     }
     const bool ok =
         write(dir + "/plan_line_source.svg",

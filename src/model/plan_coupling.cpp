@@ -97,7 +97,7 @@ PlanReach plan_reach(const Gw& gw, double extent, const std::optional<PairWell>&
     for (int m = 1; m <= gw.mon; ++m) q_peak = std::max(q_peak, gw.QB[static_cast<std::size_t>(m)]);
     const double q0 = gw.kf * gw.j;
     const double lambda = gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H;
-    // Source: conduction length sqrt(D·t) of a year (Carslaw & Jaeger 1959, section 2.4).
+    // Source: conduction length sqrt(D·t) of a year (Carslaw & Jaeger 1959, ch. 2).
     const double spread = 3.0 * std::sqrt(lambda / gw.cv * varn::kSecondsPerYear);
     // Source: thermal radius of a year's injection at the peak rate, sqrt(Cw·Q·t/(pi·C·H))
     // (Gringarten & Sauty 1975).
@@ -147,7 +147,7 @@ std::string plan_method_line() {
     return "depth-averaged finite-volume heat transport over the filter section on square cells: flow of "
            "the regional Darcy flux plus the return well (and extraction well) as source and sink (Strack "
            "1989, superposition), face flows from the angle each face subtends; heat moved at q*Cw/C by "
-           "implicit upwind advection (Patankar 1980, 5.2) swept along falling head; conduction with the "
-           "aquifer's bulk conductivity (Patankar 1980, 4.2); heat to the layers above and below at the "
-           "rate the vertical section gives each month";
+           "implicit upwind advection (Patankar 1980, ch. 5) swept along falling head; conduction with the "
+           "aquifer's bulk conductivity (Patankar 1980, ch. 4); heat to the layers above and below at the "
+           "monthly rate of a column of the section's layers driven by the returned change";
 }

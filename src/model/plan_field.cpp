@@ -26,7 +26,7 @@ double round_spacing(double h) {
 }
 
 // Source: the flow of a point source of unit rate through a straight face is the angle the face
-// subtends at the source over 2·pi (Strack 1989, Groundwater Mechanics, section 3 (the stream
+// subtends at the source over 2·pi (Strack 1989, Groundwater Mechanics, ch. 3 (the stream
 // function of a well, Psi = Q·theta/(2·pi))). a and b are the face's ends as seen from the
 // source; positive when the water crosses the face from its right to its left going from a to b.
 double subtended_share(double ax, double ay, double bx, double by) {
@@ -100,8 +100,8 @@ struct PeriodFlow {
     double rate = 0.0;
 };
 
-// Source: discharge potential of uniform flow with a source and a sink (Strack 1989, eq. 8.19
-// and 8.1): Phi = -q0·x - Q/(4·pi·H)·ln(r_r²) + Q/(4·pi·H)·ln(r_e²); head falls along the flow.
+// Source: discharge potential of uniform flow with a source and a sink (Strack 1989, Groundwater
+// Mechanics, ch. 3, superposed): Phi = -q0·x - Q/(4·pi·H)·ln(r_r²) + Q/(4·pi·H)·ln(r_e²); head falls along the flow.
 void period_flow(const PlanSetup& s, const Faces& f, const std::vector<double>& xc, const std::vector<double>& yc,
                  double rate, PeriodFlow& p) {
     const int nx = s.nx, ny = s.ny;
@@ -182,10 +182,11 @@ void build_sweep(const PlanSetup& s, int well_cell, int sink_cell, PeriodFlow& p
 // The cell that holds the point (x, y), or -1 outside the grid.
 int cell_at(const PlanSetup& s, const std::vector<double>& xc, const std::vector<double>& yc, double x, double y) {
     const double h = s.spacing;
-    const int i = static_cast<int>(std::floor((x - (xc[0] - 0.5 * h)) / h));
-    const int j = static_cast<int>(std::floor((y - (yc[0] - 0.5 * h)) / h));
-    if (i < 0 || i >= s.nx || j < 0 || j >= s.ny) return -1;
-    return j * s.nx + i;
+    const double u = std::floor((x - (xc[0] - 0.5 * h)) / h);
+    const double v = std::floor((y - (yc[0] - 0.5 * h)) / h);
+    // Compared as doubles first: a point far off the grid has no int column.
+    if (!(u >= 0.0 && u < s.nx && v >= 0.0 && v < s.ny)) return -1;
+    return static_cast<int>(v) * s.nx + static_cast<int>(u);
 }
 
 void centres(const PlanSetup& s, std::vector<double>& xc, std::vector<double>& yc) {
@@ -246,7 +247,7 @@ PlanResult compute_plan_field(const PlanSetup& s) {
     }
 
     const double V = h * h * a.H;  // m³ per cell
-    // Time step: conduction explicit within its stability limit (Patankar 1980, section 4.3:
+    // Time step: conduction explicit within its stability limit (Patankar 1980, Numerical Heat Transfer and Fluid Flow, ch. 4:
     // dt <= C·h²/(4·lambda) for the five-point balance) and the regional flow moving at most one
     // cell per step at the heat's velocity q0·Cw/C, so that the implicit upwind sweep keeps its
     // numerical spreading near that of the explicit scheme.
@@ -291,7 +292,7 @@ PlanResult compute_plan_field(const PlanSetup& s) {
                     for (int i = 0; i < nx; ++i) edge += T[sz(i)] + T[sz(static_cast<long long>(ny - 1) * nx + i)];
                     r.budget.boundary -= dt * edge_conductance * edge;
                 }
-                // Source: implicit upwind advection (Patankar 1980, section 5.2; backward Euler),
+                // Source: implicit upwind advection (Patankar 1980, ch. 5, the upwind scheme; backward Euler),
                 // swept from high to low head so that each cell takes its upwind neighbours'
                 // new values. The well's water enters at its change, the extraction well's and
                 // the edge's outflow leave at the cell's new value.

@@ -8,13 +8,13 @@
 //   pair's extraction well is known, the extraction well as a sink of the same rate (Strack
 //   1989, superposition); the flow through every cell face is the exact integral of that flow
 //   over the face, so each cell's balance of water closes to rounding;
-// - the heat moves with the water at q·Cw/C (flux-form upwind, Patankar 1980, section 5.2),
+// - the heat moves with the water at q·Cw/C (flux-form upwind, Patankar 1980, ch. 5),
 //   implicit in time and swept from high to low head so that the well's fast radial flow needs
 //   no small step;
 // - conduction across the filter section with the aquifer's bulk conductivity (Fourier's law,
-//   the five-point balance of Patankar 1980, section 4.2), explicit;
+//   the five-point balance of Patankar 1980, ch. 4), explicit;
 // - heat passed to the layers above and below at a rate per second that the driver supplies
-//   (taken from the vertical section), implicit;
+//   (from a column of the section's layers, model/plan_coupling), implicit;
 // - the well adds Cw·Q·dT_return, the extraction well takes Cw·Q·dT of its cell.
 // The state is the change against the undisturbed filter section, so the scheme is linear in the
 // returned change: warm and cold water give fields that are each other's negative, exactly.

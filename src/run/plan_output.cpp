@@ -13,8 +13,9 @@
 
 namespace {
 
-// Most cells of a plan field whose spacing was given: beyond, the automatic spacing is used.
-constexpr double kMostPlanCells = 2.0e6;
+// Most cells of a plan field whose spacing was given (each distinct monthly rate keeps its flow
+// and sweep, some 140 bytes a cell): beyond, the automatic spacing is used.
+constexpr double kMostPlanCells = 5.0e5;
 // A spacing coarser than this share of the capture width at the peak rate cannot draw the
 // zone of well water.
 constexpr double kCaptureCells = 0.25;
@@ -100,6 +101,12 @@ PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
                  "%.0f m either side)%s\n",
                  r.nx, r.ny, r.spacing, -r.x.front(), r.x.back(), r.y.back(),
                  extraction ? ", with the extraction well's flow" : "");
+    const PlanBudget& b = r.budget;
+    std::fprintf(stderr,
+                 "varn: plan: heat of the final year in MJ: well %.4g, stored %.4g, layers above and below %.4g, "
+                 "edges %.4g, extraction well %.4g; discrepancy %.3f %%\n",
+                 b.well * 1e-6, b.stored * 1e-6, b.vertical * 1e-6, b.boundary * 1e-6, b.extracted * 1e-6,
+                 b.well != 0.0 ? 100.0 * b.discrepancy() / std::fabs(b.well) : 0.0);
     if (!out.note.empty()) std::fprintf(stderr, "varn: plan: the model cannot represent this site: %s\n", out.note.c_str());
 
     if (fields == nullptr) return out;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -87,6 +88,13 @@ TEST(PlanRun, WarmAndColdReturnsGiveOppositeFieldsAndTheSameWidth) {
     EXPECT_GT(largest, 1.0);
     EXPECT_EQ(width_line(warm.result), width_line(cold.result));
     EXPECT_GT(std::stod(width_line(warm.result)), 0.0);
+    // The plan's heat of the final year closes.
+    const std::size_t heat = warm.err.find("varn: plan: heat of the final year in MJ: well ");
+    ASSERT_NE(heat, std::string::npos) << warm.err;
+    const std::string line = warm.err.substr(heat, warm.err.find('\n', heat) - heat);
+    EXPECT_TRUE(line.find("discrepancy 0.000 %") != std::string::npos ||
+                line.find("discrepancy -0.000 %") != std::string::npos)
+        << line;
     // The axes: x_plan increases from upstream of the well, y is symmetric around 0.
     ASSERT_GT(warm.y.size(), 2u);
     EXPECT_LT(warm.x.front(), 0.0);
@@ -211,6 +219,43 @@ TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
         }
         EXPECT_NEAR(p / 12, s / 12, 0.35) << "x " << at;
     }
+}
+
+// GDAL reads the placed field: its size and the site's coordinate system.
+TEST(PlanRun, GdalReadsThePlacedFieldInTheSitesSystem) {
+    if (std::system("command -v gdalinfo > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "gdalinfo (Debian package gdal-bin) is not installed";
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(kSmallCase));
+    write_file(dir / "varn_site.txt", "well = 500000, 5300000\ncrs = EPSG:25832\nflow_azimuth = 30\n");
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--conduction=consistent --netcdf").exit_status, 0);
+    NetcdfFile nc = NetcdfFile::open((dir / "varn_fields.nc").string());
+    const std::size_t nx = nc.get_doubles(nc.variable("x_plan")).size();
+    const std::size_t ny = nc.get_doubles(nc.variable("y")).size();
+    const auto info = run_in(dir.path(), "gdalinfo", "NETCDF:varn_fields.nc:plan_temperature_change");
+    ASSERT_EQ(info.exit_status, 0) << info.err;
+    EXPECT_NE(info.out.find("Size is " + std::to_string(nx) + ", " + std::to_string(ny)), std::string::npos)
+        << info.out;
+    EXPECT_NE(info.out.find("UTM zone 32N"), std::string::npos) << info.out;
+}
+
+// A spacing too coarse for the zone of well water is said, on standard error and in the file.
+TEST(PlanRun, ASiteTheGridCannotHoldIsSaidNotHidden) {
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(kSmallCase));
+    const auto r = run_in(dir.path(), VARN_EXE, "--conduction=consistent --plan-spacing=40 --netcdf");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    EXPECT_NE(r.err.find("varn: plan: the model cannot represent this site: the plan spacing of 40 m"),
+              std::string::npos)
+        << r.err;
+    NetcdfFile nc = NetcdfFile::open((dir / "varn_fields.nc").string());
+    EXPECT_NE(nc.text_attribute(NetcdfFile::kGlobal, "plan_field_note").find("capture width"), std::string::npos);
+    // A spacing that holds it leaves the note out.
+    const auto fine = run_in(dir.path(), VARN_EXE, "--conduction=consistent --netcdf");
+    ASSERT_EQ(fine.exit_status, 0) << fine.err;
+    EXPECT_EQ(fine.err.find("cannot represent"), std::string::npos) << fine.err;
+    NetcdfFile again = NetcdfFile::open((dir / "varn_fields.nc").string());
+    EXPECT_FALSE(again.has_attribute(NetcdfFile::kGlobal, "plan_field_note"));
 }
 
 TEST(PlanRun, PlanSpacingNeedsTheConsistentForm) {

@@ -165,7 +165,7 @@ TEST(PlanField, RecirculatedShareMatchesTheWellPair) {
         s.rate.assign(13, rho * Qc);
         const double uu = std::sqrt(rho - 1);
         const double expected = 2 / kPi * (std::atan(uu) - uu / rho);
-        EXPECT_NEAR(plan_recirculated_share(s, 1), expected, 0.02) << "rho " << rho;
+        EXPECT_NEAR(plan_recirculated_share(s, 1), expected, 0.02 * expected) << "rho " << rho;
     }
 }
 
