@@ -421,9 +421,10 @@ bool combine_fields(const fs::path& dir, const std::vector<System>& systems, con
     return true;
 }
 
-// The raster as the GeoTIFF writer's plan field: a field whose x runs north and y west from the
-// raster's south-east... placed at azimuth 0 (x north, y to the west), with the anchor at the
-// centre of the south-east cell, so that every raster cell is a grid point.
+// The raster handed to the report's GeoTIFF writer as a plan field placed at azimuth 0: x runs
+// north and y west (the left of a flow to the north) from the centre of the raster's south-east
+// cell, so that every raster cell centre is a grid point and the writer's north-up cells are the
+// raster's own.
 bool raster_geotiff(const Raster& r, const std::string& crs, std::string& bytes, std::string& error) {
     plan_field::PlanField f;
     const double anchor_e = r.easting(r.columns - 1), anchor_n = r.northing(0);
