@@ -240,6 +240,15 @@ TEST(area_program, the_gis_tools_read_the_combined_field_in_the_aquifers_coordin
     char origin[96];
     std::snprintf(origin, sizeof origin, "Origin = (%.15f,%.15f)", g.e.front() - cell / 2, g.n.back() + cell / 2);
     EXPECT_NE(info.find(origin), std::string::npos) << origin << "\n" << info;
+    // The GeoTIFF's cells are the raster's own: its strongest cell of month 1, read back by GDAL.
+    std::size_t best = 0;
+    for (std::size_t k = 0; k < g.e.size() * g.n.size(); ++k)
+        if (std::fabs(g.v[k]) > std::fabs(g.v[best])) best = k;
+    const std::size_t col = best % g.e.size(), row_from_top = g.n.size() - 1 - best / g.e.size();
+    const std::string value =
+        tool("gdallocationinfo -valonly -b 1 area_dT.tif " + std::to_string(col) + " " + std::to_string(row_from_top));
+    EXPECT_NEAR(std::strtod(value.c_str(), nullptr), g.v[best], 1e-9 * std::fabs(g.v[best])) << value;
+    EXPECT_GT(std::fabs(g.v[best]), 1.0);
     const std::string layers = tool("ogrinfo -so area_outlines.geojson area_outlines");
     EXPECT_NE(layers.find("Geometry: Multi Polygon"), std::string::npos) << layers;
     EXPECT_NE(layers.find("threshold_K: "), std::string::npos) << layers;
