@@ -8,3 +8,4 @@ set(VARN_SLOW_report "varn_report_geotiff.*:varn_report_plan_field.*:varn_report
 set(VARN_SLOW_study "study_folder.*:sample.*:emit.*:slurm_cluster.*:design.*:bad_input.*:permit_checks.*:sweep.*")
 set(VARN_SLOW_serve "varn_serve.*:varn_serve_in_a_browser.*")
 set(VARN_SLOW_fields "PlanRun.*")
+set(VARN_SLOW_area "area_program.*:superposition.*:area_slurm.*:area_stop.*")

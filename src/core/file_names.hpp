@@ -47,4 +47,18 @@ inline constexpr char kExceedanceContours[] = "exceedance_contours.geojson";
 inline constexpr char kTaskStdout[] = "slurm_stdout.txt";
 inline constexpr char kTaskStderr[] = "slurm_stderr.txt";
 
+// varn-area: the area's own files beside its case folders.
+inline constexpr char kAreaTable[] = "area.csv";                  // the systems, as the area ran them
+inline constexpr char kAreaCases[] = "systems";                   // the folder of the case folders
+inline constexpr char kBaseInput[] = "varn_input_base.txt";       // a system's parameter file as given
+inline constexpr char kFeedbackRounds[] = "feedback_rounds.csv";  // the return temperature's rounds
+inline constexpr char kAreaFields[] = "area_fields.nc";           // the combined field
+inline constexpr char kAreaRaster[] = "area_dT.tif";              // the combined field, north-up GeoTIFF
+inline constexpr char kAreaOutlines[] = "area_outlines.geojson";  // its outlines at 1, 2, 3 and 6 K
+inline constexpr char kInterference[] = "interference.csv";       // what each system causes at each well
+inline constexpr char kAreaPage[] = "area.html";                  // the area's page
+inline constexpr char kAreaLimits[] = "area_limits.txt";          // the authority's limits, as the area judged them
+inline constexpr char kAreaVerdicts[] = "verdicts.csv";           // each system against the limits
+inline constexpr char kAreaTaskLogs[] = "slurm_tasks";            // a Slurm array task's output, by task id
+
 }  // namespace file_names

@@ -44,8 +44,13 @@ std::string slurm_script(const std::string& dir, std::size_t count, const SlurmC
     s += "#SBATCH --job-name=varn-study\n";
     s += "#SBATCH --array=1-" + std::to_string(count) + "\n";
     s += "#SBATCH --ntasks=1\n";
-    s += "#SBATCH --output=\"" + dir + "/case_%" + digits + "a/" + file_names::kTaskStdout + "\"\n";
-    s += "#SBATCH --error=\"" + dir + "/case_%" + digits + "a/" + file_names::kTaskStderr + "\"\n";
+    const std::string output = choices.output_pattern.empty()
+                                   ? dir + "/case_%" + digits + "a/" + file_names::kTaskStdout
+                                   : choices.output_pattern;
+    const std::string error = choices.error_pattern.empty() ? dir + "/case_%" + digits + "a/" + file_names::kTaskStderr
+                                                            : choices.error_pattern;
+    s += "#SBATCH --output=\"" + output + "\"\n";
+    s += "#SBATCH --error=\"" + error + "\"\n";
     for (const std::string& opt : choices.sbatch_options) s += "#SBATCH " + opt + "\n";
     s += "set -eu\n";
     // Slurm runs a copy of this script from its spool folder, so the list is named by its full path.

@@ -20,6 +20,9 @@ std::string job_line(const std::string& varn, const std::vector<std::string>& op
 struct SlurmChoices {
     std::vector<std::string> sbatch_options;  // each becomes a line "#SBATCH OPT"
     std::string preamble;                     // shell lines run before the case (module load ...)
+    // Where task N's standard output and error go, as Slurm file patterns (%a: the task id);
+    // empty: slurm_stdout.txt and slurm_stderr.txt in the case folder case_N of a study.
+    std::string output_pattern, error_pattern;
 };
 
 // The Slurm script for a list of `count` lines in the absolute folder `dir`. Each task's own
