@@ -137,7 +137,8 @@ void BM_triad_l2(benchmark::State& state) {
         benchmark::DoNotOptimize(a.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<long long>(state.iterations()) * static_cast<long long>(3 * n * sizeof(double)));
+    state.SetBytesProcessed(static_cast<long long>(state.iterations()) *
+                            static_cast<long long>(3 * n * sizeof(double)));
 }
 BENCHMARK(BM_triad_l2);
 

@@ -117,7 +117,8 @@ void check(const report::FieldsFile& f) {
 // An accepted plan field: its shape as promised, and what the map and the receptors make of it.
 void check_plan(const plan_field::PlanField& p, double azimuth) {
     const std::size_t nx = p.x.size(), ny = p.y.size();
-    if (nx < 2 || ny < 2 || p.months < 1 || p.change.size() != p.months * nx * ny) fail("a plan field of another shape");
+    if (nx < 2 || ny < 2 || p.months < 1 || p.change.size() != p.months * nx * ny)
+        fail("a plan field of another shape");
     for (std::size_t i = 1; i < nx; ++i)
         if (!(p.x[i] > p.x[i - 1])) fail("x_plan accepted that does not increase");
     for (std::size_t j = 1; j < ny; ++j)
@@ -135,7 +136,8 @@ void check_plan(const plan_field::PlanField& p, double azimuth) {
         }
         report::group_polygons(rings);
     }
-    const double v = report::plan_value(p.x, p.y, month, 0.5 * (p.x.front() + p.x.back()), 0.5 * (p.y.front() + p.y.back()));
+    const double v =
+        report::plan_value(p.x, p.y, month, 0.5 * (p.x.front() + p.x.back()), 0.5 * (p.y.front() + p.y.back()));
     if (!std::isnan(v) && !(std::fabs(v) <= 1e6)) fail("a bilinear value beyond the corners");
     const report::RasterLayout r = report::raster_layout(p, report::MapOrientation{500000.0, 5400000.0, azimuth});
     if (!(r.cell > 0.0) || r.columns < 1 || r.rows < 1 || static_cast<double>(r.columns) * r.rows > 4.1e6)

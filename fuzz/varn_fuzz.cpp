@@ -71,8 +71,8 @@ bool large_model() {
     if (code != 0) return false;
     const long long steps = static_cast<long long>(probe.mon) * probe.step;
     if (steps > kColumnsPerYear || steps * probe.nc_y > kColumns) return true;
-    const double depth = std::fabs(probe.A) + std::fabs(probe.zB) + std::fabs(probe.H) + std::fabs(probe.LFB) +
-                         std::fabs(probe.nst);
+    const double depth =
+        std::fabs(probe.A) + std::fabs(probe.zB) + std::fabs(probe.H) + std::fabs(probe.LFB) + std::fabs(probe.nst);
     if (!(depth / probe.Gdz + probe.Gdz <= kLayers)) return true;
     if (std::fabs(probe.Gdx) >= 1e-20) {
         const double reach = std::fabs(probe.maxx_out) + probe.Bmax;
@@ -177,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         RunFolder files(gw);
         set_step_hook(stop_when_late);
-        g_deadline = std::chrono::steady_clock::now() +
-                     std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(kRunSeconds));
+        g_deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                                                            std::chrono::duration<double>(kRunSeconds));
         try {
             end = run_simulation(gw, files);
         } catch (const NumericalStop& stop) {

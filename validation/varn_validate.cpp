@@ -99,8 +99,10 @@ int wave(const std::string& dir) {
     base.year = 5;
     const double d = physics::damping_depth(physics::diffusivity(base));
     std::printf("Damping depth d = %.3f m (kappa = %.1e m2/s)\n\n", d, physics::diffusivity(base));
-    std::printf("| form | Gdz (m) | amplitude 2/4/6/8 m (exact %.3f/%.3f/%.3f/%.3f) | lag 2/4/6/8 m, rad (exact %.2f/%.2f/%.2f/%.2f) | worst amplitude error | worst lag error (rad) |\n",
-                std::exp(-2 / d), std::exp(-4 / d), std::exp(-6 / d), std::exp(-8 / d), 2 / d, 4 / d, 6 / d, 8 / d);
+    std::printf(
+        "| form | Gdz (m) | amplitude 2/4/6/8 m (exact %.3f/%.3f/%.3f/%.3f) | lag 2/4/6/8 m, rad (exact "
+        "%.2f/%.2f/%.2f/%.2f) | worst amplitude error | worst lag error (rad) |\n",
+        std::exp(-2 / d), std::exp(-4 / d), std::exp(-6 / d), std::exp(-8 / d), 2 / d, 4 / d, 6 / d, 8 / d);
     std::printf("|---|---|---|---|---|---|\n");
     Series exact_amp{"exp(-z/d)", {}, {}, "#000", true, false};
     Series exact_lag{"z/d", {}, {}, "#000", true, false};
@@ -122,8 +124,12 @@ int wave(const std::string& dir) {
             if (gw == nullptr) return 1;
             const auto points = physics::wave_response(*gw);
             const auto e = physics::wave_error(points, d, 2.0, 8.0);
-            Series a{std::string(name(mode)) + ", Gdz " + std::to_string(gdz).substr(0, 3) + " m", {}, {},
-                     kColours[colour % 6], false, true};
+            Series a{std::string(name(mode)) + ", Gdz " + std::to_string(gdz).substr(0, 3) + " m",
+                     {},
+                     {},
+                     kColours[colour % 6],
+                     false,
+                     true};
             Series l = a;
             std::string amps, lags;
             for (const auto& p : points) {
@@ -146,11 +152,11 @@ int wave(const std::string& dir) {
             ++colour;
         }
     }
-    const bool ok = write(dir + "/wave_amplitude.svg",
-                          chart("Annual wave: amplitude against depth", "depth (m)", "amplitude / surface amplitude",
-                                frame(0.0, 10.0, 0.0, 1.0), amp)) &&
-                    write(dir + "/wave_lag.svg", chart("Annual wave: lag against depth", "depth (m)", "lag (rad)",
-                                                       frame(0.0, 10.0, 0.0, 5.0), lag));
+    const bool ok =
+        write(dir + "/wave_amplitude.svg", chart("Annual wave: amplitude against depth", "depth (m)",
+                                                 "amplitude / surface amplitude", frame(0.0, 10.0, 0.0, 1.0), amp)) &&
+        write(dir + "/wave_lag.svg",
+              chart("Annual wave: lag against depth", "depth (m)", "lag (rad)", frame(0.0, 10.0, 0.0, 5.0), lag));
     return ok ? 0 : 1;
 }
 
@@ -194,9 +200,8 @@ int lauwerier(const std::string& dir) {
                 }
                 const double width = step_widths(*gw, 1)[gw->ncol];
                 std::printf("| %s | %.1f | %.1f | %.3f / %.3f / %.3f / %.3f | %.1f |\n", name(mode), ne, width,
-                            physics::at(p.x, p.model, 10), physics::at(p.x, p.model, 25),
-                            physics::at(p.x, p.model, 50), physics::at(p.x, p.model, 100),
-                            physics::reach(p.x, p.model, 0.2));
+                            physics::at(p.x, p.model, 10), physics::at(p.x, p.model, 25), physics::at(p.x, p.model, 50),
+                            physics::at(p.x, p.model, 100), physics::reach(p.x, p.model, 0.2));
                 std::fflush(stdout);
                 if (!coarse) {
                     char label[96];
@@ -206,9 +211,9 @@ int lauwerier(const std::string& dir) {
             }
         }
     }
-    return write(dir + "/lauwerier.svg", chart("Constant well after one year: depth-averaged change",
-                                               "distance downstream of the well (m)", "dT / dT0",
-                                               frame(0.0, 150.0, 0.0, 1.0), fig))
+    return write(dir + "/lauwerier.svg",
+                 chart("Constant well after one year: depth-averaged change", "distance downstream of the well (m)",
+                       "dT / dT0", frame(0.0, 150.0, 0.0, 1.0), fig))
                ? 0
                : 1;
 }
@@ -229,13 +234,11 @@ int extents(const std::string& file) {
     }
     if (established.x.empty()) return 1;
     const double margin = 0.1 * (hi - lo) + 1.0;
-    return write(file, chart("1 K extent of the example as layers and steps are refined", "Gdz (m)",
-                             "1 K extent (m)", frame(1.1, 0.0, std::floor(lo - margin), std::ceil(hi + margin)),
-                             {established, cons}))
+    return write(file, chart("1 K extent of the example as layers and steps are refined", "Gdz (m)", "1 K extent (m)",
+                             frame(1.1, 0.0, std::floor(lo - margin), std::ceil(hi + margin)), {established, cons}))
                ? 0
                : 1;
 }
-
 
 // The well pair on one flow line, the extraction well 20 m upstream in the bundled example's
 // aquifer: the traced recirculated share, shortest travel time and critical rate against the
@@ -290,13 +293,12 @@ int doublet(const std::string& dir) {
         if (r.time_s) std::snprintf(traced_time, sizeof traced_time, "%.3f", *r.time_s / 86400.0);
         std::printf("| %.1f | %.4f | %.4f | %s | %s |\n", rho, closed, r.share, closed_time, traced_time);
     }
-    const bool ok =
-        write(dir + "/doublet_share.svg",
-              chart("Recirculated share of the well pair, extraction 20 m upstream", "rate / critical rate",
-                    "recirculated share", frame(0.0, 10.0, 0.0, 1.0), {share_closed, share_traced})) &&
-        write(dir + "/doublet_travel_time.svg",
-              chart("Shortest travel time from the return to the extraction well", "rate / critical rate",
-                    "travel time (days)", frame(1.0, 10.0, 0.0, 60.0), {time_closed, time_traced}));
+    const bool ok = write(dir + "/doublet_share.svg",
+                          chart("Recirculated share of the well pair, extraction 20 m upstream", "rate / critical rate",
+                                "recirculated share", frame(0.0, 10.0, 0.0, 1.0), {share_closed, share_traced})) &&
+                    write(dir + "/doublet_travel_time.svg",
+                          chart("Shortest travel time from the return to the extraction well", "rate / critical rate",
+                                "travel time (days)", frame(1.0, 10.0, 0.0, 60.0), {time_closed, time_traced}));
     return ok ? 0 : 1;
 }
 
@@ -384,8 +386,10 @@ int plan(const std::string& dir) {
     }
 
     // Thermal radius: Gringarten & Sauty (1975), no flow, no conduction, a month at 0.2 l/s.
-    std::printf("\nNo flow: radius of the 0.5 K front of a 1 K change after 30 days (area-equivalent and along x):\n\n");
-    std::printf("| spacing (m) | thermal radius (m) | area-equivalent radius (m) | error | radius along x (m) | error |\n");
+    std::printf(
+        "\nNo flow: radius of the 0.5 K front of a 1 K change after 30 days (area-equivalent and along x):\n\n");
+    std::printf(
+        "| spacing (m) | thermal radius (m) | area-equivalent radius (m) | error | radius along x (m) | error |\n");
     std::printf("|---|---|---|---|---|---|\n");
     for (const double h : {1.0, 0.5, 0.25}) {
         PlanSetup s = setup(0.0, 2e-4, 1.0, h, 25, 25, 25, 1);
@@ -444,15 +448,14 @@ int plan(const std::string& dir) {
         std::printf("| (%.0f, %.0f) | %.1f | %.3f | %.3f | %+.3f |\n", xe, ye, rate * 1e3, expected, got,
                     got - expected);
     }
-    const bool ok =
-        write(dir + "/plan_line_source.svg",
-              chart("Weak well in strong flow: centre line", "distance downstream of the well (m)", "dT (K)",
-                    frame(0.0, 40.0, 0.0, 1.0), along)) &&
-        write(dir + "/plan_line_source_across.svg",
-              chart("Weak well in strong flow: across the flow 10 m downstream", "distance from the flow line (m)",
-                    "dT (K)", frame(0.0, 12.0, 0.0, 0.6), across)) &&
-        write(dir + "/plan_recirculation.svg",
-              chart("Well pair: recirculated share", "Q / Q_crit", "share", frame(1.0, 8.0, 0.0, 0.6), {closed, fine}));
+    const bool ok = write(dir + "/plan_line_source.svg",
+                          chart("Weak well in strong flow: centre line", "distance downstream of the well (m)",
+                                "dT (K)", frame(0.0, 40.0, 0.0, 1.0), along)) &&
+                    write(dir + "/plan_line_source_across.svg",
+                          chart("Weak well in strong flow: across the flow 10 m downstream",
+                                "distance from the flow line (m)", "dT (K)", frame(0.0, 12.0, 0.0, 0.6), across)) &&
+                    write(dir + "/plan_recirculation.svg", chart("Well pair: recirculated share", "Q / Q_crit", "share",
+                                                                 frame(1.0, 8.0, 0.0, 0.6), {closed, fine}));
     return ok ? 0 : 1;
 }
 
@@ -465,6 +468,7 @@ int main(int argc, char** argv) {
         if (what == "doublet") return doublet(argv[2]);
         if (what == "plan") return plan(argv[2]);
     }
-    std::fprintf(stderr, "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table | doublet DIR | plan DIR\n");
+    std::fprintf(stderr,
+                 "usage: varn-validate wave DIR | lauwerier DIR | extents FILE < table | doublet DIR | plan DIR\n");
     return 2;
 }

@@ -17,17 +17,17 @@ inline constexpr int kEndMarker = 999;
 inline constexpr int kLineBuffer = 200;
 
 // Fixed site values that replace whatever the parameter file gives.
-inline constexpr double kFixedAlfaDeg = 1.0;      // lateral spreading angle, degrees
-inline constexpr double kFixedH = 4.2;            // aquifer thickness of a fully penetrating well, m
-inline constexpr double kFixedJ = 0.0037;         // hydraulic gradient of the regional flow
-inline constexpr double kFixedKf = 0.00082;       // hydraulic conductivity, m/s
-inline constexpr double kFixedLambA = 0.5;        // conductivity of the unsaturated zone, W/(m·K)
-inline constexpr double kFixedA = 3.4;            // depth of the water table, m
+inline constexpr double kFixedAlfaDeg = 1.0;  // lateral spreading angle, degrees
+inline constexpr double kFixedH = 4.2;        // aquifer thickness of a fully penetrating well, m
+inline constexpr double kFixedJ = 0.0037;     // hydraulic gradient of the regional flow
+inline constexpr double kFixedKf = 0.00082;   // hydraulic conductivity, m/s
+inline constexpr double kFixedLambA = 0.5;    // conductivity of the unsaturated zone, W/(m·K)
+inline constexpr double kFixedA = 3.4;        // depth of the water table, m
 
 // Limits of the automatic settings.
-inline constexpr int kMaxStep = 50;               // calculation steps per period
-inline constexpr double kMaxGdz = 3.0;            // layer thickness, m
-inline constexpr int kMaxUpstreamColumns = 50;    // columns upstream of the well
+inline constexpr int kMaxStep = 50;             // calculation steps per period
+inline constexpr double kMaxGdz = 3.0;          // layer thickness, m
+inline constexpr int kMaxUpstreamColumns = 50;  // columns upstream of the well
 
 // Longest simulation a parameter file may ask for, in years: a well's service life is decades,
 // and the year loop runs year + 1 years, so the count must also stay clear of the int range.

@@ -12,16 +12,16 @@ inline constexpr char kFields[] = "varn_fields.nc";   // the fields file of --ne
 inline constexpr char kLock[] = ".varn.lock";         // the folder's run lock
 
 // varn-report.
-inline constexpr char kSite[] = "varn_site.txt";              // the site file with the map options
-inline constexpr char kMapOutlines[] = "varn_map_outlines.geojson";  // the map: outlines (polygons)
-inline constexpr char kMapPoints[] = "varn_map_points.geojson";      // the map: well and stagnation point
-inline constexpr char kPlanRaster[] = "varn_plan_dT.tif";            // the map: the plan field, north-up
-inline constexpr char kReportPage[] = "varn_report.html";     // the report page
+inline constexpr char kSite[] = "varn_site.txt";                          // the site file with the map options
+inline constexpr char kMapOutlines[] = "varn_map_outlines.geojson";       // the map: outlines (polygons)
+inline constexpr char kMapPoints[] = "varn_map_points.geojson";           // the map: well and stagnation point
+inline constexpr char kPlanRaster[] = "varn_plan_dT.tif";                 // the map: the plan field, north-up
+inline constexpr char kReportPage[] = "varn_report.html";                 // the report page
 inline constexpr char kSectionFigure[] = "varn_report_section_%02d.svg";  // month's section (printf format)
 inline constexpr char kMeansFigure[] = "varn_report_monthly_means.svg";
 inline constexpr char kPlanFigure[] = "varn_report_plan_view.svg";
-inline constexpr char kChecks[] = "varn_checks.json";         // the permit checks for scripts
-inline constexpr char kLimits[] = "varn_limits.txt";          // a limits file put into a run folder
+inline constexpr char kChecks[] = "varn_checks.json";  // the permit checks for scripts
+inline constexpr char kLimits[] = "varn_limits.txt";   // a limits file put into a run folder
 
 // varn-serve: a run folder's record of its state, and the captured terminal output of the
 // programs it starts there.

@@ -55,7 +55,8 @@ ReadStatus read_regular_file(const std::string& path, std::size_t cap, std::stri
         if (n == 0) break;
         // A file that grows while it is read still stops at the cap.
         if (text.size() + static_cast<std::size_t>(n) > cap) {
-            error = path + ": grew beyond the " + std::to_string(cap >> 20) + " MiB such a file can hold while it was read";
+            error =
+                path + ": grew beyond the " + std::to_string(cap >> 20) + " MiB such a file can hold while it was read";
             ::close(fd);
             return ReadStatus::refused;
         }

@@ -29,9 +29,7 @@ struct GridArray {
 
 // Number of doubles that a W × R grid occupies, border included; computed in 64 bits so
 // that a storage estimate never overflows.
-inline std::size_t grid_doubles(long long w, long long r) {
-    return static_cast<std::size_t>((w + 2) * (r + 2));
-}
+inline std::size_t grid_doubles(long long w, long long r) { return static_cast<std::size_t>((w + 2) * (r + 2)); }
 
 // Storage for a W × R grid. The entries start at 0.0 (the model defines every entry it
 // reads before reading it; zero keeps a forgotten entry reproducible).

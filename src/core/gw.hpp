@@ -17,12 +17,12 @@ struct Gw {
     double ACCUR = 0, DT_INIT = 0, DT_MIN = 0, DT_MAX = 0;
 
     // Model arrays (see setup_model).
-    GridArray temp_xz;         // ncol × nz: temperature of column c in layer r (°C)
-    GridArray temp_xz_new;     // ncol × nz: remapped temperatures
-    GridArray diff_xz;         // ncol × nz: conduction coefficient of each cell
-    GridArray dx_step;         // ncol × layouts: signed width of column c in layout r (m)
-    GridArray temp_ground;     // nstep_year × nz: undisturbed temperature at the end of step c (°C)
-    GridArray x_step;          // ncol × layouts: centre of column c in layout r (m)
+    GridArray temp_xz;      // ncol × nz: temperature of column c in layer r (°C)
+    GridArray temp_xz_new;  // ncol × nz: remapped temperatures
+    GridArray diff_xz;      // ncol × nz: conduction coefficient of each cell
+    GridArray dx_step;      // ncol × layouts: signed width of column c in layout r (m)
+    GridArray temp_ground;  // nstep_year × nz: undisturbed temperature at the end of step c (°C)
+    GridArray x_step;       // ncol × layouts: centre of column c in layout r (m)
     // Row of dx_step and x_step that holds the column layout of step s of the year, s =
     // 0..nstep_year (step 0 is the year's last step). Every step of a month has its month's
     // layout and months with the same rate share one, so the rows do not grow with mon·step.
@@ -58,21 +58,21 @@ struct Gw {
     // adds the offset to the absolute temperatures it writes, so every change stays as it is.
     double T_offset = 0;
     double L_Ingerle = 0, B_Ingerle = 0;  // plume length and width of the heat-balance estimate, m
-    double H = 0;      // thickness of the filter section, m
-    double A = 0;      // depth of the water table, m
-    double Bmean = 0;  // capture width at the mean flow, m
-    double Bmax = 0;   // capture width at the peak flow, m
-    double kf = 0;     // hydraulic conductivity, m/s
-    double j = 0;      // hydraulic gradient
-    double nst = 0;    // thickness of the zone below the filter section, m
-    double zB = 0;     // partially penetrating well: saturated thickness above the filter, m
-    double LFB = 0;    // partially penetrating well: filter length, m
-    int VBY = 0;       // 1 = fully penetrating well, otherwise partially penetrating
-    int year = 0;      // simulated years
-    int mon = 0;       // periods per year
-    int step = 0;      // calculation steps per period
-    double Gdz = 0;    // layer thickness, m
-    int BCST = 0;      // 1 lets heat pass the bottom of the section
+    double H = 0;                         // thickness of the filter section, m
+    double A = 0;                         // depth of the water table, m
+    double Bmean = 0;                     // capture width at the mean flow, m
+    double Bmax = 0;                      // capture width at the peak flow, m
+    double kf = 0;                        // hydraulic conductivity, m/s
+    double j = 0;                         // hydraulic gradient
+    double nst = 0;                       // thickness of the zone below the filter section, m
+    double zB = 0;                        // partially penetrating well: saturated thickness above the filter, m
+    double LFB = 0;                       // partially penetrating well: filter length, m
+    int VBY = 0;                          // 1 = fully penetrating well, otherwise partially penetrating
+    int year = 0;                         // simulated years
+    int mon = 0;                          // periods per year
+    int step = 0;                         // calculation steps per period
+    double Gdz = 0;                       // layer thickness, m
+    int BCST = 0;                         // 1 lets heat pass the bottom of the section
 
     int ncol = 0;        // moving columns
     int nz = 0;          // layers
@@ -86,9 +86,9 @@ struct Gw {
     int ncol_up = 0;     // columns upstream of the well
     int ny_lat = 0;      // points of the lateral profile of the plan view
 
-    double Gdx = 0;       // output grid spacing in x, m
-    double minx_out = 0;  // upstream limit of the output window, m
-    double maxx_out = 0;  // downstream limit of the output window, m
+    double Gdx = 0;          // output grid spacing in x, m
+    double minx_out = 0;     // upstream limit of the output window, m
+    double maxx_out = 0;     // downstream limit of the output window, m
     long maxx_out_line = 0;  // line of maxx_out in the parameter file, for messages about the window
 
     double Lmax = 0;       // largest extent of the 1 K anomaly (largest filter-layer deviation), m

@@ -65,5 +65,7 @@ void write_log_banner(Gw& gw) {
 void log_solver_warnings(Gw& gw, long count) {
     if (count > 0) gw.solver_warnings += count;
     for (long i = 0; i < count; ++i)
-        log_entry(gw, "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6" "sung vermutlich falsch");
+        log_entry(gw,
+                  "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6"
+                  "sung vermutlich falsch");
 }

@@ -25,9 +25,11 @@ inline constexpr char kGdzLine[] = "\n %lf   Abstand der Gitterpunkte im Grid in
 inline constexpr char kXFirstLine[] = "\n %lf   Minimum Wert x - Aufstrom von Brunnen = 0.0";
 inline constexpr char kXLastLine[] = "\n %lf   Maximal Wert x - Abstrom  von Brunnen = 0.0";
 inline constexpr char kXCountLine[] =
-    "\n %d    Anzahl Elemente in x  - n\xE4" "chste Zeile ist Vektor der X-Positions in Plots";
+    "\n %d    Anzahl Elemente in x  - n\xE4"
+    "chste Zeile ist Vektor der X-Positions in Plots";
 inline constexpr char kZCountLine[] =
-    "\n %d    Anzahl Elemente in z - n\xE4" "chste Zeile ist Vektor der z-Positions in Plots";
+    "\n %d    Anzahl Elemente in z - n\xE4"
+    "chste Zeile ist Vektor der z-Positions in Plots";
 
 // Result file: data rows. A row is a line break, then each value with one of these.
 inline constexpr char kRowBreak[] = "\n";
@@ -35,23 +37,32 @@ inline constexpr char kValue1[] = "%7.1lf ";  // positions and half-widths (m)
 inline constexpr char kValue2[] = "%7.2lf ";  // temperatures (°C)
 
 // Result file: section and mean headings.
-inline constexpr char kMonthHeading[] = "\n#    xz Temperaturmatrix f\xFC" "r MON = %d";
+inline constexpr char kMonthHeading[] =
+    "\n#    xz Temperaturmatrix f\xFC"
+    "r MON = %d";
 inline constexpr char kMeansHeading[] =
     "\n#    Ausgabe der mittleren GW Temperaturen in x (Grid wie oben) f\xFC"
     "r MON Zeilen - z=Zeitachse";
 
 // Result file: the two extents, each with the line for an extent that could not be measured.
 inline constexpr char kLmaxLine[] =
-    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0" "C";
+    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC"
+    "r dT >= 1\xB0"
+    "C";
 inline constexpr char kLmaxNoneLine[] =
     "\n %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
+    "Berechnungsdauer vergr\xF6\xDF"
+    "ern";
 inline constexpr char kLmaxMeanLine[] =
-    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
-    "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+    "\n %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC"
+    "r dT >= 1\xB0"
+    "C - Mittelwert \xFC"
+    "ber GW M\xE4"
+    "chtigkeit";
 inline constexpr char kLmaxMeanNoneLine[] =
     "\n %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
+    "Berechnungsdauer vergr\xF6\xDF"
+    "ern";
 
 // Result file: plan view and closing line.
 inline constexpr char kLYLine[] = "\n %f    Max Breite der Temp.anomalie in Y Richtung";
@@ -60,16 +71,23 @@ inline constexpr char kEndLine[] = "\n______________________END FILE____________
 
 // Log: the extents, written right after their result lines.
 inline constexpr char kLmaxEntry[] =
-    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0" "C";
+    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC"
+    "r dT >= 1\xB0"
+    "C";
 inline constexpr char kLmaxNoneEntry[] =
     "\n4 %d    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
+    "Berechnungsdauer vergr\xF6\xDF"
+    "ern";
 inline constexpr char kLmaxMeanEntry[] =
-    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
-    "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+    "\n4 %lf    Maximale Ausbreitung der Temperaturanomalie in m f\xFC"
+    "r dT >= 1\xB0"
+    "C - Mittelwert \xFC"
+    "ber GW M\xE4"
+    "chtigkeit";
 inline constexpr char kLmaxMeanNoneEntry[] =
     "\n4 %d    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  "
-    "Berechnungsdauer vergr\xF6\xDF" "ern";
+    "Berechnungsdauer vergr\xF6\xDF"
+    "ern";
 
 // Log: the derived values of the echo (the parameters' own echo is in core/parameter_layout),
 // and the layer counts of the model set-up, which place the filter section in the section rows.
@@ -90,8 +108,7 @@ inline constexpr char kPlanViewFaultEntry[] = "\n1 Fehler in Ausgaberoutine xy E
 
 // Log: the result entries that a report draws from.
 inline constexpr char kAxesEntry[] = "\n4 Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf  ";
-inline constexpr char kPlumeEntry[] =
-    "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf";
+inline constexpr char kPlumeEntry[] = "\n4 Berechnung Ingerle:  L_Ingerle = %lf    B_Ingerle = %lf     B_Brunnen = %lf";
 
 // Standard output: the result line of a run that was not stopped.
 inline constexpr char kResultHeatLine[] = "\n Result Heat = %d";

@@ -13,16 +13,16 @@ enum class Conduction { specified, consistent };
 
 struct RunOptions {
     SiteValues site_values = SiteValues::fixed;
-    bool strict = false;                  // input warnings are input errors
+    bool strict = false;  // input warnings are input errors
     Conduction conduction = Conduction::specified;
-    bool netcdf = false;                  // write the fields file
-    std::string netcdf_path;              // its name; empty = the default beside the outputs
+    bool netcdf = false;                                 // write the fields file
+    std::string netcdf_path;                             // its name; empty = the default beside the outputs
     std::vector<double> thresholds{1.0, 2.0, 3.0, 6.0};  // K, extents in the fields file
-    bool groundwater_temperature_given = false;  // a measured groundwater temperature was given
-    double groundwater_temperature = 0.0;        // °C, annual mean of the undisturbed filter layers
+    bool groundwater_temperature_given = false;          // a measured groundwater temperature was given
+    double groundwater_temperature = 0.0;                // °C, annual mean of the undisturbed filter layers
     // Spacing of the plan field at filter depth (m) with --conduction=consistent; 0 = automatic.
     double plan_spacing = 0.0;
-    int threads = 0;                      // threads of the conduction; 0 = the processors available
-    std::string dir;                      // folder of the run; empty = the working directory. The entry
-                                          // makes it the working directory before the run starts.
+    int threads = 0;  // threads of the conduction; 0 = the processors available
+    std::string dir;  // folder of the run; empty = the working directory. The entry
+                      // makes it the working directory before the run starts.
 };

@@ -36,7 +36,8 @@ inline constexpr char kImplausibleLength[] = "\n0 L\xE4nge der Temperaturanomali
 // where it happened (%s, one of the texts below, the month's one formatted with year and month).
 inline constexpr char kIntegratorBudget[] =
     "\n0 Fehler bei Berechnung: Integrator braucht mehr als %ld Versuchsschritte %s - ACCUR, DT_MIN und DT_INIT "
-    "pr\xFC" "fen\n";
+    "pr\xFC"
+    "fen\n";
 inline constexpr char kBudgetInPrerun[] = "f\xFCr einen Rechenschritt im Vorlauf der Bodentemperatur";
 inline constexpr char kBudgetInMonth[] = "f\xFCr einen Rechenschritt in Jahr %d Monat %d";
 inline constexpr char kBudgetInPlanView[] = "in der Draufsicht";

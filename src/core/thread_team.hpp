@@ -40,7 +40,8 @@ public:
             return;
         }
         using Part = std::remove_reference_t<F>;
-        run_parts(parts, [](void* f, int p) { (*static_cast<Part*>(f))(p); }, static_cast<void*>(&part));
+        run_parts(
+            parts, [](void* f, int p) { (*static_cast<Part*>(f))(p); }, static_cast<void*>(&part));
     }
 
 private:

@@ -26,23 +26,43 @@ void put_parameters(NetcdfFile& nc, const Gw& gw) {
     const struct {
         const char* name;
         int value;
-    } counts[] = {{"year", gw.year},   {"mon", gw.mon},     {"step", gw.step},   {"nc_y", gw.nc_y},
-                  {"BCST", gw.BCST},   {"VBY", gw.VBY},     {"ncol", gw.ncol},   {"ncol_up", gw.ncol_up},
-                  {"nz", gw.nz},       {"nzA", gw.nzA},     {"nzH", gw.nzH},     {"nzS", gw.nzS}};
+    } counts[] = {{"year", gw.year}, {"mon", gw.mon}, {"step", gw.step}, {"nc_y", gw.nc_y},
+                  {"BCST", gw.BCST}, {"VBY", gw.VBY}, {"ncol", gw.ncol}, {"ncol_up", gw.ncol_up},
+                  {"nz", gw.nz},     {"nzA", gw.nzA}, {"nzH", gw.nzH},   {"nzS", gw.nzS}};
     for (const auto& c : counts) nc.put_attribute(g, c.name, c.value);
     const struct {
         const char* name;
         double value;
-    } values[] = {{"Gdz", gw.Gdz},           {"ne", gw.ne},           {"cvs", gw.cvs},
-                  {"cvw", gw.cvw},           {"cv", gw.cv},           {"lamb_A", gw.lamb_A},
-                  {"lamb_H", gw.lamb_H},     {"lamb_W", gw.lamb_W},   {"alfa", gw.alfa},
-                  {"H", gw.H},               {"A", gw.A},             {"nst", gw.nst},
-                  {"kf", gw.kf},             {"j", gw.j},             {"zB", gw.zB},
-                  {"LFB", gw.LFB},           {"QBmean", gw.QBmean},   {"TEBm", gw.TEBm},
-                  {"T_BCm", written_temperature(gw, gw.T_BCm)}, {"Bmean", gw.Bmean},     {"Bmax", gw.Bmax},
-                  {"L_Ingerle", gw.L_Ingerle}, {"B_Ingerle", gw.B_Ingerle}, {"Gdx", gw.Gdx},
-                  {"minx_out", gw.minx_out}, {"maxx_out", gw.maxx_out}, {"ACCUR", gw.ACCUR},
-                  {"DT_INIT", gw.DT_INIT},   {"DT_MIN", gw.DT_MIN},   {"DT_MAX", gw.DT_MAX}};
+    } values[] = {{"Gdz", gw.Gdz},
+                  {"ne", gw.ne},
+                  {"cvs", gw.cvs},
+                  {"cvw", gw.cvw},
+                  {"cv", gw.cv},
+                  {"lamb_A", gw.lamb_A},
+                  {"lamb_H", gw.lamb_H},
+                  {"lamb_W", gw.lamb_W},
+                  {"alfa", gw.alfa},
+                  {"H", gw.H},
+                  {"A", gw.A},
+                  {"nst", gw.nst},
+                  {"kf", gw.kf},
+                  {"j", gw.j},
+                  {"zB", gw.zB},
+                  {"LFB", gw.LFB},
+                  {"QBmean", gw.QBmean},
+                  {"TEBm", gw.TEBm},
+                  {"T_BCm", written_temperature(gw, gw.T_BCm)},
+                  {"Bmean", gw.Bmean},
+                  {"Bmax", gw.Bmax},
+                  {"L_Ingerle", gw.L_Ingerle},
+                  {"B_Ingerle", gw.B_Ingerle},
+                  {"Gdx", gw.Gdx},
+                  {"minx_out", gw.minx_out},
+                  {"maxx_out", gw.maxx_out},
+                  {"ACCUR", gw.ACCUR},
+                  {"DT_INIT", gw.DT_INIT},
+                  {"DT_MIN", gw.DT_MIN},
+                  {"DT_MAX", gw.DT_MAX}};
     for (const auto& v : values) nc.put_attribute(g, v.name, v.value);
     // The monthly series, periods 1..mon. The well's water is stored as the temperature the model
     // returns to the aquifer: the input's change plus the undisturbed filter-section temperature.
@@ -60,17 +80,16 @@ void put_parameters(NetcdfFile& nc, const Gw& gw) {
         nc.put_attribute(g, "groundwater_temperature", gw.opt.groundwater_temperature);
         nc.put_attribute(g, "T_BC_offset", gw.T_offset);
     }
-    nc.put_attribute(g, "parameter_units",
-                     std::string("year, mon, step, nc_y, BCST, VBY, ncol, ncol_up, nz, nzA, nzH, nzS: 1; "
-                                 "Gdz, H, A, nst, zB, LFB, Bmean, Bmax, L_Ingerle, B_Ingerle, Gdx, minx_out, "
-                                 "maxx_out: m; ne, j, ACCUR, DT_INIT, DT_MIN: 1; cvs, cvw, cv: J m-3 K-1; "
-                                 "lamb_A, lamb_H, lamb_W: W m-1 K-1; alfa: rad; kf: m s-1; QB, QBmean: m3 s-1; "
-                                 "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s" +
-                                 std::string(gw.opt.groundwater_temperature_given
-                                                 ? "; groundwater_temperature: degC; T_BC_offset: K"
-                                                 : "")));
-    nc.put_attribute(g, "site_values",
-                     std::string(gw.opt.site_values == SiteValues::input ? "input" : "fixed"));
+    nc.put_attribute(
+        g, "parameter_units",
+        std::string("year, mon, step, nc_y, BCST, VBY, ncol, ncol_up, nz, nzA, nzH, nzS: 1; "
+                    "Gdz, H, A, nst, zB, LFB, Bmean, Bmax, L_Ingerle, B_Ingerle, Gdx, minx_out, "
+                    "maxx_out: m; ne, j, ACCUR, DT_INIT, DT_MIN: 1; cvs, cvw, cv: J m-3 K-1; "
+                    "lamb_A, lamb_H, lamb_W: W m-1 K-1; alfa: rad; kf: m s-1; QB, QBmean: m3 s-1; "
+                    "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s" +
+                    std::string(gw.opt.groundwater_temperature_given ? "; groundwater_temperature: degC; T_BC_offset: K"
+                                                                     : "")));
+    nc.put_attribute(g, "site_values", std::string(gw.opt.site_values == SiteValues::input ? "input" : "fixed"));
     nc.put_attribute(g, "conduction",
                      std::string(gw.opt.conduction == Conduction::consistent ? "consistent" : "specified"));
     nc.put_attribute(g, "strict_input", gw.opt.strict ? 1 : 0);
@@ -100,8 +119,8 @@ std::vector<double> temperature_change(const FieldsRecorder& f) {
         for (std::size_t k = 0; k < nz; ++k)
             for (std::size_t i = 0; i < nx; ++i) {
                 const std::size_t at = (m * nz + k) * nx + i;
-                change[at] = f.outside()[m * nx + i] ? NC_FILL_DOUBLE
-                                                     : f.temperature()[at] - f.undisturbed()[m * nz + k];
+                change[at] =
+                    f.outside()[m * nx + i] ? NC_FILL_DOUBLE : f.temperature()[at] - f.undisturbed()[m * nz + k];
             }
     return change;
 }

@@ -15,5 +15,4 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
 
 // Writes the file at path (replacing it whole, through the atomic write of core/). Throws
 // NetcdfError when the file cannot be made or written.
-void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields,
-                       const std::string& history);
+void write_fields_file(const std::string& path, const Gw& gw, const FieldsRecorder& fields, const std::string& history);

@@ -19,9 +19,9 @@ public:
 
     // Rows of month m (1..mon), x.size() values each, to be filled by the caller. Layer rows
     // are k = 0..z.size() - 1. The first call allocates the blocks, after x and z are set.
-    double* section_row(int m, int k);     // temperature (°C) as printed in the monthly section
-    double* aquifer_mean_row(int m);       // filter-layer mean (°C) as printed in the monthly block
-    double* warm_half_width_row(int m);    // plan view (m)
+    double* section_row(int m, int k);   // temperature (°C) as printed in the monthly section
+    double* aquifer_mean_row(int m);     // filter-layer mean (°C) as printed in the monthly block
+    double* warm_half_width_row(int m);  // plan view (m)
     double* cold_half_width_row(int m);
     // Undisturbed temperature of month m's last step at layer index k (°C).
     void set_undisturbed(int m, int k, double value);

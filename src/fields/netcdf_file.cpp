@@ -80,8 +80,7 @@ void NetcdfFile::put_attribute(int var, const std::string& name, int value) {
 }
 
 void NetcdfFile::put_attribute(int var, const std::string& name, const std::vector<double>& values) {
-    check(nc_put_att_double(id_, var, name.c_str(), NC_DOUBLE, values.size(), values.data()),
-          "attribute " + name);
+    check(nc_put_att_double(id_, var, name.c_str(), NC_DOUBLE, values.size(), values.data()), "attribute " + name);
 }
 
 void NetcdfFile::end_definitions() { check(nc_enddef(id_), "leaving define mode"); }

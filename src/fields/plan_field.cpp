@@ -45,7 +45,8 @@ struct Reader {
         if (nc_inq_varndims(id, var, &ndims) != NC_NOERR || ndims < 0 || ndims > NC_MAX_VAR_DIMS)
             return fail(std::string("cannot read the shape of variable ") + name);
         int dims[NC_MAX_VAR_DIMS];
-        if (nc_inq_vardimid(id, var, dims) != NC_NOERR) return fail(std::string("cannot read the shape of variable ") + name);
+        if (nc_inq_vardimid(id, var, dims) != NC_NOERR)
+            return fail(std::string("cannot read the shape of variable ") + name);
         names.clear();
         lengths.clear();
         for (int d = 0; d < ndims; ++d) {
@@ -71,7 +72,8 @@ struct Reader {
         for (const char* d : dims) expected += (expected.empty() ? "" : ", ") + std::string(d);
         for (const std::string& d : names) found += (found.empty() ? "" : ", ") + d;
         if (found != expected)
-            return fail(std::string("variable ") + name + " has the dimensions (" + found + "), expected (" + expected + ")");
+            return fail(std::string("variable ") + name + " has the dimensions (" + found + "), expected (" + expected +
+                        ")");
         std::size_t count = 1;
         for (std::size_t len : lengths) count *= len;
         if (count != v.size())
@@ -86,8 +88,9 @@ struct Reader {
                 v[i] = kMissing;
             } else if (!(std::fabs(v[i]) <= kLargestValue)) {
                 char buf[160];
-                std::snprintf(buf, sizeof buf, "variable %s, value %zu, is %.6g, of a size beyond 1e6: no run writes it", name,
-                              i + 1, v[i]);
+                std::snprintf(buf, sizeof buf,
+                              "variable %s, value %zu, is %.6g, of a size beyond 1e6: no run writes it", name, i + 1,
+                              v[i]);
                 return fail(buf);
             }
         }
@@ -99,7 +102,8 @@ struct Reader {
         if (!values(name, {name}, v)) return false;
         for (std::size_t i = 0; i < v.size(); ++i)
             if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
-                return fail(std::string("coordinate ") + name + " is not strictly increasing at value " + std::to_string(i + 1));
+                return fail(std::string("coordinate ") + name + " is not strictly increasing at value " +
+                            std::to_string(i + 1));
         return true;
     }
 
@@ -131,12 +135,15 @@ bool read_all(Reader& r, unsigned long long file_bytes, PlanField& out) {
     char shape_text[160];
     std::snprintf(shape_text, sizeof shape_text, "(month %zu, y %zu, x_plan %zu)", months, ny, nx);
     if (months < 1 || ny < 2 || nx < 2)
-        return r.fail(std::string("the plan field's shape ") + shape_text + " needs a month and two points along and across the flow");
+        return r.fail(std::string("the plan field's shape ") + shape_text +
+                      " needs a month and two points along and across the flow");
     const long double count = static_cast<long double>(months) * ny * nx;
-    if (count > kMostValues) return r.fail(std::string("the plan field's shape ") + shape_text + " is larger than any run writes");
+    if (count > kMostValues)
+        return r.fail(std::string("the plan field's shape ") + shape_text + " is larger than any run writes");
     if (count * 8.0L > static_cast<long double>(kMostPackRatio) * file_bytes + kFreeBytes) {
         char buf[320];
-        std::snprintf(buf, sizeof buf, "the plan field's shape %s declares %.0Lf values, more than the file's %llu bytes can hold",
+        std::snprintf(buf, sizeof buf,
+                      "the plan field's shape %s declares %.0Lf values, more than the file's %llu bytes can hold",
                       shape_text, count, file_bytes);
         return r.fail(buf);
     }
@@ -174,14 +181,16 @@ bool read_all(Reader& r, unsigned long long file_bytes, PlanField& out) {
         out.easting.resize(ny * nx);
         out.northing.resize(ny * nx);
         // Map coordinates lie beyond ±1e6 m in most systems: read without the value bound.
-        for (const auto& [id, name, v] : {std::tuple{e, "easting", &out.easting}, std::tuple{n, "northing", &out.northing}}) {
+        for (const auto& [id, name, v] :
+             {std::tuple{e, "easting", &out.easting}, std::tuple{n, "northing", &out.northing}}) {
             if (!r.shape(id, name, names, lengths)) return false;
             if (names != std::vector<std::string>{"y", "x_plan"})
                 return r.fail(std::string("variable ") + name + " must have the dimensions (y, x_plan)");
             if (nc_get_var_double(r.id, id, v->data()) != NC_NOERR)
                 return r.fail(std::string("cannot read the values of variable ") + name);
             for (double c : *v)
-                if (!std::isfinite(c) || std::fabs(c) > 1e8) return r.fail(std::string("variable ") + name + " holds a value no map has");
+                if (!std::isfinite(c) || std::fabs(c) > 1e8)
+                    return r.fail(std::string("variable ") + name + " holds a value no map has");
         }
     }
     return true;

@@ -51,9 +51,16 @@ double automatic_gdz(const Gw& gw) {
 int check_model_values(Gw& gw) {
     const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - ";
     if (gw.year > varn::kMaxYears)
-        return log_error(gw, 1, "%syear = %d zu gro\xDF - h\xF6" "chstens %d\n", prefix, gw.year, varn::kMaxYears);
+        return log_error(gw, 1,
+                         "%syear = %d zu gro\xDF - h\xF6"
+                         "chstens %d\n",
+                         prefix, gw.year, varn::kMaxYears);
     if (!(gw.ne > 0 && gw.ne <= 1))
-        return log_error(gw, 1, "%sne = %lf muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n", prefix, gw.ne);
+        return log_error(gw, 1,
+                         "%sne = %lf muss gr\xF6\xDF"
+                         "er als 0 und h\xF6"
+                         "chstens 1 sein\n",
+                         prefix, gw.ne);
     // A partially penetrating well screens its filter length: without one it returns no water.
     if (!fully_penetrating(gw) && !(gw.LFB > 0))
         return log_error(gw, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, gw.LFB);
@@ -187,7 +194,9 @@ void announce_output_grid(Gw& gw) {
 
 void write_well_type(Gw& gw) {
     if (fully_penetrating(gw))
-        log_entry(gw, "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit");
+        log_entry(gw,
+                  "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
+                  "chtigkeit");
     else
         log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
 }
@@ -195,8 +204,8 @@ void write_well_type(Gw& gw) {
 // Length and width of the plume by the heat balance of plume_estimate, for the mean flow
 // returned at the mean temperature change over the mean surface temperature.
 void estimate_plume(Gw& gw) {
-    const PlumeEstimate plume = ingerle_plume(gw.QBmean, gw.T_BCm + gw.TEBm, gw.T_BCm, gw.alfa, gw.kf, gw.H, gw.j,
-                                              gw.A, gw.lamb_A, gw.cvw);
+    const PlumeEstimate plume =
+        ingerle_plume(gw.QBmean, gw.T_BCm + gw.TEBm, gw.T_BCm, gw.alfa, gw.kf, gw.H, gw.j, gw.A, gw.lamb_A, gw.cvw);
     gw.L_Ingerle = plume.length;
     gw.B_Ingerle = plume.width;
     log_entry(gw, output_format::kPlumeEntry, gw.L_Ingerle, gw.B_Ingerle, gw.Bmean);

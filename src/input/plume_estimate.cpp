@@ -13,8 +13,8 @@ constexpr long kMaxPasses = 1000000;
 
 // Source: the heat-balance plume estimate the log names after Ingerle; we know no published
 // form of it to cite, so it is stated here in full: a march in steps of 1 m of flow path.
-PlumeEstimate ingerle_plume(double Q, double T_start, double T0, double alfa, double kf, double H, double j,
-                            double A, double lamb_A, double cvw) {
+PlumeEstimate ingerle_plume(double Q, double T_start, double T0, double alfa, double kf, double H, double j, double A,
+                            double lamb_A, double cvw) {
     // Width of the band that the well's water fills in the regional flow, the flow per metre
     // of that width, and the heat-transfer coefficient of the unsaturated zone between the
     // surface and the upper quarter of the filter section.

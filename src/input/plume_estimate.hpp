@@ -7,5 +7,5 @@ struct PlumeEstimate {
 
 // Heat-balance estimate of the plume: follows it downstream in passes of 1 m, widening at
 // the angle alfa (rad), mixing in groundwater at T0 and exchanging heat with the surface.
-PlumeEstimate ingerle_plume(double Q, double T_start, double T0, double alfa, double kf, double H, double j,
-                            double A, double lamb_A, double cvw);
+PlumeEstimate ingerle_plume(double Q, double T_start, double T0, double alfa, double kf, double H, double j, double A,
+                            double lamb_A, double cvw);

@@ -74,9 +74,7 @@ public:
 
 private:
     // The characters that a number conversion skips before the number.
-    static bool is_blank(int c) {
-        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-    }
+    static bool is_blank(int c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
     std::FILE* in_;
     long line_ = 1;       // physical line the next character belongs to
@@ -135,12 +133,13 @@ int refuse(Gw& gw, Read result, const ValueReader& r) {
             // The file ends before its end marker.
             return end_marker_error(gw);
         case Read::not_finite:
-            return log_error(gw, 1,
-                             "%s %ld: Wert ist keine endliche Zahl\n", output_format::kInputLineError, r.item_line());
+            return log_error(gw, 1, "%s %ld: Wert ist keine endliche Zahl\n", output_format::kInputLineError,
+                             r.item_line());
         case Read::too_large:
             return log_error(gw, 1,
-                             "%s %ld: Ganzzahl au\xDF" "erhalb des Wertebereichs\n", output_format::kInputLineError,
-                             r.item_line());
+                             "%s %ld: Ganzzahl au\xDF"
+                             "erhalb des Wertebereichs\n",
+                             output_format::kInputLineError, r.item_line());
     }
     return 1;
 }
@@ -168,16 +167,26 @@ int read_series(Gw& gw, ValueReader& r, std::vector<double>& series, std::vector
 long* line_of(SiteValueLines& site, ValueLines& lines, parameter_layout::Param p) {
     using parameter_layout::Param;
     switch (p) {
-        case Param::lamb_A: return &site.lamb_A;
-        case Param::alfa: return &site.alfa;
-        case Param::H: return &site.H;
-        case Param::A: return &site.A;
-        case Param::kf: return &site.kf;
-        case Param::j: return &site.j;
-        case Param::Gdx: return &lines.Gdx;
-        case Param::minx_out: return &lines.minx_out;
-        case Param::maxx_out: return &lines.maxx_out;
-        default: return nullptr;
+        case Param::lamb_A:
+            return &site.lamb_A;
+        case Param::alfa:
+            return &site.alfa;
+        case Param::H:
+            return &site.H;
+        case Param::A:
+            return &site.A;
+        case Param::kf:
+            return &site.kf;
+        case Param::j:
+            return &site.j;
+        case Param::Gdx:
+            return &lines.Gdx;
+        case Param::minx_out:
+            return &lines.minx_out;
+        case Param::maxx_out:
+            return &lines.maxx_out;
+        default:
+            return nullptr;
     }
 }
 
@@ -209,8 +218,7 @@ int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines
             case Kind::series:
                 // Every monthly series needs at least one period.
                 if (gw.mon < 1)
-                    return log_error(gw, 1,
-                                     "%s %ld: mon = %d muss mindestens 1 sein\n", output_format::kInputLineError,
+                    return log_error(gw, 1, "%s %ld: mon = %d muss mindestens 1 sein\n", output_format::kInputLineError,
                                      mon_line, gw.mon);
                 code = read_series(gw, r, gw.*row.series_member, series_lines(lines, row.param));
                 break;

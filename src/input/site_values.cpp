@@ -42,14 +42,15 @@ int check(Gw& gw, const SiteValue& v) {
             break;
         case Rule::not_negative:
             if (!(v.member >= 0))
-                return log_error(gw, 1, "%s %ld: %s = %g darf nicht negativ sein\n", prefix, v.line, v.name,
-                                 v.member);
+                return log_error(gw, 1, "%s %ld: %s = %g darf nicht negativ sein\n", prefix, v.line, v.name, v.member);
             break;
         case Rule::angle:
             // The plume widens by tan(alfa) on each side per metre: an angle of 90 degrees or
             // more has no width, one of 0 or less never mixes in undisturbed water.
             if (!(v.member > 0 && v.member < 90))
-                return log_error(gw, 1, "%s %ld: %s = %g Grad muss gr\xF6\xDF" "er als 0 und kleiner als 90 sein\n",
+                return log_error(gw, 1,
+                                 "%s %ld: %s = %g Grad muss gr\xF6\xDF"
+                                 "er als 0 und kleiner als 90 sein\n",
                                  prefix, v.line, v.name, v.member);
             break;
     }

@@ -66,7 +66,8 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
     if (v.text == ValueText::not_decimal) {
         // The value the run goes on with, in decimal.
         char value[40];
-        std::snprintf(value, sizeof value, "%.17g", std::strtod(std::string(item.substr(0, v.length)).c_str(), nullptr));
+        std::snprintf(value, sizeof value, "%.17g",
+                      std::strtod(std::string(item.substr(0, v.length)).c_str(), nullptr));
         read_as = value;
     }
 
@@ -110,7 +111,7 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
         case ValueText::number:
             break;
     }
-    std::fprintf(stderr, "varn: warning: varn_input.txt, line %ld: \"%s\" %s; it is read as %s\n", line,
-                 shown.c_str(), why, read_as.c_str());
+    std::fprintf(stderr, "varn: warning: varn_input.txt, line %ld: \"%s\" %s; it is read as %s\n", line, shown.c_str(),
+                 why, read_as.c_str());
     return 0;
 }

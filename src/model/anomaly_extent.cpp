@@ -37,7 +37,8 @@ constexpr SpacingBand kSpacingBands[] = {{50, 1}, {150, 2}, {300, 5}, {1000, 10}
 
 }  // namespace
 
-void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds, std::span<double> extents) {
+void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds,
+                     std::span<double> extents) {
     // Per threshold: e the last column reaching it, f its deviation, d that of the next column.
     struct Scan {
         int e = -1;

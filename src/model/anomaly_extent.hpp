@@ -17,7 +17,8 @@ double anomaly_extent(const Gw& gw, ExtentMeasure measure, int s, double thresho
 
 // The same for several thresholds from one scan over the columns: extents[t] is the extent at
 // thresholds[t]; both spans have the same length.
-void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds, std::span<double> extents);
+void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds,
+                     std::span<double> extents);
 
 // Spacing of the output grid (m) for an anomaly of the given length; a length above 10000 m
 // (or not a number) is implausible: a fatal numerical stop (NumericalStop).

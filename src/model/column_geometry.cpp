@@ -108,7 +108,8 @@ void assign_layouts(Gw& gw) {
     gw.layout_of_step.assign(static_cast<std::size_t>(gw.nstep_year) + 1, 0);
     int s = 0;
     for (int m = 1; m <= gw.mon; ++m)
-        for (int is = 1; is <= gw.step; ++is) gw.layout_of_step[static_cast<std::size_t>(++s)] = row[static_cast<std::size_t>(m)];
+        for (int is = 1; is <= gw.step; ++is)
+            gw.layout_of_step[static_cast<std::size_t>(++s)] = row[static_cast<std::size_t>(m)];
     gw.layout_of_step[0] = gw.layout_of_step[static_cast<std::size_t>(gw.nstep_year)];
 }
 
@@ -126,8 +127,7 @@ SetupCheck column_geometry(Gw& gw) {
 
     gw.ncol_up = upstream_columns(gw, dt_step);
     // A short calendar with a strong well: the upstream chain would not fit into the columns.
-    if (gw.ncol_up > ncol)
-        return {SetupFault::upstream_columns};
+    if (gw.ncol_up > ncol) return {SetupFault::upstream_columns};
 
     for (int r = 1; r <= layouts; ++r) {
         const double rate = gw.QB[static_cast<std::size_t>(first[static_cast<std::size_t>(r - 1)])];

@@ -108,8 +108,7 @@ void consistent_factors(const Gw& gw, ConsistentWork& work) {
     }
 }
 
-void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t*/, const double* y,
-                            double* dydt) {
+void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t*/, const double* y, double* dydt) {
     const int ncol = gw.ncol;
     const int nz = gw.nz;
     const double top = gw.T_BC_now;
@@ -171,8 +170,8 @@ void rhs_vertical_consistent(const Gw& gw, double /*t*/, const double* y, double
     for (int i = 1; i <= nz; ++i) {
         const double up = i == 1 ? gw.T_BC_now : y[i - 1];
         const double down = i == nz ? gw.T_BCm : y[i + 1];
-        const double flow = vertical_conductance(gw, 1, i) * (up - y[i]) +
-                            vertical_conductance(gw, 1, i + 1) * (down - y[i]);
+        const double flow =
+            vertical_conductance(gw, 1, i) * (up - y[i]) + vertical_conductance(gw, 1, i + 1) * (down - y[i]);
         dydt[i] = flow / (layer_capacity(gw, i) * gw.dz[static_cast<std::size_t>(i)]);
     }
 }

@@ -25,7 +25,7 @@ TemperatureRange tolerated_range(const TemperatureRange& physical);
 // long before a month is over.
 struct FieldExcursion {
     bool outside = false;
-    double value = 0;            // the temperature farthest outside, °C
-    TemperatureRange physical;   // the range before its margin
+    double value = 0;           // the temperature farthest outside, °C
+    TemperatureRange physical;  // the range before its margin
 };
 FieldExcursion field_excursion(const Gw& gw);

@@ -53,8 +53,8 @@ GridFindings grid_findings(const Gw& gw, double extent) {
         for (int step = gw.step + 1; step <= varn::kMaxStep && f.step_needed == 0; ++step)
             if (widest_column(gw, static_cast<double>(gw.mon) * step) <= allowed) f.step_needed = step;
         if (f.step_needed == 0)
-            for (long n = static_cast<long>(gw.mon) * varn::kMaxStep; n <= kMostStepsSearched && f.steps_a_year_needed == 0;
-                 n += gw.mon)
+            for (long n = static_cast<long>(gw.mon) * varn::kMaxStep;
+                 n <= kMostStepsSearched && f.steps_a_year_needed == 0; n += gw.mon)
                 if (widest_column(gw, static_cast<double>(n)) <= allowed) f.steps_a_year_needed = n;
     }
     // An idle month lays the columns out over nc_y years of regional travel from the well.

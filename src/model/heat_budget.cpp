@@ -241,8 +241,8 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
         if (!pumping) {
             // Regional flow: columns 2..ncol take the water of the column before them; column 1
             // keeps its own, as if the same water flowed in at the upstream end.
-            const SweepTerms t = sweep(ncol - 1, [&](int i, double& v, double& th) { cell(i + 1, v, th); },
-                                       row[1] - tg, water_dz);
+            const SweepTerms t = sweep(
+                ncol - 1, [&](int i, double& v, double& th) { cell(i + 1, v, th); }, row[1] - tg, water_dz);
             b.running.ends += t.entering + t.leaving;
             b.running.lateral += t.widening;
             continue;
@@ -252,11 +252,11 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
         if (consistent) {
             // The well's water enters the columns next to it on both sides. The upstream chain's
             // water turns back past the well at the chain's end: it leaves the strip sideways.
-            const SweepTerms down = sweep(ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); },
-                                          teb - tg, water_dz);
-            const SweepTerms upst = sweep(up + 1 - upstream_reach(gw, s),
-                                          [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); }, teb - tg,
-                                          water_dz);
+            const SweepTerms down = sweep(
+                ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); }, teb - tg, water_dz);
+            const SweepTerms upst = sweep(
+                up + 1 - upstream_reach(gw, s), [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); },
+                teb - tg, water_dz);
             entering += down.entering + upst.entering;
             b.running.ends += down.leaving;
             b.running.lateral += down.widening + upst.widening + upst.leaving;
@@ -267,10 +267,10 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
         for (const int c : {up, up + 1})
             if (c >= 1 && c <= ncol) entering += b.cap[sz(k)] * std::fabs(dx[c]) * dz * (teb - row[c]);
         const double theta_well = teb - tg;
-        const SweepTerms down = sweep(ncol - up - 1, [&](int i, double& v, double& th) { cell(up + 1 + i, v, th); },
-                                      theta_well, water_dz);
-        const SweepTerms upst = sweep(up - 1, [&](int i, double& v, double& th) { cell(up - i, v, th); },
-                                      theta_well, water_dz);
+        const SweepTerms down = sweep(
+            ncol - up - 1, [&](int i, double& v, double& th) { cell(up + 1 + i, v, th); }, theta_well, water_dz);
+        const SweepTerms upst = sweep(
+            up - 1, [&](int i, double& v, double& th) { cell(up - i, v, th); }, theta_well, water_dz);
         entering += down.entering + upst.entering;
         b.running.ends += down.leaving;
         b.running.lateral += down.widening + upst.widening + upst.leaving;

@@ -45,8 +45,8 @@ struct BoundaryWatch {
     // indices of those cells.
     std::vector<double> a_top, a_bottom;
     std::vector<long long> i_top, i_bottom;
-    double t_top = 0.0;            // surface temperature in force (°C)
-    const double* below = nullptr; // row nz+1 of the field: the temperatures below the section
+    double t_top = 0.0;                  // surface temperature in force (°C)
+    const double* below = nullptr;       // row nz+1 of the field: the temperatures below the section
     double surface = 0.0, bottom = 0.0;  // integrated heat (J/m) since the last reset
 
     void evaluate(const double* y);
@@ -68,16 +68,18 @@ struct WatchedRhs {
         watch.evaluate(y);
         inner(t, y, dydt);
     }
-    void operator()(double t, const double* y, double* dydt, double h, double* pred) const
-        requires requires { inner(t, y, dydt, h, pred); }
+    void operator()(double t, const double* y, double* dydt, double h, double* pred) const requires requires {
+        inner(t, y, dydt, h, pred);
+    }
     {
         watch.evaluate(y);
         inner(t, y, dydt, h, pred);
     }
     template <class Corr>
     double correct(double t, const double* y_trial, const double* k1, const double* start, const Corr& corr,
-                   double* y_new) const
-        requires requires { inner.correct(t, y_trial, k1, start, corr, y_new); }
+                   double* y_new) const requires requires {
+        inner.correct(t, y_trial, k1, start, corr, y_new);
+    }
     {
         watch.evaluate(y_trial);
         return inner.correct(t, y_trial, k1, start, corr, y_new);
@@ -94,8 +96,8 @@ struct HeatBudget {
     std::vector<BudgetTerms> month;  // entries 1..mon: the latest year's months
     double stored = 0.0;             // stored heat at the end of the last month (J/m)
     bool started = false;
-    double before_layout = 0.0;      // stored heat before the step's remap (J/m)
-    std::vector<double> cap;         // C(k), k = 0..nz+1
+    double before_layout = 0.0;  // stored heat before the step's remap (J/m)
+    std::vector<double> cap;     // C(k), k = 0..nz+1
 };
 
 // The heat that the established form's well columns make: held whole at the return
@@ -125,7 +127,7 @@ double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref);
 // Hooks of one calculation step, in the order the step runs its parts (gw.istep already counted
 // up). consistent: the well's water enters the columns next to it by the shift instead of
 // holding them at its temperature.
-void budget_start(const Gw& gw, HeatBudget& b);            // sizes it for the grid
+void budget_start(const Gw& gw, HeatBudget& b);  // sizes it for the grid
 void budget_before_remap(const Gw& gw, HeatBudget& b);
 void budget_after_remap(const Gw& gw, HeatBudget& b);
 void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bool consistent);

@@ -95,14 +95,14 @@ double transport_work_doubles(double ncol, double nz) {
 }
 
 double model_storage_bytes(double mon, double nstep_year, double ncol, double nz, double layouts) {
-    double doubles = 3.0 * grid_size(ncol, nz);     // temp_xz, temp_xz_new, diff_xz
-    doubles += 2.0 * grid_size(ncol, layouts);      // dx_step, x_step
-    doubles += (nstep_year + 1.0) / 2.0;            // layout_of_step (ints)
-    doubles += grid_size(nstep_year, nz);           // temp_ground
-    doubles += grid_size(ncol, mon);                // temp_mean_xmon
-    doubles += nz + 2.0;                            // dz
-    doubles += (nz + 2.0) + 4.0 * (nz + 1.0);       // pre-run profile and its integrator scratch
-    doubles += transport_work_doubles(ncol, nz);    // state vector, integrator scratch, factors
+    double doubles = 3.0 * grid_size(ncol, nz);   // temp_xz, temp_xz_new, diff_xz
+    doubles += 2.0 * grid_size(ncol, layouts);    // dx_step, x_step
+    doubles += (nstep_year + 1.0) / 2.0;          // layout_of_step (ints)
+    doubles += grid_size(nstep_year, nz);         // temp_ground
+    doubles += grid_size(ncol, mon);              // temp_mean_xmon
+    doubles += nz + 2.0;                          // dz
+    doubles += (nz + 2.0) + 4.0 * (nz + 1.0);     // pre-run profile and its integrator scratch
+    doubles += transport_work_doubles(ncol, nz);  // state vector, integrator scratch, factors
     return doubles * 8.0;
 }
 
@@ -127,8 +127,7 @@ SetupCheck allocate_model(Gw& gw, double memory_limit) {
     // Every element index of every array must fit an int; the state vector has the field's size.
     const double largest = std::fmax(std::fmax(grid_size(ncol, nz), grid_size(ncol, layouts)),
                                      std::fmax(grid_size(nstep, nz), grid_size(ncol, mon)));
-    if (!fits_int(largest) || (memory_limit > 0.0 && need > memory_limit))
-        return storage(need);
+    if (!fits_int(largest) || (memory_limit > 0.0 && need > memory_limit)) return storage(need);
 
     try {
         gw.temp_xz = alloc_grid(gw.ncol, gw.nz);
@@ -186,8 +185,8 @@ void fill_coefficients(Gw& gw) {
                  {gw.nzA + gw.nzH + 1, gw.nzS, gw.nst}};
     for (const auto& z : zones)
         if (z.count > 0 && z.thickness > 0.0)
-            for (int k = z.first; k < z.first + z.count; ++k) gw.dz[static_cast<std::size_t>(k)] = z.thickness / z.count;
+            for (int k = z.first; k < z.first + z.count; ++k)
+                gw.dz[static_cast<std::size_t>(k)] = z.thickness / z.count;
     // The row below the section is as thick as the lowest layer.
     gw.dz[static_cast<std::size_t>(nz + 1)] = gw.dz[static_cast<std::size_t>(nz)];
 }
-

@@ -40,5 +40,3 @@ SetupCheck allocate_model(Gw& gw, double memory_limit);
 // thickness from the input divided evenly among its layers, so that the water table and the
 // filter's top and bottom lie where the input puts them.
 void fill_coefficients(Gw& gw);
-
-

@@ -25,7 +25,8 @@ std::vector<double> filter_exchange_rates(const Gw& gw) {
     // Heat capacity per area (J/(m²·K)) of every layer and conductance (W/(m²·K)) of every face
     // k = 1..nz+1 (face k lies above layer k; face 1 the surface, face nz+1 the bottom).
     std::vector<double> cap(n, 0.0), g(n, 0.0), T(n, 0.0), a(n), b(n), c(n), d(n);
-    for (int k = 1; k <= nz; ++k) cap[static_cast<std::size_t>(k)] = layer_capacity(gw, k) * gw.dz[static_cast<std::size_t>(k)];
+    for (int k = 1; k <= nz; ++k)
+        cap[static_cast<std::size_t>(k)] = layer_capacity(gw, k) * gw.dz[static_cast<std::size_t>(k)];
     for (int k = 1; k <= nz + 1; ++k) g[static_cast<std::size_t>(k)] = vertical_conductance(gw, 1, k);
     const double dt = step_length(gw) * gw.step / kColumnSteps;
     const auto held_now = [&] {

@@ -149,12 +149,10 @@ void build_sweep(const PlanSetup& s, int well_cell, int sink_cell, PeriodFlow& p
         const int i = c % nx, j = c / nx, my = p.rank[sz(c)];
         SweepCell& q = p.sweep[k];
         q.c = c;
-        const double out[4] = {-p.fx[sz(static_cast<long long>(j) * row + i)],
-                               p.fx[sz(static_cast<long long>(j) * row + i + 1)],
-                               -p.fy[sz(static_cast<long long>(j) * nx + i)],
-                               p.fy[sz(static_cast<long long>(j + 1) * nx + i)]};
-        const int nb[4] = {i > 0 ? c - 1 : -1, i < nx - 1 ? c + 1 : -1, j > 0 ? c - nx : -1,
-                           j < ny - 1 ? c + nx : -1};
+        const double out[4] = {
+            -p.fx[sz(static_cast<long long>(j) * row + i)], p.fx[sz(static_cast<long long>(j) * row + i + 1)],
+            -p.fy[sz(static_cast<long long>(j) * nx + i)], p.fy[sz(static_cast<long long>(j + 1) * nx + i)]};
+        const int nb[4] = {i > 0 ? c - 1 : -1, i < nx - 1 ? c + 1 : -1, j > 0 ? c - nx : -1, j < ny - 1 ? c + nx : -1};
         double edge = 0.0;
         for (int f = 0; f < 4; ++f) {
             q.nb[f] = none;
@@ -206,9 +204,8 @@ double plan_cells(double upstream, double downstream, double half_width, double 
 
 PlanGrid plan_grid(double upstream, double downstream, double half_width, double spacing) {
     PlanGrid g;
-    g.spacing = spacing > 0.0
-                    ? spacing
-                    : round_spacing(std::sqrt((upstream + downstream) * 2.0 * half_width / kPlanTargetCells));
+    g.spacing = spacing > 0.0 ? spacing
+                              : round_spacing(std::sqrt((upstream + downstream) * 2.0 * half_width / kPlanTargetCells));
     g.i_well = static_cast<int>(std::ceil(upstream / g.spacing));
     g.nx = g.i_well + static_cast<int>(std::ceil(downstream / g.spacing)) + 1;
     g.ny = 2 * static_cast<int>(std::ceil(half_width / g.spacing)) + 1;
@@ -316,7 +313,8 @@ PlanResult compute_plan_field(const PlanSetup& s) {
                     r.budget.vertical -= dt * loss * a.C * V * held;
                 }
             }
-            if (last) std::copy(T.begin(), T.begin() + static_cast<long>(n), r.dT.begin() + static_cast<long>(sz(m - 1) * n));
+            if (last)
+                std::copy(T.begin(), T.begin() + static_cast<long>(n), r.dT.begin() + static_cast<long>(sz(m - 1) * n));
         }
         if (last) {
             double held_end = 0.0;

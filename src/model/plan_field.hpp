@@ -31,10 +31,10 @@ struct PlanAquifer {
 // Cells and calendar of a plan computation.
 struct PlanSetup {
     PlanAquifer aquifer;
-    double spacing = 0;  // m, the same along and across the flow
-    int nx = 0;          // cells along the flow
-    int ny = 0;          // cells across the flow (odd: the well's row in the middle)
-    int i_well = 0;      // column of the return well's cell (its centre is x = 0)
+    double spacing = 0;       // m, the same along and across the flow
+    int nx = 0;               // cells along the flow
+    int ny = 0;               // cells across the flow (odd: the well's row in the middle)
+    int i_well = 0;           // column of the return well's cell (its centre is x = 0)
     bool extraction = false;  // the pair's extraction well takes the same rate
     double xe = 0, ye = 0;    // its position, m, in the plan frame
     int mon = 0;              // periods per year
@@ -47,11 +47,11 @@ struct PlanSetup {
 
 // Heat of the final year (J) in the plan, into the filter section positive.
 struct PlanBudget {
-    double well = 0;        // brought by the return well
-    double extracted = 0;   // taken by the extraction well (negative)
-    double boundary = 0;    // carried and conducted across the edges of the grid (negative out)
-    double vertical = 0;    // passed to the layers above and below (negative out)
-    double stored = 0;      // change of the heat held in the filter section
+    double well = 0;       // brought by the return well
+    double extracted = 0;  // taken by the extraction well (negative)
+    double boundary = 0;   // carried and conducted across the edges of the grid (negative out)
+    double vertical = 0;   // passed to the layers above and below (negative out)
+    double stored = 0;     // change of the heat held in the filter section
     double discrepancy() const { return well + extracted + boundary + vertical - stored; }
 };
 
@@ -62,7 +62,7 @@ struct PlanResult {
     std::vector<double> y;   // cell centres across the flow, m (ny)
     std::vector<double> dT;  // K, month-end fields of the final year, [m-1][j][i]
     PlanBudget budget;
-    int most_steps = 0;      // the largest number of time steps in a month
+    int most_steps = 0;  // the largest number of time steps in a month
     double value(int m, int j, int i) const {
         return dT[(static_cast<std::size_t>(m - 1) * static_cast<std::size_t>(ny) + static_cast<std::size_t>(j)) *
                       static_cast<std::size_t>(nx) +

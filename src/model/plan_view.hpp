@@ -8,8 +8,8 @@
 #include "model/output_grid.hpp"
 
 struct EllipseAxes {
-    double LX = 0;  // along the flow, m
-    double LY = 0;  // across the flow, m
+    double LX = 0;                         // along the flow, m
+    double LY = 0;                         // across the flow, m
     bool integrator_budget_spent = false;  // a lateral conduction gave up: the axes are not to be used
     ModelNotes notes;                      // found while measuring them, for the log
 };

@@ -156,16 +156,14 @@ struct LateralFront {
 // so for -0).
 bool front_holds(const Gw& gw, double Tm, double span, double h_init) {
     const double factor = lateral_coefficient(gw) / gw.Gdx;
-    return std::isfinite(factor) && std::isfinite(span) && std::isfinite(h_init) && std::isfinite(Tm + Tm) &&
-           Tm != 0.0;
+    return std::isfinite(factor) && std::isfinite(span) && std::isfinite(h_init) && std::isfinite(Tm + Tm) && Tm != 0.0;
 }
 
 }  // namespace
 
 // Source: the model's own discretisation of one-dimensional conduction across the flow
 // (Fourier's law) on the lateral grid of spacing Gdx, integrated over the travel time to x_mid.
-double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent,
-                      ModelNotes* notes) {
+double lateral_spread(Gw& gw, double W, double x_mid, double Tc, double Tm, bool* budget_spent, ModelNotes* notes) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
     const double tt = x_mid / (gw.kf * gw.j);
     gw.ny_lat = round_ratio(0.5 * gw.Bmax, gw.Gdx) + 1;

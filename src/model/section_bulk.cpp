@@ -54,9 +54,12 @@ int pairs(const SectionBulk& b, int j, int last, double& err_max) {
 
 int section_bulk_sse2(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max) {
     switch (pass) {
-        case SectionPass::slopes: return pairs<SectionPass::slopes>(b, j, last, err_max);
-        case SectionPass::predict: return pairs<SectionPass::predict>(b, j, last, err_max);
-        case SectionPass::correct: return pairs<SectionPass::correct>(b, j, last, err_max);
+        case SectionPass::slopes:
+            return pairs<SectionPass::slopes>(b, j, last, err_max);
+        case SectionPass::predict:
+            return pairs<SectionPass::predict>(b, j, last, err_max);
+        case SectionPass::correct:
+            return pairs<SectionPass::correct>(b, j, last, err_max);
     }
     return j;
 }
@@ -126,9 +129,12 @@ __attribute__((target("avx"))) int bulk(const SectionBulk& b, int j, int last, d
 
 int section_bulk_avx(SectionPass pass, const SectionBulk& b, int j, int last, double& err_max) {
     switch (pass) {
-        case SectionPass::slopes: return bulk<SectionPass::slopes>(b, j, last, err_max);
-        case SectionPass::predict: return bulk<SectionPass::predict>(b, j, last, err_max);
-        case SectionPass::correct: return bulk<SectionPass::correct>(b, j, last, err_max);
+        case SectionPass::slopes:
+            return bulk<SectionPass::slopes>(b, j, last, err_max);
+        case SectionPass::predict:
+            return bulk<SectionPass::predict>(b, j, last, err_max);
+        case SectionPass::correct:
+            return bulk<SectionPass::correct>(b, j, last, err_max);
     }
     return j;
 }

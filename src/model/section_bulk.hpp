@@ -19,9 +19,9 @@ struct SectionBulk {
     const double* g;  // sideways factors: entry j for the face west of slot j, j+1 east of it
     const double* f;  // vertical factors: entry j for the face above slot j, j+row below it
     int row;
-    double* dydt;     // slopes           (slopes, predict)
-    double h;         // predictor step   (predict)
-    double* pred;     // predicted state  (predict)
+    double* dydt;         // slopes           (slopes, predict)
+    double h;             // predictor step   (predict)
+    double* pred;         // predicted state  (predict)
     const double* k1;     // start slopes (correct)
     const double* start;  // start state  (correct)
     HeunCorrector corr;   // the corrector's steps (correct)

@@ -115,7 +115,7 @@ struct Correction {
     const double* k1;     // slopes at the start state
     const double* start;  // the start state
     HeunCorrector corr;
-    double* y_new;        // receives the corrected state
+    double* y_new;  // receives the corrected state
 };
 
 // Where a pass puts what it forms from a cell's slope (slot j of the state): the slope; the
@@ -370,8 +370,8 @@ struct SectionRhs {
 
 HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
     const SectionRhs rhs{gw, work};
-    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.ncol, gw.nz)), work.dt_step, 0.0, state, gw.ACCUR,
-                              work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.ncol, gw.nz)), work.dt_step, 0.0, state,
+                              gw.ACCUR, work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
 }
 
 namespace {
@@ -392,8 +392,8 @@ HeunOutcome conduct_section_watched(Gw& gw, TransportWork& work, double* state) 
     watch_step(gw, b.watch, top, bottom, [ncol](int c, int k) { return section_slot(ncol, c, k); });
     const SectionRhs rhs{gw, work};
     const WatchedRhs<SectionRhs> watched{rhs, b.watch};
-    return integrate_adaptive(work.heun, static_cast<int>(section_slots(ncol, nz)), work.dt_step, 0.0, state,
-                              gw.ACCUR, work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, watched);
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(ncol, nz)), work.dt_step, 0.0, state, gw.ACCUR,
+                              work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, watched);
 }
 
 }  // namespace

@@ -155,7 +155,9 @@ concept CorrectingRhs = requires(Rhs& r, double t, const double* v, const HeunCo
 // accepted step of length h, whose corrected state is formed from the last start slopes and the
 // last trial slopes evaluated before it (a heat budget integrates its boundary fluxes this way).
 template <class Rhs>
-concept WatchingRhs = requires(Rhs& r, double h) { r.accepted(h); };
+concept WatchingRhs = requires(Rhs& r, double h) {
+    r.accepted(h);
+};
 
 // A right-hand side may also say which unknowns a step can change: rhs.live(y) gives m, such that
 // the unknowns past m are at rest in y (their slopes are exact zeros and a step leaves them as

@@ -55,8 +55,10 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
     std::vector<double> labelled;
     for (const double v : marks) {
         const double y = top + (limit - v) / (2.0 * limit) * height;
-        append(svg, "<line class=\"legend-tick\" data-value=\"%g\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
-                    "stroke=\"#444\"/>", v, x + bar, y, x + bar + 4.0, y);
+        append(svg,
+               "<line class=\"legend-tick\" data-value=\"%g\" x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" "
+               "stroke=\"#444\"/>",
+               v, x + bar, y, x + bar + 4.0, y);
         if (std::any_of(labelled.begin(), labelled.end(), [&](double o) { return std::fabs(o - y) < kLabelGap; }))
             continue;
         labelled.push_back(y);
@@ -65,8 +67,8 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
     }
     if (no_data) {
         const double y = top + height + 22.0;
-        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y,
-               bar, kNoDataFill);
+        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y, bar,
+               kNoDataFill);
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 4.0, y);
     }
     svg += "</g>\n";
@@ -84,8 +86,9 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
     if (log.nzH < 1 || last >= zs.size()) return;
     const bool given = std::isfinite(log.filter_model_top) && std::isfinite(log.filter_model_bottom);
     const double top = given ? log.filter_model_top : 0.5 * (zs[first - 1] + zs[first]);
-    const double bottom = given ? log.filter_model_bottom
-                                : last + 1 < zs.size() ? 0.5 * (zs[last] + zs[last + 1]) : zs.back();
+    const double bottom = given                  ? log.filter_model_bottom
+                          : last + 1 < zs.size() ? 0.5 * (zs[last] + zs[last + 1])
+                                                 : zs.back();
     const bool input = std::isfinite(log.filter_input_top) && std::isfinite(log.filter_input_bottom);
     append(svg, "<g class=\"filter\" data-top=\"%.6g\" data-bottom=\"%.6g\">", top, bottom);
     for (const double z : {top, bottom})
@@ -267,7 +270,8 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     f.y1 = zs.back() > 0.0 ? zs.back() : 1.0;
     f.down = true;
 
-    const std::string title = month_name(month, static_cast<int>(fields.change.size())) + ": change against undisturbed";
+    const std::string title =
+        month_name(month, static_cast<int>(fields.change.size())) + ": change against undisturbed";
     std::string svg = svg_open("section change", kSectionWidth, f.top + f.height + kBelowPlot + 4.0, title);
     bool no_data = false;
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";

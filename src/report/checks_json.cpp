@@ -94,15 +94,17 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
         }
         if (!(std::hypot(x, y) > 0.0) || !(a.kf > 0.0) || !(a.j > 0.0) || !(a.H > 0.0) || !(a.ne > 0.0) ||
             !(a.cvw > 0.0)) {
-            error = "the well pair needs the extraction well apart from the return well and positive kf, j, H, ne "
-                    "and cvw";
+            error =
+                "the well pair needs the extraction well apart from the return well and positive kf, j, H, ne "
+                "and cvw";
             return false;
         }
         out.doublet = analyse_doublet(a, out.extraction, inputs.file.QB, inputs.file.TEB);
     }
     if (!site.receptors.empty()) {
         out.receptors_asked = true;
-        for (const site::Receptor& r : site.receptors) out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
+        for (const site::Receptor& r : site.receptors)
+            out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
     }
     if (!opt.limits_file.empty()) {
         std::vector<LimitSpec> limits;
@@ -154,11 +156,13 @@ std::string checks_json(const PermitChecks& c) {
                         ", \"critical_rate_m3s\": " + number(d.critical_rate) + ", \"months\": [";
         for (std::size_t i = 0; i < d.months.size(); ++i) {
             const DoubletMonth& m = d.months[i];
-            append(t, "%s\n    {\"month\": %d, \"rate_m3s\": %s, \"recirculation\": %s, \"recirculated_fraction\": %s, ",
+            append(t,
+                   "%s\n    {\"month\": %d, \"rate_m3s\": %s, \"recirculation\": %s, \"recirculated_fraction\": %s, ",
                    i ? "," : "", m.month, number(m.rate).c_str(), m.breakthrough ? "true" : "false",
                    number(m.share).c_str());
-            t += "\"travel_time_days\": " + number(m.travel_days) + ", \"thermal_breakthrough_days\": " +
-                 number(m.thermal_days) + ", \"extraction_change_upper_K\": " + number(m.change_upper_K) +
+            t += "\"travel_time_days\": " + number(m.travel_days) +
+                 ", \"thermal_breakthrough_days\": " + number(m.thermal_days) +
+                 ", \"extraction_change_upper_K\": " + number(m.change_upper_K) +
                  ", \"extraction_change_feedback_K\": " + number(m.change_feedback_K) + "}";
         }
         parts.push_back(t + "]}");
@@ -175,7 +179,8 @@ std::string checks_json(const PermitChecks& c) {
                  ", \"centreline_change_K\": " + number(r.centreline_change_K) +
                  ", \"receptor_source\": " + quoted(receptor_source_name(r.source));
             if (r.source == ReceptorSource::plan_field)
-                t += ", \"largest_warming_K\": " + number(r.warming_K) + ", \"strongest_cooling_K\": " + number(r.cooling_K);
+                t += ", \"largest_warming_K\": " + number(r.warming_K) +
+                     ", \"strongest_cooling_K\": " + number(r.cooling_K);
             if (!r.unjudged.empty()) t += ", \"reason\": " + quoted(r.unjudged);
             t += "}";
         }

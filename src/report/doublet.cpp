@@ -15,8 +15,8 @@ namespace {
 using cplx = std::complex<double>;
 
 constexpr double kPi = 3.14159265358979323846;
-constexpr double kDay = 86400.0;        // s
-constexpr double kIdleRate = 1e-20;     // m³/s: below it the wells are idle, as in varn
+constexpr double kDay = 86400.0;     // s
+constexpr double kIdleRate = 1e-20;  // m³/s: below it the wells are idle, as in varn
 // Tracing: launch and capture radius as a fraction of the well distance; the arc-length step
 // as a fraction of the distance to the nearest well or stagnation point; a streamline that
 // comes this close (fraction of the distance) to a stagnation point stalls there.
@@ -214,8 +214,8 @@ Recirculation narrow_fan(const Aquifer& a, double Q, cplx ze, double mid, double
         (captured_at(m2) ? hi_cap : hi_free) = m2;
     }
     const double lo = 0.5 * (lo_free + lo_cap), hi = 0.5 * (hi_cap + hi_free);
-    r.share = std::clamp((launch_stream_function(a, Q, ze, r0, lo) - launch_stream_function(a, Q, ze, r0, hi)) / Q,
-                         0.0, 1.0);
+    r.share =
+        std::clamp((launch_stream_function(a, Q, ze, r0, lo) - launch_stream_function(a, Q, ze, r0, hi)) / Q, 0.0, 1.0);
     double best = time_s;
     for (int k = 1; k < 16; ++k) {
         const Streamline s = trace_streamline(a, Q, ze, lo_cap + (hi_cap - lo_cap) * k / 16.0);
@@ -323,7 +323,8 @@ double critical_rate_traced(const Aquifer& a, cplx ze) {
     return hi;
 }
 
-DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<double>& QB, const std::vector<double>& TEB) {
+DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<double>& QB,
+                              const std::vector<double>& TEB) {
     DoubletResult d;
     d.distance_m = std::abs(ze);
     d.critical_rate = critical_rate_traced(a, ze);
@@ -367,7 +368,9 @@ std::string doublet_section(const DoubletResult& d, cplx ze) {
          "<th>Extraction well change, return tied to the groundwater (K)</th>"
          "<th>Extraction well change under heat-pump feedback (K)</th></tr>\n";
     for (const DoubletMonth& m : d.months)
-        append(h, "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td><td>%s</td></tr>\n",
+        append(h,
+               "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td><td>%s</td></"
+               "tr>\n",
                m.month, 1000.0 * m.rate, m.breakthrough ? "yes" : "no", 100.0 * m.share,
                days_text(m.travel_days).c_str(), days_text(m.thermal_days).c_str(), m.change_upper_K,
                change_text(m.change_feedback_K).c_str());

@@ -20,12 +20,12 @@
 namespace report {
 
 struct Aquifer {
-    double kf = 0;    // hydraulic conductivity, m/s
-    double j = 0;     // hydraulic gradient of the regional flow
-    double H = 0;     // thickness of the screened aquifer, m
-    double ne = 0;    // porosity
-    double cv = 0;    // volumetric heat capacity of the saturated aquifer, J/(m³·K)
-    double cvw = 0;   // volumetric heat capacity of water, J/(m³·K)
+    double kf = 0;   // hydraulic conductivity, m/s
+    double j = 0;    // hydraulic gradient of the regional flow
+    double H = 0;    // thickness of the screened aquifer, m
+    double ne = 0;   // porosity
+    double cv = 0;   // volumetric heat capacity of the saturated aquifer, J/(m³·K)
+    double cvw = 0;  // volumetric heat capacity of water, J/(m³·K)
 };
 
 // Complex discharge W = Qx - i·Qy (per unit width times thickness, m²/s) at z, with rate Q
@@ -51,12 +51,12 @@ Streamline trace_streamline(const Aquifer& a, double Q, std::complex<double> ze,
 
 struct DoubletMonth {
     int month = 0;
-    double rate = 0.0;                     // m³/s at each well
-    bool breakthrough = false;             // a streamline leads from the return to the extraction well
-    double share = 0.0;                    // recirculated share of the extracted water
-    std::optional<double> travel_days;     // shortest advective travel time
-    std::optional<double> thermal_days;    // that time times the retardation cv/(ne·cvw)
-    double change_upper_K = 0.0;           // share times the change of the returned water (upper bound)
+    double rate = 0.0;                   // m³/s at each well
+    bool breakthrough = false;           // a streamline leads from the return to the extraction well
+    double share = 0.0;                  // recirculated share of the extracted water
+    std::optional<double> travel_days;   // shortest advective travel time
+    std::optional<double> thermal_days;  // that time times the retardation cv/(ne·cvw)
+    double change_upper_K = 0.0;         // share times the change of the returned water (upper bound)
     // The change at steady recirculation when the heat pump imposes its spread on the water it
     // extracts: share·change / (1 − share); infinite where all extracted water is returned water.
     double change_feedback_K = 0.0;

@@ -49,8 +49,8 @@ bool dim_length(Nc& nc, const char* name, std::size_t most, std::size_t& len) {
     if (nc_inq_dimid(nc.id, name, &dim) != NC_NOERR) return fail(nc, std::string("has no dimension ") + name);
     if (nc_inq_dimlen(nc.id, dim, &len) != NC_NOERR) return fail(nc, std::string("cannot read dimension ") + name);
     if (len < 1 || len > most)
-        return fail(nc, std::string("dimension ") + name + " has length " + std::to_string(len) +
-                            "; expected 1 to " + std::to_string(most));
+        return fail(nc, std::string("dimension ") + name + " has length " + std::to_string(len) + "; expected 1 to " +
+                            std::to_string(most));
     return true;
 }
 
@@ -144,7 +144,8 @@ bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_sha
                             std::to_string(nx) + ") differ from the result file's (month " +
                             std::to_string(run_shape->months) + ", z " + std::to_string(run_shape->nz) + ", x " +
                             std::to_string(run_shape->nx) + "): it is not the fields file of this run");
-    if ((along_x && !read_axis(nc, "x", out.x, kLargestPosition)) || !read_depths(nc, out.z) || !read_axis(nc, "threshold", out.threshold))
+    if ((along_x && !read_axis(nc, "x", out.x, kLargestPosition)) || !read_depths(nc, out.z) ||
+        !read_axis(nc, "threshold", out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
@@ -185,12 +186,14 @@ bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_sha
     if (nc_inq_varid(nc.id, "budget_well", &var) == NC_NOERR) {
         FieldsFile::Budget& b = out.budget;
         const std::pair<const char*, std::vector<double>*> budget[] = {
-            {"budget_well", &b.well},       {"budget_storage", &b.storage}, {"budget_surface", &b.surface},
-            {"budget_bottom", &b.bottom},   {"budget_ends", &b.ends},       {"budget_lateral", &b.lateral},
+            {"budget_well", &b.well},       {"budget_storage", &b.storage},
+            {"budget_surface", &b.surface}, {"budget_bottom", &b.bottom},
+            {"budget_ends", &b.ends},       {"budget_lateral", &b.lateral},
             {"budget_layout", &b.layout},   {"budget_discrepancy_percent", &b.discrepancy}};
         for (const auto& [name, values] : budget) {
             if (!read_var(nc, name, {"month"}, *values, kLargestHeat)) return false;
-            if (values->size() != months) return fail(nc, std::string("variable ") + name + " does not cover every month");
+            if (values->size() != months)
+                return fail(nc, std::string("variable ") + name + " does not cover every month");
         }
     }
     return true;

@@ -33,16 +33,15 @@ std::string colour_of(double v, const ColourRange& range) {
 }
 
 // Vertical colour bar at (x, top), hi at the top, with the exact ends and round values between.
-void draw_colour_legend(std::string& svg, double x, double top, double height, const ColourRange& range,
-                        bool no_data) {
+void draw_colour_legend(std::string& svg, double x, double top, double height, const ColourRange& range, bool no_data) {
     constexpr double bar = 16.0;
     svg += "<g class=\"legend\">\n";
     append(svg, "<text x=\"%.2f\" y=\"%.2f\">&#176;C</text>\n", x, top - 8.0);
     const double slice = height / kLegendSlices;
     for (int s = 0; s < kLegendSlices; ++s) {
         const double t = 1.0 - (s + 0.5) / kLegendSlices;
-        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>", x, top + s * slice,
-               bar, slice + 0.5, heat_colour(t).c_str());
+        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"%s\"/>", x, top + s * slice, bar,
+               slice + 0.5, heat_colour(t).c_str());
     }
     append(svg, "\n<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"%.2f\" fill=\"none\" stroke=\"#444\"/>\n", x,
            top, bar, height);
@@ -64,8 +63,8 @@ void draw_colour_legend(std::string& svg, double x, double top, double height, c
     }
     if (no_data) {
         const double y = top + height + 28.0;
-        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y,
-               bar, kNoDataFill);
+        append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y, bar,
+               kNoDataFill);
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 5.0, y);
     }
     svg += "</g>\n";

@@ -90,15 +90,19 @@ std::string title_block(const RunInputs* inputs, const std::string& run_label) {
             append(html, "<p>%s</p>\n", line.empty() ? "&#160;" : ascii_html(line).c_str());
         html += "</div>\n";
     } else {
-        html += "<p class=\"note\">The parameter file's header lines (project and site) cannot be shown: "
-                "the run's varn_input.txt is not beside its outputs or is not the file the run read.</p>\n";
+        html +=
+            "<p class=\"note\">The parameter file's header lines (project and site) cannot be shown: "
+            "the run's varn_input.txt is not beside its outputs or is not the file the run read.</p>\n";
     }
     html += "<table class=\"ident\">\n";
     append(html, "<tr><th>Run folder</th><td><code>%s</code></td></tr>\n", escape_xml(run_label).c_str());
     const std::string date = inputs != nullptr && !inputs->run_date.empty() ? inputs->run_date : "unknown";
-    append(html, "<tr><th>Date of the run</th><td>%s <span class=\"note\">(when log.txt was last written: the "
-                 "run's files record no date)</span></td></tr>\n", date.c_str());
-    html += "<tr><th>Program</th><td>varn " VARN_VERSION " <span class=\"note\">(the version of this varn-report, "
+    append(html,
+           "<tr><th>Date of the run</th><td>%s <span class=\"note\">(when log.txt was last written: the "
+           "run's files record no date)</span></td></tr>\n",
+           date.c_str());
+    html += "<tr><th>Program</th><td>varn " VARN_VERSION
+            " <span class=\"note\">(the version of this varn-report, "
             "built and released with varn)</span></td></tr>\n";
     html += "</table>\n</header>\n";
     return html;
@@ -115,8 +119,8 @@ std::string key_figure_box(const ResultFile& r, const LogFigures& log, const Log
                  "below averages a warm or cold layer away, LX is a length on the output grid that includes the "
                  "part upstream of the well, and the plan outline is drawn from LX."
                : "No month reached 1 K, or the anomaly reached the end of the model: simulate more years.");
-    row(html, "", "Extent of the filter-layer mean (Lmax_mean)", r.Lmax_mean ? metres(*r.Lmax_mean) : "cannot be computed",
-        "the same for the mean over the filter layers");
+    row(html, "", "Extent of the filter-layer mean (Lmax_mean)",
+        r.Lmax_mean ? metres(*r.Lmax_mean) : "cannot be computed", "the same for the mean over the filter layers");
     if (fields != nullptr) {
         const FilterDepths d = filter_depths(echo, log.Gdz);
         const SideExtents s = side_extents(*fields, d.first_row, d.last_row);
@@ -129,8 +133,7 @@ std::string key_figure_box(const ResultFile& r, const LogFigures& log, const Log
                 "colder than undisturbed by 1 K or more");
         }
     } else {
-        row(html, "", "Warm and cold anomaly apart", "&#8211;",
-            "need the fields file: run <code>varn --netcdf</code>");
+        row(html, "", "Warm and cold anomaly apart", "&#8211;", "need the fields file: run <code>varn --netcdf</code>");
     }
     std::string axes;
     append(axes, "%.2f m &#215; %.2f m", log.LX, log.LY);
@@ -146,27 +149,30 @@ std::string key_figure_box(const ResultFile& r, const LogFigures& log, const Log
     if (fields != nullptr && !fields->threshold.empty()) {
         const FilterDepths d = filter_depths(echo, log.Gdz);
         const SideExtents s = side_extents(*fields, d.first_row, d.last_row);
-        html += "<table class=\"extents\">\n<tr><th>Threshold</th><th>Any layer</th><th>Filter-layer mean</th>"
-                "<th>Warm, any layer</th><th>Cold, any layer</th></tr>\n";
+        html +=
+            "<table class=\"extents\">\n<tr><th>Threshold</th><th>Any layer</th><th>Filter-layer mean</th>"
+            "<th>Warm, any layer</th><th>Cold, any layer</th></tr>\n";
         for (std::size_t t = 0; t < fields->threshold.size(); ++t) {
             const double a = fields->extent[t], b = fields->extent_mean[t];
             append(html, "<tr><td>%g K</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td></tr>\n", fields->threshold[t],
                    a > 0.0 ? metres(a).c_str() : "not reached", b > 0.0 ? metres(b).c_str() : "not reached",
-                   side_value(s.warm_any[t], months, *fields).c_str(), side_value(s.cold_any[t], months, *fields).c_str());
+                   side_value(s.warm_any[t], months, *fields).c_str(),
+                   side_value(s.cold_any[t], months, *fields).c_str());
         }
-        html += "</table>\n<p class=\"note\">Extents at every threshold of the run, largest over the month ends of the "
-                "final year: the first two as the model measures them, the warm and cold ones read off the sections."
-                "</p>\n";
+        html +=
+            "</table>\n<p class=\"note\">Extents at every threshold of the run, largest over the month ends of the "
+            "final year: the first two as the model measures them, the warm and cold ones read off the sections."
+            "</p>\n";
     }
     return html + "</section>\n";
 }
 
 std::string warnings_box(const LogEcho& echo) {
     std::string html = "<section class=\"warnings\">\n<h2>Warnings of the log</h2>\n";
-    if (echo.warnings.empty())
-        return html + "<p>The log holds no warning (no entry with code 1).</p>\n</section>\n";
-    append(html, "<p class=\"attention\">The log holds %d warning%s (code 1). Read what they mean before using the "
-                 "figures.</p>\n<table class=\"warn\">\n<tr><th>Count</th><th>Entry</th><th>Meaning</th></tr>\n",
+    if (echo.warnings.empty()) return html + "<p>The log holds no warning (no entry with code 1).</p>\n</section>\n";
+    append(html,
+           "<p class=\"attention\">The log holds %d warning%s (code 1). Read what they mean before using the "
+           "figures.</p>\n<table class=\"warn\">\n<tr><th>Count</th><th>Entry</th><th>Meaning</th></tr>\n",
            echo.warning_total, echo.warning_total == 1 ? "" : "s");
     for (const WarningKind& k : echo.warnings)
         append(html, "<tr><td class=\"num\">%d</td><td><code>%s</code></td><td>%s</td></tr>\n", k.count,

@@ -111,7 +111,8 @@ struct Builder {
 
     static std::string ring_text(const Ring& ring) {
         std::string t = "[";
-        for (std::size_t k = 0; k < ring.size(); ++k) append(t, "%s[%.9f,%.9f]", k ? "," : "", ring[k].first, ring[k].second);
+        for (std::size_t k = 0; k < ring.size(); ++k)
+            append(t, "%s[%.9f,%.9f]", k ? "," : "", ring[k].first, ring[k].second);
         return t + "]";
     }
 
@@ -199,7 +200,9 @@ std::string outline_properties(const char* kind, double threshold, int month, do
     std::string p;
     append(p, "{\"kind\":\"%s\",\"threshold_K\":%s,\"outline\":%s,\"month\":%s,\"length_m\":%s}", kind,
            number_or_null(threshold).c_str(),
-           std::string(kind) == "capture_zone" ? "null" : month > 0 ? "\"month\"" : "\"envelope\"",
+           std::string(kind) == "capture_zone" ? "null"
+           : month > 0                         ? "\"month\""
+                                               : "\"envelope\"",
            month > 0 ? std::to_string(month).c_str() : "null", number_or_null(length).c_str());
     return p;
 }
@@ -227,8 +230,8 @@ double farthest(const std::vector<double>& xs, const std::vector<const std::vect
 }  // namespace
 
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
-                 double capture_length, MapFiles& out, std::string& error,
-                 const PermitChecks* checks, const FieldOutlines* plan) {
+                 double capture_length, MapFiles& out, std::string& error, const PermitChecks* checks,
+                 const FieldOutlines* plan) {
     Transform tf;
     if (!tf.open(site.crs, error)) return false;
     Builder b{r, site, tf, grid_x(r), {}};
@@ -252,7 +255,8 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
         add_feature(points, g, std::string("{\"kind\":\"") + m.kind + "\",\"name\":null,\"verdict\":null}");
     }
     // The permit checks' points: the extraction well and the receptors, each with its verdict.
-    const auto add_mark = [&](double x, double y, const char* kind, const std::string& name, const std::string& verdict) {
+    const auto add_mark = [&](double x, double y, const char* kind, const std::string& name,
+                              const std::string& verdict) {
         std::pair<double, double> p;
         if (!b.place(x, y, p)) {
             error = b.error;
@@ -260,8 +264,9 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
         }
         std::string g;
         append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", p.first, p.second);
-        add_feature(points, g, std::string("{\"kind\":\"") + kind + "\",\"name\":\"" + escape_json(name) +
-                                   "\",\"verdict\":\"" + escape_json(verdict) + "\"}");
+        add_feature(points, g,
+                    std::string("{\"kind\":\"") + kind + "\",\"name\":\"" + escape_json(name) + "\",\"verdict\":\"" +
+                        escape_json(verdict) + "\"}");
         return true;
     };
     if (checks != nullptr && checks->doublet) {
@@ -320,7 +325,8 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
     all.push_back({1.0, r.warm_halfwidth, r.cold_halfwidth});
     for (const ThresholdRows& t : thresholds)
         if (std::fabs(t.threshold - 1.0) > 1e-9) all.push_back(t);
-    std::sort(all.begin(), all.end(), [](const ThresholdRows& a, const ThresholdRows& c) { return a.threshold < c.threshold; });
+    std::sort(all.begin(), all.end(),
+              [](const ThresholdRows& a, const ThresholdRows& c) { return a.threshold < c.threshold; });
     std::vector<std::string> outlines;
     std::string g;
     const std::size_t n = b.xs.size();
@@ -333,10 +339,12 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
             if (!b.geometry_of(env, g)) break;
             // The envelope is always there, without geometry where the threshold is not reached,
             // so that the layer's table lists every threshold of the run.
-            add_feature(outlines, g.empty() ? "null" : g, outline_properties(warm ? "warm" : "cold", t.threshold, 0, kNone));
+            add_feature(outlines, g.empty() ? "null" : g,
+                        outline_properties(warm ? "warm" : "cold", t.threshold, 0, kNone));
             for (std::size_t m = 0; m < rows.size() && b.error.empty(); ++m) {
                 if (!b.geometry_of(rows[m], g)) break;
-                add_feature(outlines, g, outline_properties(warm ? "warm" : "cold", t.threshold, static_cast<int>(m) + 1, kNone));
+                add_feature(outlines, g,
+                            outline_properties(warm ? "warm" : "cold", t.threshold, static_cast<int>(m) + 1, kNone));
             }
         }
     }

@@ -43,7 +43,7 @@ struct FieldOutlines {
     std::vector<double> thresholds;  // K
 };
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
-                 double capture_length, MapFiles& out, std::string& error,
-                 const PermitChecks* checks = nullptr, const FieldOutlines* plan = nullptr);
+                 double capture_length, MapFiles& out, std::string& error, const PermitChecks* checks = nullptr,
+                 const FieldOutlines* plan = nullptr);
 
 }  // namespace report

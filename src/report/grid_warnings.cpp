@@ -56,12 +56,14 @@ std::string grid_warnings_box(const FieldsFile* fields) {
     if (fields == nullptr) return "";
     std::string html = "<section class=\"grid-warnings\">\n<h2>Grid warnings</h2>\n";
     if (fields->grid_warnings.empty())
-        return html + "<p>The fields file records no place where the grid, not the physics, sets the answer.</p>\n"
-                      "</section>\n";
+        return html +
+               "<p>The fields file records no place where the grid, not the physics, sets the answer.</p>\n"
+               "</section>\n";
     const std::size_t n = fields->grid_warnings.size();
-    append(html, "<p class=\"attention\">The run found %zu place%s where the grid, not the physics, sets the answer "
-                 "(<code>varn: grid:</code> on standard error, and in the fields file; not in the log).</p>\n"
-                 "<table class=\"warn\">\n<tr><th>Warning</th><th>Meaning</th></tr>\n",
+    append(html,
+           "<p class=\"attention\">The run found %zu place%s where the grid, not the physics, sets the answer "
+           "(<code>varn: grid:</code> on standard error, and in the fields file; not in the log).</p>\n"
+           "<table class=\"warn\">\n<tr><th>Warning</th><th>Meaning</th></tr>\n",
            n, n == 1 ? "" : "s");
     for (const GridWarning& w : explain_grid_warnings(fields->grid_warnings))
         append(html, "<tr><td>%s</td><td>%s</td></tr>\n", escape_xml(w.text).c_str(), escape_xml(w.meaning).c_str());

@@ -26,20 +26,23 @@ std::string heat_budget_table(const FieldsFile& fields) {
     const std::size_t months = b.well.size();
     if (months == 0) return "";
     std::string html = "<h2>Heat budget</h2>\n";
-    html += "<p class=\"note\">Heat per metre of section width in MJ over each month of the final year, counted against "
-            "the undisturbed ground temperature; heat into the section positive. Each term comes from its own flux; "
-            "the stored heat is summed separately, so the discrepancy 100&#183;(in &#8722; out &#8722; stored) / "
-            "((in + out) / 2) shows what the numerics lose or make. Well: Cw&#183;Q&#183;&#916;T&#183;t / B_Brunnen, "
-            "the heat returned per metre of the band the mean flow fills; sideways also holds the well's water that "
-            "the section takes in beyond that share and gives off as the flow fans out.</p>\n";
-    html += "<table class=\"budget\">\n<tr><th>Month</th><th>Well</th><th>Stored</th><th>Surface</th><th>Bottom</th>"
-            "<th>Ends</th><th>Sideways</th><th>Layout changes</th><th>Discrepancy (%)</th></tr>\n";
+    html +=
+        "<p class=\"note\">Heat per metre of section width in MJ over each month of the final year, counted against "
+        "the undisturbed ground temperature; heat into the section positive. Each term comes from its own flux; "
+        "the stored heat is summed separately, so the discrepancy 100&#183;(in &#8722; out &#8722; stored) / "
+        "((in + out) / 2) shows what the numerics lose or make. Well: Cw&#183;Q&#183;&#916;T&#183;t / B_Brunnen, "
+        "the heat returned per metre of the band the mean flow fills; sideways also holds the well's water that "
+        "the section takes in beyond that share and gives off as the flow fans out.</p>\n";
+    html +=
+        "<table class=\"budget\">\n<tr><th>Month</th><th>Well</th><th>Stored</th><th>Surface</th><th>Bottom</th>"
+        "<th>Ends</th><th>Sideways</th><th>Layout changes</th><th>Discrepancy (%)</th></tr>\n";
     const std::vector<const std::vector<double>*> terms = {&b.well, &b.storage, &b.surface, &b.bottom,
                                                            &b.ends, &b.lateral, &b.layout};
     std::vector<double> year(terms.size(), 0.0);
     double in = 0.0, out = 0.0, stored = 0.0;
     for (std::size_t m = 0; m < months; ++m) {
-        append(html, "<tr><td>%s</td>", escape_xml(month_name(static_cast<int>(m) + 1, static_cast<int>(months))).c_str());
+        append(html, "<tr><td>%s</td>",
+               escape_xml(month_name(static_cast<int>(m) + 1, static_cast<int>(months))).c_str());
         for (std::size_t t = 0; t < terms.size(); ++t) {
             const double v = (*terms[t])[m];
             cell(html, v);

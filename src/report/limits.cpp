@@ -65,7 +65,8 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
         const std::string key = trim_blanks(t.substr(0, eq));
         const std::string value = trim_blanks(t.substr(eq + 1));
         if (!known_key(key))
-            return fail("unknown limit " + (key_like(key) ? "\"" + key + "\"" : std::string("(its text is not shown)")) +
+            return fail("unknown limit " +
+                        (key_like(key) ? "\"" + key + "\"" : std::string("(its text is not shown)")) +
                         " (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "
                         "max_extraction_change_K, min_receptor_distance_m)");
         for (const LimitSpec& s : out)
@@ -78,8 +79,9 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
     }
     // A file without a limit would let every check pass without judging anything.
     if (out.empty()) {
-        error = name + " holds no limit: write one key = value a line (max_change_K, return_temperature_min_C, "
-                       "return_temperature_max_C, max_extent_m, max_extraction_change_K, min_receptor_distance_m)";
+        error = name +
+                " holds no limit: write one key = value a line (max_change_K, return_temperature_min_C, "
+                "return_temperature_max_C, max_extent_m, max_extraction_change_K, min_receptor_distance_m)";
         return false;
     }
     return true;
@@ -121,8 +123,9 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                 v.pass = *v.value <= v.limit;
             } else if (k == "return_temperature_min_C" || k == "return_temperature_max_C") {
                 if (in.return_temperature.empty()) {
-                    error = k + " needs the absolute temperature of the returned water: run varn --netcdf so that "
-                                "varn_fields.nc lies beside the outputs";
+                    error = k +
+                            " needs the absolute temperature of the returned water: run varn --netcdf so that "
+                            "varn_fields.nc lies beside the outputs";
                     return false;
                 }
                 const bool upper = k == "return_temperature_max_C";
@@ -199,8 +202,9 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
 }
 
 std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
-    std::string h = "<h2>Limits</h2>\n<table class=\"data\">\n<tr><th>Limit</th><th>Allowed</th><th>Value of the run</th>"
-                    "<th>Verdict</th><th>Worst month</th></tr>\n";
+    std::string h =
+        "<h2>Limits</h2>\n<table class=\"data\">\n<tr><th>Limit</th><th>Allowed</th><th>Value of the run</th>"
+        "<th>Verdict</th><th>Worst month</th></tr>\n";
     for (const LimitVerdict& v : verdicts) {
         std::string value = "not measurable";
         if (v.value) {

@@ -19,9 +19,8 @@ struct LimitSpec {
 };
 
 // The keys, in the order the table shows them.
-inline constexpr const char* kLimitKeys[] = {"max_change_K",           "return_temperature_min_C",
-                                             "return_temperature_max_C", "max_extent_m",
-                                             "max_extraction_change_K", "min_receptor_distance_m"};
+inline constexpr const char* kLimitKeys[] = {"max_change_K", "return_temperature_min_C", "return_temperature_max_C",
+                                             "max_extent_m", "max_extraction_change_K",  "min_receptor_distance_m"};
 
 // Parses the text of a limits file: blank lines and lines starting with # are skipped; an
 // unknown key, a repeated key or a value that is not a finite number is refused with
@@ -41,9 +40,9 @@ struct LimitVerdict {
 // What the limits are compared with.
 struct LimitInputs {
     const ResultFile* result = nullptr;
-    std::vector<double> QB, TEB;                     // per month, from the run's parameter file
-    std::vector<double> return_temperature;          // °C per month, from the fields file; may be empty
-    const DoubletResult* doublet = nullptr;          // the well pair, when asked for
+    std::vector<double> QB, TEB;             // per month, from the run's parameter file
+    std::vector<double> return_temperature;  // °C per month, from the fields file; may be empty
+    const DoubletResult* doublet = nullptr;  // the well pair, when asked for
     const std::vector<ReceptorVerdict>* receptors = nullptr;
 };
 

@@ -15,15 +15,15 @@ struct EchoLabel {
     const char* name;
 };
 constexpr EchoLabel kEchoLabels[] = {
-    {"3 year   ", "year"},    {"3 mon    ", "mon"},    {"3 step   ", "step"},   {"3 nc_y   ", "nc_y"},
-    {"3 Gdz    ", "Gdz"},     {"3 BCST   ", "BCST"},   {"3 ne     ", "ne"},     {"3 cvs    ", "cvs"},
-    {"3 cvw    ", "cvw"},     {"4 cv     ", "cv"},     {"3 lamb_A ", "lamb_A"}, {"3 lamb_H ", "lamb_H"},
-    {"3 lamb_W ", "lamb_W"},  {"4 lamAqu ", "lamAqu"}, {"4 alfa(r)", "alfa(r)"}, {"3 H      ", "H"},
-    {"3 A      ", "A"},       {"3 nst    ", "nst"},    {"3 kf     ", "kf"},     {"3 j      ", "j"},
-    {"3 VBY    ", "VBY"},     {"3 zB     ", "zB"},     {"3 LFB    ", "LFB"},    {"4 QBmean ", "QBmean"},
-    {"4 TEBm   ", "TEBm"},    {"4 T_BCm  ", "T_BCm"},  {"4 Bmean  ", "Bmean"},  {"4 Qmax   ", "Qmax"},
-    {"4 Bmax   ", "Bmax"},    {"4 x0max  ", "x0max"},  {"3 Gdx    ", "Gdx"},    {"3 minx_o ", "minx_o"},
-    {"3 maxx_o ", "maxx_o"},  {"3 ACCUR  ", "ACCUR"},  {"3 DT_INIT", "DT_INIT"}, {"3 DT_MIN ", "DT_MIN"},
+    {"3 year   ", "year"},   {"3 mon    ", "mon"},    {"3 step   ", "step"},    {"3 nc_y   ", "nc_y"},
+    {"3 Gdz    ", "Gdz"},    {"3 BCST   ", "BCST"},   {"3 ne     ", "ne"},      {"3 cvs    ", "cvs"},
+    {"3 cvw    ", "cvw"},    {"4 cv     ", "cv"},     {"3 lamb_A ", "lamb_A"},  {"3 lamb_H ", "lamb_H"},
+    {"3 lamb_W ", "lamb_W"}, {"4 lamAqu ", "lamAqu"}, {"4 alfa(r)", "alfa(r)"}, {"3 H      ", "H"},
+    {"3 A      ", "A"},      {"3 nst    ", "nst"},    {"3 kf     ", "kf"},      {"3 j      ", "j"},
+    {"3 VBY    ", "VBY"},    {"3 zB     ", "zB"},     {"3 LFB    ", "LFB"},     {"4 QBmean ", "QBmean"},
+    {"4 TEBm   ", "TEBm"},   {"4 T_BCm  ", "T_BCm"},  {"4 Bmean  ", "Bmean"},   {"4 Qmax   ", "Qmax"},
+    {"4 Bmax   ", "Bmax"},   {"4 x0max  ", "x0max"},  {"3 Gdx    ", "Gdx"},     {"3 minx_o ", "minx_o"},
+    {"3 maxx_o ", "maxx_o"}, {"3 ACCUR  ", "ACCUR"},  {"3 DT_INIT", "DT_INIT"}, {"3 DT_MIN ", "DT_MIN"},
     {"3 DT_MAX ", "DT_MAX"},
 };
 
@@ -42,8 +42,7 @@ constexpr KnownWarning kKnownWarnings[] = {
      "The plan-view search for the edge of the capture zone found no edge (the point lies at or upstream of the "
      "stagnation point) or did not converge; its error value 3.0 or -3.0 m entered a width (LY or the capture "
      "row). Widths across the flow of that run are doubtful."},
-    {"Warning Gdz Eingabe",
-     "The layer thickness asked for or chosen was above 3.0 m and was limited to 3.0 m."},
+    {"Warning Gdz Eingabe", "The layer thickness asked for or chosen was above 3.0 m and was limited to 3.0 m."},
 };
 
 bool starts_with(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
@@ -77,8 +76,10 @@ void count_warning(LogEcho& out, std::string_view body) {
         if (starts_with(body, w.start)) {
             meaning = w.meaning;
             // One kind however its numbers differ.
-            if (std::string_view(w.start) != "PROBLEMS WITH ODE SOLVER") entry = latin1_to_utf8(w.start);
-            else entry = latin1_to_utf8(body);
+            if (std::string_view(w.start) != "PROBLEMS WITH ODE SOLVER")
+                entry = latin1_to_utf8(w.start);
+            else
+                entry = latin1_to_utf8(body);
             break;
         }
     for (WarningKind& k : out.warnings)
@@ -122,8 +123,11 @@ LogEcho parse_log_echo(std::string_view log_text) {
         const struct {
             const char* prefix;
             int* count;
-        } counts[] = {{"2 nzA    ", &out.nzA}, {"2 nzH    ", &out.nzH}, {"2 nzS    ", &out.nzS},
-                      {"2 nzpu   ", &out.nzpu}, {"2 nz     ", &out.nz}};
+        } counts[] = {{"2 nzA    ", &out.nzA},
+                      {"2 nzH    ", &out.nzH},
+                      {"2 nzS    ", &out.nzS},
+                      {"2 nzpu   ", &out.nzpu},
+                      {"2 nz     ", &out.nz}};
         for (const auto& c : counts)
             if (starts_with(line, c.prefix)) {
                 double v = 0.0;

@@ -25,13 +25,13 @@ struct WarningKind {
 };
 
 struct LogEcho {
-    std::vector<EchoEntry> echo;        // in log order
-    std::vector<std::string> autoset;   // "step", "nc_y", "Gdz", "Gdx", "minx_out", "maxx_out"
-    bool step_limited = false;          // step was above 50 and became 50
-    bool nc_y_limited = false;          // nc_y was above year + 1 and became year + 1
-    std::optional<double> Gdz_asked;    // Gdz before it was limited to 3.0 m
+    std::vector<EchoEntry> echo;                           // in log order
+    std::vector<std::string> autoset;                      // "step", "nc_y", "Gdz", "Gdx", "minx_out", "maxx_out"
+    bool step_limited = false;                             // step was above 50 and became 50
+    bool nc_y_limited = false;                             // nc_y was above year + 1 and became year + 1
+    std::optional<double> Gdz_asked;                       // Gdz before it was limited to 3.0 m
     int nzA = -1, nzH = -1, nzS = -1, nzpu = -1, nz = -1;  // layer counts; -1 where the log has none
-    std::vector<WarningKind> warnings;  // every kind that occurs, in order of first appearance
+    std::vector<WarningKind> warnings;                     // every kind that occurs, in order of first appearance
     int warning_total = 0;
 
     // The echoed value of a label, when the log has it.

@@ -144,10 +144,12 @@ std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* i
 }
 
 std::string parameter_table(const std::vector<ParameterRow>& rows) {
-    std::string html = "<table class=\"parameters\">\n<thead><tr><th>Name</th><th>Value as used</th><th>Unit</th>"
-                       "<th>Origin</th><th>Meaning</th></tr></thead>\n<tbody>\n";
+    std::string html =
+        "<table class=\"parameters\">\n<thead><tr><th>Name</th><th>Value as used</th><th>Unit</th>"
+        "<th>Origin</th><th>Meaning</th></tr></thead>\n<tbody>\n";
     for (const ParameterRow& r : rows)
-        append(html, "<tr><th>%s</th><td class=\"num\">%s</td><td>%s</td><td class=\"origin\">%s</td><td>%s</td></tr>\n",
+        append(html,
+               "<tr><th>%s</th><td class=\"num\">%s</td><td>%s</td><td class=\"origin\">%s</td><td>%s</td></tr>\n",
                escape_xml(r.name).c_str(), r.value.c_str(), r.unit.c_str(), r.origin.c_str(), r.meaning.c_str());
     return html + "</tbody>\n</table>\n";
 }

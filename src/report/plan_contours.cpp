@@ -41,7 +41,7 @@ bool ring_holds(const PlanRing& ring, const PlanPoint& p) {
 // The grid with a border of points outside the region all round, on the grid's own edge: a
 // region that reaches the edge is closed along it.
 struct Padded {
-    std::size_t nx, ny;     // with the border
+    std::size_t nx, ny;  // with the border
     std::vector<double> X, Y;
     std::vector<double> s;  // the values, signed so that the region is s > t; NaN on the border
     double t;
@@ -154,7 +154,8 @@ std::vector<PlanRing> trace_outline(const std::vector<double>& xs, const std::ve
                 next[key[exits[0]]] = key[enters[0]];
             } else if (ne == 2) {
                 // A saddle: the centre joins the two corners inside the region or parts them.
-                const double centre = 0.25 * (g.value(i, j) + g.value(i + 1, j) + g.value(i + 1, j + 1) + g.value(i, j + 1));
+                const double centre =
+                    0.25 * (g.value(i, j) + g.value(i + 1, j) + g.value(i + 1, j + 1) + g.value(i, j + 1));
                 const int turn = centre > g.t ? 1 : 3;
                 for (int e = 0; e < 2; ++e) next[key[exits[e]]] = key[(exits[e] + turn) % 4];
             }

@@ -167,8 +167,7 @@ PlanData plan_data(const ResultFile& r) {
     }
     d.warm_largest = largest_month(d.warm);
     d.cold_largest = largest_month(d.cold);
-    for (std::size_t i = 0; i < shown; ++i)
-        d.widest = std::max({d.widest, d.warm_envelope[i], d.cold_envelope[i]});
+    for (std::size_t i = 0; i < shown; ++i) d.widest = std::max({d.widest, d.warm_envelope[i], d.cold_envelope[i]});
     if (!(d.widest > 0.0)) d.widest = r.Gdx > 0.0 && r.Gdx <= kWidestDrawn ? r.Gdx : 1.0;
     d.x_end = d.why == PlanEnd::whole_grid ? r.x_last : d.xs.back();
     d.x_start = r.x_first;
@@ -412,8 +411,7 @@ void draw_north_arrow(std::string& svg, const MapOrientation& map, double ox, do
 }
 
 // Step 8: what the lines mean, a row each, and with the monthly outlines their colours.
-void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months,
-                      bool monthly) {
+void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months, bool monthly) {
     constexpr double kLegendRow = 20.0;
     constexpr int kMonthsPerRow = 10;
     double y = top;
@@ -477,8 +475,8 @@ void widen_for_marks(PlanData& d, const std::vector<PlanMark>& marks) {
 void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& marks) {
     for (const PlanMark& m : marks) {
         if (!std::isfinite(m.x) || !std::isfinite(m.y)) continue;
-        append(svg, "<circle class=\"mark\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\" stroke=\"#000\"/>",
-               px(f, m.x), py(f, m.y), m.alarm ? "#d7191c" : "#fff");
+        append(svg, "<circle class=\"mark\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"%s\" stroke=\"#000\"/>", px(f, m.x),
+               py(f, m.y), m.alarm ? "#d7191c" : "#fff");
         append(svg, "<text x=\"%.2f\" y=\"%.2f\">%s</text>\n", px(f, m.x) + 6.0, py(f, m.y) - 6.0,
                escape_xml(m.label).c_str());
     }

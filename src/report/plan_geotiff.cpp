@@ -132,7 +132,8 @@ bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, con
         return false;
     }
     double transform[6] = {layout.west, layout.cell, 0.0, layout.north, 0.0, -layout.cell};
-    if (GDALSetGeoTransform(raster.ds, transform) != CE_None || GDALSetProjection(raster.ds, projection.c_str()) != CE_None) {
+    if (GDALSetGeoTransform(raster.ds, transform) != CE_None ||
+        GDALSetProjection(raster.ds, projection.c_str()) != CE_None) {
         error = gdal_reason("GDAL cannot place the GeoTIFF");
         return false;
     }
@@ -143,13 +144,14 @@ bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, con
     for (int row = 0; row < layout.rows; ++row)
         for (int col = 0; col < layout.columns; ++col) {
             const std::size_t at = static_cast<std::size_t>(row) * static_cast<std::size_t>(layout.columns) + col;
-            to_flow_frame(map, layout.west + (col + 0.5) * layout.cell, layout.north - (row + 0.5) * layout.cell, xs[at],
-                          ys[at]);
+            to_flow_frame(map, layout.west + (col + 0.5) * layout.cell, layout.north - (row + 0.5) * layout.cell,
+                          xs[at], ys[at]);
         }
     // A month's band at a time; the last band keeps each cell's value of the largest magnitude.
     std::vector<double> band(cells), largest(cells, std::numeric_limits<double>::quiet_NaN());
     for (int b = 0; b < bands; ++b) {
-        const std::vector<double> month = b + 1 < bands ? plan_month(f, static_cast<std::size_t>(b)) : std::vector<double>{};
+        const std::vector<double> month =
+            b + 1 < bands ? plan_month(f, static_cast<std::size_t>(b)) : std::vector<double>{};
         for (std::size_t at = 0; at < cells; ++at) {
             double v = largest[at];
             if (b + 1 < bands) {
@@ -167,8 +169,8 @@ bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, con
         GDALSetDescription(h, description);
         GDALSetRasterUnitType(h, "K");
         if (GDALSetRasterNoDataValue(h, kNoData) != CE_None ||
-            GDALRasterIO(h, GF_Write, 0, 0, layout.columns, layout.rows, band.data(),
-                         layout.columns, layout.rows, GDT_Float64, 0, 0) != CE_None) {
+            GDALRasterIO(h, GF_Write, 0, 0, layout.columns, layout.rows, band.data(), layout.columns, layout.rows,
+                         GDT_Float64, 0, 0) != CE_None) {
             error = gdal_reason("GDAL cannot write the GeoTIFF's values");
             return false;
         }

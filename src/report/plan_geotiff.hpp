@@ -11,9 +11,9 @@ namespace report {
 
 // The raster's cells: square, of side `cell` m, with the return well at the centre of one.
 struct RasterLayout {
-    double cell = 0.0;         // m
-    double west = 0.0;         // easting of the raster's left edge, m
-    double north = 0.0;        // northing of its top edge, m
+    double cell = 0.0;   // m
+    double west = 0.0;   // easting of the raster's left edge, m
+    double north = 0.0;  // northing of its top edge, m
     int columns = 0, rows = 0;
 };
 

@@ -82,7 +82,8 @@ std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile&
             const double Tm = sum / static_cast<double>(last_row - first_row + 1);
             // The unrounded means where the file holds them: a printed mean can fall on the other
             // side of a threshold.
-            const bool exact = fields.aquifer_mean.size() == months && fields.aquifer_mean[m].size() == r.monthly_mean[m].size();
+            const bool exact =
+                fields.aquifer_mean.size() == months && fields.aquifer_mean[m].size() == r.monthly_mean[m].size();
             const std::vector<double>& profile = exact ? fields.aquifer_mean[m] : r.monthly_mean[m];
             rows.warm.push_back(ellipse_half_widths(profile, r.x_first, r.Gdx, Tm, t, true, aspect));
             rows.cold.push_back(ellipse_half_widths(profile, r.x_first, r.Gdx, Tm, t, false, aspect));

@@ -84,24 +84,30 @@ std::optional<double> distance_to_outline(const std::vector<double>& xs, const s
 std::string widths_not_physical(const ResultFile& r) {
     std::string why;
     if (r.LY < 0.0) {
-        append(why, "the plan view's width LY = %.1f m is negative (the run's capture search failed), so its outline "
-                    "cannot place the plume", r.LY);
+        append(why,
+               "the plan view's width LY = %.1f m is negative (the run's capture search failed), so its outline "
+               "cannot place the plume",
+               r.LY);
         return why;
     }
     for (const auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
         for (const auto& row : *rows)
             for (const double w : row)
                 if (w < 0.0) {
-                    append(why, "the plan view holds a negative half-width (%.1f m), so its outline cannot place the "
-                                "plume", w);
+                    append(why,
+                           "the plan view holds a negative half-width (%.1f m), so its outline cannot place the "
+                           "plume",
+                           w);
                     return why;
                 }
     // The 1 K extent downstream, or the grid's length where the run could not measure it.
     const bool measured = r.Lmax && *r.Lmax > 0.0;
     const double extent = measured ? *r.Lmax : r.x_last - r.x_first;
     if (extent > 0.0 && r.LY > kWidestPlume * extent)
-        append(why, "the plan view's width LY = %.1f m is more than %g times the %s of %.1f m, a width no plume of the "
-                    "run can have", r.LY, kWidestPlume, measured ? "1 K extent" : "grid's length", extent);
+        append(why,
+               "the plan view's width LY = %.1f m is more than %g times the %s of %.1f m, a width no plume of the "
+               "run can have",
+               r.LY, kWidestPlume, measured ? "1 K extent" : "grid's length", extent);
     return why;
 }
 
@@ -159,8 +165,10 @@ void judge_by_field(const plan_field::PlanField& f, ReceptorVerdict& v) {
     }
     if (beyond && !(border < kReceptorThreshold)) {
         v.unjudged.clear();
-        append(v.unjudged, "the receptor lies beyond the plan field (x %.1f to %.1f m, y %.1f to %.1f m), whose border "
-                           "towards it reaches %.2f K", f.x.front(), f.x.back(), f.y.front(), f.y.back(), border);
+        append(v.unjudged,
+               "the receptor lies beyond the plan field (x %.1f to %.1f m, y %.1f to %.1f m), whose border "
+               "towards it reaches %.2f K",
+               f.x.front(), f.x.back(), f.y.front(), f.y.back(), border);
     }
     if (!v.unjudged.empty()) {
         v.months_inside.clear();
@@ -216,9 +224,10 @@ const char* receptor_verdict(const ReceptorVerdict& v) {
 std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
     bool by_field = false;
     for (const ReceptorVerdict& v : verdicts) by_field = by_field || v.source == ReceptorSource::plan_field;
-    std::string h = "<h2>Receptors</h2>\n<table class=\"data\">\n<tr><th>Receptor</th><th>Along the flow (m)</th>"
-                    "<th>Across the flow (m)</th><th>Verdict</th><th>Months inside the 1 K outline</th>"
-                    "<th>Shortest distance to the 1 K outline (m)</th><th>Centre-line change at its distance (K)</th>";
+    std::string h =
+        "<h2>Receptors</h2>\n<table class=\"data\">\n<tr><th>Receptor</th><th>Along the flow (m)</th>"
+        "<th>Across the flow (m)</th><th>Verdict</th><th>Months inside the 1 K outline</th>"
+        "<th>Shortest distance to the 1 K outline (m)</th><th>Centre-line change at its distance (K)</th>";
     h += by_field ? "<th>Largest warming at the receptor (K)</th><th>Strongest cooling at the receptor (K)</th></tr>\n"
                   : "</tr>\n";
     const auto signed_or = [](const std::optional<double>& k, const char* none) {
@@ -246,7 +255,8 @@ std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
                escape_xml(v.name).c_str(), v.x, v.y, verdict.c_str(), months.empty() ? "none" : months.c_str(),
                distance.c_str(), signed_or(v.centreline_change_K, "needs varn --netcdf").c_str());
         if (by_field)
-            append(h, "<td>%s</td><td>%s</td>", signed_or(v.warming_K, "none").c_str(), signed_or(v.cooling_K, "none").c_str());
+            append(h, "<td>%s</td><td>%s</td>", signed_or(v.warming_K, "none").c_str(),
+                   signed_or(v.cooling_K, "none").c_str());
         h += "</tr>\n";
     }
     h += "</table>\n<p class=\"note\">Along the flow from the return well (negative upstream), across it positive to "

@@ -35,10 +35,10 @@ struct ReceptorVerdict {
     ReceptorSource source = ReceptorSource::section_widths;
     // Why the receptor cannot be judged; empty when it can.
     std::string unjudged;
-    double x = 0.0, y = 0.0;             // flow frame, m
-    std::vector<int> months_inside;      // months (1-based) inside the warm or cold 1 K outline
-    std::optional<double> distance_m;    // shortest distance to the 1 K outline over the year; 0 inside
-    int closest_month = 0;               // month of that distance
+    double x = 0.0, y = 0.0;           // flow frame, m
+    std::vector<int> months_inside;    // months (1-based) inside the warm or cold 1 K outline
+    std::optional<double> distance_m;  // shortest distance to the 1 K outline over the year; 0 inside
+    int closest_month = 0;             // month of that distance
     // The change on the plume's centre line at the receptor's distance along the flow: the
     // largest deviation of any filter layer over the months (signed), an upper bound for the
     // receptor beside the line. Needs the fields file.

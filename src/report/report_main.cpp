@@ -112,8 +112,10 @@ int failure(const std::string& what) {
 // Two names of one file: the same file on disk when both exist (links and hard links
 // included), else the same path once ".", ".." and links are resolved.
 bool same_file(const fs::path& a, const fs::path& b) {
-    struct stat sa {}, sb {};
-    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0) return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+    struct stat sa {
+    }, sb{};
+    if (::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0)
+        return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
     std::error_code ea, eb;
     const fs::path pa = fs::weakly_canonical(fs::absolute(a, ea), ea);
     const fs::path pb = fs::weakly_canonical(fs::absolute(b, eb), eb);
@@ -121,10 +123,11 @@ bool same_file(const fs::path& a, const fs::path& b) {
 }
 
 // The run's own files and the report's other files, which a map file must never replace.
-std::string run_file_named(const fs::path& map_file, const fs::path& run, const std::vector<report::ReportFile>& files) {
+std::string run_file_named(const fs::path& map_file, const fs::path& run,
+                           const std::vector<report::ReportFile>& files) {
     std::vector<fs::path> own;
-    for (const char* name : {file_names::kResult, file_names::kLog, file_names::kInput, file_names::kFields, file_names::kSite,
-                             folder_lock::kLockName})
+    for (const char* name : {file_names::kResult, file_names::kLog, file_names::kInput, file_names::kFields,
+                             file_names::kSite, folder_lock::kLockName})
         own.push_back(run / name);
     for (const report::ReportFile& f : files) own.push_back(run / f.name);
     for (const fs::path& p : own)
@@ -189,9 +192,9 @@ int main(int argc, char** argv) {
         // The log prints the axes with six decimals.
         auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
         if (fields.change.size() != result.section.size() || fields.x.empty() != (result.x_count == 0) ||
-            !same(fields.ellipse_lx, log.LX) ||
-            !same(fields.ellipse_ly, log.LY))
-            return failure(fields_path.string() + " is not from the run of log.txt (other months or ellipse axes): "
+            !same(fields.ellipse_lx, log.LX) || !same(fields.ellipse_ly, log.LY))
+            return failure(fields_path.string() +
+                           " is not from the run of log.txt (other months or ellipse axes): "
                            "run varn --netcdf again or remove it");
     }
     // The plan field at filter depth, when the run wrote one (varn --netcdf --conduction=consistent).
@@ -222,8 +225,9 @@ int main(int argc, char** argv) {
     if (opt.checks_only && opt.geojson) return usage_error("--checks-only writes no map; leave out --geojson");
     if (opt.checks_only && opt.geotiff) return usage_error("--checks-only writes no map; leave out --geotiff");
     if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
-        return usage_error("--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " +
-                           site_file + ")");
+        return usage_error(
+            "--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " + site_file +
+            ")");
     report::MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
@@ -233,8 +237,10 @@ int main(int argc, char** argv) {
         const double gap = report::placement_gap(plan, map);
         if (gap > kPlacementTolerance) {
             char text[160];
-            std::snprintf(text, sizeof text, " places its plan field up to %.2f m away from where the site's well and "
-                                             "flow azimuth put it", gap);
+            std::snprintf(text, sizeof text,
+                          " places its plan field up to %.2f m away from where the site's well and "
+                          "flow azimuth put it",
+                          gap);
             return failure(fields_path.string() + text + ": run varn again with this site file");
         }
     }
@@ -251,11 +257,10 @@ int main(int argc, char** argv) {
     const report::LogEcho echo = report::parse_log_echo(log_text);
     // The map and the permit checks work along the flow path, which a grid of fewer than two
     // points does not give; the page itself says what there is.
-    if (result.x_count < 2 && (opt.geojson || opt.site.extraction_east || !opt.site.receptors.empty() ||
-                               !opt.limits_file.empty()))
+    if (result.x_count < 2 &&
+        (opt.geojson || opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()))
         return failure("the output grid of " + (run / file_names::kResult).string() + " has " +
-                       std::to_string(result.x_count) +
-                       (result.x_count == 1 ? " point" : " points") +
+                       std::to_string(result.x_count) + (result.x_count == 1 ? " point" : " points") +
                        " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
                        "run varn-report without them for the page");
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
@@ -267,7 +272,8 @@ int main(int argc, char** argv) {
             return usage ? usage_error(error) : failure(error);
     }
     if (opt.checks_only) {
-        if (!report::write_report(run, {{report::kChecksFile, report::checks_json(checks)}}, error)) return failure(error);
+        if (!report::write_report(run, {{report::kChecksFile, report::checks_json(checks)}}, error))
+            return failure(error);
         std::printf("varn-report: wrote %s\n", (run / report::kChecksFile).string().c_str());
         if (opt.fail_on_limits && checks.any_limit_failed()) {
             std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / report::kChecksFile).string().c_str());
@@ -282,7 +288,9 @@ int main(int argc, char** argv) {
     if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
     if (opt.geojson) {
         if (!have_map || !opt.site.crs) {
-            const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
+            const char* lacking = !opt.site.east  ? "--well=E,N"
+                                  : !opt.site.crs ? "--crs=EPSG:NNNN"
+                                                  : "--flow-azimuth=DEG";
             return usage_error(std::string("--geojson needs ") + lacking + " (or its line in " +
                                (run / file_names::kSite).string() + ")");
         }
@@ -311,12 +319,15 @@ int main(int argc, char** argv) {
         files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
         files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
         if (!have_fields)
-            std::fprintf(stderr, "varn-report: the map holds the 1 K outlines only; with varn --netcdf it also holds "
-                                 "those of every threshold of the run\n");
+            std::fprintf(stderr,
+                         "varn-report: the map holds the 1 K outlines only; with varn --netcdf it also holds "
+                         "those of every threshold of the run\n");
     }
     if (opt.geotiff) {
         if (!have_map || !opt.site.crs) {
-            const char* lacking = !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
+            const char* lacking = !opt.site.east  ? "--well=E,N"
+                                  : !opt.site.crs ? "--crs=EPSG:NNNN"
+                                                  : "--flow-azimuth=DEG";
             return usage_error(std::string("--geotiff needs ") + lacking + " (or its line in " + site_file + ")");
         }
         if (!have_plan)
@@ -334,7 +345,8 @@ int main(int argc, char** argv) {
         std::string raster;
         if (!report::plan_geotiff(plan, map, *opt.site.crs, raster, error)) return failure(error);
         const fs::path where = opt.geotiff_dir.empty() ? fs::path() : fs::absolute(opt.geotiff_dir, ec);
-        const std::string name = where.empty() ? std::string(file_names::kPlanRaster) : (where / file_names::kPlanRaster).string();
+        const std::string name =
+            where.empty() ? std::string(file_names::kPlanRaster) : (where / file_names::kPlanRaster).string();
         if (const std::string own = run_file_named(run / name, run, files); !own.empty())
             return usage_error("--geotiff=" + opt.geotiff_dir + " would write the raster over " + own +
                                ", a file of the run or of its report; choose another folder");

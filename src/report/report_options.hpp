@@ -13,10 +13,10 @@ struct ReportOptions {
     bool help = false;
     std::string dir = ".";
     bool geojson = false;
-    std::string geojson_dir;     // folder of the two map files; empty: the run's folder
-    bool geotiff = false;        // the plan field as a north-up GeoTIFF
-    std::string geotiff_dir;     // its folder; empty: the run's folder
-    double capture_length = 0.0;  // m of capture zone on the map; 0: twice the farthest 1 K outline
+    std::string geojson_dir;        // folder of the two map files; empty: the run's folder
+    bool geotiff = false;           // the plan field as a north-up GeoTIFF
+    std::string geotiff_dir;        // its folder; empty: the run's folder
+    double capture_length = 0.0;    // m of capture zone on the map; 0: twice the farthest 1 K outline
     bool monthly_outlines = false;  // the plan view also draws every month's outline
     site::SiteOptions site;
     std::string limits_file;      // --limits=FILE; empty: no limits

@@ -70,14 +70,16 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
 
 void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
                        const LogFigures& log) {
-    html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-            "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
-            "column. The dashed lines and the bar at the well mark the filter section as the model holds it, the "
-            "hollow bar as the input gives it.</p>\n";
-    html += "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
-            "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
-            "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
-            "and lists the extent for every threshold.</p>\n";
+    html +=
+        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
+        "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
+        "column. The dashed lines and the bar at the well mark the filter section as the model holds it, the "
+        "hollow bar as the input gives it.</p>\n";
+    html +=
+        "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
+        "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
+        "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
+        "and lists the extent for every threshold.</p>\n";
     const ColourRange range = section_colour_range(result);
     for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
         char file[64];
@@ -88,12 +90,13 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
     }
 }
 
-void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
-                     const LogFigures& log, const FieldsFile& fields, double x_end) {
-    html += "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-            "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
-            "warmer, blue colder, white unchanged. One colour scale serves all months. The lines are the isotherms "
-            "of the thresholds (solid: 1 K); the dashed lines and the bar at the well mark the filter section.</p>\n";
+void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result, const LogFigures& log,
+                     const FieldsFile& fields, double x_end) {
+    html +=
+        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
+        "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
+        "warmer, blue colder, white unchanged. One colour scale serves all months. The lines are the isotherms "
+        "of the thresholds (solid: 1 K); the dashed lines and the bar at the well mark the filter section.</p>\n";
     const double limit = change_limit(fields);
     for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
         char file[64];
@@ -103,8 +106,10 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
                    change_section_figure(fields, log, m, x_end, limit), caption);
     }
     if (x_end < result.x_last)
-        append(html, "<p class=\"note\">x shown up to %.1f m of the grid's %.1f m: a margin after the largest "
-                     "extent.</p>\n", x_end, result.x_last);
+        append(html,
+               "<p class=\"note\">x shown up to %.1f m of the grid's %.1f m: a margin after the largest "
+               "extent.</p>\n",
+               x_end, result.x_last);
 }
 
 }  // namespace
@@ -128,9 +133,9 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
 
     std::string html;
     html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
-    const std::string title = inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty()
-                                  ? inputs->header[0]
-                                  : run_label;
+    const std::string title =
+        inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty() ? inputs->header[0]
+                                                                                                    : run_label;
     append(html, "<title>varn report: %s</title>\n", escape_xml(title).c_str());
     append(html, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
 
@@ -142,8 +147,9 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         // The plan field at filter depth: how the run made it, and where it could not represent the site.
         std::string spacing;
         if (std::isfinite(plan->spacing_m)) append(spacing, ", %g m apart across the flow", plan->spacing_m);
-        append(html, "<p class=\"note\">Plan field at filter depth: %s%s; %zu &#215; %zu points from x = %.1f to %.1f m "
-                     "and y = %.1f to %.1f m. The receptors and the map's outlines are read from it.</p>\n",
+        append(html,
+               "<p class=\"note\">Plan field at filter depth: %s%s; %zu &#215; %zu points from x = %.1f to %.1f m "
+               "and y = %.1f to %.1f m. The receptors and the map's outlines are read from it.</p>\n",
                plan->method.empty() ? "method not named" : ascii_html(plan->method).c_str(), spacing.c_str(),
                plan->x.size(), plan->y.size(), plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back());
         if (!plan->note.empty())
@@ -152,10 +158,11 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
     // The fields file tells how the run was made; the log keeps its established entries only.
     if (fields != nullptr && !fields->conduction.empty())
-        html += fields->conduction == "consistent"
-                    ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (a finite-volume heat balance with "
-                      "the zones at their input depths, varn --conduction=consistent).</p>\n"
-                    : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
+        html +=
+            fields->conduction == "consistent"
+                ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (a finite-volume heat balance with "
+                  "the zones at their input depths, varn --conduction=consistent).</p>\n"
+                : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
 
     html += "<h2>Parameters of the run</h2>\n";
     if (echo.echo.empty()) {
@@ -164,14 +171,18 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         html += parameter_table(parameter_rows(echo, inputs, result));
         std::string placed;
         if (zones_at_input)
-            placed = "the model keeps each zone at its input thickness, in layers of unequal size (each zone divided "
-                     "evenly), so its depths are the input's";
+            placed =
+                "the model keeps each zone at its input thickness, in layers of unequal size (each zone divided "
+                "evenly), so its depths are the input's";
         else
-            append(placed, "the model places it on whole layers of Gdz = %g m, so its depths can differ from the "
-                           "input's", log.Gdz);
-        append(html, "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
-                     "left out). Filter section: %s; %s. Model grid: layers nzA = %d (above the filter), nzH = %d "
-                     "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
+            append(placed,
+                   "the model places it on whole layers of Gdz = %g m, so its depths can differ from the "
+                   "input's",
+                   log.Gdz);
+        append(html,
+               "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
+               "left out). Filter section: %s; %s. Model grid: layers nzA = %d (above the filter), nzH = %d "
+               "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
                filter_depth_text(depths).c_str(), placed.c_str(), echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
     }
     if (inputs != nullptr) html += run_inputs_section(*inputs);
@@ -195,19 +206,20 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
 
     html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
-    html += "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
-            "month of the final year.</p>\n";
-    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end),
-               "Monthly means");
+    html +=
+        "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
+        "month of the final year.</p>\n";
+    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end), "Monthly means");
 
     if (fields != nullptr) html += heat_budget_table(*fields);
 
     html += "<h2>Plan view</h2>\n";
-    html += "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
-            "envelopes of the 1 K anomaly of the filter-layer mean over the final year: at each x the largest "
-            "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
-            "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
-            "closed at its stagnation point upstream of the well. One metre has the same length in x and in y.";
+    html +=
+        "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
+        "envelopes of the 1 K anomaly of the filter-layer mean over the final year: at each x the largest "
+        "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
+        "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
+        "closed at its stagnation point upstream of the well. One metre has the same length in x and in y.";
     html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
                              : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
     const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};

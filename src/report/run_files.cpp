@@ -115,8 +115,7 @@ bool fail(Reader& r, std::size_t line_no, std::string what) {
 std::size_t current(const Reader& r) { return r.next; }
 
 bool take(Reader& r, const std::string& expected, std::string_view& line) {
-    if (r.next >= r.lines.size())
-        return fail(r, r.lines.size(), "the file ends here; expected " + expected + " next");
+    if (r.next >= r.lines.size()) return fail(r, r.lines.size(), "the file ends here; expected " + expected + " next");
     line = r.lines[r.next++];
     return true;
 }
@@ -130,8 +129,8 @@ std::string number_text(double v) {
 }
 
 std::string out_of_range(const std::string& what, double v, double largest = kLargestValue) {
-    return what + " is " + number_text(v) + ", outside \u00b1" + (largest == kLargestValue ? "1e6" : number_text(largest)) +
-           ": no run writes such a value";
+    return what + " is " + number_text(v) + ", outside \u00b1" +
+           (largest == kLargestValue ? "1e6" : number_text(largest)) + ": no run writes such a value";
 }
 
 bool expect_line(Reader& r, const char* fmt, const std::string& what, double* v = nullptr, int n = 0,
@@ -140,13 +139,13 @@ bool expect_line(Reader& r, const char* fmt, const std::string& what, double* v 
     if (!take(r, what, line)) return false;
     if (scan_format(line, fmt, v, n) != n) return fail(r, current(r), "expected " + what + ", found " + quote(line));
     for (int i = 0; i < n; ++i)
-        if (!within_range(v[i], largest)) return fail(r, current(r), "the value on " + out_of_range(what, v[i], largest));
+        if (!within_range(v[i], largest))
+            return fail(r, current(r), "the value on " + out_of_range(what, v[i], largest));
     return true;
 }
 
 // One data row along x or down the z vector: `count` numbers separated by blanks.
-bool read_row(Reader& r, int count, const std::string& what, std::vector<double>& row,
-              double largest = kLargestValue) {
+bool read_row(Reader& r, int count, const std::string& what, std::vector<double>& row, double largest = kLargestValue) {
     std::string_view line;
     if (!take(r, what, line)) return false;
     row.clear();
@@ -161,8 +160,9 @@ bool read_row(Reader& r, int count, const std::string& what, std::vector<double>
         const std::string_view tok = line.substr(i, j - i);
         double v = 0.0;
         if (!to_number(tok, false, v))
-            return fail(r, current(r), "value " + std::to_string(row.size() + 1) + " of " + what + ", " + quote(tok) +
-                                           ", is not a number");
+            return fail(
+                r, current(r),
+                "value " + std::to_string(row.size() + 1) + " of " + what + ", " + quote(tok) + ", is not a number");
         if (!within_range(v, largest))
             return fail(r, current(r),
                         out_of_range("value " + std::to_string(row.size() + 1) + " of " + what, v, largest));
@@ -170,8 +170,8 @@ bool read_row(Reader& r, int count, const std::string& what, std::vector<double>
         i = j;
     }
     if (static_cast<int>(row.size()) != count)
-        return fail(r, current(r), what + " holds " + std::to_string(row.size()) + " values, expected " +
-                                       std::to_string(count));
+        return fail(r, current(r),
+                    what + " holds " + std::to_string(row.size()) + " values, expected " + std::to_string(count));
     return true;
 }
 
@@ -228,8 +228,9 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
     std::string_view line;
     if (!take(r, "an empty first line", line)) return false;
     if (!line.empty())
-        return fail(r, 1, "expected an empty first line (every line of the file begins with its line break), found " +
-                              quote(line));
+        return fail(
+            r, 1,
+            "expected an empty first line (every line of the file begins with its line break), found " + quote(line));
     if (!expect_line(r, kTitle, "the title line \"VARN OUTPUT FILE\"")) return false;
     if (!expect_line(r, kGdxLine, "the x spacing line (Gdx)", &out.Gdx, 1)) return false;
     if (!expect_line(r, kGdzLine, "the z spacing line (Gdz)", &out.Gdz, 1)) return false;
@@ -253,18 +254,19 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
     double x = out.x_first;
     for (int i = 1; i < out.x_count; ++i) x = x + out.Gdx;
     if (out.x_count > 0 && std::fabs(x - out.x_last) > 0.5 * out.Gdx)
-        return fail(r, current(r), std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
-                                       std::to_string(x) + " m, not at the last grid point " +
-                                       std::to_string(out.x_last) + " m");
+        return fail(r, current(r),
+                    std::to_string(out.x_count) + " grid points from x_first in steps of Gdx end at " +
+                        std::to_string(x) + " m, not at the last grid point " + std::to_string(out.x_last) + " m");
     if (out.x_count == 0 && !(out.x_last <= out.x_first))
-        return fail(r, current(r), "the output grid has no point along x, yet its end " + std::to_string(out.x_last) +
-                                       " m lies downstream of the first grid point " + std::to_string(out.x_first) +
-                                       " m");
+        return fail(r, current(r),
+                    "the output grid has no point along x, yet its end " + std::to_string(out.x_last) +
+                        " m lies downstream of the first grid point " + std::to_string(out.x_first) + " m");
     if (!read_row(r, out.x_count, "the row of x positions", out.x, kLargestPosition)) return false;
     if (!expect_line(r, kZCountLine, "the line with the number of depths in z", &count, 1)) return false;
     if (count < 2.0)
-        return fail(r, current(r), "the section has " + std::to_string(static_cast<int>(count)) +
-                                       " depths; a report needs at least 2");
+        return fail(
+            r, current(r),
+            "the section has " + std::to_string(static_cast<int>(count)) + " depths; a report needs at least 2");
     out.nz = static_cast<int>(count) - 1;
     if (!read_row(r, out.nz + 1, "the row of depths", out.z)) return false;
 
@@ -275,8 +277,9 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
         if (r.next < r.lines.size() && scan_format(r.lines[r.next], kMonthHeading, &mon, 1) == 1) {
             ++r.next;
             if (mon < 1.0 || static_cast<std::size_t>(mon) != m)
-                return fail(r, current(r), "the heading gives MON = " + std::to_string(static_cast<int>(mon)) +
-                                               ", expected the next month, " + std::to_string(m));
+                return fail(r, current(r),
+                            "the heading gives MON = " + std::to_string(static_cast<int>(mon)) +
+                                ", expected the next month, " + std::to_string(m));
             out.section.emplace_back();
             if (!read_rows(r, out.nz + 1, out.x_count, "the temperature section of " + month_text(m),
                            out.section.back()))
@@ -287,17 +290,16 @@ bool parse_result_text(std::string_view text, const std::string& name, ResultFil
             expect_line(r, kMonthHeading, "the heading of the temperature section of month 1", &mon, 1);
             return false;
         }
-        if (!expect_line(r, kMeansHeading,
-                         "the heading of the temperature section of " + month_text(m) +
-                             " or the heading of the monthly means"))
+        if (!expect_line(
+                r, kMeansHeading,
+                "the heading of the temperature section of " + month_text(m) + " or the heading of the monthly means"))
             return false;
         break;
     }
     const int months = static_cast<int>(out.section.size());
 
     if (!read_rows(r, months, out.x_count, "the monthly means", out.monthly_mean)) return false;
-    if (!read_extent(r, kLmaxLine, kLmaxNoneLine, "the line of the anomaly's extent (Maximale Ausbreitung)",
-                     out.Lmax))
+    if (!read_extent(r, kLmaxLine, kLmaxNoneLine, "the line of the anomaly's extent (Maximale Ausbreitung)", out.Lmax))
         return false;
     if (!read_extent(r, kLmaxMeanLine, kLmaxMeanNoneLine,
                      "the line of the extent of the filter-layer mean (Maximale Ausbreitung ... Mittelwert)",
@@ -324,8 +326,9 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
     out = LogFigures{};
     if (text.empty()) return fail(r, 1, "the log is empty");
     if (!r.lines.front().empty())
-        return fail(r, 1, "expected an empty first line (every entry begins with its line break), found " +
-                              quote(r.lines.front()));
+        return fail(
+            r, 1,
+            "expected an empty first line (every entry begins with its line break), found " + quote(r.lines.front()));
 
     struct Wanted {
         const char* fmt;
@@ -366,9 +369,10 @@ bool parse_log_text(std::string_view text, const std::string& name, LogFigures& 
     if (r.next > 1 && r.lines.back().empty()) --r.next;
     // Anything else last means the run was stopped (killed, out of time, a full disk) before its end.
     if (scan_format(r.lines[r.next - 1], kClosingEntry, nullptr, 0) != 0)
-        return fail(r, r.next, "the log does not end with the closing entry \"2 SUCESS - PROGRAMM TERMINATES "
-                               "CORRECT\" but with " + quote(r.lines[r.next - 1]) +
-                               ": the run did not finish, so its files are no result");
+        return fail(r, r.next,
+                    "the log does not end with the closing entry \"2 SUCESS - PROGRAMM TERMINATES "
+                    "CORRECT\" but with " +
+                        quote(r.lines[r.next - 1]) + ": the run did not finish, so its files are no result");
     if (wanted[0].values[0] < 1.0 || wanted[1].values[0] < 1.0)
         return fail(r, wanted[wanted[0].values[0] < 1.0 ? 0 : 1].line,
                     "the steps per month and the column grid length must be at least 1");

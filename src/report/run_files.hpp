@@ -38,23 +38,23 @@ struct ResultFile {
     // monthly_mean[m][i]: mean temperature of the filter layers (the screened aquifer), °C.
     std::vector<std::vector<double>> monthly_mean;
     // Extents of the 1 K anomaly, m; empty where the run could not determine them.
-    std::optional<double> Lmax;       // largest deviation of any filter layer
-    std::optional<double> Lmax_mean;  // deviation of the filter-layer mean
-    double LY = 0.0;    // width of the anomaly across the flow, m
-    double Bmax = 0.0;  // width of the capture zone at peak flow, m
-    std::vector<double> capture_halfwidth;           // [i], m
+    std::optional<double> Lmax;                       // largest deviation of any filter layer
+    std::optional<double> Lmax_mean;                  // deviation of the filter-layer mean
+    double LY = 0.0;                                  // width of the anomaly across the flow, m
+    double Bmax = 0.0;                                // width of the capture zone at peak flow, m
+    std::vector<double> capture_halfwidth;            // [i], m
     std::vector<std::vector<double>> warm_halfwidth;  // [m][i], m
     std::vector<std::vector<double>> cold_halfwidth;  // [m][i], m
 };
 
 // The figures that only the log holds.
 struct LogFigures {
-    int step = 0;      // calculation steps per month
-    int nc_y = 0;      // length of the column grid in years
-    double Gdz = 0.0;  // layer thickness, m
-    int Gdz_line = 0;  // where the log gives it
-    double LX = 0.0, LY = 0.0;                 // axes of the anomaly ellipse, m
-    double L_Ingerle = 0.0, B_Ingerle = 0.0;   // plume length and width of the heat-balance estimate, m
+    int step = 0;                             // calculation steps per month
+    int nc_y = 0;                             // length of the column grid in years
+    double Gdz = 0.0;                         // layer thickness, m
+    int Gdz_line = 0;                         // where the log gives it
+    double LX = 0.0, LY = 0.0;                // axes of the anomaly ellipse, m
+    double L_Ingerle = 0.0, B_Ingerle = 0.0;  // plume length and width of the heat-balance estimate, m
     int nzA = 0;  // last layer above the filter section (layer rows count from 0 at the surface)
     int nzH = 0;  // layers of the filter section: rows nzA + 1 .. nzA + nzH
     // The filter section as the input gives it, m below ground; NaN when not known.

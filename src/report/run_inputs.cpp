@@ -135,8 +135,7 @@ std::vector<SiteRow> site_rows(const InputFile& in) {
         {Param::H, "m", "thickness of the filter section", in.H, varn::kFixedH},
         {Param::A, "m", "depth of the water table below ground", in.A, varn::kFixedA},
         {Param::alfa, "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
-        {Param::lamb_A, "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A,
-         varn::kFixedLambA},
+        {Param::lamb_A, "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A, varn::kFixedLambA},
     };
 }
 
@@ -210,8 +209,9 @@ std::string series_figure(const InputFile& in) {
         append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n",
                f.left, f.top, f.width, f.height);
         for (const double t : nice_ticks(lo, hi, 3))
-            append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" dy=\"0.35em\">%s</text>"
-                        "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
+            append(svg,
+                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" dy=\"0.35em\">%s</text>"
+                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
                    f.left - 4.0, py(f, t), tick_label(t, step).c_str(), f.left, py(f, t), f.left + f.width, py(f, t));
         std::string points;
         for (std::size_t m = 0; m < n; ++m) {
@@ -219,11 +219,13 @@ std::string series_figure(const InputFile& in) {
             append(points, "%s%.1f,%.1f", m ? " " : "", x, y);
             append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#1f4e9c\"/>", x, y);
             if (n <= 12 || m % 2 == 0)
-                append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
-                       f.top + f.height + 13.0,
-                       (n == 12 ? period_name(static_cast<int>(m) + 1, 12).substr(0, 1) : std::to_string(m + 1)).c_str());
+                append(
+                    svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
+                    f.top + f.height + 13.0,
+                    (n == 12 ? period_name(static_cast<int>(m) + 1, 12).substr(0, 1) : std::to_string(m + 1)).c_str());
         }
-        append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n", points.c_str());
+        append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n",
+               points.c_str());
     }
     return svg + "</svg>\n";
 }
@@ -256,8 +258,7 @@ bool parse_input_text(std::string_view text, InputFile& out, std::string& proble
         problem = "an integer out of range";
         return false;
     };
-    if (!integer(Param::year, out.year) || !integer(Param::mon, out.mon) || !integer(Param::VBY, out.VBY))
-        return false;
+    if (!integer(Param::year, out.year) || !integer(Param::mon, out.mon) || !integer(Param::VBY, out.VBY)) return false;
     if (out.mon < 1) {
         problem = "mon is below 1";
         return false;
@@ -335,8 +336,8 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
         const bool file_ok = logged == echoed_text(row.param, row.file);
         file_match = file_match && file_ok;
         if (!file_ok && first_mismatch.empty())
-            first_mismatch = std::string(row.name()) + " is " + echoed_text(row.param, row.file) +
-                             " in the file but " + logged + " in the log";
+            first_mismatch = std::string(row.name()) + " is " + echoed_text(row.param, row.file) + " in the file but " +
+                             logged + " in the log";
     }
     if (!fixed_match && !file_match) {
         problem = "the site values of the log are neither the fixed values nor the file's (" + first_mismatch + ")";
@@ -410,8 +411,9 @@ std::string run_inputs_section(const RunInputs& inputs) {
     row("Simulated years", whole(in.year), "the run simulates year + 1 years and evaluates the last two");
     html += "</table>\n";
 
-    html += "<h3>Site values in force</h3>\n<table class=\"key\">\n"
-            "<tr><th>Value</th><th>In force</th><th>In the parameter file</th><th>Meaning</th></tr>\n";
+    html +=
+        "<h3>Site values in force</h3>\n<table class=\"key\">\n"
+        "<tr><th>Value</th><th>In force</th><th>In the parameter file</th><th>Meaning</th></tr>\n";
     const bool from_file = inputs.source == SiteSource::file;
     for (const SiteRow& r : site_rows(in)) {
         // A partially penetrating well screens its filter length in either mode.
@@ -425,7 +427,8 @@ std::string run_inputs_section(const RunInputs& inputs) {
     }
     html += "</table>\n";
 
-    html += "<h3>Monthly series</h3>\n" + series_figure(in) + "<table class=\"series\">\n"
+    html += "<h3>Monthly series</h3>\n" + series_figure(in) +
+            "<table class=\"series\">\n"
             "<tr><th>Period</th><th>Flow rate QB (m&#179;/s)</th><th>Temperature change TEB (K)</th>"
             "<th>Surface temperature T_BC (&#176;C)</th></tr>\n";
     for (std::size_t m = 0; m < in.QB.size(); ++m)

@@ -39,11 +39,11 @@ enum class SiteSource {
 bool site_source(const InputFile& in, std::string_view log_text, SiteSource& source, std::string& problem);
 
 struct RunInputs {
-    bool shown = false;     // the parameter file was read and matches the log
-    std::string note;       // why not, when it is not shown
+    bool shown = false;  // the parameter file was read and matches the log
+    std::string note;    // why not, when it is not shown
     InputFile file;
     SiteSource source = SiteSource::unknown;
-    std::string run_date;   // when log.txt was last written, UTC; empty when unknown
+    std::string run_date;             // when log.txt was last written, UTC; empty when unknown
     std::vector<std::string> header;  // the parameter file's four header lines, UTF-8
 };
 

@@ -59,7 +59,9 @@ SideExtents side_extents(const FieldsFile& fields, int first_row, int last_row) 
             const struct {
                 const std::vector<double>* dev;
                 std::vector<Extent>* out;
-            } kinds[] = {{&warm, &out.warm_any}, {&cold, &out.cold_any}, {&warm_mean, &out.warm_mean},
+            } kinds[] = {{&warm, &out.warm_any},
+                         {&cold, &out.cold_any},
+                         {&warm_mean, &out.warm_mean},
                          {&cold_mean, &out.cold_mean}};
             for (const auto& k : kinds) {
                 Extent e = profile_extent(fields.x, *k.dev, fields.threshold[t]);

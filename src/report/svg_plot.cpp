@@ -137,13 +137,13 @@ void draw_axes(std::string& svg, const Frame& f, const std::string& x_title, con
     const double ys = nice_step(ya, yb, y_target);
     for (const double v : nice_ticks(ya, yb, y_target)) {
         const double y = py(f, v);
-        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#444\"/>", f.left - 5.0, y,
-               f.left, y);
+        append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#444\"/>", f.left - 5.0, y, f.left,
+               y);
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"end\" dy=\"0.35em\">%s</text>\n", f.left - 8.0, y,
                tick_label(v, ys).c_str());
     }
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", f.left + f.width / 2.0,
-           bottom + 38.0, x_title.c_str());
+    append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", f.left + f.width / 2.0, bottom + 38.0,
+           x_title.c_str());
     // The rotated title stands beside the middle of the plot; beside a plot lower than the title is
     // long it starts level with the plot's top edge, clear of the figure title above.
     const double yc = f.top + std::max(f.height, text_length(y_title, 12.0)) / 2.0;

@@ -12,7 +12,7 @@ namespace report {
 // A plot rectangle in pixels and the data range it shows.
 struct Frame {
     double left = 0.0, top = 0.0, width = 0.0, height = 0.0;  // px
-    double x0 = 0.0, x1 = 1.0;  // data at the left and right edge
+    double x0 = 0.0, x1 = 1.0;                                // data at the left and right edge
     double y0 = 0.0, y1 = 1.0;  // data at the bottom and top edge; at the top and bottom when `down`
     bool down = false;          // y grows downward (depth)
 };

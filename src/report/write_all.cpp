@@ -19,10 +19,10 @@ namespace fs = std::filesystem;
 
 // One file on its way into place.
 struct Staged {
-    std::string target;                              // final path
+    std::string target;                               // final path
     std::unique_ptr<atomic_write::PendingFile> next;  // the new text, finished, not yet placed
     std::unique_ptr<atomic_write::PendingFile> kept;  // the earlier text; null when there was none
-    std::string link;    // where the target pointed when it was a symbolic link
+    std::string link;                                 // where the target pointed when it was a symbolic link
     bool placed = false;
 };
 
@@ -36,7 +36,8 @@ bool roll_back(std::vector<Staged>& staged, std::string& error) {
         if (back && !s.link.empty()) back = ::symlink(s.link.c_str(), s.target.c_str()) == 0;
         if (!back) {
             ok = false;
-            error += "; could not restore " + s.target + (why.empty() ? ": " + std::string(std::strerror(errno)) : ": " + why);
+            error += "; could not restore " + s.target +
+                     (why.empty() ? ": " + std::string(std::strerror(errno)) : ": " + why);
         }
     }
     return ok;

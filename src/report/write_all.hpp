@@ -23,7 +23,7 @@ using RenameFn = int (*)(const char* from, const char* to);
 // (SIGINT, SIGTERM, SIGHUP, SIGQUIT) are held back meanwhile: one that arrives before the renames
 // ends the write with every file as it was, one that arrives during them waits until the last
 // file is in place; it then takes its usual effect.
-bool write_all_or_nothing(const std::filesystem::path& dir, const std::vector<OutputFile>& files,
-                          std::string& error, RenameFn rename_fn = nullptr);
+bool write_all_or_nothing(const std::filesystem::path& dir, const std::vector<OutputFile>& files, std::string& error,
+                          RenameFn rename_fn = nullptr);
 
 }  // namespace report

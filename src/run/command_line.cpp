@@ -132,7 +132,8 @@ Command parse_command_line(int argc, const char* const* argv) {
             }
         } else if (a.rfind("--groundwater-temperature=", 0) == 0) {
             if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
-                return usage_error("--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
+                return usage_error(
+                    "--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
             o.groundwater_temperature_given = true;
         } else if (a.rfind("--plan-spacing=", 0) == 0) {
             if (!parse_plan_spacing(a.substr(15), o.plan_spacing))

@@ -55,8 +55,9 @@ PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
         const double dE = *site.extraction_east - *site.east, dN = *site.extraction_north - *site.north;
         extraction = PairWell{dE * sin_az + dN * cos_az, -dE * cos_az + dN * sin_az};
     } else if (site.extraction_east || site.extraction_north) {
-        add_note(out.note, "the site file names an extraction well but not the well and flow_azimuth: the pair's "
-                           "own flow is left out");
+        add_note(out.note,
+                 "the site file names an extraction well but not the well and flow_azimuth: the pair's "
+                 "own flow is left out");
     }
 
     const PlanReach reach = plan_reach(gw, gw.Lmax, extraction);
@@ -107,7 +108,8 @@ PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
                  "edges %.4g, extraction well %.4g; discrepancy %.3f %%\n",
                  b.well * 1e-6, b.stored * 1e-6, b.vertical * 1e-6, b.boundary * 1e-6, b.extracted * 1e-6,
                  b.well != 0.0 ? 100.0 * b.discrepancy() / std::fabs(b.well) : 0.0);
-    if (!out.note.empty()) std::fprintf(stderr, "varn: plan: the model cannot represent this site: %s\n", out.note.c_str());
+    if (!out.note.empty())
+        std::fprintf(stderr, "varn: plan: the model cannot represent this site: %s\n", out.note.c_str());
 
     if (fields == nullptr) return out;
     FieldsRecorder::Plan& p = fields->plan;
@@ -125,7 +127,8 @@ PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
         for (int j = 0; j < r.ny; ++j)
             for (int i = 0; i < r.nx; ++i) {
                 const double x = r.x[static_cast<std::size_t>(i)], y = r.y[static_cast<std::size_t>(j)];
-                const std::size_t at = static_cast<std::size_t>(j) * static_cast<std::size_t>(r.nx) + static_cast<std::size_t>(i);
+                const std::size_t at =
+                    static_cast<std::size_t>(j) * static_cast<std::size_t>(r.nx) + static_cast<std::size_t>(i);
                 p.easting[at] = *site.east + x * sin_az - y * cos_az;
                 p.northing[at] = *site.north + x * cos_az + y * sin_az;
             }

@@ -46,7 +46,8 @@ bool RunFolder::open_log() {
     // replaced as a symbolic link is.
     const int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
     int fd = ::open(name, flags, atomic_write::ordinary_file_mode());
-    if (fd < 0 && errno == ELOOP && ::unlink(name) == 0) fd = ::open(name, flags | O_EXCL, atomic_write::ordinary_file_mode());
+    if (fd < 0 && errno == ELOOP && ::unlink(name) == 0)
+        fd = ::open(name, flags | O_EXCL, atomic_write::ordinary_file_mode());
     if (fd < 0) return fail("cannot open " + names_.log + " for writing", errno);
     struct stat st {};
     const auto not_regular = [&] {

@@ -55,7 +55,7 @@ private:
     Gw& gw_;
     RunFileNames names_;
     folder_lock::FolderLock lock_;
-    bool result_begun_ = false;  // open_result got past the check of the result's name
+    bool result_begun_ = false;          // open_result got past the check of the result's name
     atomic_write::PendingFile pending_;  // the result while it is being written
     std::string why_;
 };

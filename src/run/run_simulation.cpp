@@ -55,8 +55,7 @@ int check_output_window(Gw& gw) {
     const OutputGrid grid = make_output_grid(gw);
     if (grid.x_count > 0) return 0;
     if (gw.opt.strict)
-        return log_error(gw, 1,
-                         "%s %ld: maxx_out = %g liegt aufstrom von x_first = %g - Ausgabegitter leer\n",
+        return log_error(gw, 1, "%s %ld: maxx_out = %g liegt aufstrom von x_first = %g - Ausgabegitter leer\n",
                          output_format::kInputLineError, gw.maxx_out_line, gw.maxx_out, grid.x_first);
     std::fprintf(stderr,
                  "varn: warning: varn_input.txt, line %ld: maxx_out = %g lies upstream of the first grid point "
@@ -88,7 +87,8 @@ int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
     if (im != gw.mon) return 0;
     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw.Lmax);
     if (!output_grid_fits(gw))
-        return log_error(gw, 1, "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
+        return log_error(gw, 1,
+                         "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
                          gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
     if (const int code = check_output_window(gw)) return code;
     write_header(gw, make_output_grid(gw), fields);
@@ -109,14 +109,21 @@ int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
     if (!temperatures_finite(gw))
         return log_error(gw, 1,
                          "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
-                         "ACCUR, DT_MIN und Stoffwerte pr\xFC" "fen\n",
+                         "ACCUR, DT_MIN und Stoffwerte pr\xFC"
+                         "fen\n",
                          iy, im);
     // Nor one outside the temperatures it is made of: unstable steps at the smallest step.
     if (const FieldExcursion e = field_excursion(gw); e.outside)
         return log_error(gw, 1,
-                         "\n0 Fehler bei Berechnung: Temperatur %g \xB0" "C in Jahr %d Monat %d au\xDF" "erhalb "
-                         "des m\xF6" "glichen Bereichs %g bis %g \xB0" "C - Integrator instabil: DT_MIN = %g zu "
-                         "gro\xDF" " f\xFC" "r ACCUR = %g\n",
+                         "\n0 Fehler bei Berechnung: Temperatur %g \xB0"
+                         "C in Jahr %d Monat %d au\xDF"
+                         "erhalb "
+                         "des m\xF6"
+                         "glichen Bereichs %g bis %g \xB0"
+                         "C - Integrator instabil: DT_MIN = %g zu "
+                         "gro\xDF"
+                         " f\xFC"
+                         "r ACCUR = %g\n",
                          written_temperature(gw, e.value), iy, im, written_temperature(gw, e.physical.low),
                          written_temperature(gw, e.physical.high), gw.DT_MIN, gw.ACCUR);
     if (iy == gw.year) return evaluate_spacing_month(gw, im, fields);
@@ -162,8 +169,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     EllipseAxes axes = ellipse_axes(gw, grid);
     log_notes(gw, axes.notes);
     if (axes.integrator_budget_spent)
-        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
-                         stop_entry::kBudgetInPlanView);
+        return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, stop_entry::kBudgetInPlanView);
     // With the plan field the width across the flow is the field's: the widest 1 K zone, warm or
     // cold, over the months of the final year.
     if (plan != nullptr) {
@@ -204,8 +210,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
 // the end line.
 int write_closing_blocks(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     // Processor time since the start of the process.
-    log_entry(gw, output_format::kTimingEntry,
-              static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
+    log_entry(gw, output_format::kTimingEntry, static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
     write_monthly_means(gw, make_output_grid(gw), fields);
     write_extents(gw);
@@ -243,14 +248,13 @@ void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColu
                 "step sets the extent, and no calendar of up to %d steps a year resolves it",
                 f.longest_column, gw.Lmax, 100 * kColumnShareOfExtent, kMostStepsSearched);
     }
-    if (f.step_at_cap)
-        say("step is at its cap of %d: the extent depends on the month calendar", varn::kMaxStep);
+    if (f.step_at_cap) say("step is at its cap of %d: the extent depends on the month calendar", varn::kMaxStep);
     if (f.water_table_moved)
         say("the model puts the water table at %.2f m, the input at %.2f m (more than %.1f m apart)",
             f.model_water_table, f.input_water_table, kDepthTolerance);
     if (f.filter_changed)
-        say("the model's filter section is %.2f m thick, the input's %.2f m (more than %.1f m apart)",
-            f.model_filter, f.input_filter, kDepthTolerance);
+        say("the model's filter section is %.2f m thick, the input's %.2f m (more than %.1f m apart)", f.model_filter,
+            f.input_filter, kDepthTolerance);
     if (f.idle_ends_inside)
         say("the idle months' columns end %.1f m downstream of the well, inside the 1 K extent of %.1f m: the "
             "anomaly beyond them is dropped when the well stops",
@@ -306,8 +310,8 @@ void report_heat_budget(const Gw& gw, const HeatBudget& b, FieldsRecorder* field
 }
 
 void release_model(Gw& gw) {
-    for (GridArray* g : {&gw.diff_xz, &gw.temp_xz, &gw.temp_xz_new, &gw.temp_ground, &gw.dx_step, &gw.x_step,
-                         &gw.temp_mean_xmon})
+    for (GridArray* g :
+         {&gw.diff_xz, &gw.temp_xz, &gw.temp_xz_new, &gw.temp_ground, &gw.dx_step, &gw.x_step, &gw.temp_mean_xmon})
         free_grid(*g);
     for (std::vector<double>* v : {&gw.dz, &gw.QB, &gw.TEB, &gw.T_BC}) {
         v->clear();

@@ -21,8 +21,8 @@ int setup_model(Gw& gw, const ParameterFile& input) {
     if (gw.opt.groundwater_temperature_given) {
         const double mean = undisturbed_filter_annual_mean(gw);
         gw.T_offset = gw.opt.groundwater_temperature - mean;
-        log_entry(gw, "\n2 Grundwassertemperatur vorgegeben = %lf  T_BC verschoben um %lf K", gw.opt.groundwater_temperature,
-                  gw.T_offset);
+        log_entry(gw, "\n2 Grundwassertemperatur vorgegeben = %lf  T_BC verschoben um %lf K",
+                  gw.opt.groundwater_temperature, gw.T_offset);
     }
     return 0;
 }
@@ -56,8 +56,7 @@ int log_setup_fault(Gw& gw, const SetupCheck& check) {
             return log_error(gw, 1, "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = %d  nzS = %d\n", gw.nzA,
                              gw.nzS);
         case SetupFault::integrator_budget:
-            return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget,
-                             stop_entry::kBudgetInPrerun);
+            return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, stop_entry::kBudgetInPrerun);
         case SetupFault::upstream_columns:
             return log_error(gw, 1, "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = %d > %d\n", gw.ncol_up,
                              gw.ncol);

@@ -29,7 +29,7 @@ std::string find_program(const std::string& name) {
         const std::string dir = dirs.substr(at, colon - at);
         if (!dir.empty() && dir.front() == '/') {
             const std::string candidate = dir + "/" + name;
-            struct stat st{};
+            struct stat st {};
             if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(candidate.c_str(), X_OK) == 0)
                 return candidate;
         }

@@ -96,8 +96,10 @@ bool read_choice(const httplib::Request& req, RunChoices& c, std::string& why) {
     for (const auto& s : switches) {
         const std::string v = field_value(req, s.name);
         if (v.empty()) continue;
-        if (v == s.on) *s.flag = true;
-        else if (v == s.off) *s.flag = false;
+        if (v == s.on)
+            *s.flag = true;
+        else if (v == s.off)
+            *s.flag = false;
         else {
             why = std::string(s.name) + " takes " + s.on + " or " + s.off;
             return false;
@@ -119,7 +121,7 @@ bool read_choice(const httplib::Request& req, RunChoices& c, std::string& why) {
 
 // A run's file: only a regular file, never through a link, at most the large cap.
 bool read_run_file(const std::string& path, std::string& bytes) {
-    struct stat st{};
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
     std::string error;
     return file_read::read_regular_file(path, file_read::kLargeFileCap, bytes, error) == file_read::ReadStatus::ok;
@@ -155,8 +157,8 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
             reply_error(res, 403, "this server answers only pages opened as http://127.0.0.1 or http://localhost");
             return httplib::Server::HandlerResponse::Handled;
         }
-        const std::string given = req.has_header("X-Varn-Token") ? req.get_header_value("X-Varn-Token")
-                                                                  : req.get_param_value("token");
+        const std::string given =
+            req.has_header("X-Varn-Token") ? req.get_header_value("X-Varn-Token") : req.get_param_value("token");
         if (equal_in_constant_time(given, token)) return httplib::Server::HandlerResponse::Unhandled;
         reply_error(res, 401, "this server needs its access token: open the address it printed at its start");
         return httplib::Server::HandlerResponse::Handled;
@@ -168,9 +170,8 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
         res.set_content(page_html(), "text/html; charset=utf-8");
     });
 
-    server.Get("/api/parameters", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(parameters_json(), kJson);
-    });
+    server.Get("/api/parameters",
+               [](const httplib::Request&, httplib::Response& res) { res.set_content(parameters_json(), kJson); });
 
     server.Get("/api/example", [](const httplib::Request&, httplib::Response& res) {
         res.set_content(example_input(), "text/plain; charset=ISO-8859-1");
@@ -218,7 +219,8 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
         }
         for (const std::string* part : {&s.input, &s.site, &s.limits})
             if (part->size() > upload_cap()) return reply_error(res, 413, "a file is larger than 16 MiB");
-        if (s.input.empty()) return reply_error(res, 400, "no parameter file: send it as the body or as the part \"input\"");
+        if (s.input.empty())
+            return reply_error(res, 400, "no parameter file: send it as the body or as the part \"input\"");
         // A site file that names a limits file would have varn-report read a file the request
         // chose, anywhere: the limits come as a part of their own and go into the run folder.
         if (site_names_key(s.site, "limits"))
@@ -252,7 +254,8 @@ void install_routes(httplib::Server& server, RunQueue& runs, const std::string& 
         const std::string id = req.matches[1];
         if (!valid_run_id(id)) return reply_error(res, 404, "no such run");
         switch (runs.remove(id)) {
-            case RunQueue::Removal::unknown: return reply_error(res, 404, "no such run");
+            case RunQueue::Removal::unknown:
+                return reply_error(res, 404, "no such run");
             case RunQueue::Removal::stopping:
                 return res.set_content("{\"id\": " + json_string(id) + ", \"removal\": \"stopping\"}", kJson);
             case RunQueue::Removal::removed:

@@ -14,10 +14,14 @@ std::size_t utf8_sequence(std::string_view s, std::size_t i) {
     if (c < 0x80) return 1;
     std::size_t n = 0;
     unsigned int code = 0;
-    if ((c & 0xE0) == 0xC0) n = 2, code = c & 0x1Fu;
-    else if ((c & 0xF0) == 0xE0) n = 3, code = c & 0x0Fu;
-    else if ((c & 0xF8) == 0xF0) n = 4, code = c & 0x07u;
-    else return 0;
+    if ((c & 0xE0) == 0xC0)
+        n = 2, code = c & 0x1Fu;
+    else if ((c & 0xF0) == 0xE0)
+        n = 3, code = c & 0x0Fu;
+    else if ((c & 0xF8) == 0xF0)
+        n = 4, code = c & 0x07u;
+    else
+        return 0;
     if (i + n > s.size()) return 0;
     for (std::size_t k = 1; k < n; ++k) {
         if ((byte(i + k) & 0xC0) != 0x80) return 0;
@@ -62,11 +66,21 @@ std::string json_string(std::string_view text) {
     for (const char ch : utf8) {
         const auto c = static_cast<unsigned char>(ch);
         switch (ch) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
+            case '"':
+                out += "\\\"";
+                break;
+            case '\\':
+                out += "\\\\";
+                break;
+            case '\n':
+                out += "\\n";
+                break;
+            case '\r':
+                out += "\\r";
+                break;
+            case '\t':
+                out += "\\t";
+                break;
             default:
                 if (c < 0x20 || c == 0x7F) {
                     char buf[8];

@@ -92,8 +92,10 @@ ValueLine with_value(const ValueLine& old, const std::string& value) {
 // A line of a monthly series beyond the template's periods.
 ValueLine new_series_line(const layout::Row& row, int period, const std::string& value, const std::string& end) {
     std::string tail;
-    if (value.size() < kValueColumn) tail.assign(kValueColumn - value.size(), ' ');
-    else tail = " ";
+    if (value.size() < kValueColumn)
+        tail.assign(kValueColumn - value.size(), ' ');
+    else
+        tail = " ";
     std::string name = row.name;
     if (name.size() < 10) name.resize(10, ' ');
     tail += name + row.rule + ", period " + std::to_string(period) + " (" + row.unit + ")";
@@ -194,8 +196,10 @@ bool fill_parameter_file(const ParameterFile& templ, const FormValues& form, std
                       ": \"" + v.substr(0, kMaxValueLength) + "\" is no single number";
                 return false;
             }
-            if (k < old_count) made.values.push_back(with_value(templ.values[at + k], v));
-            else made.values.push_back(new_series_line(row, static_cast<int>(k) + 1, v, end));
+            if (k < old_count)
+                made.values.push_back(with_value(templ.values[at + k], v));
+            else
+                made.values.push_back(new_series_line(row, static_cast<int>(k) + 1, v, end));
         }
         at += old_count;
     }
@@ -224,8 +228,7 @@ std::string parameters_json() {
 
 std::string parameter_file_json(const ParameterFile& file) {
     std::string out = "{\"mon\": " + std::to_string(file.mon) + ", \"header\": [";
-    for (std::size_t i = 0; i < file.header.size(); ++i)
-        out += (i ? ", " : "") + json_string(file.header[i].text);
+    for (std::size_t i = 0; i < file.header.size(); ++i) out += (i ? ", " : "") + json_string(file.header[i].text);
     out += "], \"values\": {";
     std::size_t at = 0;
     bool first = true;

@@ -25,10 +25,10 @@ struct ValueLine {
 };
 
 struct ParameterFile {
-    std::vector<TextLine> header;    // the free header lines
-    std::vector<ValueLine> values;   // every value line, the end marker's included
-    std::string rest;                // whatever follows the end marker's line, as it was
-    int mon = 0;                     // periods per year: the length of each monthly series
+    std::vector<TextLine> header;   // the free header lines
+    std::vector<ValueLine> values;  // every value line, the end marker's included
+    std::string rest;               // whatever follows the end marker's line, as it was
+    int mon = 0;                    // periods per year: the length of each monthly series
 };
 
 // The most periods the form shows as a table.

@@ -126,7 +126,8 @@ void refused_field(const std::string& message, const std::string& input, RunView
     if (zeile == std::string::npos || zeile + 6 >= message.size() || !is_digit(message[zeile + 6])) {
         for (std::size_t at = message.find("- "); at != std::string::npos; at = message.find("- ", at + 1)) {
             std::size_t end = at + 2;
-            while (end < message.size() && (std::isalpha(static_cast<unsigned char>(message[end])) || message[end] == '_'))
+            while (end < message.size() &&
+                   (std::isalpha(static_cast<unsigned char>(message[end])) || message[end] == '_'))
                 ++end;
             if (message.compare(end, 3, " = ") != 0) continue;
             if (const parameter_layout::Row* row = parameter_layout::find(message.substr(at + 2, end - at - 2))) {
@@ -144,15 +145,17 @@ void refused_field(const std::string& message, const std::string& input, RunView
     const bool read = read_parameter_file(input, file, why, at);
     if (read) mon = file.mon;
     // Without a readable mon only the lines before the first monthly series are placed.
-    const long before_series =
-        parameter_layout::kHeaderLines + static_cast<long>(parameter_layout::first_value(parameter_layout::Param::QB, 1));
+    const long before_series = parameter_layout::kHeaderLines +
+                               static_cast<long>(parameter_layout::first_value(parameter_layout::Param::QB, 1));
     if (!read && line > before_series) return;
     field_of_line(line, mon, view.field, view.period);
 }
 
 std::string state_text(const RunView& v, bool limits_given) {
     std::string t;
-    const auto put = [&](const char* key, const std::string& value) { t += std::string(key) + " = " + one_line(value) + "\n"; };
+    const auto put = [&](const char* key, const std::string& value) {
+        t += std::string(key) + " = " + one_line(value) + "\n";
+    };
     put("state", v.state);
     put("result_code", std::to_string(v.result_code));
     put("report_code", std::to_string(v.report_code));
@@ -194,7 +197,6 @@ bool parse_state(const std::string& text, RunView& v, bool& limits_given) {
     v.progress = v.state == "done" ? 1 : 0;
     return true;
 }
-
 
 std::string joined(const std::vector<std::string>& args) {
     std::string s;
@@ -254,7 +256,8 @@ bool site_names_key(const std::string& site, const std::string& key) {
         if (eq == std::string::npos) continue;
         std::string name;
         for (const char c : line.substr(0, eq))
-            if (c != ' ' && c != '\t' && c != '\r') name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            if (c != ' ' && c != '\t' && c != '\r')
+                name += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         if (name == key) return true;
     }
     return false;
@@ -277,7 +280,7 @@ std::string RunQueue::folder(const std::string& id) const { return (fs::path(run
 void RunQueue::list_files(RunView& view) const {
     view.files.clear();
     for (const ServedFile& f : kServedFiles) {
-        struct stat st{};
+        struct stat st {};
         const std::string path = folder(view.id) + "/" + f.name;
         if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) view.files.push_back(f.name);
     }
@@ -312,8 +315,8 @@ bool RunQueue::open(std::string& error) {
 
 void RunQueue::save(const Record& r) const {
     std::string error;
-    if (!atomic_write::write_file(folder(r.view.id) + "/" + file_names::kServeState,
-                                  state_text(r.view, r.limits_given), error))
+    if (!atomic_write::write_file(folder(r.view.id) + "/" + file_names::kServeState, state_text(r.view, r.limits_given),
+                                  error))
         std::fprintf(stderr, "varn-serve: run %s: %s\n", r.view.id.c_str(), error.c_str());
 }
 
@@ -347,7 +350,8 @@ bool RunQueue::submit(const Submission& s, std::string& id, std::string& error, 
         const char* name;
         const std::string* text;
     };
-    const Part parts[] = {{file_names::kInput, &s.input}, {file_names::kSite, &s.site}, {file_names::kLimits, &s.limits}};
+    const Part parts[] = {
+        {file_names::kInput, &s.input}, {file_names::kSite, &s.site}, {file_names::kLimits, &s.limits}};
     for (const Part& p : parts) {
         if (p.text != &s.input && p.text->empty()) continue;
         if (!atomic_write::write_file(dir + "/" + p.name, *p.text, error)) {
@@ -364,7 +368,8 @@ bool RunQueue::submit(const Submission& s, std::string& id, std::string& error, 
     r.view.created = now_iso();
     r.view.options = joined(varn_arguments(s.choices));
     const std::size_t first_end = s.input.find('\n');
-    r.view.title = s.input.substr(0, std::min<std::size_t>(first_end == std::string::npos ? s.input.size() : first_end, 200));
+    r.view.title =
+        s.input.substr(0, std::min<std::size_t>(first_end == std::string::npos ? s.input.size() : first_end, 200));
     if (!r.view.title.empty() && r.view.title.back() == '\r') r.view.title.pop_back();
     std::lock_guard<std::mutex> lock(mutex_);
     save(r);
@@ -556,7 +561,8 @@ void RunQueue::execute(const std::string& id) {
         Record& r = runs_[id];
         r.view.report_code = report;
         r.view.verdict = verdict;
-        r.view.options = joined(varn_arguments(s.choices)) + (report_args.empty() ? "" : "; varn-report " + joined(report_args));
+        r.view.options =
+            joined(varn_arguments(s.choices)) + (report_args.empty() ? "" : "; varn-report " + joined(report_args));
     }
     if (stopped()) return finish(id, "failed", "stopped before the report was made");
     finish(id, "done", message);

@@ -18,10 +18,10 @@ namespace serve {
 
 // The choices of a run that the page offers, with what a permit run needs as defaults.
 struct RunChoices {
-    bool netcdf = true;         // write the fields file (the report's change figures, the map's thresholds)
-    bool consistent = true;     // --conduction=consistent (the heat balance that closes)
-    bool site_input = true;     // --site-values=input: the site's own kf, j, H, A, alfa, lamb_A
-    bool strict = false;        // --strict
+    bool netcdf = true;                   // write the fields file (the report's change figures, the map's thresholds)
+    bool consistent = true;               // --conduction=consistent (the heat balance that closes)
+    bool site_input = true;               // --site-values=input: the site's own kf, j, H, A, alfa, lamb_A
+    bool strict = false;                  // --strict
     std::string groundwater_temperature;  // --groundwater-temperature=T when not empty
 };
 
@@ -39,18 +39,18 @@ struct Submission {
 // A run as the interface shows it.
 struct RunView {
     std::string id;
-    std::string state;  // queued, running, done, failed
-    int result_code = -1;    // varn's exit status; -1 before it ends
-    int report_code = -1;    // varn-report's exit status; -1 when it did not run
-    double progress = 0;     // share of the simulated years begun, 0 to 1
+    std::string state;         // queued, running, done, failed
+    int result_code = -1;      // varn's exit status; -1 before it ends
+    int report_code = -1;      // varn-report's exit status; -1 when it did not run
+    double progress = 0;       // share of the simulated years begun, 0 to 1
     double seconds_left = -1;  // estimate while running; -1 when there is none
     std::string message;
-    std::string field;       // the parameter of a refused line, when varn named one
-    int period = 0;          // its period for a monthly series
-    std::string title;       // the first header line of the parameter file
-    std::string created;     // UTC, ISO 8601
-    std::string options;     // varn's options, as used
-    std::string verdict;     // the permit verdict: "all limits pass", "a limit fails", or empty
+    std::string field;               // the parameter of a refused line, when varn named one
+    int period = 0;                  // its period for a monthly series
+    std::string title;               // the first header line of the parameter file
+    std::string created;             // UTC, ISO 8601
+    std::string options;             // varn's options, as used
+    std::string verdict;             // the permit verdict: "all limits pass", "a limit fails", or empty
     std::vector<std::string> files;  // the served files the folder holds
 };
 

@@ -82,13 +82,16 @@ int main(int argc, char** argv) {
     httplib::Server server;
     serve::install_routes(server, runs, token);
     int port = options.port;
-    if (port == 0) port = server.bind_to_any_port(options.listen);
-    else if (!server.bind_to_port(options.listen, port)) port = -1;
+    if (port == 0)
+        port = server.bind_to_any_port(options.listen);
+    else if (!server.bind_to_port(options.listen, port))
+        port = -1;
     if (port <= 0) {
         std::fprintf(stderr, "varn-serve: cannot listen on %s port %d\n", options.listen.c_str(), options.port);
         return 1;
     }
-    const std::string host = options.listen.find(':') != std::string::npos ? "[" + options.listen + "]" : options.listen;
+    const std::string host =
+        options.listen.find(':') != std::string::npos ? "[" + options.listen + "]" : options.listen;
     std::fprintf(stderr, "varn-serve: runs in %s, at most %d at once\n", options.data_dir.c_str(), options.jobs);
     if (token.empty()) {
         std::fprintf(stderr, "varn-serve: serving http://%s:%d/\n", host.c_str(), port);

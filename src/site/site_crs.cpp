@@ -47,9 +47,12 @@ std::string name_of(const PJ* p) {
 // The horizontal part of a compound system, the source of a bound one, else the system itself.
 Object horizontal(PJ_CONTEXT* ctx, const PJ* crs) {
     switch (proj_get_type(crs)) {
-        case PJ_TYPE_COMPOUND_CRS: return Object(proj_crs_get_sub_crs(ctx, crs, 0));
-        case PJ_TYPE_BOUND_CRS: return Object(proj_get_source_crs(ctx, crs));
-        default: return Object(proj_clone(ctx, crs));
+        case PJ_TYPE_COMPOUND_CRS:
+            return Object(proj_crs_get_sub_crs(ctx, crs, 0));
+        case PJ_TYPE_BOUND_CRS:
+            return Object(proj_get_source_crs(ctx, crs));
+        default:
+            return Object(proj_clone(ctx, crs));
     }
 }
 
@@ -70,8 +73,9 @@ bool check_site_crs(const std::string& code, double east, double north, std::str
     const Object h = horizontal(ctx.get(), crs.get());
     const std::string label = code + " (" + name_of(crs.get()) + ")";
     const PJ_TYPE type = h ? proj_get_type(h.get()) : PJ_TYPE_UNKNOWN;
-    const char* advice = "; the map places the well and the plume in metres: give a system projected in metres, "
-                         "such as the UTM zone of the site";
+    const char* advice =
+        "; the map places the well and the plume in metres: give a system projected in metres, "
+        "such as the UTM zone of the site";
     if (type == PJ_TYPE_GEOGRAPHIC_2D_CRS || type == PJ_TYPE_GEOGRAPHIC_3D_CRS) {
         error = label + " is a geographic system in degrees of longitude and latitude" + advice;
         return false;

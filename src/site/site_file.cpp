@@ -33,8 +33,9 @@ bool parse_limits_name(const std::string& text, const std::string& site_path, Si
 bool parse_well(const std::string& text, SiteOptions& site, std::string& error) {
     const auto comma = text.find(',');
     double e = 0.0, n = 0.0;
-    if (comma == std::string::npos || !finite_number(text.substr(0, comma), e) || !finite_number(text.substr(comma + 1), n) ||
-        std::fabs(e) > kLargestCoordinate || std::fabs(n) > kLargestCoordinate) {
+    if (comma == std::string::npos || !finite_number(text.substr(0, comma), e) ||
+        !finite_number(text.substr(comma + 1), n) || std::fabs(e) > kLargestCoordinate ||
+        std::fabs(n) > kLargestCoordinate) {
         error = "the well needs E,N: two numbers in metres of the projected system, found \"" + text + "\"";
         return false;
     }
@@ -61,8 +62,8 @@ bool parse_receptor(const std::string& text, SiteOptions& site, std::string& err
     const std::string name = comma == std::string::npos ? "" : trim_blanks(text.substr(0, comma));
     SiteOptions point;
     if (name.empty() || !parse_well(text.substr(comma + 1), point, error)) {
-        error = "a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found \"" +
-                text + "\"";
+        error = "a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found \"" + text +
+                "\"";
         return false;
     }
     site.receptors.push_back({name, *point.east, *point.north});

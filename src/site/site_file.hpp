@@ -17,9 +17,9 @@ struct Receptor {
 
 // Where the site lies; each part may come from the command line or the site file.
 struct SiteOptions {
-    std::optional<double> east, north;  // well, m, in the projected system
-    std::optional<std::string> crs;     // "EPSG:NNNN"
-    std::optional<double> flow_azimuth; // degrees clockwise from grid north
+    std::optional<double> east, north;   // well, m, in the projected system
+    std::optional<std::string> crs;      // "EPSG:NNNN"
+    std::optional<double> flow_azimuth;  // degrees clockwise from grid north
     // The extraction well of the open-loop pair, m, in the same system.
     std::optional<double> extraction_east, extraction_north;
     std::vector<Receptor> receptors;  // repeatable

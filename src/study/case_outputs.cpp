@@ -51,8 +51,7 @@ std::vector<std::string> numbers_in(std::string_view line, std::string_view fmt)
     for (std::size_t at = fmt.find('%'); at != std::string_view::npos; at = fmt.find('%', from)) {
         literal.push_back(fmt.substr(from, at - from));
         std::size_t end = at + 1;
-        while (end < fmt.size() && std::string_view("0123456789.-+ #l").find(fmt[end]) != std::string_view::npos)
-            ++end;
+        while (end < fmt.size() && std::string_view("0123456789.-+ #l").find(fmt[end]) != std::string_view::npos) ++end;
         from = end + 1;
     }
     literal.push_back(fmt.substr(std::min(from, fmt.size())));

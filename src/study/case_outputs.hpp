@@ -24,11 +24,11 @@ enum class CaseState {
 
 // The figures of a run, as text exactly as varn wrote them; empty where the run gives none.
 struct CaseFigures {
-    std::string Lmax, Lmax_mean;      // 1 K extent of any filter layer / of the filter-layer mean, m
-    std::string ellipse_lx, ellipse_ly;  // axes of the anomaly ellipse, m
-    std::string capture_width;        // width of the capture zone at peak flow, m
+    std::string Lmax, Lmax_mean;                  // 1 K extent of any filter layer / of the filter-layer mean, m
+    std::string ellipse_lx, ellipse_ly;           // axes of the anomaly ellipse, m
+    std::string capture_width;                    // width of the capture zone at peak flow, m
     std::string extent_2K, extent_3K, extent_6K;  // from the fields file, m
-    std::string seconds;              // the run's own computation time
+    std::string seconds;                          // the run's own computation time
 };
 
 // The anomaly's widest half-width across the flow at each point of the output grid, over the
@@ -40,8 +40,8 @@ struct Outline {
 
 struct CaseOutcome {
     CaseState state = CaseState::missing;
-    int result = 0;      // varn's result code; for a fatal stop its exit status
-    std::string reason;  // why the run failed (the log's error entry), UTF-8
+    int result = 0;                   // varn's result code; for a fatal stop its exit status
+    std::string reason;               // why the run failed (the log's error entry), UTF-8
     StopKind stop = StopKind::other;  // the kind of the log's error entry, when there is one
     CaseFigures figures;
     Outline outline;

@@ -20,17 +20,17 @@ namespace study {
 // What one run at a factor gave.
 struct Trial {
     double factor = 0.0;
-    bool ran = false;      // the run completed or ended for a reason the search understands
-    double extent = 0.0;   // the limited extent, m; 0 without an anomaly, +inf beyond the model section
-    double width = 0.0;    // the widest 1 K anomaly across the flow, m (0 when no width is limited)
-    bool meets = false;    // within every target
-    std::string why;       // why the run cannot be used (ran == false)
+    bool ran = false;     // the run completed or ended for a reason the search understands
+    double extent = 0.0;  // the limited extent, m; 0 without an anomaly, +inf beyond the model section
+    double width = 0.0;   // the widest 1 K anomaly across the flow, m (0 when no width is limited)
+    bool meets = false;   // within every target
+    std::string why;      // why the run cannot be used (ran == false)
 };
 
 struct DesignAnswer {
-    std::optional<double> factor;      // the largest factor that meets the target
-    std::vector<Trial> trials;         // every run, in the order made
-    std::string problem;               // why there is no answer
+    std::optional<double> factor;         // the largest factor that meets the target
+    std::vector<Trial> trials;            // every run, in the order made
+    std::string problem;                  // why there is no answer
     std::vector<std::string> violations;  // pairs of runs where a figure fell as the factor grew
 };
 

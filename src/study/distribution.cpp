@@ -182,8 +182,10 @@ bool parse_distribution(const std::string& arg, Distribution& d, std::string& er
     const std::size_t eq = arg.find('=');
     const std::size_t colon = arg.find(':', eq == std::string::npos ? 0 : eq);
     if (eq == std::string::npos || colon == std::string::npos) {
-        error = "--dist needs NAME=KIND:PARAMETERS (normal:MEAN,SD, lognormal:MEDIAN,FACTOR, uniform:LOW,HIGH, "
-                "triangular:LOW,MODE,HIGH or choice:V1,V2,...), got '" + arg + "'";
+        error =
+            "--dist needs NAME=KIND:PARAMETERS (normal:MEAN,SD, lognormal:MEDIAN,FACTOR, uniform:LOW,HIGH, "
+            "triangular:LOW,MODE,HIGH or choice:V1,V2,...), got '" +
+            arg + "'";
         return false;
     }
     d.name = arg.substr(0, eq);
@@ -224,14 +226,14 @@ bool parse_distribution(const std::string& arg, Distribution& d, std::string& er
             return false;
         }
         if (d.kind == DistKind::choice) {
-            if (d.integer && (x != std::floor(x) || std::fabs(x) > 2147483647.0 ||
-                              text.find_first_of(".eE") != std::string::npos)) {
+            if (d.integer &&
+                (x != std::floor(x) || std::fabs(x) > 2147483647.0 || text.find_first_of(".eE") != std::string::npos)) {
                 error = what + ": '" + text + "' is not a whole number, and " + d.name + " takes one";
                 return false;
             }
             if (!d.range.contains(x)) {
-                error = what + ": " + text + " is outside the valid range of " + d.name + " (" + range_text(d.range) +
-                        ")";
+                error =
+                    what + ": " + text + " is outside the valid range of " + d.name + " (" + range_text(d.range) + ")";
                 return false;
             }
             d.choices.push_back(text);

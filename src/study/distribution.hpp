@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-
 namespace study {
 
 // Natural logarithm and exponential from a fixed sequence of exact operations: the exponent is
@@ -32,21 +31,19 @@ enum class DistKind { normal, lognormal, uniform, triangular, choice };
 struct ValidRange {
     double low = -1e300, high = 1e300;
     bool low_open = false, high_open = false;
-    bool contains(double v) const {
-        return (low_open ? v > low : v >= low) && (high_open ? v < high : v <= high);
-    }
+    bool contains(double v) const { return (low_open ? v > low : v >= low) && (high_open ? v < high : v <= high); }
 };
 // The range of a name that --vary accepts.
 ValidRange valid_range(const std::string& name);
 
 struct Distribution {
-    std::string name;                 // the varied name
+    std::string name;  // the varied name
     DistKind kind = DistKind::normal;
-    std::vector<double> p;            // normal: mean, sd; lognormal: median, factor;
-                                      // uniform: low, high; triangular: low, mode, high
-    std::vector<std::string> choices; // choice: the values as written
+    std::vector<double> p;             // normal: mean, sd; lognormal: median, factor;
+                                       // uniform: low, high; triangular: low, mode, high
+    std::vector<std::string> choices;  // choice: the values as written
     ValidRange range;
-    bool integer = false;             // the name takes whole numbers (choice only)
+    bool integer = false;  // the name takes whole numbers (choice only)
 
     // The value at probability u in (0, 1) of the distribution truncated to `range`: u is
     // mapped into [F(low), F(high)] and inverted, so that the value follows the distribution

@@ -21,9 +21,7 @@ using parameter_layout::Row;
 // Index among the value lines of mon, which the layout check reads first.
 constexpr std::size_t kMon = parameter_layout::first_value(Param::mon, 0);
 
-bool settable(const Row& r) {
-    return (r.kind == Kind::integer || r.kind == Kind::real) && r.param != Param::mon;
-}
+bool settable(const Row& r) { return (r.kind == Kind::integer || r.kind == Kind::real) && r.param != Param::mon; }
 
 constexpr const char* kRateFactor = "rate_factor";
 constexpr const char* kTemperatureFactor = "temperature_factor";

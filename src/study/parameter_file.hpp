@@ -25,9 +25,9 @@ std::string varied_names_list();
 // The value lines of a parameter file, found as the reader finds them: after the four header
 // lines every line that holds more than blanks is the next value.
 struct ParameterText {
-    std::vector<std::string> lines;  // the file split after each '\n' (line ends kept)
+    std::vector<std::string> lines;       // the file split after each '\n' (line ends kept)
     std::vector<std::size_t> value_line;  // value_line[v]: index into lines of value v
-    int mon = 0;                      // periods per year, as the file gives it
+    int mon = 0;                          // periods per year, as the file gives it
 };
 
 // Splits and checks the layout: mon is a whole number of at least 1, and the end marker 999

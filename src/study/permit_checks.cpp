@@ -49,18 +49,29 @@ bool json_string(const std::string& text, std::size_t at, std::string& out, std:
         }
         if (++i >= text.size()) return false;
         switch (text[i]) {
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
+            case 'b':
+                out += '\b';
+                break;
+            case 'f':
+                out += '\f';
+                break;
+            case 'n':
+                out += '\n';
+                break;
+            case 'r':
+                out += '\r';
+                break;
+            case 't':
+                out += '\t';
+                break;
             case 'u': {
                 if (i + 4 >= text.size()) return false;
                 out += static_cast<char>(std::strtol(text.substr(i + 1, 4).c_str(), nullptr, 16));
                 i += 4;
                 break;
             }
-            default: out += text[i];
+            default:
+                out += text[i];
         }
     }
     return false;
@@ -116,7 +127,8 @@ CaseChecks parse_checks(const std::string& json) {
         }
         if (part == Part::receptors && t.find("\"verdict\": \"inside 1 K\"", end) != std::string::npos)
             c.receptors_inside.push_back(name);
-        if (part == Part::limits && t.find("\"pass\": false", end) != std::string::npos) c.failed_limits.push_back(name);
+        if (part == Part::limits && t.find("\"pass\": false", end) != std::string::npos)
+            c.failed_limits.push_back(name);
     }
     c.made = true;
     return c;
@@ -132,8 +144,8 @@ std::string find_report_program() {
     return find_on_path("varn-report");
 }
 
-std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site, const std::vector<std::string>& dirs,
-                                    const std::vector<bool>& complete, int jobs) {
+std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site,
+                                    const std::vector<std::string>& dirs, const std::vector<bool>& complete, int jobs) {
     std::vector<CaseChecks> out(dirs.size());
     const std::vector<std::string> args{"--checks-only", "--site=" + fs::absolute(site).string()};
     // Reads what the run in dirs[i] left: the checks file when it ended with 0 or 4 (a limit
@@ -151,8 +163,9 @@ std::vector<CaseChecks> check_cases(const std::string& report, const std::string
         const auto nl = err.rfind('\n');
         std::string why = nl == std::string::npos ? err : err.substr(nl + 1);
         if (why.rfind("varn-report: ", 0) == 0) why = why.substr(13);
-        if (why.empty()) why = e.exited ? "varn-report ended with status " + std::to_string(e.status)
-                                        : "varn-report ended by signal " + std::to_string(e.status);
+        if (why.empty())
+            why = e.exited ? "varn-report ended with status " + std::to_string(e.status)
+                           : "varn-report ended by signal " + std::to_string(e.status);
         out[i].problem = why;
     };
     const auto start = [&](std::size_t i) -> pid_t {
@@ -187,24 +200,22 @@ std::vector<std::string> checks_fields(const CaseChecks& c) {
         for (const std::string& n : names) t += (t.empty() ? "" : "; ") + n;
         return t;
     };
-    return {c.made ? (c.pass() ? "pass" : "fail") : "",
-            joined(c.failed_limits),
-            joined(c.receptors_inside),
-            c.recirculation ? (*c.recirculation ? "yes" : "no") : "",
-            c.problem};
+    return {c.made ? (c.pass() ? "pass" : "fail") : "", joined(c.failed_limits), joined(c.receptors_inside),
+            c.recirculation ? (*c.recirculation ? "yes" : "no") : "", c.problem};
 }
 
 std::string checks_share(const std::vector<CaseChecks>& checks) {
     std::size_t pass = 0;
     for (const CaseChecks& c : checks) pass += c.pass() ? 1 : 0;
     char text[200];
-    const double share =
-        checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size());
+    const double share = checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size());
     if (const auto ci = wilson_interval_90(pass, checks.size()))
-        std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%; 90 %% interval %.1f to %.1f %%)",
-                      pass, checks.size(), share, 100.0 * ci->low, 100.0 * ci->high);
+        std::snprintf(text, sizeof text,
+                      "%zu of %zu cases pass the permit checks (%.1f %%; 90 %% interval %.1f to %.1f %%)", pass,
+                      checks.size(), share, 100.0 * ci->low, 100.0 * ci->high);
     else
-        std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%)", pass, checks.size(), share);
+        std::snprintf(text, sizeof text, "%zu of %zu cases pass the permit checks (%.1f %%)", pass, checks.size(),
+                      share);
     return text;
 }
 

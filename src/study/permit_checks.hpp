@@ -17,11 +17,11 @@ std::string site_limits_name(const std::string& site_text);
 
 // The verdicts of one case, read from the varn_checks.json varn-report wrote for it.
 struct CaseChecks {
-    bool made = false;                         // the checks were made
-    std::string problem;                       // why not, otherwise empty
-    std::vector<std::string> failed_limits;    // names of the limits that fail
-    std::vector<std::string> receptors_inside; // receptors inside the 1 K outline in some month
-    std::optional<bool> recirculation;         // return water reaches the extraction well in some month
+    bool made = false;                          // the checks were made
+    std::string problem;                        // why not, otherwise empty
+    std::vector<std::string> failed_limits;     // names of the limits that fail
+    std::vector<std::string> receptors_inside;  // receptors inside the 1 K outline in some month
+    std::optional<bool> recirculation;          // return water reaches the extraction well in some month
     // The case passes: every limit holds and no receptor lies inside the 1 K outline.
     bool pass() const { return made && failed_limits.empty() && receptors_inside.empty(); }
 };
@@ -36,8 +36,8 @@ std::string find_report_program();
 // Runs `report` --checks-only --site=SITE in each folder of `dirs` whose `complete` entry is
 // true, at most `jobs` at a time, and reads the verdicts. A folder not complete gets
 // "the case did not finish" as its problem.
-std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site, const std::vector<std::string>& dirs,
-                                    const std::vector<bool>& complete, int jobs);
+std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site,
+                                    const std::vector<std::string>& dirs, const std::vector<bool>& complete, int jobs);
 
 // The summary's columns of the checks and their fields for one case.
 std::vector<std::string> checks_header();

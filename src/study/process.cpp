@@ -57,7 +57,8 @@ std::string find_on_path(const std::string& name) {
     for (;;) {
         const std::size_t colon = dirs.find(':', start);
         // An empty entry of PATH stands for the working directory.
-        const std::filesystem::path dir(dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
+        const std::filesystem::path dir(
+            dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start));
         const std::string candidate = ((dir.empty() ? std::filesystem::path(".") : dir) / name).string();
         if (executable(candidate)) return std::filesystem::absolute(candidate, ec).string();
         if (colon == std::string::npos) return "";
@@ -158,7 +159,8 @@ bool capture_output(const std::string& program, const std::vector<std::string>& 
     }
     if (pid == 0) {
         const int devnull = ::open("/dev/null", O_RDWR);
-        if (devnull < 0 || ::dup2(devnull, 0) < 0 || ::dup2(devnull, 2) < 0 || ::dup2(fds[1], 1) < 0) ::_exit(kCannotStart);
+        if (devnull < 0 || ::dup2(devnull, 0) < 0 || ::dup2(devnull, 2) < 0 || ::dup2(fds[1], 1) < 0)
+            ::_exit(kCannotStart);
         ::close(fds[0]);
         ::execvp(program.c_str(), argv.data());
         ::_exit(kCannotStart);

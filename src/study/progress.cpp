@@ -9,7 +9,7 @@ namespace study {
 
 namespace {
 
-constexpr int kBarWidth = 30;          // characters between the brackets
+constexpr int kBarWidth = 30;           // characters between the brackets
 constexpr double kRedrawSeconds = 0.5;  // a terminal's bar is redrawn at most this often
 
 std::string duration(double s) {
@@ -27,7 +27,10 @@ std::string duration(double s) {
 }  // namespace
 
 Progress::Progress(int total, std::FILE* out)
-    : total_(total), out_(out), terminal_(::isatty(::fileno(out)) == 1), start_(std::chrono::steady_clock::now()),
+    : total_(total),
+      out_(out),
+      terminal_(::isatty(::fileno(out)) == 1),
+      start_(std::chrono::steady_clock::now()),
       last_draw_(start_) {}
 
 void Progress::started() {

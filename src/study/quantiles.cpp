@@ -24,7 +24,7 @@ std::vector<FigureValues> sample_figures(const std::vector<CaseRow>& rows) {
         std::string CaseFigures::*field;
     };
     const Column columns[] = {{"Lmax", &CaseFigures::Lmax},           {"Lmax_mean", &CaseFigures::Lmax_mean},
-                              {"LY", &CaseFigures::ellipse_ly},        {"extent_2K", &CaseFigures::extent_2K},
+                              {"LY", &CaseFigures::ellipse_ly},       {"extent_2K", &CaseFigures::extent_2K},
                               {"extent_3K", &CaseFigures::extent_3K}, {"extent_6K", &CaseFigures::extent_6K}};
     std::vector<FigureValues> out;
     for (const Column& c : columns) {
@@ -79,11 +79,12 @@ std::vector<QuantileRow> sample_quantiles(const std::vector<FigureValues>& figur
 }
 
 std::string quantiles_csv(const std::vector<QuantileRow>& rows) {
-    std::string text = spreadsheet_row({"figure", "quantile", "value", "ci90_low", "ci90_high", "cases", "cases_without_value"});
+    std::string text =
+        spreadsheet_row({"figure", "quantile", "value", "ci90_low", "ci90_high", "cases", "cases_without_value"});
     const auto field = [](const std::optional<double>& v) { return v ? number_text(*v) : std::string(); };
     for (const QuantileRow& q : rows)
-        text += spreadsheet_row({q.figure, q.label, field(q.value), field(q.low), field(q.high), std::to_string(q.cases),
-                         std::to_string(q.without)});
+        text += spreadsheet_row({q.figure, q.label, field(q.value), field(q.low), field(q.high),
+                                 std::to_string(q.cases), std::to_string(q.without)});
     return text;
 }
 

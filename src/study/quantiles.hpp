@@ -25,9 +25,9 @@ std::optional<double> quantile_of_sorted(const std::vector<double>& sorted, doub
 
 // A figure of the summary over the complete cases that give it, in case order.
 struct FigureValues {
-    std::string name;             // Lmax, Lmax_mean, LY, extent_2K, ...
+    std::string name;  // Lmax, Lmax_mean, LY, extent_2K, ...
     std::vector<double> values;
-    std::size_t without = 0;      // cases (failed or complete) that give no value
+    std::size_t without = 0;  // cases (failed or complete) that give no value
 };
 std::vector<FigureValues> sample_figures(const std::vector<CaseRow>& rows);
 

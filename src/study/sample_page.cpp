@@ -32,8 +32,7 @@ constexpr int kMapRows = 60;
 constexpr double kDegree = 3.1415926535898 / 180.0;
 
 constexpr const char* kLevelStyle[] = {"stroke=\"#08306b\" stroke-width=\"1.2\" stroke-dasharray=\"5 3\"",
-                                       "stroke=\"#08306b\" stroke-width=\"2\"",
-                                       "stroke=\"#c00\" stroke-width=\"2\""};
+                                       "stroke=\"#08306b\" stroke-width=\"2\"", "stroke=\"#c00\" stroke-width=\"2\""};
 
 std::string svg_open(double height) {
     std::string svg;
@@ -77,10 +76,11 @@ std::string map_figure(const ExceedanceMap& m) {
         return "<p class=\"note\">No case has a 1 K anomaly in its plan-view rows; there is no map to draw.</p>\n";
     const double x_lo = m.x.front();
     const double x_end = x_hi + 0.1 * (x_hi - x_lo);
-    const Frame f{kLeft, kTop, kWidth - kLeft - kRight, kMapHeight - kTop - kBottom, x_lo, x_end,
-                  -1.1 * widest, 1.1 * widest};
+    const Frame f{kLeft, kTop,  kWidth - kLeft - kRight, kMapHeight - kTop - kBottom,
+                  x_lo,  x_end, -1.1 * widest,           1.1 * widest};
     std::string svg = svg_open(kMapHeight);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Share of cases whose 1 K outline covers each point</text>\n",
+    append(svg,
+           "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Share of cases whose 1 K outline covers each point</text>\n",
            kLeft);
     // Cells: one per grid interval along the flow (between the midpoints), kMapRows across it.
     const double dy = 2.2 * widest / kMapRows;
@@ -91,10 +91,11 @@ std::string map_figure(const ExceedanceMap& m) {
             const double y = -1.1 * widest + (r + 0.5) * dy;
             const double share = covering_share(m, i, y);
             if (share <= 0.0) continue;
-            append(svg,
-                   "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.2f\" height=\"%.2f\" fill=\"#2171b5\" fill-opacity=\"%.3f\"/>\n",
-                   f.px(xa), f.py(y + 0.5 * dy), std::max(0.5, f.px(xb) - f.px(xa)), f.py(y - 0.5 * dy) - f.py(y + 0.5 * dy),
-                   0.85 * share);
+            append(
+                svg,
+                "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.2f\" height=\"%.2f\" fill=\"#2171b5\" fill-opacity=\"%.3f\"/>\n",
+                f.px(xa), f.py(y + 0.5 * dy), std::max(0.5, f.px(xb) - f.px(xa)),
+                f.py(y - 0.5 * dy) - f.py(y + 0.5 * dy), 0.85 * share);
         }
     }
     std::vector<double> shown_x;
@@ -151,7 +152,9 @@ std::string cdf_figure(const std::vector<const FigureValues*>& figures) {
 // P5, P50 and P95 of a figure over the first n cases, for growing n.
 std::string convergence_figure(const FigureValues& fv) {
     const std::size_t n = fv.values.size();
-    if (n < 2) return "<p class=\"note\">Fewer than two cases give " + escape_xml(fv.name) + "; there is no convergence to draw.</p>\n";
+    if (n < 2)
+        return "<p class=\"note\">Fewer than two cases give " + escape_xml(fv.name) +
+               "; there is no convergence to draw.</p>\n";
     const double levels[] = {0.05, 0.50, 0.95};
     const char* names[] = {"P5", "P50", "P95"};
     const char* colours[] = {"#2171b5", "#c00", "#2171b5"};
@@ -172,8 +175,8 @@ std::string convergence_figure(const FigureValues& fv) {
         if (m == n) break;
     }
     const double pad = hi > lo ? 0.05 * (hi - lo) : std::max(1.0, 0.1 * std::fabs(hi));
-    const Frame f{kLeft, kTop, kWidth - kLeft - kRight, kPlotHeight - kTop - kBottom, 0.0,
-                  static_cast<double>(n), lo - pad, hi + pad};
+    const Frame f{kLeft,    kTop,    kWidth - kLeft - kRight, kPlotHeight - kTop - kBottom, 0.0, static_cast<double>(n),
+                  lo - pad, hi + pad};
     std::string svg = svg_open(kPlotHeight);
     append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s quantiles over the first n cases</text>\n", kLeft,
            escape_xml(fv.name).c_str());
@@ -191,8 +194,9 @@ std::string convergence_figure(const FigureValues& fv) {
 }
 
 std::string quantile_table(const std::vector<QuantileRow>& quantiles) {
-    std::string html = "<table>\n<tr><th>figure</th><th>quantile</th><th>value (m)</th><th>90 % interval (m)</th>"
-                       "<th>cases</th><th>cases without a value</th></tr>\n";
+    std::string html =
+        "<table>\n<tr><th>figure</th><th>quantile</th><th>value (m)</th><th>90 % interval (m)</th>"
+        "<th>cases</th><th>cases without a value</th></tr>\n";
     for (const QuantileRow& q : quantiles) {
         const auto num = [](const std::optional<double>& v) {
             std::string s;
@@ -282,16 +286,19 @@ std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<
             if (f.name == "Lmax") lmax = &f;
         }
     html += "<h2>Distribution of the 1 K extent</h2>\n" + cdf_figure(extents);
-    html += "<p class=\"note\">Each step is one case. Lmax: the largest extent in any filter layer; Lmax_mean: of the "
-            "filter-layer mean.</p>\n";
+    html +=
+        "<p class=\"note\">Each step is one case. Lmax: the largest extent in any filter layer; Lmax_mean: of the "
+        "filter-layer mean.</p>\n";
     if (lmax) {
         html += "<h2>Convergence of the quantiles</h2>\n" + convergence_figure(*lmax);
-        html += "<p class=\"note\">Quantiles of Lmax over the first n cases in case order. Lines that have settled "
-                "well before the last case say that more cases would not change the quantiles much.</p>\n";
+        html +=
+            "<p class=\"note\">Quantiles of Lmax over the first n cases in case order. Lines that have settled "
+            "well before the last case say that more cases would not change the quantiles much.</p>\n";
     }
     html += "<h2>Quantiles</h2>\n<div class=\"wide\">\n" + quantile_table(quantiles) + "</div>\n";
-    html += "<p class=\"note\">Quantiles interpolate linearly between the sorted values (P50 is the median); the "
-            "interval is a percentile bootstrap over the cases. quantiles.csv holds the same numbers in full.</p>\n";
+    html +=
+        "<p class=\"note\">Quantiles interpolate linearly between the sorted values (P50 is the median); the "
+        "interval is a percentile bootstrap over the cases. quantiles.csv holds the same numbers in full.</p>\n";
     return html;
 }
 
@@ -375,8 +382,9 @@ bool write_contours_geojson(const std::string& site_path, const std::vector<Case
         if (levels[l].empty()) continue;
         json += first_feature ? "\n" : ",\n";
         first_feature = false;
-        append(json, "{\"type\":\"Feature\",\"properties\":{\"kind\":\"exceedance_contour\",\"threshold_K\":1,"
-                     "\"exceedance_share\":%.2f},\"geometry\":{\"type\":\"MultiPolygon\",\"coordinates\":[",
+        append(json,
+               "{\"type\":\"Feature\",\"properties\":{\"kind\":\"exceedance_contour\",\"threshold_K\":1,"
+               "\"exceedance_share\":%.2f},\"geometry\":{\"type\":\"MultiPolygon\",\"coordinates\":[",
                kContourLevels[l]);
         for (std::size_t p = 0; p < levels[l].size(); ++p) {
             json += p ? ",[[" : "[[";

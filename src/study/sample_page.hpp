@@ -14,8 +14,8 @@ namespace study {
 // Every complete case's 1 K half-width on one grid along the flow (the union of the cases'
 // grid points; linear between a case's points, 0 outside its grid).
 struct ExceedanceMap {
-    std::vector<double> x;                         // m along the flow
-    std::vector<std::vector<double>> half_width;   // [case][point], m
+    std::vector<double> x;                        // m along the flow
+    std::vector<std::vector<double>> half_width;  // [case][point], m
 };
 ExceedanceMap exceedance_map(const std::vector<CaseRow>& rows);
 

@@ -100,8 +100,8 @@ bool parse_variation(const std::string& arg, const std::vector<Variation>& earli
             error = "--vary " + v.name + ": '" + text + "' is not a decimal number";
             return false;
         }
-        if (known->integer && (x != std::floor(x) || std::fabs(x) > 2147483647.0 ||
-                               text.find_first_of(".eE") != std::string::npos)) {
+        if (known->integer &&
+            (x != std::floor(x) || std::fabs(x) > 2147483647.0 || text.find_first_of(".eE") != std::string::npos)) {
             error = "--vary " + v.name + ": '" + text + "' is not a whole number, and " + v.name + " takes one";
             return false;
         }
@@ -127,11 +127,13 @@ bool parse_count(const std::string& text, long most, int& count) {
 // reads an #SBATCH line as a command line (blank-separated words, unambiguous prefixes of long
 // names), so only a whole long name out of this list is taken, as --name=value or --name.
 constexpr const char* kSbatchOptions[] = {
-    "account", "begin", "clusters", "comment", "constraint", "cpus-per-task", "deadline", "dependency", "exclude",
-    "exclusive", "gpus", "gpus-per-task", "gres", "hint", "job-name", "licenses", "mail-type", "mail-user", "mem",
-    "mem-per-cpu", "mem-per-gpu", "nice", "no-requeue", "nodelist", "nodes", "ntasks", "ntasks-per-node",
-    "oversubscribe", "partition", "priority", "qos", "requeue", "reservation", "signal", "time", "time-min", "tmp",
-    "wckey"};
+    "account",  "begin",       "clusters",        "comment",       "constraint", "cpus-per-task",
+    "deadline", "dependency",  "exclude",         "exclusive",     "gpus",       "gpus-per-task",
+    "gres",     "hint",        "job-name",        "licenses",      "mail-type",  "mail-user",
+    "mem",      "mem-per-cpu", "mem-per-gpu",     "nice",          "no-requeue", "nodelist",
+    "nodes",    "ntasks",      "ntasks-per-node", "oversubscribe", "partition",  "priority",
+    "qos",      "requeue",     "reservation",     "signal",        "time",       "time-min",
+    "tmp",      "wckey"};
 
 // An #SBATCH line holds one option of the list above; the script's own choices (the array and
 // where output goes) are not for overriding.
@@ -153,7 +155,8 @@ bool check_sbatch_option(const std::string& opt, std::string& error) {
         for (const char* own : {"array", "output", "error"})
             if (std::string(own).rfind(name.substr(2), 0) == 0) long_own = true;
     if (short_own || long_own) {
-        error = "--sbatch-option " + opt + ": the script sets the array and sends each task's output to its "
+        error = "--sbatch-option " + opt +
+                ": the script sets the array and sends each task's output to its "
                 "case folder itself";
         return false;
     }
@@ -256,8 +259,8 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             if (!value("--n", v)) return false;
             int n = 0;
             if (!once(have_n, "--n is given twice") || !parse_count(v, static_cast<long>(kMaxCases), n)) {
-                error = "--n needs one whole number of cases from 1 to " + std::to_string(kMaxCases) +
-                        ", got '" + v + "'";
+                error =
+                    "--n needs one whole number of cases from 1 to " + std::to_string(kMaxCases) + ", got '" + v + "'";
                 return false;
             }
             out.n = static_cast<std::size_t>(n);
@@ -266,8 +269,8 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             char* end = nullptr;
             errno = 0;
             out.seed = std::strtoull(v.c_str(), &end, 10);
-            if (!once(have_seed, "--seed is given twice") || v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) ||
-                *end != '\0' || errno != 0) {
+            if (!once(have_seed, "--seed is given twice") || v.empty() ||
+                !std::isdigit(static_cast<unsigned char>(v[0])) || *end != '\0' || errno != 0) {
                 error = "--seed needs one whole number from 0 to 18446744073709551615, got '" + v + "'";
                 return false;
             }
@@ -384,7 +387,8 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
     if (!conduction.empty()) out.varn_choices.push_back("--conduction=" + conduction);
 
     if (positional.empty()) {
-        error = out.command == Command::collect ? "collect needs the study folder" : "the base parameter file is missing";
+        error =
+            out.command == Command::collect ? "collect needs the study folder" : "the base parameter file is missing";
         return false;
     }
     if (out.command == Command::collect) {

@@ -26,29 +26,28 @@ struct Variation {
 
 struct StudyArgs {
     Command command = Command::help;
-    std::string base;                 // the base parameter file
-    std::vector<Variation> vary;      // sweep: in the order given
-    std::vector<Distribution> dists;  // sample: in the order given
-    std::vector<std::string> dist_args;  // sample: each --dist as written
-    std::size_t n = 0;                // sample: number of cases
-    std::uint64_t seed = 1;           // sample: seed of the random stream
-    bool monte_carlo = false;         // sample: plain Monte Carlo instead of a Latin hypercube
-    std::string out;                  // the study folder
-    bool emit = false;                // sweep, sample: write the cases and job lists, run nothing
-    int jobs = 0;                     // workers; 0 = one per core (design: 1)
-    std::vector<std::string> varn_choices;  // --site-values=... and --conduction=... for every run
+    std::string base;                         // the base parameter file
+    std::vector<Variation> vary;              // sweep: in the order given
+    std::vector<Distribution> dists;          // sample: in the order given
+    std::vector<std::string> dist_args;       // sample: each --dist as written
+    std::size_t n = 0;                        // sample: number of cases
+    std::uint64_t seed = 1;                   // sample: seed of the random stream
+    bool monte_carlo = false;                 // sample: plain Monte Carlo instead of a Latin hypercube
+    std::string out;                          // the study folder
+    bool emit = false;                        // sweep, sample: write the cases and job lists, run nothing
+    int jobs = 0;                             // workers; 0 = one per core (design: 1)
+    std::vector<std::string> varn_choices;    // --site-values=... and --conduction=... for every run
     std::vector<std::string> sbatch_options;  // emit: extra #SBATCH lines
-    std::string preamble;             // emit: file whose lines go before the run in the Slurm script
-    std::optional<double> target;     // design: largest extent allowed, m
-    std::optional<double> target_width;  // design: largest width of the 1 K anomaly across the flow, m
-    double threshold = 1.0;           // design: the extent's temperature difference, K
-    Measure measure = Measure::lmax;  // design: which extent
-    bool scale_temperature = false;   // design: scale TEB instead of QB
+    std::string preamble;                     // emit: file whose lines go before the run in the Slurm script
+    std::optional<double> target;             // design: largest extent allowed, m
+    std::optional<double> target_width;       // design: largest width of the 1 K anomaly across the flow, m
+    double threshold = 1.0;                   // design: the extent's temperature difference, K
+    Measure measure = Measure::lmax;          // design: which extent
+    bool scale_temperature = false;           // design: scale TEB instead of QB
 };
 
 // Parses argv; returns false with a message for people in `error`.
 bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::string& error);
-
 
 // The most cases one sweep makes. Each case is a run of a second or more and a folder of its
 // own: 100000 cases are more than a day of one core's work and a study folder of 100000

@@ -137,8 +137,9 @@ bool make_case_checks(const fs::path& dir, const std::vector<CaseRow>& rows, std
         complete.push_back(r.outcome.state == CaseState::complete);
     }
     if (report.empty()) {
-        std::fprintf(stderr, "varn-study: %s asks for permit checks, but varn-report is neither beside varn-study nor "
-                             "on PATH; the summary says so in every case\n",
+        std::fprintf(stderr,
+                     "varn-study: %s asks for permit checks, but varn-report is neither beside varn-study nor "
+                     "on PATH; the summary says so in every case\n",
                      site.c_str());
         checks.assign(rows.size(), CaseChecks{});
         for (CaseChecks& c : checks) c.problem = "varn-report is not installed";
@@ -187,9 +188,9 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         const std::vector<QuantileRow> quantiles = sample_quantiles(figures, *sample_seed);
         ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
         written.push_back((dir / file_names::kQuantiles).string());
-        if (ok) ok = write_text((dir / file_names::kStudyPage).string(),
-                                study_page(title, names, rows, sample_sections(rows, figures, quantiles), made),
-                                error);
+        if (ok)
+            ok = write_text((dir / file_names::kStudyPage).string(),
+                            study_page(title, names, rows, sample_sections(rows, figures, quantiles), made), error);
         if (ok && fs::exists(dir / file_names::kSite)) {
             std::string warning, why;
             const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
@@ -283,7 +284,8 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     slurm.sbatch_options = args.sbatch_options;
     if (!args.preamble.empty()) {
         std::error_code ec;
-        if (!fs::is_regular_file(args.preamble, ec)) return bad_input("the preamble " + args.preamble + " is not a file");
+        if (!fs::is_regular_file(args.preamble, ec))
+            return bad_input("the preamble " + args.preamble + " is not a file");
         slurm.preamble = read_text(args.preamble);
         if (slurm.preamble.find('\0') != std::string::npos)
             return bad_input("the preamble " + args.preamble + " is not a text file");
@@ -292,8 +294,8 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     if (varn.empty()) return kBadInput;
     const fs::path dir = fs::absolute(args.out).lexically_normal();
     // The job list has one command per line; the Slurm script names the folder in #SBATCH lines.
-    if (args.emit && (dir.string().find_first_of("\n\r") != std::string::npos ||
-                      varn.find_first_of("\n\r") != std::string::npos))
+    if (args.emit &&
+        (dir.string().find_first_of("\n\r") != std::string::npos || varn.find_first_of("\n\r") != std::string::npos))
         return bad_input("a folder name with a line break cannot go into a job list");
     if (args.emit && !slurm_unsafe(dir.string()).empty())
         return bad_input(dir.string() + ": " + slurm_unsafe(dir.string()));
@@ -364,7 +366,8 @@ std::vector<double> monthly_values(const ParameterText& base, const std::string&
 int run_sweep(const StudyArgs& args) { return run_plan(args, make_plan(args.vary)); }
 
 int run_sample(const StudyArgs& args) {
-    return run_plan(args, draw_cases(args.dists, args.n, args.seed, args.monte_carlo ? SampleMethod::mc : SampleMethod::lhs));
+    return run_plan(args,
+                    draw_cases(args.dists, args.n, args.seed, args.monte_carlo ? SampleMethod::mc : SampleMethod::lhs));
 }
 
 int run_collect(const StudyArgs& args) {
@@ -398,7 +401,8 @@ int run_collect(const StudyArgs& args) {
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());
     // As after a sweep: a case that failed makes the study fail, too.
-    if (failed > 0) std::fprintf(stderr, "varn-study: %zu of %zu cases failed (see summary.csv)\n", failed, rows.size());
+    if (failed > 0)
+        std::fprintf(stderr, "varn-study: %zu of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return missing.empty() && failed == 0 ? kAllWell : kSomeFailed;
 }
 
@@ -409,11 +413,12 @@ int run_design(const StudyArgs& args) {
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
     // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
-    const bool from_fields = args.target && args.measure != Measure::ly &&
-                             (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
+    const bool from_fields =
+        args.target && args.measure != Measure::ly && (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
     if (from_fields && find_on_path("ncdump").empty())
-        return bad_input("--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
-                         "PATH (Debian package netcdf-bin)");
+        return bad_input(
+            "--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
+            "PATH (Debian package netcdf-bin)");
     const fs::path dir = fs::absolute(args.out).lexically_normal();
     std::error_code ec;
     fs::create_directories(dir, ec);
@@ -422,7 +427,9 @@ int run_design(const StudyArgs& args) {
     if (!lock_study_folder(dir, lock)) return kSomeFailed;
 
     const std::string name = args.scale_temperature ? "temperature_factor" : "rate_factor";
-    std::string measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
+    std::string measure = args.measure == Measure::lmax        ? "Lmax"
+                          : args.measure == Measure::lmax_mean ? "Lmax_mean"
+                                                               : "LY";
     if (args.threshold != 1.0) append(measure, " at %g K", args.threshold);
     char limited[96];
     if (args.measure == Measure::ly)
@@ -434,7 +441,8 @@ int run_design(const StudyArgs& args) {
     std::fprintf(stderr,
                  "varn-study: assuming that %s%s grows with the factor on every monthly %s; the assumption is "
                  "checked on every run made\n",
-                 args.target ? limited : "", args.target_width ? (args.target ? " and the 1 K width" : "the 1 K width") : "",
+                 args.target ? limited : "",
+                 args.target_width ? (args.target ? " and the 1 K width" : "the 1 K width") : "",
                  args.scale_temperature ? "temperature change TEB" : "rate QB");
     const std::vector<std::string> options = varn_options(args.varn_choices, args.threshold);
 
@@ -475,7 +483,8 @@ int run_design(const StudyArgs& args) {
             if (e && *e < 0.0) e = anomaly ? kBeyond : 0.0;
             if (!e) e = anomaly ? kBeyond : 0.0;
         } else {
-            e = fields_extent((case_dir / file_names::kFields).string(), args.threshold, args.measure == Measure::lmax_mean);
+            e = fields_extent((case_dir / file_names::kFields).string(), args.threshold,
+                              args.measure == Measure::lmax_mean);
             if (e && *e < 0.0) e = *e == -1.0 ? 0.0 : kBeyond;
         }
         if (!e) {
@@ -516,13 +525,15 @@ int run_design(const StudyArgs& args) {
                 o = read_case(dirs[i].string(), pool.endings[k++]);
                 trials[i] = judge(dirs[i], o, factors[i], status);
             }
-            const std::string extent = !trials[i].ran ? "" : std::isinf(trials[i].extent) ? "beyond" : number_text(trials[i].extent);
+            const std::string extent = !trials[i].ran                 ? ""
+                                       : std::isinf(trials[i].extent) ? "beyond"
+                                                                      : number_text(trials[i].extent);
             const std::string width = args.target_width && trials[i].ran ? number_text(trials[i].width) : "";
             std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_names[i].c_str(), texts[i].c_str(),
                          measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
                          width.empty() ? "" : (width + " m").c_str(), status.c_str());
-            csv += spreadsheet_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status, o.figures.seconds,
-                            o.reason.empty() ? trials[i].why : o.reason});
+            csv += spreadsheet_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status,
+                                    o.figures.seconds, o.reason.empty() ? trials[i].why : o.reason});
         }
         return trials;
     };
@@ -568,8 +579,9 @@ int run_design(const StudyArgs& args) {
         std::printf("width = %.6f m at factor %s (target %g m)\n", at->width, f.c_str(), *args.target_width);
     assumption();
     if (!answer.violations.empty())
-        std::fprintf(stderr, "varn-study: a limited figure does not grow with the factor on the runs made; the factor "
-                             "found need not be the largest one that meets the target\n");
+        std::fprintf(stderr,
+                     "varn-study: a limited figure does not grow with the factor on the runs made; the factor "
+                     "found need not be the largest one that meets the target\n");
     return answer.violations.empty() ? kAllWell : kSomeFailed;
 }
 

@@ -56,8 +56,8 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
             shown_x.push_back(xs[i]);
             shown_env.push_back(env[i]);
         }
-    const Frame f{kLeft, kTop, kWidth - kLeft - kRight, kPlanHeight - kTop - kBottom,
-                  x_lo,  x_end, -1.1 * widest, 1.1 * widest};
+    const Frame f{kLeft, kTop,  kWidth - kLeft - kRight, kPlanHeight - kTop - kBottom,
+                  x_lo,  x_end, -1.1 * widest,           1.1 * widest};
     std::string svg;
     append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
            kWidth, kPlanHeight, kWidth, kPlanHeight);
@@ -125,11 +125,13 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
     std::stable_sort(bars.begin(), bars.end(), [&](const Effect* a, const Effect* b) { return range(a) > range(b); });
     const double pad = hi > lo ? 0.15 * (hi - lo) : std::max(1.0, 0.1 * std::fabs(hi));
     const double height = kTop + kBottom + kBarHeight * static_cast<double>(bars.size());
-    const Frame f{kTornadoLeft, kTop, kWidth - kTornadoLeft - kRight, height - kTop - kBottom, lo - pad, hi + pad, 0, 1};
+    const Frame f{
+        kTornadoLeft, kTop, kWidth - kTornadoLeft - kRight, height - kTop - kBottom, lo - pad, hi + pad, 0, 1};
     std::string svg;
     append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
            kWidth, height, kWidth, height);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax by varied name: mean over the cases at each value</text>\n",
+    append(svg,
+           "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax by varied name: mean over the cases at each value</text>\n",
            kLeft);
     for (std::size_t b = 0; b < bars.size(); ++b) {
         const Effect& e = *bars[b];
@@ -170,8 +172,8 @@ std::string table(const std::vector<std::string>& names, const std::vector<CaseR
     html += "</tr>\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const char* cls = rows[k].outcome.state == CaseState::failed ? " class=\"failed\""
-                          : (worst && *worst == k)                  ? " class=\"worst\""
-                                                                    : "";
+                          : (worst && *worst == k)                   ? " class=\"worst\""
+                                                                     : "";
         html += std::string("<tr") + cls + ">";
         const std::vector<std::string> fields = summary_fields(rows[k]);
         for (std::size_t i = 0; i < fields.size(); ++i)
@@ -201,8 +203,9 @@ std::string checks_section(const std::vector<std::string>& names, const std::vec
             html += "<p>Every case passes: every limit holds and no receptor lies inside the 1 K outline.</p>\n";
         return html;
     }
-    html += "<p class=\"note\">The cases that do not pass, or whose checks could not be made:</p>\n"
-            "<div class=\"wide\">\n<table class=\"checks\">\n<tr><th>case</th>";
+    html +=
+        "<p class=\"note\">The cases that do not pass, or whose checks could not be made:</p>\n"
+        "<div class=\"wide\">\n<table class=\"checks\">\n<tr><th>case</th>";
     for (const std::string& n : names) html += "<th>" + escape_xml(n) + "</th>";
     html += "<th>failed_limits</th><th>receptors_inside_1K</th><th>recirculation</th><th>checks_problem</th></tr>\n";
     for (const std::size_t k : shown) {
@@ -297,7 +300,8 @@ std::string outline_path(const Frame& f, const std::vector<double>& x, const std
         // From the grid point before the stretch to the one after it, where the width is 0.
         const std::size_t a = i > 0 ? i - 1 : i, b = j + 1 < n ? j + 1 : j;
         for (std::size_t k = a; k <= b; ++k)
-            append(d, "%s%.1f,%.1f", k == a ? (d.empty() ? "M" : " M") : " L", f.px(x[k]), f.py(w[k] > 0.0 ? w[k] : 0.0));
+            append(d, "%s%.1f,%.1f", k == a ? (d.empty() ? "M" : " M") : " L", f.px(x[k]),
+                   f.py(w[k] > 0.0 ? w[k] : 0.0));
         for (std::size_t k = b + 1; k-- > a;) append(d, " L%.1f,%.1f", f.px(x[k]), f.py(w[k] > 0.0 ? -w[k] : 0.0));
         d += " Z";
         i = j;
@@ -339,8 +343,10 @@ std::string response_figure(const Effect& e) {
                 y_hi = std::max(y_hi, v);
             }
     std::string svg;
-    append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"response\" width=\"%.0f\" height=\"%.0f\" "
-                "viewBox=\"0 0 %.0f %.0f\">\n", kCurveWidth, kCurveHeight, kCurveWidth, kCurveHeight);
+    append(svg,
+           "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"response\" width=\"%.0f\" height=\"%.0f\" "
+           "viewBox=\"0 0 %.0f %.0f\">\n",
+           kCurveWidth, kCurveHeight, kCurveWidth, kCurveHeight);
     append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax and Lmax_mean against %s</text>\n", kCurveLeft,
            escape_xml(e.name).c_str());
     if (n == 0 || !std::isfinite(y_lo)) {
@@ -351,29 +357,40 @@ std::string response_figure(const Effect& e) {
     const double x_lo = at[order.front()], x_hi = at[order.back()];
     const double x_pad = x_hi > x_lo ? 0.06 * (x_hi - x_lo) : 0.5;
     const double y_pad = y_hi > y_lo ? 0.12 * (y_hi - y_lo) : std::max(1.0, 0.1 * std::fabs(y_hi));
-    const Frame f{kCurveLeft, kCurveTop, kCurveWidth - kCurveLeft - kCurveRight,
-                  kCurveHeight - kCurveTop - kCurveBottom, x_lo - x_pad, x_hi + x_pad, y_lo - y_pad, y_hi + y_pad};
-    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n",
-           f.left, f.top, f.width, f.height);
+    const Frame f{kCurveLeft,
+                  kCurveTop,
+                  kCurveWidth - kCurveLeft - kCurveRight,
+                  kCurveHeight - kCurveTop - kCurveBottom,
+                  x_lo - x_pad,
+                  x_hi + x_pad,
+                  y_lo - y_pad,
+                  y_hi + y_pad};
+    append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#888\"/>\n", f.left,
+           f.top, f.width, f.height);
     for (const double t : ticks(f.y0, f.y1, 5))
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"11\">%g</text>\n", f.left - 5,
                f.py(t) + 4, t);
-    append(svg, "<text x=\"14\" y=\"%.1f\" font-size=\"12\" transform=\"rotate(-90 14 %.1f)\" "
-                "text-anchor=\"middle\">extent (m)</text>\n", f.top + f.height / 2, f.top + f.height / 2);
+    append(svg,
+           "<text x=\"14\" y=\"%.1f\" font-size=\"12\" transform=\"rotate(-90 14 %.1f)\" "
+           "text-anchor=\"middle\">extent (m)</text>\n",
+           f.top + f.height / 2, f.top + f.height / 2);
     // Every value has its tick; labels that would crowd the previous one are left out.
     double last_label = -1e300;
     for (const std::size_t i : order) {
         const double x = f.px(at[i]);
-        append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\"/>", x,
-               f.top + f.height, x, f.top + f.height + 4);
+        append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#888\"/>", x, f.top + f.height, x,
+               f.top + f.height + 4);
         if (x - last_label < kLeastLabelGap) continue;
-        append(svg, "<text class=\"value-label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%s</text>\n",
+        append(svg,
+               "<text class=\"value-label\" x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"11\">%s</text>\n",
                x, f.top + f.height + 16, escape_xml(e.values[i]).c_str());
         last_label = x;
     }
     append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s%s</text>\n",
            f.left + f.width / 2, f.top + f.height + 36, escape_xml(e.name).c_str(),
-           log_axis ? " (logarithmic)" : numeric ? "" : " (values in the order given)");
+           log_axis  ? " (logarithmic)"
+           : numeric ? ""
+                     : " (values in the order given)");
     const struct {
         const std::vector<double>* v;
         const char* css;
@@ -386,18 +403,21 @@ std::string response_figure(const Effect& e) {
     for (const auto& s : series) {
         std::string points;
         for (const std::size_t i : order)
-            if (std::isfinite((*s.v)[i])) append(points, "%s%.1f,%.1f", points.empty() ? "" : " ", f.px(at[i]), f.py((*s.v)[i]));
+            if (std::isfinite((*s.v)[i]))
+                append(points, "%s%.1f,%.1f", points.empty() ? "" : " ", f.px(at[i]), f.py((*s.v)[i]));
         if (!points.empty())
             append(svg, "<polyline class=\"%s\" points=\"%s\" fill=\"none\" stroke=\"%s\" stroke-width=\"1.8\"%s/>\n",
                    s.css, points.c_str(), s.colour, s.dash);
         for (const std::size_t i : order)
             if (std::isfinite((*s.v)[i]))
-                append(svg, "<circle class=\"%s-value\" cx=\"%.1f\" cy=\"%.1f\" r=\"3.5\" fill=\"%s\"><title>%s = %s: "
-                            "%s %.2f m</title></circle>\n",
+                append(svg,
+                       "<circle class=\"%s-value\" cx=\"%.1f\" cy=\"%.1f\" r=\"3.5\" fill=\"%s\"><title>%s = %s: "
+                       "%s %.2f m</title></circle>\n",
                        s.css, f.px(at[i]), f.py((*s.v)[i]), s.colour, escape_xml(e.name).c_str(),
                        escape_xml(e.values[i]).c_str(), s.label, (*s.v)[i]);
-        append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1.8\"%s/>"
-                    "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">%s</text>\n",
+        append(svg,
+               "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"%s\" stroke-width=\"1.8\"%s/>"
+               "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\">%s</text>\n",
                key_x, f.top - 12, key_x + 20, f.top - 12, s.colour, s.dash, key_x + 24, f.top - 8, s.label);
         key_x += 100.0;
     }
@@ -415,30 +435,33 @@ std::string study_page(const std::string& title, const std::vector<std::string>&
     for (const CaseRow& r : rows) failed += r.outcome.state == CaseState::failed;
     append(html, "<p>%zu cases, %d failed.", rows.size(), failed);
     if (worst)
-        html += " Worst case (largest Lmax): <b>" + escape_xml(rows[*worst].c.name) + "</b>, Lmax = " +
-                escape_xml(rows[*worst].outcome.figures.Lmax) + " m.";
+        html += " Worst case (largest Lmax): <b>" + escape_xml(rows[*worst].c.name) +
+                "</b>, Lmax = " + escape_xml(rows[*worst].outcome.figures.Lmax) + " m.";
     html += "</p>\n";
     if (checks) html += checks_section(names, rows, *checks);
     html += "<h2>Plan view</h2>\n";
     html += plan_figure(rows, worst);
-    html += "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
-            "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "
-            "red line the worst case. The scales of x and y differ.</p>\n";
+    html +=
+        "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
+        "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "
+        "red line the worst case. The scales of x and y differ.</p>\n";
     if (!sample_html.empty()) {
         html += sample_html;
     } else {
         html += "<h2>Lmax by varied name</h2>\n";
         const std::vector<Effect> effects = main_effects(names, rows);
         html += tornado_figure(effects);
-        html += "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its "
-                "values, lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax "
-                "most.</p>\n";
+        html +=
+            "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its "
+            "values, lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax "
+            "most.</p>\n";
         html += "<h2>Extents against each varied value</h2>\n<div class=\"curves\">\n";
         for (const Effect& e : effects) html += response_figure(e);
-        html += "</div>\n<p class=\"note\">For each varied name, Lmax (solid) and the extent of the filter-layer mean "
-                "Lmax_mean (dashed) at every one of its values, each point the mean over the cases that share the value. "
-                "A curve that rises and falls shows a response that the bar above, which spans only the lowest and the "
-                "highest mean, hides.</p>\n";
+        html +=
+            "</div>\n<p class=\"note\">For each varied name, Lmax (solid) and the extent of the filter-layer mean "
+            "Lmax_mean (dashed) at every one of its values, each point the mean over the cases that share the value. "
+            "A curve that rises and falls shows a response that the bar above, which spans only the lowest and the "
+            "highest mean, hides.</p>\n";
     }
     html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
     return html + "</body>\n</html>\n";

@@ -24,8 +24,8 @@ std::vector<double> envelope(const std::vector<const Outline*>& outlines, const 
 // same for the extent of the filter-layer mean, for the curves.
 struct Effect {
     std::string name;
-    std::vector<std::string> values;    // in the order given
-    std::vector<double> mean_Lmax;      // NaN where no case at that value has an Lmax
+    std::vector<std::string> values;     // in the order given
+    std::vector<double> mean_Lmax;       // NaN where no case at that value has an Lmax
     std::vector<double> mean_Lmax_mean;  // NaN where no case at that value has an Lmax_mean
 };
 std::vector<Effect> main_effects(const std::vector<std::string>& names, const std::vector<CaseRow>& rows);

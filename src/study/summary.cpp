@@ -47,7 +47,8 @@ std::vector<std::string> summary_fields(const CaseRow& row) {
 std::string summary_csv(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
                         const std::vector<CaseChecks>* checks) {
     std::vector<std::string> header = summary_header(names);
-    if (checks) for (const std::string& h : checks_header()) header.push_back(h);
+    if (checks)
+        for (const std::string& h : checks_header()) header.push_back(h);
     // Made for spreadsheets: no cell is read as a formula (receptor names, reasons).
     std::string text = spreadsheet_row(header);
     for (std::size_t i = 0; i < rows.size(); ++i) {

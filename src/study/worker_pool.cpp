@@ -49,7 +49,8 @@ bool wait_for_case_folder(const std::string& dir) {
     folder_lock::FolderLock lock;
     std::string why;
     if (lock.acquire_existing(dir, why) || !lock.busy()) return true;
-    std::fprintf(stderr, "varn-study: %s: a varn or varn-report is still working there (it holds %s); waiting for it to end\n",
+    std::fprintf(stderr,
+                 "varn-study: %s: a varn or varn-report is still working there (it holds %s); waiting for it to end\n",
                  dir.c_str(), (std::filesystem::path(dir) / folder_lock::kLockName).c_str());
     return lock.wait_existing(dir, why) || !lock.busy();
 }
@@ -109,8 +110,8 @@ PoolReport run_cases(const std::string& varn, const std::vector<std::string>& op
             todo.push_back(i);
     }
     if (progress && report.skipped > 0)
-        std::fprintf(stderr, "varn-study: %d of %zu cases are complete already and are not run again\n",
-                     report.skipped, dirs.size());
+        std::fprintf(stderr, "varn-study: %d of %zu cases are complete already and are not run again\n", report.skipped,
+                     dirs.size());
     Progress bar(static_cast<int>(todo.size()), stderr);
 
     // Cases that run side by side share the processors already: each runs on one thread.

@@ -12,12 +12,10 @@ TEST(parameter_layout, places_each_value_on_its_line_of_a_twelve_period_file) {
         Param p;
         std::size_t line;  // physical line, 1-based
     } cases[] = {
-        {Param::year, 5},  {Param::mon, 6},   {Param::LFB, 25},      {Param::QB, 26},
-        {Param::TEB, 38},  {Param::T_BC, 50}, {Param::Gdx, 62},      {Param::DT_MAX, 68},
-        {Param::end_marker, 69},
+        {Param::year, 5},  {Param::mon, 6},  {Param::LFB, 25},    {Param::QB, 26},         {Param::TEB, 38},
+        {Param::T_BC, 50}, {Param::Gdx, 62}, {Param::DT_MAX, 68}, {Param::end_marker, 69},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(kHeaderLines + first_value(c.p, 12) + 1, c.line) << row(c.p).name;
+    for (const auto& c : cases) EXPECT_EQ(kHeaderLines + first_value(c.p, 12) + 1, c.line) << row(c.p).name;
     EXPECT_EQ(kHeaderLines + value_count(12), 69u);
     EXPECT_EQ(kHeaderLines + value_count(1), 36u);
 }

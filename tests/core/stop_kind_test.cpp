@@ -31,8 +31,8 @@ TEST(stop_kind_of, tells_the_kind_by_the_text_the_entry_begins_with) {
 TEST(stop_kind_of, knows_every_place_of_the_integrator_budget_entry) {
     char month[96];
     std::snprintf(month, sizeof month, stop_entry::kBudgetInMonth, 3, 7);
-    for (const char* where : {stop_entry::kBudgetInPrerun, static_cast<const char*>(month),
-                              stop_entry::kBudgetInPlanView}) {
+    for (const char* where :
+         {stop_entry::kBudgetInPrerun, static_cast<const char*>(month), stop_entry::kBudgetInPlanView}) {
         char entry[256];
         std::snprintf(entry, sizeof entry, stop_entry::kIntegratorBudget, 1000000L, where);
         EXPECT_EQ(stop_kind_of(entry), StopKind::integrator_budget) << entry;
@@ -41,7 +41,8 @@ TEST(stop_kind_of, knows_every_place_of_the_integrator_budget_entry) {
     std::snprintf(entry, sizeof entry, stop_entry::kIntegratorBudget, 1000000L, month);
     EXPECT_EQ(std::string(entry),
               "\n0 Fehler bei Berechnung: Integrator braucht mehr als 1000000 Versuchsschritte f\xFCr einen "
-              "Rechenschritt in Jahr 3 Monat 7 - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n");
+              "Rechenschritt in Jahr 3 Monat 7 - ACCUR, DT_MIN und DT_INIT pr\xFC"
+              "fen\n");
 }
 
 TEST(stop_meaning, gives_a_plain_reason_for_every_kind) {

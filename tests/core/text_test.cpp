@@ -14,9 +14,9 @@ TEST(finite_number, reads_one_whole_finite_number_with_blanks_around_it) {
         bool read;
         double value;
     } cases[] = {
-        {" 12.5\t", true, 12.5}, {"-3e2\r", true, -300.0}, {"0", true, 0.0},
-        {"", false, 0}, {"  ", false, 0}, {"12,5", false, 0}, {"1 2", false, 0}, {"12m", false, 0},
-        {"inf", false, 0}, {"nan", false, 0}, {"1e400", false, 0}, {"0x14", false, 0},
+        {" 12.5\t", true, 12.5}, {"-3e2\r", true, -300.0}, {"0", true, 0.0},    {"", false, 0},
+        {"  ", false, 0},        {"12,5", false, 0},       {"1 2", false, 0},   {"12m", false, 0},
+        {"inf", false, 0},       {"nan", false, 0},        {"1e400", false, 0}, {"0x14", false, 0},
     };
     for (const auto& c : cases) {
         double v = -1.0;
@@ -37,8 +37,13 @@ TEST(valid_utf8, keeps_well_formed_characters_and_replaces_every_other_byte) {
         std::string in, out;
     } cases[] = {
         {"plain ASCII", "plain ASCII"},
-        {"M\xC3\xA4" "chtigkeit \xE2\x82\xAC \xF0\x9F\x8C\x8A", "M\xC3\xA4" "chtigkeit \xE2\x82\xAC \xF0\x9F\x8C\x8A"},
-        {"M\xE4" "chtigkeit", "M" + r + "chtigkeit"},
+        {"M\xC3\xA4"
+         "chtigkeit \xE2\x82\xAC \xF0\x9F\x8C\x8A",
+         "M\xC3\xA4"
+         "chtigkeit \xE2\x82\xAC \xF0\x9F\x8C\x8A"},
+        {"M\xE4"
+         "chtigkeit",
+         "M" + r + "chtigkeit"},
         {"cut \xE2\x82", "cut " + r + r},
         {"overlong \xC0\xAF \xE0\x80\xAF", "overlong " + r + r + " " + r + r + r},
         {"surrogate \xED\xA0\x80", "surrogate " + r + r + r},

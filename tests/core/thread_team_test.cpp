@@ -17,7 +17,8 @@ TEST(thread_team, runs_every_part_of_every_job_exactly_once) {
             std::vector<std::atomic<int>> runs(static_cast<std::size_t>(parts) * 500);
             for (int job = 0; job < 500; ++job)
                 team.run(parts, [&](int p) { runs[static_cast<std::size_t>(job * parts + p)].fetch_add(1); });
-            for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i].load(), 1) << size << " " << parts << " " << i;
+            for (std::size_t i = 0; i < runs.size(); ++i)
+                ASSERT_EQ(runs[i].load(), 1) << size << " " << parts << " " << i;
         }
     }
 }

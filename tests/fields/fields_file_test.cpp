@@ -78,11 +78,13 @@ TEST(fields_file, holds_every_recorded_value_under_its_name) {
 
     // The change against the undisturbed profile; missing where the point lies beyond the model.
     const std::vector<double> change = values("temperature_change");
-    const std::vector<double> expected = {1.0, 1.1, 1.2, 1.0, 1.1, 1.2, 2.0, 2.1, NC_FILL_DOUBLE, 2.0, 2.1, NC_FILL_DOUBLE};
+    const std::vector<double> expected = {1.0, 1.1, 1.2,           1.0, 1.1, 1.2, 2.0, 2.1, NC_FILL_DOUBLE,
+                                          2.0, 2.1, NC_FILL_DOUBLE};
     ASSERT_EQ(change.size(), expected.size());
     for (std::size_t i = 0; i < change.size(); ++i) EXPECT_NEAR(change[i], expected[i], 1e-12) << i;
     EXPECT_EQ(change[1], run.fields.temperature()[1] - 10.0);
-    EXPECT_EQ(nc.double_attribute(nc.variable("temperature_change"), "_FillValue"), std::vector<double>{NC_FILL_DOUBLE});
+    EXPECT_EQ(nc.double_attribute(nc.variable("temperature_change"), "_FillValue"),
+              std::vector<double>{NC_FILL_DOUBLE});
 
     EXPECT_EQ(nc.dimension_names(nc.variable("temperature")), (std::vector<std::string>{"month", "z", "x"}));
     EXPECT_EQ(nc.dimension_names(nc.variable("undisturbed_temperature")), (std::vector<std::string>{"month", "z"}));

@@ -147,11 +147,17 @@ TEST(fields_run, the_1_K_extents_equal_the_logged_ones_and_higher_thresholds_rea
     const std::vector<double> extent = nc.get_doubles(nc.variable("anomaly_extent"));
     const std::vector<double> mean = nc.get_doubles(nc.variable("anomaly_extent_mean"));
     EXPECT_EQ(printed("%lf", extent.at(1)),
-              number_before(r.log, "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C\n"));
-    EXPECT_EQ(printed("%lf", mean.at(1)), number_before(r.log, "    Maximale Ausbreitung der Temperaturanomalie in m "
-                                                             "f\xFCr dT >= 1\xB0" "C - Mittelwert"));
+              number_before(r.log,
+                            "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0"
+                            "C\n"));
+    EXPECT_EQ(printed("%lf", mean.at(1)), number_before(r.log,
+                                                        "    Maximale Ausbreitung der Temperaturanomalie in m "
+                                                        "f\xFCr dT >= 1\xB0"
+                                                        "C - Mittelwert"));
     EXPECT_EQ(printed("%lf", extent.at(1)),
-              number_before(r.result, "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C\n"));
+              number_before(r.result,
+                            "    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0"
+                            "C\n"));
     // A measured extent shrinks as the threshold rises, down to "no column reaches it".
     for (const auto* e : {&extent, &mean})
         for (std::size_t t = 1; t < e->size(); ++t)
@@ -232,11 +238,13 @@ TEST(fields_run, a_measured_groundwater_temperature_shifts_the_absolute_temperat
 
     // The log names the offset in a status entry; the extents are those of the plain run.
     char entry[128];
-    std::snprintf(entry, sizeof entry, "\n2 Grundwassertemperatur vorgegeben = 13.700000  T_BC verschoben um %lf K", offset);
+    std::snprintf(entry, sizeof entry, "\n2 Grundwassertemperatur vorgegeben = 13.700000  T_BC verschoben um %lf K",
+                  offset);
     EXPECT_NE(measured.log.find(entry), std::string::npos) << measured.log;
     EXPECT_EQ(plain.log.find("Grundwassertemperatur"), std::string::npos);
     EXPECT_EQ(values(b, "anomaly_extent"), values(a, "anomaly_extent"));
-    EXPECT_NE(measured.process.err.find("groundwater temperature 13.7 degC"), std::string::npos) << measured.process.err;
+    EXPECT_NE(measured.process.err.find("groundwater temperature 13.7 degC"), std::string::npos)
+        << measured.process.err;
 }
 
 TEST(fields_run, ncdump_reads_the_variables_and_their_units) {
@@ -248,15 +256,28 @@ TEST(fields_run, ncdump_reads_the_variables_and_their_units) {
     const auto dump = run_in(r.dir.path(), "ncdump", "-h varn_fields.nc");
     ASSERT_EQ(dump.exit_status, 0) << dump.err;
     const std::string& h = dump.out;
-    for (const char* line : {"\tdouble x(x) ;", "\tdouble z(z) ;", "\tint month(month) ;", "\tdouble threshold(threshold) ;",
-                             "\tdouble temperature(month, z, x) ;", "\tdouble undisturbed_temperature(month, z) ;",
-                             "\tdouble temperature_change(month, z, x) ;", "\tdouble aquifer_mean_temperature(month, x) ;",
-                             "\tdouble warm_half_width(month, x) ;", "\tdouble cold_half_width(month, x) ;",
-                             "\tdouble capture_half_width(x) ;", "\tdouble ellipse_lx ;", "\tdouble ellipse_ly ;",
-                             "\tdouble anomaly_extent(threshold) ;", "\tdouble anomaly_extent_mean(threshold) ;",
-                             "\t\ttemperature:units = \"degC\" ;", "\t\ttemperature_change:units = \"K\" ;",
-                             "\t\tanomaly_extent:units = \"m\" ;", "\t\tz:standard_name = \"depth\" ;",
-                             "\tmonth = 4 ;", "\tthreshold = 4 ;", "\t\t:Conventions = \"CF-1.8\" ;"})
+    for (const char* line : {"\tdouble x(x) ;",
+                             "\tdouble z(z) ;",
+                             "\tint month(month) ;",
+                             "\tdouble threshold(threshold) ;",
+                             "\tdouble temperature(month, z, x) ;",
+                             "\tdouble undisturbed_temperature(month, z) ;",
+                             "\tdouble temperature_change(month, z, x) ;",
+                             "\tdouble aquifer_mean_temperature(month, x) ;",
+                             "\tdouble warm_half_width(month, x) ;",
+                             "\tdouble cold_half_width(month, x) ;",
+                             "\tdouble capture_half_width(x) ;",
+                             "\tdouble ellipse_lx ;",
+                             "\tdouble ellipse_ly ;",
+                             "\tdouble anomaly_extent(threshold) ;",
+                             "\tdouble anomaly_extent_mean(threshold) ;",
+                             "\t\ttemperature:units = \"degC\" ;",
+                             "\t\ttemperature_change:units = \"K\" ;",
+                             "\t\tanomaly_extent:units = \"m\" ;",
+                             "\t\tz:standard_name = \"depth\" ;",
+                             "\tmonth = 4 ;",
+                             "\tthreshold = 4 ;",
+                             "\t\t:Conventions = \"CF-1.8\" ;"})
         EXPECT_NE(h.find(std::string(line) + "\n"), std::string::npos) << line << "\n" << h;
 }
 

@@ -31,8 +31,7 @@ struct Cdl {
     bool with_data = true;
 
     std::string text() const {
-        return "netcdf f {\ndimensions:\n" + dims +
-               "\nvariables:\n double x_plan(x_plan) ; double y(y) ; " + field +
+        return "netcdf f {\ndimensions:\n" + dims + "\nvariables:\n double x_plan(x_plan) ; double y(y) ; " + field +
                " plan_temperature_change:_FillValue = -9999. ; " + extra + "\n" + globals + "\ndata:\n x_plan = " + x +
                " ;\n y = -5, 5 ;\n" + (with_data ? " plan_temperature_change = " + values + " ;\n" : "") + "}\n";
     }
@@ -72,7 +71,8 @@ TEST(read_plan_field, takes_the_grid_values_and_how_the_run_made_them) {
 TEST(read_plan_field, a_fields_file_without_the_field_is_absent_and_not_an_error) {
     if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
     ScratchDir dir;
-    testsupport::write_file(dir / "f.cdl", testsupport::read_file(std::string(VARN_TEST_CASES) + "/report/fields/varn_fields.cdl"));
+    testsupport::write_file(dir / "f.cdl",
+                            testsupport::read_file(std::string(VARN_TEST_CASES) + "/report/fields/varn_fields.cdl"));
     ASSERT_EQ(testsupport::run_in(dir.path(), "ncgen", "-o f.nc f.cdl").exit_status, 0);
     plan_field::PlanField f;
     std::string error;

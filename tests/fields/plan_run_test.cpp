@@ -186,7 +186,8 @@ TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
     EXPECT_EQ(widths[0], widths[1]);
     std::vector<double> ly;
     for (const char* h : {"4", "2", "1"})
-        ly.push_back(std::stod(width_line(run_plan(example, std::string("--conduction=consistent --plan-spacing=") + h).result)));
+        ly.push_back(std::stod(
+            width_line(run_plan(example, std::string("--conduction=consistent --plan-spacing=") + h).result)));
     EXPECT_LT(std::fabs(ly[2] - ly[1]), 0.02 * ly[2]);
     EXPECT_LT(std::fabs(ly[1] - ly[0]), 0.02 * ly[2]);
 
@@ -214,7 +215,8 @@ TEST(PlanRun, ExampleWidthIsFreeOfGdxConvergesWithSpacingAndFollowsTheSection) {
         const std::size_t i = nearest(x, at), ip = nearest(xp, at);
         double s = 0.0, p = 0.0;
         for (std::size_t m = 0; m < 12; ++m) {
-            for (int k = nzA + 1; k <= nzA + nzH; ++k) s += section[(m * nz + static_cast<std::size_t>(k)) * nx + i] / nzH;
+            for (int k = nzA + 1; k <= nzA + nzH; ++k)
+                s += section[(m * nz + static_cast<std::size_t>(k)) * nx + i] / nzH;
             p += plan[(m * ny + ny / 2) * npx + ip];
         }
         EXPECT_NEAR(p / 12, s / 12, 0.4) << "x " << at;

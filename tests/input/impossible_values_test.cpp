@@ -46,32 +46,79 @@ TEST(refuse_impossible_values, refuses_what_no_site_can_have_and_names_line_and_
     const std::vector<Case> cases = {
         {"ordinary values", [](Values&) {}, ""},
         // Flow rates: zero and anything below the zero threshold in magnitude is an idle well.
-        {"idle periods", [](Values& v) { v.QB = {0, 0, -0.0, -1e-25}; }, ""},
-        {"negative rate", [](Values& v) { v.QB[2] = -8e-4; }, kPrefix + "27: QB[2] = -0.0008 darf nicht negativ sein\n"},
+        {"idle periods",
+         [](Values& v) {
+             v.QB = {0, 0, -0.0, -1e-25};
+         },
+         ""},
+        {"negative rate", [](Values& v) { v.QB[2] = -8e-4; },
+         kPrefix + "27: QB[2] = -0.0008 darf nicht negativ sein\n"},
         {"barely negative rate", [](Values& v) { v.QB[3] = -1e-20; },
          kPrefix + "28: QB[3] = -1e-20 darf nicht negativ sein\n"},
         // Temperature changes: 100 K either way is the most a well's water can change.
-        {"changes of 100 K", [](Values& v) { v.TEB = {0, 100, -100, 0}; }, ""},
+        {"changes of 100 K",
+         [](Values& v) {
+             v.TEB = {0, 100, -100, 0};
+         },
+         ""},
         {"change beyond 100 K", [](Values& v) { v.TEB[3] = -100.5; },
-         kPrefix + "31: TEB[3] = -100.5 - Betrag gr\xF6\xDF" "er als 100 K\n"},
+         kPrefix + "31: TEB[3] = -100.5 - Betrag gr\xF6\xDF"
+                   "er als 100 K\n"},
         {"absurd change", [](Values& v) { v.TEB[1] = 1e300; },
-         kPrefix + "29: TEB[1] = 1e+300 - Betrag gr\xF6\xDF" "er als 100 K\n"},
+         kPrefix + "29: TEB[1] = 1e+300 - Betrag gr\xF6\xDF"
+                   "er als 100 K\n"},
         // Surface temperatures: absolute zero itself is accepted.
-        {"surface at absolute zero", [](Values& v) { v.T_BC = {0, -273.15, -273.15, -273.15}; v.TEB = {0, 0, 0, 0}; },
+        {"surface at absolute zero",
+         [](Values& v) {
+             v.T_BC = {0, -273.15, -273.15, -273.15};
+             v.TEB = {0, 0, 0, 0};
+         },
          ""},
         {"surface below absolute zero", [](Values& v) { v.T_BC[2] = -1e6; },
-         kPrefix + "33: T_BC[2] = -1e+06 unter dem absoluten Nullpunkt -273.15 \xB0" "C\n"},
+         kPrefix + "33: T_BC[2] = -1e+06 unter dem absoluten Nullpunkt -273.15 \xB0"
+                   "C\n"},
         // Returned water below absolute zero even over the warmest surface temperature.
-        {"returned water below absolute zero", [](Values& v) { v.T_BC = {0, -250, -200, -250}; v.TEB[2] = -80; },
-         kPrefix + "30: TEB[2] = -80 - R\xFC" "ckgabewasser unter dem absoluten Nullpunkt -273.15 \xB0" "C\n"},
-        {"returned water at absolute zero", [](Values& v) { v.T_BC = {0, -250, -200, -250}; v.TEB[2] = -73; }, ""},
+        {"returned water below absolute zero",
+         [](Values& v) {
+             v.T_BC = {0, -250, -200, -250};
+             v.TEB[2] = -80;
+         },
+         kPrefix + "30: TEB[2] = -80 - R\xFC"
+                   "ckgabewasser unter dem absoluten Nullpunkt -273.15 \xB0"
+                   "C\n"},
+        {"returned water at absolute zero",
+         [](Values& v) {
+             v.T_BC = {0, -250, -200, -250};
+             v.TEB[2] = -73;
+         },
+         ""},
         // Output window: only a given downstream limit upstream of a given upstream limit.
-        {"window in order", [](Values& v) { v.minx_out = -20; v.maxx_out = 300; }, ""},
-        {"window of no length", [](Values& v) { v.minx_out = 50; v.maxx_out = 50; }, ""},
-        {"downstream limit left to the program", [](Values& v) { v.minx_out = -20; v.maxx_out = 0; }, ""},
+        {"window in order",
+         [](Values& v) {
+             v.minx_out = -20;
+             v.maxx_out = 300;
+         },
+         ""},
+        {"window of no length",
+         [](Values& v) {
+             v.minx_out = 50;
+             v.maxx_out = 50;
+         },
+         ""},
+        {"downstream limit left to the program",
+         [](Values& v) {
+             v.minx_out = -20;
+             v.maxx_out = 0;
+         },
+         ""},
         {"upstream limit left to the program", [](Values& v) { v.maxx_out = -30; }, ""},
         // minx_out plays no part in the output grid: an inverted window runs, --strict refuses it.
-        {"inverted window", [](Values& v) { v.minx_out = -20; v.maxx_out = -30; }, ""},
+        {"inverted window",
+         [](Values& v) {
+             v.minx_out = -20;
+             v.maxx_out = -30;
+         },
+         ""},
         {"inverted window under --strict",
          [](Values& v) {
              v.minx_out = -20;
@@ -82,12 +129,19 @@ TEST(refuse_impossible_values, refuses_what_no_site_can_have_and_names_line_and_
         // The hottest surface: water boils at 100 °C; an output spacing beyond the longest anomaly.
         {"surface at the boiling point", [](Values& v) { v.T_BC[1] = 100; }, ""},
         {"surface above the boiling point", [](Values& v) { v.T_BC[3] = 1e10; },
-         kPrefix + "34: T_BC[3] = 1e+10 \xFC" "ber dem Siedepunkt des Wassers 100 \xB0" "C\n"},
+         kPrefix + "34: T_BC[3] = 1e+10 \xFC"
+                   "ber dem Siedepunkt des Wassers 100 \xB0"
+                   "C\n"},
         {"spacing of the longest anomaly", [](Values& v) { v.Gdx = 10000; }, ""},
         {"absurd spacing", [](Values& v) { v.Gdx = 1e300; },
-         kPrefix + "35: Gdx = 1e+300 gr\xF6\xDF" "er als die l\xE4ngste m\xF6gliche Anomalie 10000 m\n"},
+         kPrefix + "35: Gdx = 1e+300 gr\xF6\xDF"
+                   "er als die l\xE4ngste m\xF6gliche Anomalie 10000 m\n"},
         // Several faults: the first in the file's order of checks is named.
-        {"negative rate before a cold surface", [](Values& v) { v.QB[3] = -1; v.T_BC[1] = -300; },
+        {"negative rate before a cold surface",
+         [](Values& v) {
+             v.QB[3] = -1;
+             v.T_BC[1] = -300;
+         },
          kPrefix + "28: QB[3] = -1 darf nicht negativ sein\n"},
     };
     for (const Case& c : cases) {

@@ -87,7 +87,8 @@ TEST(complete_input, base_file_writes_settings_echo_well_type_and_plume_estimate
               "\n3 DT_INIT0.100000"
               "\n3 DT_MIN 0.001000"
               "\n3 DT_MAX 86400.000000"
-              "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit"
+              "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
+              "chtigkeit"
               "\n4 Berechnung Ingerle:  L_Ingerle = 534.000000    B_Ingerle = 81.422560     B_Brunnen = 62.780551");
     EXPECT_EQ(run.gw.L_Ingerle, 534.0);
 }
@@ -191,7 +192,9 @@ TEST(complete_input, layer_thickness_is_a_twentieth_of_the_depth_at_most_3_m) {
         {"fully penetrating, depth 17.6 m", {}, 0.9, nullptr},
         {"partially penetrating, depth 15 m: 7.5 rounds down", {{kVby, "2"}, {kLfb, "1.6"}}, 0.7, nullptr},
         {"depth 61.6 m", {{kNst, "54"}}, 3.0, "\n1 Warning Gdz Eingabe = 3.100000 musste auf 3.0 m adaptiert werden "},
-        {"depth beyond any int count", {{kNst, "1e12"}}, 3.0,
+        {"depth beyond any int count",
+         {{kNst, "1e12"}},
+         3.0,
          "\n1 Warning Gdz Eingabe = 50000000000.379997 musste auf 3.0 m adaptiert werden "},
         {"given 3.5", {{kGdz, "3.5"}}, 3.0, "\n1 Warning Gdz Eingabe = 3.500000 musste auf 3.0 m adaptiert werden "},
         {"given 3.0", {{kGdz, "3.0"}}, 3.0, nullptr},
@@ -220,13 +223,21 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         {{{kVby, "2"}, {kLfb, "0"}, {kNst, "-3.4"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - Gdz = 0.000000 muss positiv sein\n"},
         {{{kGdx, "-5"}}, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = -5.000000 darf nicht negativ sein\n"},
-        {{{kYear, "1001"}}, "\n0 ERROR Eingabefehler in varn_input.txt - year = 1001 zu gro\xDF - h\xF6" "chstens 1000\n"},
+        {{{kYear, "1001"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - year = 1001 zu gro\xDF - h\xF6"
+         "chstens 1000\n"},
         {{{kNe, "0"}},
-         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF"
+         "er als 0 und h\xF6"
+         "chstens 1 sein\n"},
         {{{kNe, "-0.2"}},
-         "\n0 ERROR Eingabefehler in varn_input.txt - ne = -0.200000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = -0.200000 muss gr\xF6\xDF"
+         "er als 0 und h\xF6"
+         "chstens 1 sein\n"},
         {{{kNe, "1.5"}},
-         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 1.500000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n"},
+         "\n0 ERROR Eingabefehler in varn_input.txt - ne = 1.500000 muss gr\xF6\xDF"
+         "er als 0 und h\xF6"
+         "chstens 1 sein\n"},
         {{{kVby, "0"}, {kLfb, "-1"}},
          "\n0 ERROR Eingabefehler in varn_input.txt - LFB = -1.000000 muss f\xFCr einen unvollkommenen Brunnen positiv "
          "sein\n"},
@@ -239,7 +250,8 @@ TEST(complete_input, values_the_model_cannot_use_end_the_run_before_the_echo) {
         {{{kCvw, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvw = 0.000000 muss positiv sein\n"},
         {{{kCvw, "-4.18e6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - cvw = -4180000.000000 muss positiv sein\n"},
         {{{kLambH, "-1"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_H = -1.000000 darf nicht negativ sein\n"},
-        {{{kLambW, "-0.6"}}, "\n0 ERROR Eingabefehler in varn_input.txt - lamb_W = -0.600000 darf nicht negativ sein\n"},
+        {{{kLambW, "-0.6"}},
+         "\n0 ERROR Eingabefehler in varn_input.txt - lamb_W = -0.600000 darf nicht negativ sein\n"},
         {{{kAccur, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - ACCUR = 0 muss positiv sein\n"},
         {{{kAccur, "-0.01"}}, "\n0 ERROR Eingabefehler in varn_input.txt - ACCUR = -0.01 muss positiv sein\n"},
         {{{kDtInit, "0"}}, "\n0 ERROR Eingabefehler in varn_input.txt - DT_INIT = 0 muss positiv sein\n"},
@@ -284,7 +296,8 @@ TEST(complete_input, any_well_type_but_1_is_reported_as_partially_penetrating) {
     LoggedGw run;
     ASSERT_EQ(run.read(edited({{kVby, "0"}, {kLfb, "1.6"}})), 0);
     const std::string log = run.log();
-    EXPECT_TRUE(contains(log, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert"
-                              "\n4 Berechnung Ingerle:"));
+    EXPECT_TRUE(contains(log,
+                         "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert"
+                         "\n4 Berechnung Ingerle:"));
     EXPECT_FALSE(contains(log, "\n2 Vollkommener"));
 }

@@ -23,7 +23,8 @@ std::string not_finite_error(int line) {
 
 std::string int_range_error(int line) {
     return "\n0 ERROR Eingabefehler in varn_input.txt - Zeile " + std::to_string(line) +
-           ": Ganzzahl au\xDF" "erhalb des Wertebereichs\n";
+           ": Ganzzahl au\xDF"
+           "erhalb des Wertebereichs\n";
 }
 
 // A parameter file with four periods: flow rates 1..4 l/s, temperature changes -1..-4 K and
@@ -46,8 +47,7 @@ TEST(read_input, missing_file_leaves_the_banner_and_one_error_entry) {
     write_log_banner(run.gw);
     EXPECT_EQ(read_input(run.gw, (run.dir / "nowhere.txt").c_str()), 1);
     EXPECT_NE(run.gw.log, nullptr);
-    EXPECT_EQ(run.log(),
-              std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
+    EXPECT_EQ(run.log(), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
 
 TEST(read_input, base_file_fills_every_member_and_leaves_the_log_open) {
@@ -97,8 +97,8 @@ TEST(read_input, four_periods_give_means_and_entry_zero_from_the_last_period) {
 TEST(read_input, fixed_site_values_replace_whatever_the_file_gives) {
     // lamb_A, alfa, H, A, kf and j on lines 14, 17, 18, 19, 21 and 22.
     std::string odd = base_file();
-    const std::vector<std::pair<int, const char*>> edits = {
-        {14, "9.9"}, {17, "45"}, {18, "7"}, {19, "1.2"}, {21, "0.5"}, {22, "0.02"}};
+    const std::vector<std::pair<int, const char*>> edits = {{14, "9.9"}, {17, "45"},  {18, "7"},
+                                                            {19, "1.2"}, {21, "0.5"}, {22, "0.02"}};
     for (const auto& [line, value] : edits) odd = with_line(odd, line, value);
 
     LoggedGw run;
@@ -203,7 +203,8 @@ TEST(read_input, misplaced_or_missing_lines_fail_at_the_end_marker) {
 
 TEST(read_input, refused_values_name_their_physical_line) {
     const std::string base = base_file();
-    const std::string mon_zero = "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 6: mon = 0 muss mindestens 1 sein\n";
+    const std::string mon_zero =
+        "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 6: mon = 0 muss mindestens 1 sein\n";
     const std::vector<std::pair<std::string, std::string>> cases = {
         {with_line(base, 11, "nan"), not_finite_error(11)},
         {with_line(base, 11, "inf porosity"), not_finite_error(11)},
@@ -229,15 +230,20 @@ TEST(read_input, refused_values_name_their_physical_line) {
         {with_inserted(with_line(base, 37, "-1e-3"), 30, ""),
          "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 38: QB[12] = -0.001 darf nicht negativ sein\n"},
         {with_line(base, 45, "1e300"),
-         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 45: TEB[8] = 1e+300 - Betrag gr\xF6\xDF" "er als 100 K\n"},
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 45: TEB[8] = 1e+300 - Betrag gr\xF6\xDF"
+         "er als 100 K\n"},
         {with_line(base, 61, "-1e6"),
          "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = -1e+06 unter dem absoluten Nullpunkt "
-         "-273.15 \xB0" "C\n"},
+         "-273.15 \xB0"
+         "C\n"},
         {with_line(base, 61, "1e10"),
-         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = 1e+10 \xFC" "ber dem Siedepunkt des Wassers "
-         "100 \xB0" "C\n"},
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 61: T_BC[12] = 1e+10 \xFC"
+         "ber dem Siedepunkt des Wassers "
+         "100 \xB0"
+         "C\n"},
         {with_line(base, 62, "1e300"),
-         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 62: Gdx = 1e+300 gr\xF6\xDF" "er als die l\xE4ngste "
+         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 62: Gdx = 1e+300 gr\xF6\xDF"
+         "er als die l\xE4ngste "
          "m\xF6gliche Anomalie 10000 m\n"},
     };
     for (const auto& [content, message] : cases) {

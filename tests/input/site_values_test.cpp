@@ -41,12 +41,9 @@ TEST(site_values, file_values_reach_the_echo_and_what_depends_on_them) {
         bool Bmax, plume, Gdz;  // whether these entries change
     };
     const std::vector<Row> rows = {
-        {14, "0.8", "\n3 lamb_A 0.800000", false, true, false},
-        {17, "5", "\n4 alfa(r)0.087266", false, true, false},
-        {18, "6.0", "\n3 H      6.000000", true, true, true},
-        {19, "5", "\n3 A      5.000000", false, true, true},
-        {21, "0.005", "\n3 kf     0.005000", true, true, false},
-        {22, "0.01", "\n3 j      0.010000", true, true, false},
+        {14, "0.8", "\n3 lamb_A 0.800000", false, true, false},  {17, "5", "\n4 alfa(r)0.087266", false, true, false},
+        {18, "6.0", "\n3 H      6.000000", true, true, true},    {19, "5", "\n3 A      5.000000", false, true, true},
+        {21, "0.005", "\n3 kf     0.005000", true, true, false}, {22, "0.01", "\n3 j      0.010000", true, true, false},
     };
     const Outcome base = read_with(base_file(), SiteValues::input);
     ASSERT_EQ(base.code, 0);
@@ -85,8 +82,12 @@ TEST(site_values, each_file_value_is_checked_in_input_mode) {
     };
     const std::vector<Row> rows = {
         {14, "-0.1", prefix + "14: lamb_A = -0.1 darf nicht negativ sein\n"},
-        {17, "0", prefix + "17: alfa = 0 Grad muss gr\xF6\xDF" "er als 0 und kleiner als 90 sein\n"},
-        {17, "90", prefix + "17: alfa = 90 Grad muss gr\xF6\xDF" "er als 0 und kleiner als 90 sein\n"},
+        {17, "0",
+         prefix + "17: alfa = 0 Grad muss gr\xF6\xDF"
+                  "er als 0 und kleiner als 90 sein\n"},
+        {17, "90",
+         prefix + "17: alfa = 90 Grad muss gr\xF6\xDF"
+                  "er als 0 und kleiner als 90 sein\n"},
         {18, "0", prefix + "18: H = 0 muss positiv sein\n"},
         {19, "-1", prefix + "19: A = -1 darf nicht negativ sein\n"},
         {21, "0", prefix + "21: kf = 0 muss positiv sein\n"},

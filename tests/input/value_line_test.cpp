@@ -24,11 +24,13 @@ TEST(classify_value_line, table_of_items) {
         {".5", false, ValueText::number, 2},
         {"12", true, ValueText::number, 2},
         {"+3", true, ValueText::number, 2},
-        {"1.5.3", false, ValueText::number, 3},       // a second point is comment
-        {"4.2;", false, ValueText::number, 3},        // punctuation is comment
-        {"10\xB0" "C", false, ValueText::number, 2},  // a degree sign is no letter
-        {"12.", true, ValueText::number, 2},          // no digit after the point
-        {"5,", false, ValueText::number, 1},          // a comma without a digit after it
+        {"1.5.3", false, ValueText::number, 3},  // a second point is comment
+        {"4.2;", false, ValueText::number, 3},   // punctuation is comment
+        {"10\xB0"
+         "C",
+         false, ValueText::number, 2},        // a degree sign is no letter
+        {"12.", true, ValueText::number, 2},  // no digit after the point
+        {"5,", false, ValueText::number, 1},  // a comma without a digit after it
         {"auto", true, ValueText::no_number, 0},
         {"idle", false, ValueText::no_number, 0},
         {"-", false, ValueText::no_number, 0},
@@ -39,9 +41,9 @@ TEST(classify_value_line, table_of_items) {
         {"1,000", true, ValueText::decimal_comma, 1},
         {"0.0O3", false, ValueText::letter_after_number, 3},
         {"0.25porosity", false, ValueText::letter_after_number, 4},
-        {"1e", false, ValueText::letter_after_number, 1},      // an exponent without digits is not one
-        {"1e-5x", false, ValueText::letter_after_number, 4},   // ... but a complete one is part of the number
-        {"1e3", true, ValueText::letter_after_number, 1},      // an integer has no exponent
+        {"1e", false, ValueText::letter_after_number, 1},     // an exponent without digits is not one
+        {"1e-5x", false, ValueText::letter_after_number, 4},  // ... but a complete one is part of the number
+        {"1e3", true, ValueText::letter_after_number, 1},     // an integer has no exponent
         {"0x", false, ValueText::letter_after_number, 1},
         {"12.5", true, ValueText::fraction_on_integer_line, 2},
         {"12.9years", true, ValueText::fraction_on_integer_line, 2},
@@ -79,7 +81,8 @@ TEST(check_value_line, strict_input_makes_each_slip_an_input_error) {
         {"1O", prefix + "\"1O\" - Buchstabe direkt nach der Zahl\n"},
         {"1.5", prefix + "\"1.5\" ist keine ganze Zahl\n"},
         // A long item is shortened, control characters are shown as '?'.
-        {"x\x01" "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
+        {"x\x01"
+         "yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy",
          prefix + "\"x?yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy...\" ist keine Zahl\n"},
     };
     for (const auto& [item, entry] : cases) {
@@ -107,5 +110,6 @@ TEST(check_value_line, a_real_that_is_no_decimal_number_is_named_and_refused_wit
     LoggedGw strict;
     strict.gw.opt.strict = true;
     EXPECT_EQ(check_value_line(strict.gw, "0x1p-10", 12, false), 1);
-    EXPECT_EQ(strict.log(), "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 12: \"0x1p-10\" ist keine Dezimalzahl\n");
+    EXPECT_EQ(strict.log(),
+              "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 12: \"0x1p-10\" ist keine Dezimalzahl\n");
 }

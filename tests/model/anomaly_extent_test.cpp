@@ -47,15 +47,17 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
         // Type 1: the last column reaching 1 K is 3 (1.5 K), the next has 0: crossed a third of the
         // way. Type 2: column 2 (mean 1.5 K) is the last, column 3 has 0.75 K: two thirds of the way.
         // Cooling counts like warming.
-        {"one layer counts for the largest layer, the mean for the layer mean", 1, {{2, 3.0, 0.0}, {3, -1.5, 0.0}},
-         30.0 + 0.5 / 1.5 * 10.0, 20.0 + 0.5 / 0.75 * 10.0},
+        {"one layer counts for the largest layer, the mean for the layer mean",
+         1,
+         {{2, 3.0, 0.0}, {3, -1.5, 0.0}},
+         30.0 + 0.5 / 1.5 * 10.0,
+         20.0 + 0.5 / 0.75 * 10.0},
         {"one layer above 1 K, the mean below", 1, {{2, 1.8, 0.0}}, 20.0 + 0.8 / 1.8 * 10.0, -1.0},
         // With two upstream columns the end region starts at column 8 - 1 - 2 = 5.
         {"anomaly reaching the end of the section gives the negated position", 2, {{5, 2.0, 2.0}}, -50.0, -50.0},
         {"one column before the end region the position is measured", 2, {{4, 2.0, 2.0}}, 45.0, 45.0},
         {"exactly 1 K is the column position", 1, {{3, 1.0, 1.0}}, 30.0, 30.0},
-        {"last scanned column and the next both exactly at 1 K: no 0/0", 1, {{7, 1.0, 1.0}, {8, 1.0, 1.0}}, 70.0,
-         70.0},
+        {"last scanned column and the next both exactly at 1 K: no 0/0", 1, {{7, 1.0, 1.0}, {8, 1.0, 1.0}}, 70.0, 70.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -69,9 +71,8 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
 TEST(output_spacing, bands_include_their_upper_bound) {
     const struct {
         double length, spacing;
-    } cases[] = {{-5, 1},     {0, 1},     {50, 1},     {50.0001, 2}, {150, 2},  {150.5, 5},
-                 {300, 5},    {301, 10},  {1000, 10},  {1000.1, 20}, {2500, 20}, {2501, 50},
-                 {10000, 50}};
+    } cases[] = {{-5, 1},   {0, 1},     {50, 1},      {50.0001, 2}, {150, 2},   {150.5, 5}, {300, 5},
+                 {301, 10}, {1000, 10}, {1000.1, 20}, {2500, 20},   {2501, 50}, {10000, 50}};
     for (const auto& c : cases) EXPECT_EQ(output_spacing(c.length), c.spacing) << c.length;
 }
 
@@ -121,7 +122,8 @@ TEST(anomaly_extent, thresholds_have_their_own_end_of_section_and_exact_cases) {
     EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.0), 40.0);
     EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
     // The 1 K extent is the default of the routine.
-    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1), anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 1.0));
+    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1),
+              anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 1.0));
 }
 
 TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {

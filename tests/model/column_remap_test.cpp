@@ -64,9 +64,9 @@ TEST(pppint, order_other_than_three_is_a_numerical_stop_with_its_entry) {
             pppint(gw, 0, 1.0, 1, order, 1);
             ADD_FAILURE() << "order " << order << " went on";
         } catch (const NumericalStop& stop) {
-            EXPECT_EQ(std::string(stop.what()),
-                      "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern " +
-                          std::to_string(order));
+            EXPECT_EQ(
+                std::string(stop.what()),
+                "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern " + std::to_string(order));
         }
     }
 }
@@ -119,7 +119,7 @@ TEST(remap_columns, upstream_column_moving_upstream_takes_the_undisturbed_profil
     const double x_prev[5] = {-4, -2, 1, 2, 3};
     const double x_now[5] = {-3, -1.5, 1, 2, 3};
     Gw gw = columns(x_prev, x_now);
-    gw.dx_step(1, 1) = -0.7;  // negative width, upstream of the well
+    gw.dx_step(1, 1) = -0.7;   // negative width, upstream of the well
     gw.dx_step(2, 1) = 0.005;  // narrower than 1 cm, upstream of the well
     remap_columns(gw, 1);
     EXPECT_EQ(gw.temp_xz(1, 1), 7.0);

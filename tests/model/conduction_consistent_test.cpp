@@ -117,8 +117,8 @@ TEST(rhs_section_consistent, conserves_heat_between_cells_of_unequal_size_and_he
         const double w = std::fabs(s.gw.dx_step(c, 1));
         surface += w * 2.0 * 2.0 / 0.5 * (0.0 - s.y[static_cast<std::size_t>((c - 1) * 2 + 1)]);
         for (int k = 1; k <= 2; ++k) {
-            const double cell = d[static_cast<std::size_t>((c - 1) * 2 + k)] * w * s.gw.dz[static_cast<std::size_t>(k)] *
-                                layer_capacity(s.gw, k);
+            const double cell = d[static_cast<std::size_t>((c - 1) * 2 + k)] * w *
+                                s.gw.dz[static_cast<std::size_t>(k)] * layer_capacity(s.gw, k);
             total += cell;
             scale += std::fabs(cell);
         }

@@ -69,7 +69,7 @@ TEST(ground_temperature, seasonal_surface_records_the_year_and_seeds_the_section
     for (int s = 1; s <= gw.nstep_year; ++s) {
         const int m = (s - 1) / gw.step + 1;
         EXPECT_EQ(gw.temp_ground(s, 0), gw.T_BC[static_cast<std::size_t>(m)]);  // the month's surface
-        EXPECT_EQ(gw.temp_ground(s, gw.nz + 1), 9.0);                          // the mean below
+        EXPECT_EQ(gw.temp_ground(s, gw.nz + 1), 9.0);                           // the mean below
     }
     // The wave is damped with depth: the top layer swings more than the lowest.
     const double top_swing = std::fabs(gw.temp_ground(9, 1) - gw.temp_ground(3, 1));

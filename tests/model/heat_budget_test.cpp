@@ -201,7 +201,7 @@ TEST(heat_budget, no_term_follows_the_water_that_enters_beside_the_well_as_the_s
     const struct {
         const char* name;
         double x, y;
-    } terms[] = {{"storage", a.storage, b.storage}, {"surface", a.surface, b.surface}, {"bottom", a.bottom, b.bottom},
+    } terms[] = {{"storage", a.storage, b.storage}, {"surface", a.surface, b.surface},  {"bottom", a.bottom, b.bottom},
                  {"ends", a.ends, b.ends},          {"sideways", a.lateral, b.lateral}, {"layout", a.layout, b.layout}};
     for (const auto& t : terms) EXPECT_LT(std::fabs(t.x - t.y), 0.05 * scale) << t.name;
 }

@@ -146,11 +146,11 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
     for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
                                &r.gw.x_step, &r.gw.temp_mean_xmon})
         doubles += static_cast<double>(g->data.size());
-    doubles += static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 4 * work.heun.y_new.size() +
-                                   work.hx.size() + work.gx.size() + work.pair_width.size() + work.x_open.size() +
-                                   work.gz.size());
+    doubles +=
+        static_cast<double>(r.gw.dz.size() + work.state_vec.size() + 4 * work.heun.y_new.size() + work.hx.size() +
+                            work.gx.size() + work.pair_width.size() + work.x_open.size() + work.gz.size());
     doubles += static_cast<double>(r.gw.layout_of_step.size()) / 2.0;  // ints
-    doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));  // the pre-run's profile and scratch
+    doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));   // the pre-run's profile and scratch
     EXPECT_EQ(model_storage_bytes(r.gw), 8.0 * doubles);
 }
 

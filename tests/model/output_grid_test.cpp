@@ -31,11 +31,11 @@ struct GridStartCase {
 
 TEST(make_output_grid, first_point_lies_strictly_downstream_of_the_stagnation_point) {
     const GridStartCase cases[] = {
-        {60.0, 5.0, 3, -5.0},                // xb about -9.55
-        {20.0 * varn::kPi, 5.0, 3, -5.0},    // xb = -10 exactly is excluded
+        {60.0, 5.0, 3, -5.0},              // xb about -9.55
+        {20.0 * varn::kPi, 5.0, 3, -5.0},  // xb = -10 exactly is excluded
         {60.0, 1.0, 3, -9.0},
-        {60.0, 5.0, 0, 0.0},                 // no upstream columns: the grid starts at the well
-        {0.0, 5.0, 2, 0.0},                  // no capture width
+        {60.0, 5.0, 0, 0.0},  // no upstream columns: the grid starts at the well
+        {0.0, 5.0, 2, 0.0},   // no capture width
     };
     for (const auto& c : cases) {
         Gw gw;
@@ -79,13 +79,12 @@ TEST(output_grid_fits, refuses_a_grid_of_more_points_than_the_bound_along_or_acr
         bool accepted;
     };
     const Case cases[] = {
-        {60.0, 5.0, 300.0, 3, true},
-        {60.0, 0.01, 300.0, 3, true},         // 30000 points downstream, 955 upstream
-        {60.0, 0.003, 300.0, 3, false},       // 100000 points downstream and 3183 upstream
-        {60.0, 1e-15, 300.0, 3, false},       // billions of points
-        {2e6, 1.0, 300.0, 0, false},          // 10^6 points across the flow in the plan view
-        {2e6, 1.0, -300.0, 3, false},         // and upstream of the well
-        {60.0, 1.0, 1e300, 3, false},         // a window without end
+        {60.0, 5.0, 300.0, 3, true},    {60.0, 0.01, 300.0, 3, true},  // 30000 points downstream, 955 upstream
+        {60.0, 0.003, 300.0, 3, false},                                // 100000 points downstream and 3183 upstream
+        {60.0, 1e-15, 300.0, 3, false},                                // billions of points
+        {2e6, 1.0, 300.0, 0, false},                                   // 10^6 points across the flow in the plan view
+        {2e6, 1.0, -300.0, 3, false},                                  // and upstream of the well
+        {60.0, 1.0, 1e300, 3, false},                                  // a window without end
     };
     for (const Case& c : cases) {
         Gw gw;
@@ -101,7 +100,7 @@ TEST(section_value, takes_ground_upstream_interpolates_between_and_zero_beyond) 
     Gw gw = columns_gw(5, 2, 1);
     for (int c = 1; c <= 5; ++c) gw.temp_xz(c, 1) = 2.0 * gw.x_step(c, 1) + 1.0;  // linear in x
     gw.temp_ground(1, 1) = 7.5;
-    EXPECT_EQ(section_value(gw, 5.0, 1, 1), 7.5);    // exactly on the first column counts as upstream
+    EXPECT_EQ(section_value(gw, 5.0, 1, 1), 7.5);  // exactly on the first column counts as upstream
     EXPECT_EQ(section_value(gw, -3.0, 1, 1), 7.5);
     EXPECT_DOUBLE_EQ(section_value(gw, 10.0, 1, 1), 21.0);
     EXPECT_DOUBLE_EQ(section_value(gw, 40.0, 1, 1), 81.0);  // between the last two: shifted stencil

@@ -182,7 +182,8 @@ double run_transport(Gw& gw, bool mean) {
         for (int im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[sz(im)];
             for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
-            extent = max2(extent, anomaly_extent(gw, mean ? ExtentMeasure::layer_mean : ExtentMeasure::largest_layer, gw.istep));
+            extent = max2(
+                extent, anomaly_extent(gw, mean ? ExtentMeasure::layer_mean : ExtentMeasure::largest_layer, gw.istep));
         }
     }
     return extent;

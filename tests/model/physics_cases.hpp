@@ -18,26 +18,26 @@ namespace physics {
 // describe an exact heat balance and the closed-form solutions apply unchanged.
 struct Site {
     Conduction mode = Conduction::specified;
-    double gdz = 1.0;          // layer thickness, m
-    int step = 3;              // calculation steps per month
-    int year = 3;              // spin-up years; the transport runs year + 1 years
-    int nc_y = 1;              // length of the column grid in years of water travel
-    double A = 4.0;            // unsaturated zone, m
-    double H = 4.0;            // aquifer (filter section of a fully penetrating well), m
-    double nst = 14.0;         // ground below the aquifer, m
-    int bcst = 1;              // 1: the lowest layer exchanges heat with the mean surface temperature
-    double lambda = 2.0;       // conductivity, W/(m·K)
-    double C = 2.5e6;          // volumetric heat capacity, J/(m³·K)
-    double ne = 0.2;           // porosity
+    double gdz = 1.0;            // layer thickness, m
+    int step = 3;                // calculation steps per month
+    int year = 3;                // spin-up years; the transport runs year + 1 years
+    int nc_y = 1;                // length of the column grid in years of water travel
+    double A = 4.0;              // unsaturated zone, m
+    double H = 4.0;              // aquifer (filter section of a fully penetrating well), m
+    double nst = 14.0;           // ground below the aquifer, m
+    int bcst = 1;                // 1: the lowest layer exchanges heat with the mean surface temperature
+    double lambda = 2.0;         // conductivity, W/(m·K)
+    double C = 2.5e6;            // volumetric heat capacity, J/(m³·K)
+    double ne = 0.2;             // porosity
     double kf = 1e-3, j = 1e-3;  // regional flow: Darcy flux kf·j, m/s
-    double qb = 0.0;           // constant rate of the well, m³/s (0: no well)
-    double teb = 0.0;          // constant temperature change of the returned water, K
-    double t_bc[12] = {};      // monthly surface temperature, °C
-    double accur = 0.001;      // integrator accuracy
+    double qb = 0.0;             // constant rate of the well, m³/s (0: no well)
+    double teb = 0.0;            // constant temperature change of the returned water, K
+    double t_bc[12] = {};        // monthly surface temperature, °C
+    double accur = 0.001;        // integrator accuracy
     // Materials of their own (0: the site's one conductivity and heat capacity).
-    double cvs = 0, cvw = 0;                 // J/(m³·K)
+    double cvs = 0, cvw = 0;                    // J/(m³·K)
     double lamb_A = 0, lamb_H = 0, lamb_W = 0;  // W/(m·K)
-    double alfa = 0.0;         // spreading angle of the plume, rad (0: no sideways loss)
+    double alfa = 0.0;                          // spreading angle of the plume, rad (0: no sideways loss)
 };
 
 // The bundled example's materials: solid 2.0e6 and water 4.18e6 J/(m³·K), conductivities 0.5

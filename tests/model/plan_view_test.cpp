@@ -120,7 +120,8 @@ TEST_F(PlanView, the_latest_of_equally_long_anomalies_decides_the_width) {
     set_month(1, flow_for_width(40.0), 5.0, {10, 8, 8, 10});
     set_month(2, flow_for_width(20.0), 5.0, {10, 8, 8, 10});
     const EllipseAxes axes = ellipse_axes(gw, grid);
-    const double later = 2 * capture_halfwidth(gw, 7.5, flow_for_width(20.0), bracket(flow_for_width(20.0)), 0.01, 0.001);
+    const double later =
+        2 * capture_halfwidth(gw, 7.5, flow_for_width(20.0), bracket(flow_for_width(20.0)), 0.01, 0.001);
     const double earlier =
         2 * capture_halfwidth(gw, 7.5, flow_for_width(40.0), bracket(flow_for_width(40.0)), 0.01, 0.001);
     ASSERT_NE(later, earlier);

@@ -35,7 +35,8 @@ std::vector<double> as_state(const Gw& gw, const std::vector<double>& cells) {
         for (int c = 0; c <= gw.ncol + 1; ++c) {
             const bool inside = c >= 1 && c <= gw.ncol && k >= 1 && k <= gw.nz;
             y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] =
-                inside ? cells[static_cast<std::size_t>((c - 1) * gw.nz + k)] : (k == 0 ? gw.T_BC_now : gw.temp_xz(c, k));
+                inside ? cells[static_cast<std::size_t>((c - 1) * gw.nz + k)]
+                       : (k == 0 ? gw.T_BC_now : gw.temp_xz(c, k));
         }
     }
     return y;
@@ -104,8 +105,7 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
             rhs_section(gw, work, 0.0, y.data(), got.data());
             for (int j = 1; j <= n; ++j)
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(expected[j])) << j;
-            for (int c = 0; c <= ncol + 1; ++c)
-                EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
+            for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
 
             // The fused predictor: the same slopes, and h·slope + y for every slot.
             const double h = 1234.5;
@@ -125,13 +125,16 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
                 start[j] = y[j] - 0.01 * j;
                 k1[j] = border[static_cast<std::size_t>(j)] ? -0.0 : expected[j] * (1.0 + 0.003 * (j % 7));
             }
-            k1[static_cast<std::size_t>(section_slot(ncol, 4, (nz + 1) / 2))] = std::numeric_limits<double>::quiet_NaN();
+            k1[static_cast<std::size_t>(section_slot(ncol, 4, (nz + 1) / 2))] =
+                std::numeric_limits<double>::quiet_NaN();
             // The largest error term in an inner cell of an inner column, which the contiguous pass does.
             k1[static_cast<std::size_t>(section_slot(ncol, 8, (nz + 1) / 2))] += 50.0;
             const HeunCorrector corr{2.0 * h, 0.5 * h};
             std::vector<double> want(y.size(), 0.0), y_new(y.size(), 0.0);
-            const double want_err = heun_detail::correct(n, start.data(), k1.data(), expected.data(), corr, want.data());
-            const double err = rhs_section_correct(gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
+            const double want_err =
+                heun_detail::correct(n, start.data(), k1.data(), expected.data(), corr, want.data());
+            const double err =
+                rhs_section_correct(gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
             EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err));
             for (int j = 1; j <= n; ++j)
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[j]), std::bit_cast<std::uint64_t>(want[j])) << j;
@@ -187,7 +190,8 @@ TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pas
     std::vector<double> y(slots, 0.0);
     for (int k = 0; k <= gw.nz + 1; ++k)
         for (int c = 0; c <= gw.ncol + 1; ++c)
-            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] = k == 0 ? gw.T_BC_now : gw.temp_xz(c, k) + 1e-3 * c;
+            y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] =
+                k == 0 ? gw.T_BC_now : gw.temp_xz(c, k) + 1e-3 * c;
     std::vector<double> want(slots, 1.0);
     rhs_section_reference(gw, y.data(), want.data());
     for (const bool wide : {false, true}) {
@@ -196,7 +200,8 @@ TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pas
         std::vector<double> got(slots, 1.0);
         rhs_section(gw, work, 0.0, y.data(), got.data());
         for (std::size_t j = 1; j < slots; ++j)
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j])) << j << " wide " << wide;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j]))
+                << j << " wide " << wide;
     }
 }
 
@@ -249,7 +254,7 @@ TEST(advective_shift, moves_the_water_away_from_the_well_on_both_sides) {
     };
     for (const Case& t : cases) {
         Gw gw = small_section(6, 3, 1, 1);  // filter layer 2
-        gw.ncol_up = 2;                      // well between columns 2 and 3
+        gw.ncol_up = 2;                     // well between columns 2 and 3
         gw.ne = t.ne;
         gw.cvw = t.cvw;
         gw.cvs = t.cvs;
@@ -379,7 +384,8 @@ TEST(transport_step, four_wide_and_two_wide_passes_give_the_same_field_through_a
     const GridArray four = year(true);
     for (int k = 0; k <= two.height + 1; ++k)
         for (int c = 0; c <= two.width + 1; ++c)
-            ASSERT_EQ(std::bit_cast<std::uint64_t>(four(c, k)), std::bit_cast<std::uint64_t>(two(c, k))) << c << "," << k;
+            ASSERT_EQ(std::bit_cast<std::uint64_t>(four(c, k)), std::bit_cast<std::uint64_t>(two(c, k)))
+                << c << "," << k;
 }
 
 TEST(transport_step, reports_a_conduction_that_spends_the_integrator_budget) {
@@ -466,12 +472,14 @@ TEST(rhs_section_correct, shared_among_threads_keeps_the_largest_error_term_and_
         k1_case[static_cast<std::size_t>(nan)] = std::numeric_limits<double>::quiet_NaN();
         std::vector<double> want(y.size()), got(y.size());
         work.team.reset();
-        const double want_err = rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, want.data());
+        const double want_err =
+            rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, want.data());
         EXPECT_TRUE(std::isfinite(want_err));
         for (const int threads : {2, 3}) {
             work.team = std::make_unique<ThreadTeam>(threads);
             work.min_share = 1;
-            const double err = rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, got.data());
+            const double err =
+                rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, got.data());
             EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err)) << threads;
             for (long long j = 1; j <= n; ++j)
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j])) << j;

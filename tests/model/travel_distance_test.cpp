@@ -17,8 +17,8 @@ Gw aquifer() {
     return gw;
 }
 
-constexpr double kQ = 8e-4;                    // m³/s
-constexpr double kDt = 31536000.0 / 12 / 10;   // a twelfth of a year in 10 steps, s
+constexpr double kQ = 8e-4;                   // m³/s
+constexpr double kDt = 31536000.0 / 12 / 10;  // a twelfth of a year in 10 steps, s
 
 }  // namespace
 
@@ -28,15 +28,14 @@ TEST(travel_distance, displacement_of_a_parcel_along_the_flow_line) {
         double x0, d, tolerance;
     };
     const std::vector<Case> cases = {
-        {0, 11.1, 0.05},         // at the well: starts 1 cm downstream
-        {5e-4, 11.1, 0.05},      // within 1 mm of the well
-        {-5e-4, 11.1, 0.05},     // within 1 mm upstream: still moves downstream
-        {1, 10.4, 0.05},         // downstream closed form
-        {20, 5.73, 0.005},
-        {-1, -10.4, 0.05},       // upstream, by substitution
-        {-8, -1.51, 0.005},      // upstream closed form
-        {-9.99, -9e-4, 5e-5},    // just inside the stagnation point
-        {-10.5, 0, 0},           // beyond it
+        {0, 11.1, 0.05},                          // at the well: starts 1 cm downstream
+        {5e-4, 11.1, 0.05},                       // within 1 mm of the well
+        {-5e-4, 11.1, 0.05},                      // within 1 mm upstream: still moves downstream
+        {1, 10.4, 0.05},                          // downstream closed form
+        {20, 5.73, 0.005},    {-1, -10.4, 0.05},  // upstream, by substitution
+        {-8, -1.51, 0.005},                       // upstream closed form
+        {-9.99, -9e-4, 5e-5},                     // just inside the stagnation point
+        {-10.5, 0, 0},                            // beyond it
     };
     const Gw gw = aquifer();
     for (const Case& c : cases) EXPECT_NEAR(travel_distance(gw, kQ, c.x0, kDt), c.d, c.tolerance) << c.x0;

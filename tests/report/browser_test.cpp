@@ -23,20 +23,23 @@ const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 // Screenshot of a local page, 1200 × 2000 px, in a fresh profile with no network services.
 std::string screenshot(const ScratchDir& dir, const std::string& page, const std::string& png) {
     const fs::path profile = dir / ("profile-" + png);
-    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-                             "--disable-background-networking --disable-component-update --disable-sync "
-                             "--user-data-dir='" + profile.string() + "' --screenshot='" + (dir / png).string() +
-                             "' --window-size=1200,2000 'file://" + (dir / page).string() + "'";
+    const std::string args =
+        "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir='" +
+        profile.string() + "' --screenshot='" + (dir / png).string() + "' --window-size=1200,2000 'file://" +
+        (dir / page).string() + "'";
     testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args);
     return read_file(dir / png);
 }
 
 // Runs the page's script in the browser and returns the document as it stands afterwards.
 std::string dom_after_scripts(const ScratchDir& dir, const std::string& page) {
-    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-                             "--disable-background-networking --disable-component-update --disable-sync "
-                             "--user-data-dir='" + (dir / "profile-dom").string() + "' --dump-dom 'file://" +
-                             (dir / page).string() + "'";
+    const std::string args =
+        "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir='" +
+        (dir / "profile-dom").string() + "' --dump-dom 'file://" + (dir / page).string() + "'";
     return testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args).out;
 }
 
@@ -53,8 +56,9 @@ TEST(varn_report_in_a_browser, renders_to_far_more_than_an_empty_page) {
     ScratchDir dir;
     testsupport::write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
     testsupport::write_file(dir / "log.txt", read_file(kCases + "log.txt"));
-    testsupport::write_file(dir / "empty.html", "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
-                                                "<body></body></html>");
+    testsupport::write_file(dir / "empty.html",
+                            "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head>"
+                            "<body></body></html>");
     ASSERT_EQ(testsupport::run_in(dir.path(), VARN_REPORT_EXE).exit_status, 0);
 
     const std::string report = screenshot(dir, "varn_report.html", "report.png");
@@ -177,18 +181,22 @@ document.body.setAttribute('data-north', String(document.querySelectorAll('figur
 // too narrow to read.
 TEST(varn_report_in_a_browser, bundled_example_prints_to_at_most_six_a4_pages_with_nothing_cut) {
     if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
-    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
+    if (std::system("command -v pdfinfo >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "pdfinfo (poppler-utils) is not installed";
     ScratchDir dir;
     testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
     ASSERT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
     const auto report = testsupport::run_in(dir.path(), VARN_REPORT_EXE);
     ASSERT_EQ(report.exit_status, 0) << report.err;
 
-    const std::string args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-                             "--disable-background-networking --disable-component-update --disable-sync "
-                             "--user-data-dir='" + (dir / "profile-pdf").string() + "' --no-pdf-header-footer "
-                             "--print-to-pdf='" + (dir / "report.pdf").string() + "' 'file://" +
-                             (dir / "varn_report.html").string() + "'";
+    const std::string args =
+        "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir='" +
+        (dir / "profile-pdf").string() +
+        "' --no-pdf-header-footer "
+        "--print-to-pdf='" +
+        (dir / "report.pdf").string() + "' 'file://" + (dir / "varn_report.html").string() + "'";
     testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + args);
     ASSERT_TRUE(fs::exists(dir / "report.pdf")) << "the browser printed no PDF";
     const std::string info = testsupport::run_in(dir.path(), "pdfinfo", "report.pdf").out;
@@ -222,11 +230,14 @@ for (const el of document.body.querySelectorAll('*')) {
 document.body.setAttribute('data-faults', faults.join('; '));
 </script>)");
     testsupport::write_file(dir / "print.html", page);
-    const std::string dom_args = "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
-                                 "--disable-background-networking --disable-component-update --disable-sync "
-                                 "--user-data-dir='" + (dir / "profile-print").string() +
-                                 "' --window-size=710,1000 --dump-dom 'file://" + (dir / "print.html").string() + "'";
-    const std::string dom = testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + dom_args).out;
+    const std::string dom_args =
+        "--headless --no-sandbox --disable-gpu --disable-quic --no-first-run "
+        "--disable-background-networking --disable-component-update --disable-sync "
+        "--user-data-dir='" +
+        (dir / "profile-print").string() + "' --window-size=710,1000 --dump-dom 'file://" +
+        (dir / "print.html").string() + "'";
+    const std::string dom =
+        testsupport::run_in(dir.path(), "timeout", "120 " + std::string(kChromium) + " " + dom_args).out;
     const std::size_t f = dom.find("data-faults=\"");
     ASSERT_NE(f, std::string::npos) << "the script did not run";
     EXPECT_EQ(dom.substr(f + 13, dom.find('"', f + 13) - f - 13), "");

@@ -23,7 +23,7 @@ Aquifer gravel() { return Aquifer{0.00082, 0.0037, 4.2, 0.2, 2436000.0, 4180000.
 double travel_time_by_quadrature(const Aquifer& a, double Q, double L) {
     const int n = 200000;  // even
     const auto integrand = [&](double u) {
-        const double s = 0.5 * L * (1.0 - std::cos(kPi * u));   // distance from the return well
+        const double s = 0.5 * L * (1.0 - std::cos(kPi * u));  // distance from the return well
         const double dsdu = 0.5 * L * kPi * std::sin(kPi * u);
         if (dsdu == 0.0) return 0.0;
         const std::complex<double> W = report::doublet_discharge(a, Q, {-L, 0.0}, {-s, 0.0});
@@ -49,8 +49,8 @@ TEST(doublet, breakthrough_switches_exactly_at_the_critical_rate) {
     const Aquifer a = gravel();
     const double L = 20.0;
     const double qc = report::critical_rate_on_line(a, L);
-    const report::DoubletResult d =
-        report::analyse_doublet(a, {-L, 0.0}, {0.999 * qc, 0.99999 * qc, 1.00001 * qc, 1.001 * qc, 0.0}, {-4, -4, -4, -4, -4});
+    const report::DoubletResult d = report::analyse_doublet(
+        a, {-L, 0.0}, {0.999 * qc, 0.99999 * qc, 1.00001 * qc, 1.001 * qc, 0.0}, {-4, -4, -4, -4, -4});
     ASSERT_EQ(d.months.size(), 5u);
     const bool expected[] = {false, false, true, true, false};
     for (int m = 0; m < 5; ++m) {
@@ -81,7 +81,8 @@ TEST(doublet, recirculated_share_and_travel_time_match_the_closed_forms_and_the_
     // time tends to the doublet's pi·ne·H·L²/(3·Q).
     const double Q = 1e4 * qc;
     EXPECT_GT(report::recirculated_share_on_line(a, Q, L), 0.98);
-    EXPECT_NEAR(report::travel_time_on_line(a, Q, L), kPi * a.ne * a.H * L * L / (3.0 * Q), 1e-3 * kPi * a.ne * a.H * L * L / (3.0 * Q));
+    EXPECT_NEAR(report::travel_time_on_line(a, Q, L), kPi * a.ne * a.H * L * L / (3.0 * Q),
+                1e-3 * kPi * a.ne * a.H * L * L / (3.0 * Q));
 }
 
 TEST(doublet, an_extraction_well_downstream_always_draws_return_water_and_one_far_across_never) {
@@ -112,9 +113,9 @@ TEST(doublet, under_heat_pump_feedback_the_extraction_change_is_f_dt_over_one_le
     const struct {
         double f, dT, expected;
     } cases[] = {
-        {0.0, -4.0, 0.0},                     // nothing recirculates
-        {0.2191246444, -4.0, -1.122456448},   // the README's January: 1.12 K, not 0.88 K
-        {0.5, 3.0, 3.0},                      // half returned: the change doubles the share's
+        {0.0, -4.0, 0.0},                    // nothing recirculates
+        {0.2191246444, -4.0, -1.122456448},  // the README's January: 1.12 K, not 0.88 K
+        {0.5, 3.0, 3.0},                     // half returned: the change doubles the share's
         {0.9, -1.0, -9.0},
     };
     for (const auto& c : cases) {
@@ -149,7 +150,8 @@ TEST(doublet, a_well_just_beside_the_flow_line_breaks_through_at_the_closed_form
         EXPECT_TRUE(r.breakthrough);
         EXPECT_NEAR(r.share, report::recirculated_share_on_line(a, 1.01 * qc, L), 2e-4);
         ASSERT_TRUE(r.time_s.has_value());
-        EXPECT_NEAR(*r.time_s, report::travel_time_on_line(a, 1.01 * qc, L), 0.02 * report::travel_time_on_line(a, 1.01 * qc, L));
+        EXPECT_NEAR(*r.time_s, report::travel_time_on_line(a, 1.01 * qc, L),
+                    0.02 * report::travel_time_on_line(a, 1.01 * qc, L));
     }
 }
 
@@ -166,7 +168,8 @@ double stream_change_between_stagnation_points(const Aquifer& a, double Q, std::
     const std::complex<double> root = std::sqrt(ze * ze + 4.0 * Q * ze / (2.0 * kPi * q0 * a.H));
     const std::complex<double> s1 = 0.5 * (ze + root), s2 = 0.5 * (ze - root);
     return (-q0 * a.H * (s2 - s1).imag() - Q / (2 * kPi) * std::arg(s2 / s1) +
-            Q / (2 * kPi) * std::arg((s2 - ze) / (s1 - ze))) / Q;
+            Q / (2 * kPi) * std::arg((s2 - ze) / (s1 - ze))) /
+           Q;
 }
 
 double critical_rate_joining_stagnation_points(const Aquifer& a, std::complex<double> ze) {
@@ -201,7 +204,7 @@ TEST(doublet, the_traced_critical_rate_is_where_a_streamline_joins_the_stagnatio
         {{-20.0, 0.01}, 1.00029},  // beside the flow line the rise is real, linear in the offset:
         {{-20.0, 0.1}, 1.0029},    // about 0.29 % per 0.1 m
         {{-20.0, 1.0}, 1.0295},
-        {{0.0, 20.0}, 1.0991},     // straight across the flow: the fan leaves on the far side
+        {{0.0, 20.0}, 1.0991},  // straight across the flow: the fan leaves on the far side
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ze.imag());

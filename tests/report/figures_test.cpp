@@ -127,8 +127,10 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
     const auto files = by_name(report::build_report(run.result, run.log, "/runs/a"));
     const std::string& svg = files.at("varn_report_plan_view.svg");
     const auto frame = tags_of_class(svg, "plot-area").at(0);
-    const double per_m_x = number_attr(frame, "width") / (number_attr(frame, "data-x1") - number_attr(frame, "data-x0"));
-    const double per_m_y = number_attr(frame, "height") / (number_attr(frame, "data-y1") - number_attr(frame, "data-y0"));
+    const double per_m_x =
+        number_attr(frame, "width") / (number_attr(frame, "data-x1") - number_attr(frame, "data-x0"));
+    const double per_m_y =
+        number_attr(frame, "height") / (number_attr(frame, "data-y1") - number_attr(frame, "data-y0"));
     // Equal to the 0.01 px that the sizes are written with.
     EXPECT_NEAR(per_m_x, per_m_y, 0.01 / number_attr(frame, "height") * per_m_x);
     EXPECT_EQ(number_attr(frame, "data-x0"), -5.0);
@@ -156,19 +158,22 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
     }
     EXPECT_EQ(corners.size(), 10u);  // 5 points above the axis, 5 below
     for (const auto& [x, y] : corners)
-        EXPECT_TRUE(std::any_of(corners.begin(), corners.end(), [&, x = x, y = y](const auto& c) {
-            return std::fabs(c.first - x) < 0.01 && std::fabs(c.second - (2.0 * axis - y)) < 0.01;
-        })) << x << " " << y;
+        EXPECT_TRUE(std::any_of(corners.begin(), corners.end(),
+                                [&, x = x, y = y](const auto& c) {
+                                    return std::fabs(c.first - x) < 0.01 &&
+                                           std::fabs(c.second - (2.0 * axis - y)) < 0.01;
+                                }))
+            << x << " " << y;
     EXPECT_EQ(tags_of_class(svg, "envelope-cold").size(), 1u);
     // The months' own lines only on request.
     EXPECT_TRUE(tags_of_class(svg, "warm").empty());
     EXPECT_TRUE(tags_of_class(svg, "cold").empty());
-    const std::string monthly = by_name(report::build_report(run.result, run.log, "/runs/a", nullptr, nullptr,
-                                                             nullptr, nullptr, nullptr, true))
-                                    .at("varn_report_plan_view.svg");
+    const std::string monthly =
+        by_name(report::build_report(run.result, run.log, "/runs/a", nullptr, nullptr, nullptr, nullptr, nullptr, true))
+            .at("varn_report_plan_view.svg");
     EXPECT_EQ(tags_of_class(monthly, "warm").size(), 1u);  // month 1
     EXPECT_EQ(tags_of_class(monthly, "cold").size(), 1u);  // month 2
-    EXPECT_EQ(tags_of_class(svg, "capture").size(), 1u);  // one line round the stagnation point
+    EXPECT_EQ(tags_of_class(svg, "capture").size(), 1u);   // one line round the stagnation point
 }
 
 namespace {

@@ -39,8 +39,8 @@ TEST(title_block, shows_the_header_lines_escaped) {
 
 TEST(warnings_box, counts_by_kind_or_says_there_is_none) {
     EXPECT_NE(report::warnings_box(report::parse_log_echo("\n3 year   1")).find("holds no warning"), std::string::npos);
-    const std::string html = report::warnings_box(report::parse_log_echo(
-        "\n1 Fehler in Ausgaberoutine xy Ebenen\n1 Fehler in Ausgaberoutine xy Ebenen"));
+    const std::string html = report::warnings_box(
+        report::parse_log_echo("\n1 Fehler in Ausgaberoutine xy Ebenen\n1 Fehler in Ausgaberoutine xy Ebenen"));
     EXPECT_NE(html.find("The log holds 2 warnings"), std::string::npos);
     EXPECT_NE(html.find("<td class=\"num\">2</td><td><code>Fehler in Ausgaberoutine xy Ebenen</code>"),
               std::string::npos);

@@ -23,7 +23,9 @@ const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 constexpr double kEast = 500000.0, kNorth = 5400000.0, kAzimuth = 120.0;
 const double kPi = std::acos(-1.0);
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 void lay_out_run(const ScratchDir& dir) {
     write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
@@ -44,7 +46,8 @@ std::vector<std::pair<double, double>> ring_after(const std::string& text, std::
 }
 
 // lon/lat back to the site's system with cs2cs.
-std::vector<std::pair<double, double>> to_site(const ScratchDir& dir, const std::vector<std::pair<double, double>>& ll) {
+std::vector<std::pair<double, double>> to_site(const ScratchDir& dir,
+                                               const std::vector<std::pair<double, double>>& ll) {
     std::string input;
     char line[96];
     for (const auto& [lon, lat] : ll) {
@@ -66,17 +69,19 @@ TEST(varn_report_geojson, ogrinfo_reads_every_feature_valid_and_cs2cs_returns_th
     if (!have("ogrinfo") || !have("cs2cs")) GTEST_SKIP() << "gdal-bin or proj-bin is not installed";
     ScratchDir dir;
     lay_out_run(dir);
-    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
+    const auto r =
+        run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     // Without the fields file the map holds the run's own 1 K rows, and says so.
     EXPECT_NE(r.err.find("1 K outlines only"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "varn_plume.geojson"));
 
     // Warm and cold envelope, month 1 warm, month 2 cold, capture zone; all polygons valid.
-    const auto kinds = run_in(dir.path(), "ogrinfo",
-                              "-ro -q varn_map_outlines.geojson -dialect SQLite -sql \"SELECT kind || '/' || "
-                              "COALESCE(threshold_K, '-') || '/' || COALESCE(month, 0) AS k, ST_IsValid(geometry) AS ok "
-                              "FROM varn_map_outlines ORDER BY k\"");
+    const auto kinds =
+        run_in(dir.path(), "ogrinfo",
+               "-ro -q varn_map_outlines.geojson -dialect SQLite -sql \"SELECT kind || '/' || "
+               "COALESCE(threshold_K, '-') || '/' || COALESCE(month, 0) AS k, ST_IsValid(geometry) AS ok "
+               "FROM varn_map_outlines ORDER BY k\"");
     ASSERT_EQ(kinds.exit_status, 0) << kinds.err;
     std::vector<std::string> found;
     for (std::size_t at = kinds.out.find("k (String) = "); at != std::string::npos;
@@ -109,12 +114,15 @@ TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackag
     ScratchDir dir;
     write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
-    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=map --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
+    const auto r =
+        run_in(dir.path(), VARN_REPORT_EXE, "--geojson=map --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=120");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     for (const char* layer : {"varn_map_outlines", "varn_map_points"}) {
-        const auto shp = run_in(dir.path(), "ogr2ogr", std::string("-f \"ESRI Shapefile\" shp map/") + layer + ".geojson");
+        const auto shp =
+            run_in(dir.path(), "ogr2ogr", std::string("-f \"ESRI Shapefile\" shp map/") + layer + ".geojson");
         EXPECT_EQ(shp.exit_status, 0) << shp.err;
-        const auto gpkg = run_in(dir.path(), "ogr2ogr", std::string("-f GPKG -update -append map.gpkg map/") + layer + ".geojson");
+        const auto gpkg =
+            run_in(dir.path(), "ogr2ogr", std::string("-f GPKG -update -append map.gpkg map/") + layer + ".geojson");
         EXPECT_EQ(gpkg.exit_status, 0) << gpkg.err;
     }
     EXPECT_TRUE(fs::exists(dir / "shp" / "varn_map_outlines.shp"));
@@ -128,7 +136,8 @@ TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackag
                              "count(*) || '/' || count(geom) AS k FROM varn_map_outlines WHERE outline = 'envelope' "
                              "GROUP BY kind, threshold_K ORDER BY kind, threshold_K\"");
     std::vector<std::string> found;
-    for (std::size_t at = rows.out.find("k (String) = "); at != std::string::npos; at = rows.out.find("k (String) = ", at + 1))
+    for (std::size_t at = rows.out.find("k (String) = "); at != std::string::npos;
+         at = rows.out.find("k (String) = ", at + 1))
         found.push_back(rows.out.substr(at + 13, rows.out.find('\n', at) - at - 13));
     // The heating well's aquifer mean cools by up to about 4 K: cold outlines at 1, 2 and 3 K.
     EXPECT_EQ(found, (std::vector<std::string>{"cold/1/1/1", "cold/2/1/1", "cold/3/1/1", "cold/6/1/0", "warm/1/1/0",
@@ -140,8 +149,9 @@ TEST(varn_report_geojson, the_warm_envelope_runs_along_the_flow_as_far_as_the_pl
     if (!have("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
     ScratchDir dir;
     lay_out_run(dir);
-    write_file(dir / "varn_site.txt", "# site of the test well\nwell = 500000, 5400000\ncrs = EPSG:25832\n"
-                                      "flow_azimuth = 120\n");
+    write_file(dir / "varn_site.txt",
+               "# site of the test well\nwell = 500000, 5400000\ncrs = EPSG:25832\n"
+               "flow_azimuth = 120\n");
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson=map");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::string geojson = read_file(dir / "map" / "varn_map_outlines.geojson");
@@ -184,7 +194,8 @@ TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
         {"--crs=UTM32", 2, "EPSG:NNNN"},
         {"--flow-azimuth=north", 2, "flow azimuth must be a number"},
         {"--geojson --well=500000,5400000 --crs=EPSG:999999 --flow-azimuth=90", 1, "does not know"},
-        {"--geojson --well=1291306.09,6123507.42 --crs=EPSG:3857 --flow-azimuth=90", 1, "stretches lengths at the well"},
+        {"--geojson --well=1291306.09,6123507.42 --crs=EPSG:3857 --flow-azimuth=90", 1,
+         "stretches lengths at the well"},
         {"--geojson --well=11.6,48.1 --crs=EPSG:4326 --flow-azimuth=90", 1, "is a geographic system"},
     };
     for (const Case& c : cases) {

@@ -41,9 +41,10 @@ std::vector<LimitVerdict> evaluate(const std::string& text, const report::LimitI
 TEST(limits_file, reads_keys_and_values_skipping_comments_and_blank_lines) {
     std::vector<LimitSpec> specs;
     std::string error;
-    ASSERT_TRUE(report::parse_limits("# the authority's letter of 3 May\n\n  max_change_K = 6\nmax_extent_m=150.5 \r\n"
-                                     "return_temperature_min_C = -1e0\n",
-                                     "limits.txt", specs, error))
+    ASSERT_TRUE(
+        report::parse_limits("# the authority's letter of 3 May\n\n  max_change_K = 6\nmax_extent_m=150.5 \r\n"
+                             "return_temperature_min_C = -1e0\n",
+                             "limits.txt", specs, error))
         << error;
     ASSERT_EQ(specs.size(), 3u);
     EXPECT_EQ(specs[0].name, "max_change_K");
@@ -66,7 +67,8 @@ TEST(limits_file, refuses_a_bad_line_naming_the_file_and_the_line) {
         {"max_change_K =\n", "limits.txt, line 1: max_change_K needs a number, found \"\""},
         {"max_extent_m = inf\n", "limits.txt, line 1: max_extent_m needs a number, found \"inf\""},
         {"max_extent_m = nan\n", "limits.txt, line 1: max_extent_m needs a number, found \"nan\""},
-        {"max_extent_m = 100\n\nmax_extent_m = 200\n", "limits.txt, line 3: max_extent_m is given twice (first on line 1)"},
+        {"max_extent_m = 100\n\nmax_extent_m = 200\n",
+         "limits.txt, line 3: max_extent_m is given twice (first on line 1)"},
     };
     for (const auto& c : cases) {
         std::vector<LimitSpec> specs;
@@ -88,9 +90,10 @@ TEST(limits_file, refuses_a_file_that_is_no_limits_file_without_quoting_it_and_o
         const char* message;
         const char* never;  // text of the file that must not appear in the message
     } cases[] = {
-        {"root:x:0:0:root:/root:/bin/bash\n", "limits.txt, line 1: expected key = value; this is no line of a limits file",
-         "root"},
-        {"# accounts\nDB_PASSWORD = hunter2\n", "limits.txt, line 2: unknown limit (its text is not shown)", "DB_PASSWORD"},
+        {"root:x:0:0:root:/root:/bin/bash\n",
+         "limits.txt, line 1: expected key = value; this is no line of a limits file", "root"},
+        {"# accounts\nDB_PASSWORD = hunter2\n", "limits.txt, line 2: unknown limit (its text is not shown)",
+         "DB_PASSWORD"},
         {"", "limits.txt holds no limit", "\x01"},
         {"# the authority's limits follow\n\n", "limits.txt holds no limit", "\x01"},
     };
@@ -119,8 +122,7 @@ TEST(limits, change_and_return_temperature_count_only_the_months_the_well_runs) 
     in.QB = {0.001, 0.0, 0.0008};
     in.TEB = {-4.0, -9.0, 5.0};
     in.return_temperature = {6.0, 2.0, 15.5};
-    const auto v = evaluate(
-        "return_temperature_max_C = 15\nreturn_temperature_min_C = 5\nmax_change_K = 5\n", in);
+    const auto v = evaluate("return_temperature_max_C = 15\nreturn_temperature_min_C = 5\nmax_change_K = 5\n", in);
     ASSERT_EQ(v.size(), 3u);
     // In the order of the table, whatever the file's order.
     EXPECT_EQ(v[0].name, "max_change_K");
@@ -168,7 +170,8 @@ TEST(limits, extent_takes_the_runs_lmax_and_fails_when_the_anomaly_leaves_the_mo
 TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
     const report::ResultFile r = small_run(12.5);
     report::DoubletResult d;
-    d.months = {{1, 0.001, true, 0.2, 5.0, 15.0, -0.8}, {2, 0.0, false, 0.0, {}, {}, 0.0},
+    d.months = {{1, 0.001, true, 0.2, 5.0, 15.0, -0.8},
+                {2, 0.0, false, 0.0, {}, {}, 0.0},
                 {3, 0.0008, true, 0.1, 8.0, 24.0, 1.1}};
     std::vector<report::ReceptorVerdict> receptors(2);
     receptors[0].distance_m = 7.5;

@@ -11,13 +11,15 @@ const std::string kLog =
     "\n2 AUTOSET gw.step\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50\n2 AUTOSET gw.Gdx"
     "\n1 Warning Gdz Eingabe = 3.500000 musste auf 3.0 m adaptiert werden "
     "\n3 year   10\n3 step   50\n3 Gdz    3.000000\n4 alfa(r)0.017453\n3 DT_INIT0.100000\n4 x0max  11.240814"
-    "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4" "chtigkeit"
+    "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
+    "chtigkeit"
     "\n2 nzA    4\n2 nzH    5\n2 nzpu   0"
     "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6sung vermutlich falsch"
     "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6sung vermutlich falsch"
     "\n1 Fehler in Ausgaberoutine xy Ebenen"
     "\n1 Something new = 4.5"
-    "\n4 221.984513    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0" "C"
+    "\n4 221.984513    Maximale Ausbreitung der Temperaturanomalie in m f\xFCr dT >= 1\xB0"
+    "C"
     "\n2 SUCESS - PROGRAMM TERMINATES CORRECT";
 
 }  // namespace
@@ -28,8 +30,8 @@ TEST(parse_log_echo, reads_every_label_even_those_glued_to_their_number) {
         const char* name;
         double value;
         int code;
-    } rows[] = {{"year", 10, 3}, {"step", 50, 3}, {"Gdz", 3.0, 3}, {"alfa(r)", 0.017453, 4},
-                {"DT_INIT", 0.1, 3}, {"x0max", 11.240814, 4}};
+    } rows[] = {{"year", 10, 3},          {"step", 50, 3},     {"Gdz", 3.0, 3},
+                {"alfa(r)", 0.017453, 4}, {"DT_INIT", 0.1, 3}, {"x0max", 11.240814, 4}};
     ASSERT_EQ(e.echo.size(), std::size(rows));
     for (const auto& r : rows) {
         const report::EchoEntry* found = e.find(r.name);

@@ -21,7 +21,9 @@ using testsupport::write_file;
 
 const std::string kPlace = "--well=500000,5400000 --flow-azimuth=120";
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The bundled example run once (without the fields file), copied into each test's folder.
 class PermitChecks : public ::testing::Test {
@@ -85,8 +87,9 @@ TEST_F(PermitChecks, checks_file_is_json_with_only_the_parts_asked_for) {
     write_file(dir_ / "limits.txt", "max_change_K = 3.5\nmin_receptor_distance_m = 5\n");
     // Far beside the flow, and on the flow line 30 m downstream: inside the cold plume all year.
     const auto r = run_in(dir_.path(), VARN_REPORT_EXE,
-                          kPlace + " --limits=limits.txt --receptor='far \"away\" \\,500000,5400200' "
-                                   "--receptor=on\\ the\\ line,500025.98,5399985");
+                          kPlace +
+                              " --limits=limits.txt --receptor='far \"away\" \\,500000,5400200' "
+                              "--receptor=on\\ the\\ line,500025.98,5399985");
     ASSERT_EQ(r.exit_status, 0) << r.err;
     write_file(dir_ / "read.py", R"(import json
 c = json.load(open('varn_checks.json'))
@@ -118,11 +121,13 @@ TEST_F(PermitChecks, checks_only_writes_the_checks_file_alone_with_the_site_file
     auto expected = before;
     expected.insert("varn_checks.json");
     EXPECT_EQ(names(), expected);
-    EXPECT_NE(read_file(dir_ / "varn_checks.json").find("\"name\": \"max_extent_m\", \"limit\": 100, \"value\": 221.98"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(dir_ / "varn_checks.json").find("\"name\": \"max_extent_m\", \"limit\": 100, \"value\": 221.98"),
+        std::string::npos);
     // The command line's limits win over the site file's.
     write_file(dir_ / "loose.txt", "max_extent_m = 1000\n");
-    EXPECT_EQ(run_in(dir_.path(), VARN_REPORT_EXE, "--site=project/site.txt --checks-only --fail-on-limits --limits=loose.txt")
+    EXPECT_EQ(run_in(dir_.path(), VARN_REPORT_EXE,
+                     "--site=project/site.txt --checks-only --fail-on-limits --limits=loose.txt")
                   .exit_status,
               0);
 }
@@ -157,7 +162,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
         {kPlace + " --limits=zero.txt", 1, "the limits file zero.txt: a device, not a regular file"},
         {kPlace + " --limits=unknown.txt", 1, "unknown.txt, line 2: unknown limit \"max_temperature\""},
         {kPlace + " --limits=empty.txt --fail-on-limits", 1, "empty.txt holds no limit"},
-        {kPlace + " --limits=/etc/passwd", 1, "/etc/passwd, line 1: expected key = value; this is no line of a limits file"},
+        {kPlace + " --limits=/etc/passwd", 1,
+         "/etc/passwd, line 1: expected key = value; this is no line of a limits file"},
         {kPlace + " --limits=pair.txt", 1, "needs the extraction well"},
         {kPlace + " --limits=temperature.txt", 1, "run varn --netcdf"},
         {"--site=twice.txt", 1, "twice.txt, line 2: extraction_well is given twice (first on line 1)"},
@@ -167,7 +173,8 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
         // A report that waited on a FIFO or read /dev/zero to its end is stopped with status 124.
-        const auto r = run_in(dir_.path(), "timeout", "60 " + testsupport::shell_quoted(VARN_REPORT_EXE) + " " + c.args);
+        const auto r =
+            run_in(dir_.path(), "timeout", "60 " + testsupport::shell_quoted(VARN_REPORT_EXE) + " " + c.args);
         EXPECT_EQ(r.exit_status, c.status);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(names(), before);
@@ -189,15 +196,16 @@ TEST(permit_checks_example, the_documented_commands_give_the_documented_answers)
     const std::string examples = VARN_EXAMPLES;
     write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
-    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/permit/" + name));
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"})
+        write_file(dir / name, read_file(examples + "/permit/" + name));
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, ". --geojson --fail-on-limits");
     ASSERT_EQ(r.exit_status, 4) << r.err;
     EXPECT_NE(r.err.find("varn-report: a limit fails"), std::string::npos) << r.err;
 
     // The report's sections, the plan view's marks and the map's receptor.
     const std::string html = read_file(dir / "varn_report.html");
-    for (const char* h : {"<h2>Well pair: return water reaching the extraction well</h2>", "<h2>Receptors</h2>",
-                          "<h2>Limits</h2>"})
+    for (const char* h :
+         {"<h2>Well pair: return water reaching the extraction well</h2>", "<h2>Receptors</h2>", "<h2>Limits</h2>"})
         EXPECT_NE(html.find(h), std::string::npos) << h;
     const std::string plan = read_file(dir / "varn_report_plan_view.svg");
     EXPECT_NE(plan.find("extraction well"), std::string::npos);
@@ -246,7 +254,8 @@ TEST(permit_checks_example, a_later_run_without_the_fields_file_is_not_judged_by
     ScratchDir dir;
     const std::string examples = VARN_EXAMPLES;
     write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
-    for (const char* name : {"varn_site.txt", "varn_limits.txt"}) write_file(dir / name, read_file(examples + "/permit/" + name));
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"})
+        write_file(dir / name, read_file(examples + "/permit/" + name));
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--groundwater-temperature=25").exit_status, 0);
     EXPECT_FALSE(fs::exists(dir / "varn_fields.nc"));

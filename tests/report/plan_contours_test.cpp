@@ -30,7 +30,8 @@ TEST(plan_value, is_exact_for_a_bilinear_field_and_unknown_outside_or_next_to_a_
     const std::vector<double> xs{0.0, 10.0, 25.0}, ys{-4.0, 0.0, 6.0};
     const auto fn = [](double x, double y) { return 1.0 + 0.2 * x - 0.5 * y + 0.01 * x * y; };
     std::vector<double> v = sample(xs, ys, fn);
-    for (const auto& [x, y] : std::vector<std::pair<double, double>>{{0.0, -4.0}, {3.0, -1.0}, {17.5, 5.0}, {25.0, 6.0}})
+    for (const auto& [x, y] :
+         std::vector<std::pair<double, double>>{{0.0, -4.0}, {3.0, -1.0}, {17.5, 5.0}, {25.0, 6.0}})
         EXPECT_NEAR(report::plan_value(xs, ys, v, x, y), fn(x, y), 1e-12) << x << ", " << y;
     EXPECT_TRUE(std::isnan(report::plan_value(xs, ys, v, -0.1, 0.0)));
     EXPECT_TRUE(std::isnan(report::plan_value(xs, ys, v, 5.0, 6.5)));
@@ -60,7 +61,8 @@ TEST(trace_outline, a_linear_field_gives_its_straight_outline_closed_along_the_g
 
 TEST(trace_outline, warm_and_cold_mirror_exactly) {
     const std::vector<double> xs = axis(-10.0, 2.5, 17), ys = axis(-6.0, 1.5, 9);
-    const auto warm = sample(xs, ys, [](double x, double y) { return 3.0 * std::exp(-((x - 4) * (x - 4) / 60 + y * y / 8)); });
+    const auto warm =
+        sample(xs, ys, [](double x, double y) { return 3.0 * std::exp(-((x - 4) * (x - 4) / 60 + y * y / 8)); });
     std::vector<double> cold = warm;
     for (double& c : cold) c = -c;
     const auto a = report::trace_outline(xs, ys, warm, 1.0, true), b = report::trace_outline(xs, ys, cold, 1.0, false);
@@ -103,8 +105,8 @@ TEST(trace_outline, a_saddle_cell_joins_or_parts_by_its_centre) {
         std::size_t rings;
     };
     const Case cases[] = {
-        {{3.0, 0.0, 0.0, 3.0}, 2},   // centre 1.5 below 2: two corners apart
-        {{3.0, 1.5, 1.5, 3.0}, 1},   // centre 2.25 above 2: one band along the diagonal
+        {{3.0, 0.0, 0.0, 3.0}, 2},  // centre 1.5 below 2: two corners apart
+        {{3.0, 1.5, 1.5, 3.0}, 1},  // centre 2.25 above 2: one band along the diagonal
     };
     for (const Case& c : cases) {
         const auto rings = report::trace_outline(xs, ys, c.v, 2.0, true);
@@ -119,9 +121,9 @@ TEST(plan_envelope, takes_the_strongest_change_of_each_kind_and_the_largest_sign
     f.y = {0.0, 1.0};
     f.months = 3;
     const double gap = std::nan("");
-    f.change = {1.0, -2.0, gap, 0.0,  //
-                3.0, -1.0, gap, 0.5,  //
-                -4.0, 0.5, gap, -0.2};
+    f.change = {1.0,  -2.0, gap, 0.0,  //
+                3.0,  -1.0, gap, 0.5,  //
+                -4.0, 0.5,  gap, -0.2};
     const auto warm = report::plan_envelope(f, true), cold = report::plan_envelope(f, false);
     const auto largest = report::plan_largest_change(f);
     EXPECT_EQ(warm[0], 3.0);

@@ -26,7 +26,9 @@ const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 constexpr double kEast = 500000.0, kNorth = 5400000.0, kAzimuth = 30.0;
 const double kPi = std::acos(-1.0);
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 // The fixture's plan field: month 1 warms by 2 - 0.05 x - 0.1 |y| on x -10..30 m, y -10..10 m;
 // month 2 cools by half of that.
@@ -118,7 +120,8 @@ TEST(varn_report_geotiff, gdal_reads_the_plan_field_north_up_at_the_well_with_a_
             e_min = std::min(e_min, e), e_max = std::max(e_max, e);
             n_min = std::min(n_min, n), n_max = std::max(n_max, n);
         }
-    const double west = origin[0], east = origin[0] + size[0] * 5.0, north = origin[1], south = origin[1] - size[1] * 5.0;
+    const double west = origin[0], east = origin[0] + size[0] * 5.0, north = origin[1],
+                 south = origin[1] - size[1] * 5.0;
     EXPECT_LE(west, e_min);
     EXPECT_GT(west, e_min - 5.0);
     EXPECT_GE(east, e_max);
@@ -173,10 +176,11 @@ TEST(varn_report_geotiff, is_refused_without_the_placement_or_the_plan_field_and
         {"a fields file without the plan field", "fields/varn_fields.cdl", kSite, "--geotiff", 1,
          "this file holds none; nothing was written"},
         {"no fields file", "", kSite, "--geotiff", 1, "there is no such file"},
-        {"the checks alone", "plan/varn_fields.cdl", kSite + "receptor = A, 500010, 5400010\n", "--checks-only --geotiff",
-         2, "--checks-only writes no map"},
+        {"the checks alone", "plan/varn_fields.cdl", kSite + "receptor = A, 500010, 5400010\n",
+         "--checks-only --geotiff", 2, "--checks-only writes no map"},
         {"the field placed in another system", "plan/varn_fields.cdl",
-         "well = 500000, 5400000\ncrs = EPSG:32632\nflow_azimuth = 30\n", "--geotiff", 1, "places its plan field in EPSG:25832"},
+         "well = 500000, 5400000\ncrs = EPSG:32632\nflow_azimuth = 30\n", "--geotiff", 1,
+         "places its plan field in EPSG:25832"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
@@ -204,7 +208,8 @@ TEST(varn_report_plan_field, the_first_page_names_the_field_and_why_the_model_co
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_NE(r.err.find("the flow is too slow for the section"), std::string::npos) << r.err;
     const std::string page = read_file(dir / "varn_report.html");
-    EXPECT_NE(page.find("Plan field at filter depth: hand-made linear field, 5 m apart across the flow"), std::string::npos);
+    EXPECT_NE(page.find("Plan field at filter depth: hand-made linear field, 5 m apart across the flow"),
+              std::string::npos);
     EXPECT_NE(page.find("could not represent the site:</strong> the flow is too slow for the section: &lt;radial&gt; "
                         "spreading"),
               std::string::npos);
@@ -220,7 +225,8 @@ TEST(varn_report_geotiff, a_field_the_run_placed_elsewhere_on_the_map_is_refused
         lay_out(dir, "", kSite);
         std::string cdl = read_file(kCases + "plan/varn_fields.cdl");
         const std::string declared = "\tint crs ;";
-        cdl.replace(cdl.find(declared), declared.size(), "\tdouble easting(y, x_plan) ;\n\tdouble northing(y, x_plan) ;\n" + declared);
+        cdl.replace(cdl.find(declared), declared.size(),
+                    "\tdouble easting(y, x_plan) ;\n\tdouble northing(y, x_plan) ;\n" + declared);
         std::string east = " easting = ", north = " northing = ";
         for (int j = 0; j < 5; ++j)
             for (int i = 0; i < 9; ++i) {

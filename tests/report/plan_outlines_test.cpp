@@ -28,9 +28,11 @@ BundledRun bundled_example(const ScratchDir& dir) {
     testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
     EXPECT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
     report::ReadError err;
-    EXPECT_TRUE(report::read_result_file((dir / "varn_output.txt").string(), run.result, err)) << report::error_text(err);
+    EXPECT_TRUE(report::read_result_file((dir / "varn_output.txt").string(), run.result, err))
+        << report::error_text(err);
     EXPECT_TRUE(report::read_log_file((dir / "log.txt").string(), run.log, err)) << report::error_text(err);
-    EXPECT_TRUE(report::read_fields_file((dir / "varn_fields.nc").string(), run.fields, err)) << report::error_text(err);
+    EXPECT_TRUE(report::read_fields_file((dir / "varn_fields.nc").string(), run.fields, err))
+        << report::error_text(err);
     run.echo = report::parse_log_echo(read_file(dir / "log.txt"));
     return run;
 }

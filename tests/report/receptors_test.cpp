@@ -57,7 +57,9 @@ for f in points:
                               own['verdict'], p['verdict']))
 )";
 
-bool have(const char* tool) { return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0; }
+bool have(const char* tool) {
+    return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+}
 
 }  // namespace
 
@@ -72,15 +74,15 @@ TEST(receptors, inside_and_distance_follow_the_outline_drawn_between_the_grid_po
         return std::fabs((x1 - x0) * (py - y0) - (y1 - y0) * (px - x0)) / std::hypot(x1 - x0, y1 - y0);
     };
     const Case cases[] = {
-        {0.0, 0.0, true, 0.0},                                 // the well
-        {5.0, 2.1, true, 0.0},                                 // on the widest point
-        {5.0, -2.0, true, 0.0},                                // the mirrored side
-        {12.5, 0.49, true, 0.0},                               // the tail: half-width 0.5 halfway to 15 m
-        {5.0, 3.1, false, 1.0},                                // 1 m beyond the widest point
-        {5.0, -2.5, false, 0.4},                               // the same below the axis
+        {0.0, 0.0, true, 0.0},    // the well
+        {5.0, 2.1, true, 0.0},    // on the widest point
+        {5.0, -2.0, true, 0.0},   // the mirrored side
+        {12.5, 0.49, true, 0.0},  // the tail: half-width 0.5 halfway to 15 m
+        {5.0, 3.1, false, 1.0},   // 1 m beyond the widest point
+        {5.0, -2.5, false, 0.4},  // the same below the axis
         {12.5, 0.6, false, off_edge(12.5, 0.6, 10.0, 1.0, 15.0, 0.0)},
-        {-8.0, 0.0, false, 3.0},                               // upstream of the grid: to the closing point
-        {19.0, 3.0, false, 5.0},                               // downstream, from the closing point (15, 0)
+        {-8.0, 0.0, false, 3.0},                                       // upstream of the grid: to the closing point
+        {19.0, 3.0, false, 5.0},                                       // downstream, from the closing point (15, 0)
         {-2.5, 0.7, false, off_edge(-2.5, 0.7, -5.0, 0.0, 0.0, 1.2)},  // beside the wedge from the axis
     };
     for (const Case& c : cases) {
@@ -128,8 +130,8 @@ TEST(receptors, are_classified_as_the_geojson_outline_shows_them) {
         const char* months;  // expected, as the checks file writes them
     };
     const Place places[] = {
-        {"both months", 0.0, 0.5, "1,2"},     {"only cold", 0.0, 1.35, "2"},    {"only warm", 10.0, 0.5, "1"},
-        {"wide part", 7.5, -0.8, "1,2"},      {"beside", 5.0, -2.5, ""},        {"tail", 12.0, 0.7, ""},
+        {"both months", 0.0, 0.5, "1,2"},       {"only cold", 0.0, 1.35, "2"}, {"only warm", 10.0, 0.5, "1"},
+        {"wide part", 7.5, -0.8, "1,2"},        {"beside", 5.0, -2.5, ""},     {"tail", 12.0, 0.7, ""},
         {"upstream \"spring\"", -8.0, 0.0, ""},
     };
     std::string site = "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 120\n";
@@ -269,7 +271,8 @@ TEST(receptors, a_width_no_plume_can_have_cannot_judge_a_receptor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_NE(report::widths_not_physical(c.r).find(c.reason), std::string::npos) << report::widths_not_physical(c.r);
+        EXPECT_NE(report::widths_not_physical(c.r).find(c.reason), std::string::npos)
+            << report::widths_not_physical(c.r);
         // On the flow line 5 m downstream: inside the month-1 outline when the widths hold.
         const report::ReceptorVerdict v = at_plan(c.r, nullptr, 5.0, 0.0);
         EXPECT_EQ(v.source, report::ReceptorSource::section_widths);
@@ -309,8 +312,8 @@ TEST(receptors, judged_by_the_plan_field_agree_with_the_outlines_traced_from_it)
         const char* months;
     };
     const Place places[] = {
-        {"well", 0.5, 0.5, "1"},         {"upstream", -6.0, 0.5, "1,2"}, {"left", 3.0, 8.0, "1"},
-        {"right", 10.0, -6.0, ""},      {"downstream", 25.0, 0.0, ""},  {"near the edge", 19.0, 0.4, "1"},
+        {"well", 0.5, 0.5, "1"},   {"upstream", -6.0, 0.5, "1,2"}, {"left", 3.0, 8.0, "1"},
+        {"right", 10.0, -6.0, ""}, {"downstream", 25.0, 0.0, ""},  {"near the edge", 19.0, 0.4, "1"},
     };
     std::string site = "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 120\n";
     for (const Place& p : places) {

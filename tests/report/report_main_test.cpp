@@ -106,28 +106,28 @@ TEST(varn_report, help_prints_usage_and_unknown_options_are_refused) {
 struct BrokenFile {
     const char* name;
     std::function<void(std::vector<std::string>&)> edit;  // lines numbered from 1 at index 0
-    const char* where;                                     // expected start of the message
-    const char* what;                                      // and a part of its text
+    const char* where;                                    // expected start of the message
+    const char* what;                                     // and a part of its text
 };
 
 TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_nothing) {
     const BrokenFile cases[] = {
         {"value missing in a section row", [](auto& l) { l[12].resize(l[12].size() - 8); },
          "varn_output.txt, line 13: ", "holds 4 values, expected 5"},
-        {"truncated in the second month", [](auto& l) { l.resize(18); }, "varn_output.txt, line 18: ",
-         "the file ends here; expected the temperature section of month 2 (row 3 of 4)"},
+        {"truncated in the second month", [](auto& l) { l.resize(18); },
+         "varn_output.txt, line 18: ", "the file ends here; expected the temperature section of month 2 (row 3 of 4)"},
         {"non-number in a row", [](auto& l) { l[13].replace(l[13].find("12.60"), 5, "12.6O"); },
          "varn_output.txt, line 14: ", "\"12.6O\", is not a number"},
         {"no END FILE line", [](auto& l) { l.pop_back(); }, "varn_output.txt, line 32: ", "the END FILE line"},
-        {"monthly-mean heading missing", [](auto& l) { l.erase(l.begin() + 20); }, "varn_output.txt, line 21: ",
-         "or the heading of the monthly means"},
+        {"monthly-mean heading missing", [](auto& l) { l.erase(l.begin() + 20); },
+         "varn_output.txt, line 21: ", "or the heading of the monthly means"},
         {"month out of order", [](auto& l) { l[15].back() = '3'; }, "varn_output.txt, line 16: ", "MON = 3"},
-        {"grid count disagrees with the grid's ends", [](auto& l) { l[6][1] = '6'; }, "varn_output.txt, line 7: ",
-         "end at 20.000000 m, not at the last grid point 15.000000 m"},
+        {"grid count disagrees with the grid's ends", [](auto& l) { l[6][1] = '6'; },
+         "varn_output.txt, line 7: ", "end at 20.000000 m, not at the last grid point 15.000000 m"},
         {"changed label", [](auto& l) { l[3][l[3].find("z Richtung")] = 'y'; },
          "varn_output.txt, line 4: ", "the z spacing line"},
-        {"text after the end", [](auto& l) { l.push_back("extra"); }, "varn_output.txt, line 34: ",
-         "after the END FILE line"},
+        {"text after the end", [](auto& l) { l.push_back("extra"); },
+         "varn_output.txt, line 34: ", "after the END FILE line"},
         {"empty file", [](auto& l) { l.clear(); }, "varn_output.txt, line 1: ", "the file is empty"},
         // Numbers that parse but that no run writes: their spans once overflowed into NaN.
         {"+-1.7e308 in a section", [](auto& l) { l[12] = kHuge + " -" + kHuge + " 1.0 1.0 1.0"; },
@@ -136,10 +136,10 @@ TEST(varn_report, refuses_a_malformed_result_file_naming_the_line_and_writes_not
          "varn_output.txt, line 22: ", "value 2 of the monthly means (row 1 of 2) is 1.7e+308, outside"},
         {"temperature just beyond 1e6", [](auto& l) { l[12].replace(l[12].find("8.90"), 4, "-1000000.01"); },
          "varn_output.txt, line 13: ", "is -1e+06, outside"},
-        {"huge Gdx", [](auto& l) { l[2].replace(1, 8, "2000000.0"); }, "varn_output.txt, line 3: ",
-         "the x spacing line (Gdx) is 2e+06, outside"},
-        {"grid of a billion points", [](auto& l) { l[6].replace(1, 1, "1000000000"); }, "varn_output.txt, line 7: ",
-         "number of grid points in x is 1e+09, outside"},
+        {"huge Gdx", [](auto& l) { l[2].replace(1, 8, "2000000.0"); },
+         "varn_output.txt, line 3: ", "the x spacing line (Gdx) is 2e+06, outside"},
+        {"grid of a billion points", [](auto& l) { l[6].replace(1, 1, "1000000000"); },
+         "varn_output.txt, line 7: ", "number of grid points in x is 1e+09, outside"},
         {"no grid point, yet an end downstream of the first", [](auto& l) { l[6][1] = '0'; },
          "varn_output.txt, line 7: ", "no point along x, yet its end 15.000000 m lies downstream"},
     };
@@ -259,7 +259,8 @@ TEST(varn_report, a_report_stopped_by_sigterm_at_any_moment_leaves_one_whole_rep
             }
         }
         for (const std::string& name : names_in(dir.path()))
-            EXPECT_TRUE(name == "log.txt" || name == "varn_output.txt" || report.contains(name)) << name << " left behind";
+            EXPECT_TRUE(name == "log.txt" || name == "varn_output.txt" || report.contains(name))
+                << name << " left behind";
     }
     EXPECT_GE(whole_new, 1) << "no try came after the report was done";
 }
@@ -286,8 +287,7 @@ TEST(varn_report, refuses_the_files_of_a_run_that_did_not_finish_naming_its_last
     write_file(dir / "log.txt", log);
     const auto r = run_in(dir.path(), VARN_REPORT_EXE);
     EXPECT_EQ(r.exit_status, 1);
-    EXPECT_NE(r.err.find("log.txt, line 66: the log does not end with the closing entry"), std::string::npos)
-        << r.err;
+    EXPECT_NE(r.err.find("log.txt, line 66: the log does not end with the closing entry"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("\"4 Hauptachsen der Ausbreitungsellipse"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("the run did not finish"), std::string::npos) << r.err;
     EXPECT_FALSE(fs::exists(dir / "varn_report.html"));
@@ -327,9 +327,9 @@ TEST(varn_report, a_map_file_that_is_a_file_of_the_run_is_refused_and_the_run_ke
     const std::string place = " --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=90";
     const struct {
         const char* name;
-        const char* map_name;    // in the map folder m/
-        const char* run_file;    // the file of the run it stands for
-        bool hard;               // a hard link, else a symbolic one
+        const char* map_name;  // in the map folder m/
+        const char* run_file;  // the file of the run it stands for
+        bool hard;             // a hard link, else a symbolic one
     } cases[] = {
         {"outlines linked to the result", "varn_map_outlines.geojson", "varn_output.txt", false},
         {"points linked to the log", "varn_map_points.geojson", "log.txt", false},
@@ -438,12 +438,18 @@ TEST(varn_report, a_run_whose_output_grid_has_one_point_or_none_gets_a_page_that
         const char* varn_options;
         std::vector<std::string> page;  // parts of the page
     } cases[] = {
-        {"empty grid", "-6", "",
+        {"empty grid",
+         "-6",
+         "",
          {"The output grid is empty: maxx_out = -6.0 m lies upstream of the first grid point x_first = -5.0 m"}},
-        {"empty grid with the fields file", "-6", "--netcdf",
+        {"empty grid with the fields file",
+         "-6",
+         "--netcdf",
          {"The output grid is empty", "<td>no section along x</td>", "Heat budget"}},
         {"one point", "-5", "", {"The output grid has a single point, x = -5.0 m", "Temperature at x = -5.0 m"}},
-        {"one point with the fields file", "-5", "--netcdf",
+        {"one point with the fields file",
+         "-5",
+         "--netcdf",
          {"The output grid has a single point", "<td>no section along x</td>", "Heat budget"}},
     };
     for (const auto& c : cases) {
@@ -478,7 +484,8 @@ TEST(varn_report, a_run_whose_output_grid_has_one_point_or_none_gets_a_page_that
         }
 
         // The map needs a path along the flow: refused with the reason, and the page stays.
-        const auto map = run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=90");
+        const auto map =
+            run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=90");
         EXPECT_EQ(map.exit_status, 1);
         EXPECT_NE(map.err.find("the map and the permit checks need at least 2"), std::string::npos) << map.err;
         EXPECT_FALSE(fs::exists(dir / "varn_map_outlines.geojson"));

@@ -54,10 +54,14 @@ TEST(read_result_file, tolerates_windows_line_breaks_and_one_final_line_break) {
 TEST(read_result_file, takes_the_value_of_both_extent_lines_and_the_failure_of_both) {
     std::string text = testsupport::read_file(kCases + "varn_output.txt");
     const std::string none =
-        " -1    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer vergr\xF6\xDF" "ern";
+        " -1    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer vergr\xF6\xDF"
+        "ern";
     const std::string mean =
-        " 7.250000    Maximale Ausbreitung der Temperaturanomalie in m f\xFC" "r dT >= 1\xB0"
-        "C - Mittelwert \xFC" "ber GW M\xE4" "chtigkeit";
+        " 7.250000    Maximale Ausbreitung der Temperaturanomalie in m f\xFC"
+        "r dT >= 1\xB0"
+        "C - Mittelwert \xFC"
+        "ber GW M\xE4"
+        "chtigkeit";
     const std::size_t a = text.find(" 12.500000");
     const std::size_t b = text.find('\n', a);
     const std::size_t c = text.find('\n', b + 1);
@@ -153,12 +157,14 @@ TEST(read_result_file, takes_positions_along_the_flow_as_far_as_the_output_grid_
         testsupport::write_file(dir / "varn_output.txt", c.text);
         report::ResultFile r;
         report::ReadError err;
-        EXPECT_EQ(report::read_result_file((dir / "varn_output.txt").string(), r, err), c.read) << report::error_text(err);
+        EXPECT_EQ(report::read_result_file((dir / "varn_output.txt").string(), r, err), c.read)
+            << report::error_text(err);
         if (c.read) {
             EXPECT_EQ(r.x_last, 1500000.0);
             EXPECT_EQ(r.x.back(), 1500000.0);
         } else {
-            EXPECT_NE(report::error_text(err).find("outside \u00b11e+09"), std::string::npos) << report::error_text(err);
+            EXPECT_NE(report::error_text(err).find("outside \u00b11e+09"), std::string::npos)
+                << report::error_text(err);
         }
     }
 }

@@ -47,8 +47,8 @@ std::string report_log() { return read_file(VARN_TEST_CASES "/report/log.txt"); 
 
 TEST(parse_input_text, reads_values_and_series_as_varn_does) {
     std::string text = read_file(VARN_TEST_CASES "/input/base.txt");
-    text = replaced(text, "0.00082   kf", "\n\n  0.005 kf");   // empty lines before a value
-    text = replaced(text, "8e-4      QB[2]", "idle");          // a word is 0
+    text = replaced(text, "0.00082   kf", "\n\n  0.005 kf");  // empty lines before a value
+    text = replaced(text, "8e-4      QB[2]", "idle");         // a word is 0
     text = replaced(text, "10        T_BC[12]", "12.5\r");
     InputFile in;
     std::string problem;

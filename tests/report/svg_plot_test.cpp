@@ -40,8 +40,8 @@ TEST(nice_ticks, degenerate_ranges_give_few_or_no_ticks_and_always_end) {
         double a, b;
         std::size_t most;
     };
-    const Case cases[] = {{nan, 1.0, 0}, {0.0, nan, 0}, {-inf, inf, 0}, {-1.7e308, 1.7e308, 0},
-                          {2.0, 1.0, 0}, {5.0, 5.0, 1},  {1e15, 1e15 + 0.25, 12}};
+    const Case cases[] = {{nan, 1.0, 0}, {0.0, nan, 0}, {-inf, inf, 0},         {-1.7e308, 1.7e308, 0},
+                          {2.0, 1.0, 0}, {5.0, 5.0, 1}, {1e15, 1e15 + 0.25, 12}};
     for (const Case& c : cases) {
         const auto ticks = report::nice_ticks(c.a, c.b, 5);
         EXPECT_LE(ticks.size(), c.most) << c.a << " " << c.b;

@@ -72,7 +72,10 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
         {"binary file", binary_bytes(), kNoMarker, 1},
         // The input checks, here reached through a word that reads as 0.
         {"word for a real", edited({{kNe, "Porositaet"}}),
-         kInputError + "ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n", 1},
+         kInputError + "ne = 0.000000 muss gr\xF6\xDF"
+                       "er als 0 und h\xF6"
+                       "chstens 1 sein\n",
+         1},
         // The column grid: code 2.
         {"year 0", edited({{kYear, "0"}}), "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1", 2},
         // The model's set-up.
@@ -85,9 +88,13 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
          kInputError + "Zeile 27: QB[2] = -0.0008 darf nicht negativ sein\n", 1},
         // Temperatures no site can have, and an output window that ends before it begins.
         {"surface far below absolute zero", edited({{kTbc1, "-1e6"}}),
-         kInputError + "Zeile 34: T_BC[1] = -1e+06 unter dem absoluten Nullpunkt -273.15 \xB0" "C\n", 1},
+         kInputError + "Zeile 34: T_BC[1] = -1e+06 unter dem absoluten Nullpunkt -273.15 \xB0"
+                       "C\n",
+         1},
         {"absurd temperature change", edited({{kTeb2, "-1e300"}}),
-         kInputError + "Zeile 31: TEB[2] = -1e+300 - Betrag gr\xF6\xDF" "er als 100 K\n", 1},
+         kInputError + "Zeile 31: TEB[2] = -1e+300 - Betrag gr\xF6\xDF"
+                       "er als 100 K\n",
+         1},
         // minx_out plays no part in the output grid: the run completes (empty grid, with a warning).
         {"inverted output window", edited({{kMinxOut, "-20"}, {kMaxxOut, "-50"}}), kSuccess, 0},
         // Small first and smallest steps are ordinary settings.
@@ -99,23 +106,29 @@ TEST(bad_input, every_file_ends_in_a_complete_run_or_one_error_entry_with_its_co
         // ground-temperature pre-run.
         {"integrator budget spent", edited({{kAccur, "1e-300"}, {kDtMin, "1e-300"}}),
          "\n0 Fehler bei Berechnung: Integrator braucht mehr als 1000000 Versuchsschritte f\xFCr einen "
-         "Rechenschritt im Vorlauf der Bodentemperatur - ACCUR, DT_MIN und DT_INIT pr\xFC" "fen\n",
+         "Rechenschritt im Vorlauf der Bodentemperatur - ACCUR, DT_MIN und DT_INIT pr\xFC"
+         "fen\n",
          1},
         // The output grid, checked after the simulation.
         {"output spacing tiny", edited({{kGdx, "1e-12"}}),
-         "\n0 Fehler im Ausgabegitter: Gdx = 1e-12  maxx_out = 906.373  Bmax = 62.7806 - mehr als 100000 Punkte\n",
-         1},
+         "\n0 Fehler im Ausgabegitter: Gdx = 1e-12  maxx_out = 906.373  Bmax = 62.7806 - mehr als 100000 Punkte\n", 1},
         // Found by fuzzing: a heat capacity of 2 J/(m³·K) and a smallest step that accepts every
         // step make the conduction blow up.
         {"unstable conduction", read_file(VARN_TEST_CASES "/robust/fuzz_unstable_conduction.txt"),
          "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr 1 Monat 1 - ACCUR, DT_MIN und Stoffwerte "
-         "pr\xFC" "fen\n",
+         "pr\xFC"
+         "fen\n",
          1},
         // Steps forced at a smallest step beyond the stable one: finite, but far outside the
         // temperatures the section is made of (it used to end with 1e29 degrees and success).
         {"unstable smallest step", read_file(VARN_TEST_CASES "/robust/unstable_smallest_step.txt"),
-         "\n0 Fehler bei Berechnung: Temperatur -3.82128e+20 \xB0" "C in Jahr 1 Monat 21 au\xDF" "erhalb des m\xF6"
-         "glichen Bereichs 6 bis 22 \xB0" "C - Integrator instabil: DT_MIN = 0.1 zu gro\xDF" " f\xFC" "r ACCUR = 0.001\n",
+         "\n0 Fehler bei Berechnung: Temperatur -3.82128e+20 \xB0"
+         "C in Jahr 1 Monat 21 au\xDF"
+         "erhalb des m\xF6"
+         "glichen Bereichs 6 bis 22 \xB0"
+         "C - Integrator instabil: DT_MIN = 0.1 zu gro\xDF"
+         " f\xFC"
+         "r ACCUR = 0.001\n",
          1},
     };
 
@@ -172,15 +185,17 @@ TEST(bad_input, a_regional_flow_too_weak_for_the_well_is_refused_for_that_reason
     const std::string j_line = "0.0037      j ";
     const std::size_t at = input.find(j_line);
     ASSERT_NE(at, std::string::npos);
-    testsupport::write_file(dir / "varn_input.txt", input.substr(0, at) + "0.000001    j " + input.substr(at + j_line.size()));
+    testsupport::write_file(dir / "varn_input.txt",
+                            input.substr(0, at) + "0.000001    j " + input.substr(at + j_line.size()));
     const auto run = testsupport::run_in(dir.path(), VARN_EXE, "--site-values=input");
     EXPECT_EQ(run.exit_status, 1);
     EXPECT_NE(run.err.find("varn: the regional flow is too weak to carry the well's water: at kf*j = 8.2e-10 m/s the "
                            "peak rate fills a band 2.613e+05 m wide"),
               std::string::npos)
         << run.err;
-    EXPECT_NE(read_file(dir / "log.txt").find("\n0 Fehler im Ausgabegitter: Gdx = 1  maxx_out = 222.318  Bmax = 261324"),
-              std::string::npos);
+    EXPECT_NE(
+        read_file(dir / "log.txt").find("\n0 Fehler im Ausgabegitter: Gdx = 1  maxx_out = 222.318  Bmax = 261324"),
+        std::string::npos);
     // The same well in the example's flow runs.
     testsupport::write_file(dir / "varn_input.txt", input);
     EXPECT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--site-values=input").exit_status, 0);

@@ -15,10 +15,10 @@
 #include "support/files.hpp"
 #include "support/varn_run.hpp"
 
+using inputtest::with_line;
 using testsupport::read_file;
 using testsupport::run_varn;
 using testsupport::without_timing;
-using inputtest::with_line;
 
 namespace {
 
@@ -105,12 +105,10 @@ struct Example {
 const Example kExamples[] = {
     {"varn_input.txt", "\n4 Bmax   70.628119\n", "\n4 221.984513    Maximale Ausbreitung",
      "\n4 216.576761    Maximale Ausbreitung",
-     "\n4 Hauptachsen der Ausbreitungsellipse LX = 225.000000   LY = 64.112854  \n", 1143254,
-     0x0bd93a75c7c9e06aULL},
+     "\n4 Hauptachsen der Ausbreitungsellipse LX = 225.000000   LY = 64.112854  \n", 1143254, 0x0bd93a75c7c9e06aULL},
     {"cooling_well_input.txt", "\n4 Bmax   131.839156\n", "\n4 188.712034    Maximale Ausbreitung",
      "\n4 184.480116    Maximale Ausbreitung",
-     "\n4 Hauptachsen der Ausbreitungsellipse LX = 200.000000   LY = 60.000000  \n", 1058115,
-     0xde94c8c864506e9aULL},
+     "\n4 Hauptachsen der Ausbreitungsellipse LX = 200.000000   LY = 60.000000  \n", 1058115, 0xde94c8c864506e9aULL},
 };
 
 std::uint64_t fnv1a(const std::string& bytes) {
@@ -163,9 +161,9 @@ TEST_P(bundled_example, pins_its_extents_widths_and_result_file_and_reports_them
     const std::string page = read_file(dir / "varn_report.html");
     ASSERT_FALSE(page.empty());
     // The pinned lines were found in the log, so their numbers are the run's.
-    for (const std::string& shown : {metres_after(log, "\n4 Bmax   "), metres_after(e.Lmax, "\n4 "),
-                                     metres_after(e.Lmax_mean, "\n4 "),
-                                     metres_after(log, "LX = ") + " &#215; " + metres_after(log, "LY = ")})
+    for (const std::string& shown :
+         {metres_after(log, "\n4 Bmax   "), metres_after(e.Lmax, "\n4 "), metres_after(e.Lmax_mean, "\n4 "),
+          metres_after(log, "LX = ") + " &#215; " + metres_after(log, "LY = ")})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }
 
@@ -180,8 +178,8 @@ TEST(end_to_end, every_bundled_example_has_its_pinned_numbers) {
     for (const auto& entry : std::filesystem::directory_iterator(VARN_EXAMPLES)) {
         if (entry.path().extension() != ".txt") continue;
         const std::string name = entry.path().filename().string();
-        EXPECT_TRUE(std::any_of(std::begin(kExamples), std::end(kExamples),
-                                [&](const Example& e) { return name == e.file; }))
+        EXPECT_TRUE(
+            std::any_of(std::begin(kExamples), std::end(kExamples), [&](const Example& e) { return name == e.file; }))
             << name << " runs in no test: add its numbers to kExamples";
     }
 }
@@ -210,10 +208,12 @@ TEST(end_to_end, undisturbed_aquifer_reports_both_extents_as_not_computable) {
     const testsupport::VarnRun r = run_varn(input);
     EXPECT_EQ(r.exit_status, 0);
     const std::string tail =
-        " -1    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer vergr\xF6\xDF" "ern";
+        " -1    Max Ausbreitung der Temp.anomalie kann nicht berechnen werden >>  Berechnungsdauer vergr\xF6\xDF"
+        "ern";
     const std::string tail_mean =
         " -1    Max Ausbreitung der Temp.anomalie (MW) kann nicht berechnen werden >>  Berechnungsdauer "
-        "vergr\xF6\xDF" "ern";
+        "vergr\xF6\xDF"
+        "ern";
     EXPECT_NE(r.result.find("\n" + tail + "\n" + tail_mean + "\n"), std::string::npos);
     EXPECT_NE(r.log.find("\n4" + tail + "\n4" + tail_mean), std::string::npos);
     expect_complete_layout(r.result, 4, 7);

@@ -95,9 +95,9 @@ struct Case {
     std::function<void(const fs::path&)> prepare;  // the run folder before the run
     rlim_t file_size_limit;
     int exit_status;
-    std::string log_end;          // the log's last entry ("" when the log is not a file to read)
-    std::string stderr_line;      // standard error, whole
-    const char* result;           // what varn_output.txt holds afterwards: "empty", "complete"
+    std::string log_end;      // the log's last entry ("" when the log is not a file to read)
+    std::string stderr_line;  // standard error, whole
+    const char* result;       // what varn_output.txt holds afterwards: "empty", "complete"
 };
 
 void put_input(const fs::path& dir, const std::string& text) { write_file(dir / "varn_input.txt", text); }
@@ -106,7 +106,9 @@ void put_input(const fs::path& dir, const std::string& text) { write_file(dir / 
 
 TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_standard_error) {
     const std::string input_error =
-        "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF" "er als 0 und h\xF6" "chstens 1 sein\n";
+        "\n0 ERROR Eingabefehler in varn_input.txt - ne = 0.000000 muss gr\xF6\xDF"
+        "er als 0 und h\xF6"
+        "chstens 1 sein\n";
     const std::string grid_error = "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1";
     // A porosity of 0.0005 makes the groundwater so fast that the 1 K anomaly reaches beyond 10 km.
     std::string far_plume = inputtest::with_line(small(), 11, "0.0005");
@@ -114,14 +116,12 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
     const std::string stop_entry = "\n0 L\xE4nge der Temperaturanomalie unrealistisch = 35661.530427";
 
     const std::vector<Case> cases = {
-        {"missing input",
-         [](const fs::path&) {}, RLIM_INFINITY, 1, kCannotOpenInput,
+        {"missing input", [](const fs::path&) {}, RLIM_INFINITY, 1, kCannotOpenInput,
          "varn: cannot read the parameter file varn_input.txt: No such file or directory - log.txt: \"CANNOT OPEN "
          "INPUT FILE\"\n",
          "empty"},
-        {"FIFO as input",
-         [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "varn_input.txt").c_str(), 0644), 0); }, RLIM_INFINITY, 1,
-         kCannotOpenInput,
+        {"FIFO as input", [](const fs::path& d) { ASSERT_EQ(::mkfifo((d / "varn_input.txt").c_str(), 0644), 0); },
+         RLIM_INFINITY, 1, kCannotOpenInput,
          "varn: cannot read the parameter file varn_input.txt: a FIFO, not a regular file - log.txt: \"CANNOT OPEN "
          "INPUT FILE\"\n",
          "empty"},
@@ -160,13 +160,15 @@ TEST(file_safety, every_failure_ends_non_zero_with_its_entry_and_one_line_on_sta
          "varn: cannot write the result file varn_output.txt: File too large - log.txt: \"CANNOT WRITE OUTPUT "
          "FILE\"\n",
          "empty"},
-        {"input error", [](const fs::path& d) { put_input(d, inputtest::with_line(small(), 11, "0")); },
-         RLIM_INFINITY, 1, input_error,
+        {"input error", [](const fs::path& d) { put_input(d, inputtest::with_line(small(), 11, "0")); }, RLIM_INFINITY,
+         1, input_error,
          "varn: the parameter file was refused - log.txt: \"ERROR Eingabefehler in varn_input.txt - ne = 0.000000 "
-         "muss gr\xC3\xB6\xC3\x9F" "er als 0 und h\xC3\xB6" "chstens 1 sein\"\n",
+         "muss gr\xC3\xB6\xC3\x9F"
+         "er als 0 und h\xC3\xB6"
+         "chstens 1 sein\"\n",
          "empty"},
-        {"grid error", [](const fs::path& d) { put_input(d, inputtest::with_line(small(), 5, "0")); }, RLIM_INFINITY,
-         2, grid_error,
+        {"grid error", [](const fs::path& d) { put_input(d, inputtest::with_line(small(), 5, "0")); }, RLIM_INFINITY, 2,
+         grid_error,
          "varn: the model grid cannot be laid out with these parameters - log.txt: \"Fehler im Grid Festlegung "
          "gw.nc_y < 2    = 1\"\n",
          "empty"},
@@ -270,7 +272,8 @@ TEST(file_safety, a_killed_run_leaves_the_earlier_result_and_a_log_of_how_far_it
     EXPECT_EQ(run_varn_in(dir.path()).exit_status, 0);
     EXPECT_EQ(names_in(dir.path()),
               (std::set<std::string>{".varn.lock", "log.txt", "varn_input.txt", "varn_output.txt"}));
-    EXPECT_TRUE(read_file(dir / "varn_output.txt").ends_with("\n______________________END FILE________________________"));
+    EXPECT_TRUE(
+        read_file(dir / "varn_output.txt").ends_with("\n______________________END FILE________________________"));
 }
 
 TEST(file_safety, a_file_size_limit_at_the_last_bytes_leaves_an_empty_result_or_a_run_without_its_fields_file) {

@@ -62,7 +62,7 @@ TEST(heat_budget_of_the_example, no_term_moves_by_one_percent_of_the_returned_he
         const struct {
             const char* name;
             double a, b;
-        } terms[] = {{"well", r.well, runs[2].well},         {"stored", r.stored, runs[2].stored},
+        } terms[] = {{"well", r.well, runs[2].well},          {"stored", r.stored, runs[2].stored},
                      {"surface", r.surface, runs[2].surface}, {"bottom", r.bottom, runs[2].bottom},
                      {"ends", r.ends, runs[2].ends},          {"sideways", r.sideways, runs[2].sideways},
                      {"layout", r.layout, runs[2].layout}};
@@ -73,8 +73,8 @@ TEST(heat_budget_of_the_example, no_term_moves_by_one_percent_of_the_returned_he
 TEST(heat_budget_of_the_example, well_term_is_cw_q_dt_t_over_the_mean_band_and_the_layout_share_is_of_it) {
     // By hand from the example: sum over the months of Q·ΔT (m³·K/s) times a month's seconds and
     // Cw, over the band the mean flow fills, Bmean = Qmean / (kf·H·j) with the fixed site values.
-    const double q_dt = 3 * 0.0009 * -4 + 2 * 0.0007 * -3.5 + 2 * 0.0005 * -3 + 0.0003 * -2 + 0.0001 * -1 +
-                        0.0002 * -1.5;
+    const double q_dt =
+        3 * 0.0009 * -4 + 2 * 0.0007 * -3.5 + 2 * 0.0005 * -3 + 0.0003 * -2 + 0.0001 * -1 + 0.0002 * -1.5;
     const double q_mean = (3 * 0.0009 + 2 * 0.0007 + 2 * 0.0005 + 0.0003 + 0.0001 + 0.0002) / 12;
     const double b_mean = q_mean / (0.00082 * 4.2 * 0.0037);
     const double by_hand_MJ = 4.18e6 * q_dt * (31536000.0 / 12) / b_mean * 1e-6;
@@ -95,17 +95,18 @@ TEST(well_column_warning, a_default_run_of_the_example_says_what_its_held_well_c
         testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
         const auto run = testsupport::run_in(dir.path(), VARN_EXE, form);
         ASSERT_EQ(run.exit_status, 0) << run.err;
-        const std::size_t at = run.err.find("varn: grid: the two well columns, held whole at the return temperature, add ");
+        const std::size_t at =
+            run.err.find("varn: grid: the two well columns, held whole at the return temperature, add ");
         if (*form != '\0') {
             EXPECT_EQ(at, std::string::npos) << run.err;
             continue;
         }
         ASSERT_NE(at, std::string::npos) << run.err;
         double percent = 0.0;
-        ASSERT_EQ(std::sscanf(run.err.c_str() + at,
-                              "varn: grid: the two well columns, held whole at the return temperature, add %lf",
-                              &percent),
-                  1);
+        ASSERT_EQ(
+            std::sscanf(run.err.c_str() + at,
+                        "varn: grid: the two well columns, held whole at the return temperature, add %lf", &percent),
+            1);
         EXPECT_GT(percent, 2.0);
         // Standard output and the files stay as they are: no such line in the log.
         EXPECT_EQ(read_file(dir / "log.txt").find("well columns"), std::string::npos);

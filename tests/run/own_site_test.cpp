@@ -64,8 +64,9 @@ TEST(own_site, strict_input_ends_at_the_first_slip_with_its_log_entry) {
     EXPECT_EQ(r.process.exit_status, 1);
     EXPECT_EQ(r.process.out, "\n Result Heat = 1");
     // No warning: the slip is the run's error, told once, by the line that ends every failed run.
-    EXPECT_EQ(r.process.err, "varn: the parameter file was refused - log.txt: \"ERROR Eingabefehler in varn_input.txt - "
-                             "Zeile 27: \"0,0006\" enth\xC3\xA4lt ein Dezimalkomma\"\n");
+    EXPECT_EQ(r.process.err,
+              "varn: the parameter file was refused - log.txt: \"ERROR Eingabefehler in varn_input.txt - "
+              "Zeile 27: \"0,0006\" enth\xC3\xA4lt ein Dezimalkomma\"\n");
     EXPECT_TRUE(r.log.ends_with(
         "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 27: \"0,0006\" enth\xE4lt ein Dezimalkomma\n"))
         << r.log;

@@ -53,9 +53,9 @@ TEST(program_entry, arguments_print_help_version_or_usage_and_touch_no_file) {
     struct Case {
         const char* args;
         int exit_status;
-        const char* out_begins;             // nullptr: nothing on standard output
-        std::vector<const char*> out_has;   // parts of standard output
-        const char* err_has;                // nullptr: standard error not checked
+        const char* out_begins;            // nullptr: nothing on standard output
+        std::vector<const char*> out_has;  // parts of standard output
+        const char* err_has;               // nullptr: standard error not checked
     };
     const Case cases[] = {
         {"--help", 0, "", {"varn_input.txt", "README"}, nullptr},
@@ -109,8 +109,7 @@ TEST(program_entry, input_errors_print_their_code_and_exit_with_it) {
     const Case cases[] = {
         {"missing end marker", good.substr(0, good.rfind("999")), 1,
          "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n"},
-        {"year 0", year0, 2,
-         "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1"},
+        {"year 0", year0, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = 1"},
     };
     for (const auto& c : cases) {
         ScratchDir dir;

@@ -108,7 +108,8 @@ TEST(write_extents, an_extent_that_could_not_be_measured_is_written_as_minus_one
         EXPECT_TRUE(result.starts_with(t.result_starts)) << result;
         EXPECT_TRUE(log.starts_with(t.log_starts)) << log;
         // The mean's line follows, measured or not on its own.
-        const std::string mean = t.lmax_mean > 0 ? "\n 12.500000    Maximale" : "\n -1    Max Ausbreitung der Temp.anomalie (MW)";
+        const std::string mean =
+            t.lmax_mean > 0 ? "\n 12.500000    Maximale" : "\n -1    Max Ausbreitung der Temp.anomalie (MW)";
         EXPECT_NE(result.find(mean, 1), std::string::npos) << result;
     }
 }

@@ -12,7 +12,7 @@ TEST(remaining_text, names_the_largest_units_that_matter) {
         double seconds;
         const char* text;
     } cases[] = {
-        {0.0, "0 s"},          {-3.0, "0 s"},          {12.4, "12 s"},         {59.6, "1 min 00 s"},
+        {0.0, "0 s"},          {-3.0, "0 s"},           {12.4, "12 s"},         {59.6, "1 min 00 s"},
         {185.0, "3 min 05 s"}, {3599.0, "59 min 59 s"}, {3600.0, "1 h 00 min"}, {7620.0, "2 h 07 min"},
     };
     for (const auto& c : cases) EXPECT_EQ(remaining_text(c.seconds), c.text) << c.seconds;

@@ -17,7 +17,8 @@ TEST(setup_model, missing_parameter_file_returns_the_readers_code_after_the_bann
     EXPECT_EQ(setup_model(gw, open_parameter_file((dir / "varn_input.txt").c_str())), 1);
     EXPECT_TRUE(log_close(gw));
     EXPECT_TRUE(gw.temp_xz.empty());
-    EXPECT_EQ(testsupport::read_file(dir / "log.txt"), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
+    EXPECT_EQ(testsupport::read_file(dir / "log.txt"),
+              std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }
 
 TEST(setup_model, example_input_builds_the_model_with_its_counts) {
@@ -76,7 +77,13 @@ TEST(log_model_build, ends_with_the_entry_of_the_fault_after_what_was_reached) {
         const char* entry;   // the fault's entry; where it gives a size in MB, its beginning
     };
     const Case cases[] = {
-        {"filter section without a layer", [](Gw& g) { g.VBY = 0; g.zB = 1.0; g.LFB = 0.2; g.nst = 2.0; },
+        {"filter section without a layer",
+         [](Gw& g) {
+             g.VBY = 0;
+             g.zB = 1.0;
+             g.LFB = 0.2;
+             g.nst = 2.0;
+         },
          "\n2 nzA    9\n2 nzH    0\n2 nzS    4\n2 nzpu   2\n2 nz     13",
          "\n0 Fehler im Grid Festlegung gw.nzH < 1    = 0\n"},
         {"negative zone below the filter", [](Gw& g) { g.nst = -2.0; },
@@ -84,7 +91,9 @@ TEST(log_model_build, ends_with_the_entry_of_the_fault_after_what_was_reached) {
          "\n0 Fehler im Grid Festlegung Schichtanzahl < 0    nzA = 7  nzS = -4\n"},
         {"layer count beyond int", [](Gw& g) { g.Gdz = 1e-12; }, "", "\n0 Fehler Speicherbedarf zu gro\xDF = "},
         {"more upstream columns than columns",
-         [](Gw& g) { modeltest::set_series(g, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10}); },
+         [](Gw& g) {
+             modeltest::set_series(g, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10});
+         },
          "\n2 Elemente in Matrix x-z =456  x-step=288", "\n0 Fehler im Grid Festlegung gw.ncol_up > gw.ncol    = "},
     };
     for (const Case& c : cases) {
@@ -112,6 +121,8 @@ TEST(log_notes, writes_one_entry_per_note_in_the_order_found) {
     notes.add(NoteKind::plan_view_fault, 0);
     log_notes(r.gw, notes);
     const std::string fault = "\n1 Fehler in Ausgaberoutine xy Ebenen";
-    const std::string warning = "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6" "sung vermutlich falsch";
+    const std::string warning =
+        "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6"
+        "sung vermutlich falsch";
     EXPECT_EQ(r.log_text(), fault + warning + warning + fault);
 }

@@ -39,7 +39,8 @@ Written run_with(const fs::path& input, int threads) {
     ScratchDir dir;
     write_file(dir / "varn_input.txt", read_file(input));
     const auto r = run_in(dir.path(), VARN_EXE, "--threads=" + std::to_string(threads));
-    return {r.exit_status, r.out, r.err, without_timing(read_file(dir / "log.txt")), read_file(dir / "varn_output.txt")};
+    return {r.exit_status, r.out, r.err, without_timing(read_file(dir / "log.txt")),
+            read_file(dir / "varn_output.txt")};
 }
 
 }  // namespace

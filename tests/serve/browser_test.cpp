@@ -78,14 +78,16 @@ public:
             if (auto r = client_->Get("/status"); r && r->status == 200) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
-        const std::string args = "[\"--headless\", \"--no-sandbox\", \"--disable-gpu\", \"--disable-quic\", "
-                                 "\"--no-first-run\", \"--disable-background-networking\", "
-                                 "\"--disable-component-update\", \"--disable-sync\", \"--window-size=1400,1800\", "
-                                 "\"--user-data-dir=" + (dir / "profile").string() + "\"]";
+        const std::string args =
+            "[\"--headless\", \"--no-sandbox\", \"--disable-gpu\", \"--disable-quic\", "
+            "\"--no-first-run\", \"--disable-background-networking\", "
+            "\"--disable-component-update\", \"--disable-sync\", \"--window-size=1400,1800\", "
+            "\"--user-data-dir=" +
+            (dir / "profile").string() + "\"]";
         const auto r = client_->Post("/session",
                                      "{\"capabilities\": {\"alwaysMatch\": {\"browserName\": \"chrome\", "
-                                     "\"goog:chromeOptions\": {\"binary\": \"" + std::string(kChromium) +
-                                         "\", \"args\": " + args + "}}}}",
+                                     "\"goog:chromeOptions\": {\"binary\": \"" +
+                                         std::string(kChromium) + "\", \"args\": " + args + "}}}}",
                                      "application/json");
         if (r) session_ = json_member(r->body, "sessionId");
         if (r && session_.empty()) error_ = r->body;
@@ -174,32 +176,35 @@ TEST(varn_serve_in_a_browser, fills_the_form_pastes_a_column_runs_and_shows_the_
 
     // A value typed into the form, a column of twelve rates pasted into January's cell, a limit.
     browser.type("#p-year", "6");
-    browser.script("const dt = new DataTransfer(); dt.setData('text/plain', "
-                   "'0.0008\\r\\n0.0008\\r\\n0.0006\\r\\n0.0004\\r\\n0.0002\\r\\n0.0001\\r\\n0\\r\\n0\\r\\n0.0002\\r\\n"
-                   "0.0004\\r\\n0.0006\\r\\n0.00085\\r\\n');"
-                   "document.getElementById('s-QB-0').dispatchEvent(new ClipboardEvent('paste', "
-                   "{clipboardData: dt, bubbles: true, cancelable: true}));");
+    browser.script(
+        "const dt = new DataTransfer(); dt.setData('text/plain', "
+        "'0.0008\\r\\n0.0008\\r\\n0.0006\\r\\n0.0004\\r\\n0.0002\\r\\n0.0001\\r\\n0\\r\\n0\\r\\n0.0002\\r\\n"
+        "0.0004\\r\\n0.0006\\r\\n0.00085\\r\\n');"
+        "document.getElementById('s-QB-0').dispatchEvent(new ClipboardEvent('paste', "
+        "{clipboardData: dt, bubbles: true, cancelable: true}));");
     EXPECT_EQ(browser.script("return document.getElementById('s-QB-11').value;"), "\"0.00085\"");
     EXPECT_EQ(browser.script("return document.getElementById('s-QB-2').value;"), "\"0.0006\"");
     browser.type("#limit-max_change_K", "6");
     browser.click("#run");
 
-    ASSERT_TRUE(browser.until("document.getElementById('verdict-box')", 120))
-        << browser.script("return document.getElementById('status').textContent + ' | ' + "
-                          "document.getElementById('run-refused').textContent;");
+    ASSERT_TRUE(browser.until("document.getElementById('verdict-box')", 120)) << browser.script(
+        "return document.getElementById('status').textContent + ' | ' + "
+        "document.getElementById('run-refused').textContent;");
     EXPECT_EQ(browser.script("return document.getElementById('verdict-box').textContent;"),
               "\"Permit verdict: all limits pass\"");
     EXPECT_NE(browser.script("return document.getElementById('used').textContent;").find("--conduction=consistent"),
               std::string::npos);
     // The report opens in the page, and the downloads list the run's files.
-    ASSERT_TRUE(browser.until("document.getElementById('report').contentDocument && "
-                              "document.getElementById('report').contentDocument.body && "
-                              "document.getElementById('report').contentDocument.body.innerText.includes('Lmax')",
-                              30));
+    ASSERT_TRUE(
+        browser.until("document.getElementById('report').contentDocument && "
+                      "document.getElementById('report').contentDocument.body && "
+                      "document.getElementById('report').contentDocument.body.innerText.includes('Lmax')",
+                      30));
     EXPECT_EQ(browser.script("return [...document.querySelectorAll('#downloads a')].map(a => a.textContent)"
                              ".includes('fields file');"),
               "true");
-    if (const char* shot = std::getenv("VARN_SERVE_SCREENSHOT")) testsupport::write_file(shot, browser.screenshot_base64());
+    if (const char* shot = std::getenv("VARN_SERVE_SCREENSHOT"))
+        testsupport::write_file(shot, browser.screenshot_base64());
 
     // The run read the form's values: six years, the pasted December rate, the example's comments.
     const auto runs = server.client()->Get("/api/runs");

@@ -5,8 +5,14 @@
 #include "serve/json_text.hpp"
 
 TEST(json_text, iso_8859_1_becomes_utf8_and_utf8_stays) {
-    EXPECT_EQ(serve::to_utf8("M\xE4" "chtigkeit"), "M\xC3\xA4" "chtigkeit");
-    EXPECT_EQ(serve::to_utf8("M\xC3\xA4" "chtigkeit"), "M\xC3\xA4" "chtigkeit");
+    EXPECT_EQ(serve::to_utf8("M\xE4"
+                             "chtigkeit"),
+              "M\xC3\xA4"
+              "chtigkeit");
+    EXPECT_EQ(serve::to_utf8("M\xC3\xA4"
+                             "chtigkeit"),
+              "M\xC3\xA4"
+              "chtigkeit");
     // An overlong form is no UTF-8: read byte by byte as ISO-8859-1.
     EXPECT_EQ(serve::to_utf8("\xC0\xAF"), "\xC3\x80\xC2\xAF");
 }

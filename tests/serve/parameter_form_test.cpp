@@ -98,10 +98,14 @@ TEST(parameter_form, more_periods_add_lines_to_every_series_and_read_back) {
 
 TEST(parameter_form, an_unchanged_header_keeps_its_iso_8859_1_bytes_and_a_changed_one_is_written) {
     std::string latin = kExample;
-    latin.replace(0, latin.find('\n'), "Br\xFCnnen M\xE4" "chtigkeit");
+    latin.replace(0, latin.find('\n'),
+                  "Br\xFCnnen M\xE4"
+                  "chtigkeit");
     const ParameterFile file = read_ok(latin);
     FormValues form = form_of(file);
-    form.header[0] = "Br\xC3\xBCnnen M\xC3\xA4" "chtigkeit";  // as the page shows it, in UTF-8
+    form.header[0] =
+        "Br\xC3\xBCnnen M\xC3\xA4"
+        "chtigkeit";  // as the page shows it, in UTF-8
     EXPECT_EQ(fill(file, form), latin);
     form.header[1] = "Site Nord";
     EXPECT_EQ(line_of(fill(file, form), 2), "Site Nord");
@@ -157,8 +161,9 @@ TEST(parameter_form, a_file_line_names_its_parameter_and_period) {
         int mon;
         const char* name;
         int period;
-    } cases[] = {{5, 12, "year", 0}, {6, 12, "mon", 0}, {26, 12, "QB", 1}, {28, 12, "QB", 3},
-                 {38, 12, "TEB", 1}, {62, 12, "Gdx", 0}, {69, 12, "end_marker", 0}, {27, 2, "QB", 2}, {28, 2, "TEB", 1}};
+    } cases[] = {{5, 12, "year", 0},        {6, 12, "mon", 0},  {26, 12, "QB", 1},
+                 {28, 12, "QB", 3},         {38, 12, "TEB", 1}, {62, 12, "Gdx", 0},
+                 {69, 12, "end_marker", 0}, {27, 2, "QB", 2},   {28, 2, "TEB", 1}};
     for (const auto& c : cases) {
         std::string name;
         int period = -1;

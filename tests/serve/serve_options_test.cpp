@@ -38,9 +38,9 @@ TEST(serve_options, wrong_usage_is_refused_with_the_reason) {
         std::vector<std::string> args;
         const char* said;
     } cases[] = {
-        {{"--port", "65536"}, "--port"}, {{"--port=-1"}, "--port"},     {{"--port", "80x"}, "--port"},
-        {{"--jobs", "0"}, "--jobs"},     {{"--jobs=100"}, "--jobs"},     {{"--data="}, "--data"},
-        {{"--listen="}, "--listen"},     {{"--verbose"}, "--verbose"},   {{"runs"}, "runs"},
+        {{"--port", "65536"}, "--port"}, {{"--port=-1"}, "--port"},    {{"--port", "80x"}, "--port"},
+        {{"--jobs", "0"}, "--jobs"},     {{"--jobs=100"}, "--jobs"},   {{"--data="}, "--data"},
+        {{"--listen="}, "--listen"},     {{"--verbose"}, "--verbose"}, {{"runs"}, "runs"},
     };
     for (const auto& c : cases) {
         serve::ServeOptions o;

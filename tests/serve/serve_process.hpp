@@ -104,7 +104,8 @@ inline std::string json_member(const std::string& json, const std::string& key) 
         }
         return value;
     }
-    while (at < json.size() && (std::isalnum(static_cast<unsigned char>(json[at])) || json[at] == '-' || json[at] == '.'))
+    while (at < json.size() &&
+           (std::isalnum(static_cast<unsigned char>(json[at])) || json[at] == '-' || json[at] == '.'))
         value += json[at++];
     return value;
 }

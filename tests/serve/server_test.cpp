@@ -336,8 +336,8 @@ TEST(varn_serve, a_site_file_names_no_file_and_a_page_of_another_site_starts_no_
     const auto foreign = c->Post("/api/runs", {{"Origin", "http://attacker.example"}}, kExample, "text/plain");
     ASSERT_TRUE(foreign);
     EXPECT_EQ(foreign->status, 403);
-    const auto own = c->Post("/api/runs", {{"Origin", "http://127.0.0.1:" + std::to_string(server.port())}}, kExample,
-                             "text/plain");
+    const auto own =
+        c->Post("/api/runs", {{"Origin", "http://127.0.0.1:" + std::to_string(server.port())}}, kExample, "text/plain");
     ASSERT_TRUE(own);
     EXPECT_EQ(own->status, 202);
     EXPECT_EQ(json_member(wait_for_end(*c, json_member(own->body, "id")), "state"), "done");

@@ -11,9 +11,9 @@ namespace {
 struct Case {
     const char* name;
     const char* crs;
-    double east, north;  // the well, easting first whatever the system's axis order
-    const char* error;   // part of the refusal; nullptr when the system suits the map
-    const char* warning; // part of the warning; nullptr when there is none
+    double east, north;   // the well, easting first whatever the system's axis order
+    const char* error;    // part of the refusal; nullptr when the system suits the map
+    const char* warning;  // part of the warning; nullptr when there is none
 };
 
 }  // namespace
@@ -32,8 +32,8 @@ TEST(site_crs, takes_systems_projected_in_metres_that_hold_the_well_and_refuses_
         {"Gauss-Krueger coordinates given as UTM 32N", "EPSG:25832", 4470314.80, 5329181.12,
          "outside the area of use of EPSG:25832 (ETRS89 / UTM zone 32N)", nullptr},
         {"Web Mercator in Munich", "EPSG:3857", 1291306.09, 6123507.42, "stretches lengths at the well", nullptr},
-        {"New York Long Island in US feet", "EPSG:2263", 989791.46, 212522.52, "counts in US survey foot, not in metres",
-         nullptr},
+        {"New York Long Island in US feet", "EPSG:2263", 989791.46, 212522.52,
+         "counts in US survey foot, not in metres", nullptr},
         {"longitude and latitude", "EPSG:4326", 11.6, 48.1, "is a geographic system in degrees", nullptr},
         {"earth-centred X, Y, Z", "EPSG:4978", 4180000.0, 850000.0, "is a geocentric system", nullptr},
         {"no such code", "EPSG:999999", 500000.0, 5400000.0, "PROJ does not know the coordinate system EPSG:999999",

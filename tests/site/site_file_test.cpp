@@ -39,7 +39,8 @@ TEST(site_file, refuses_a_bad_line_naming_the_file_and_the_line) {
         {"\nwell 1, 2\n", "s.txt, line 2: expected key = value"},
         {"wel = 1, 2\n",
          "s.txt, line 1: unknown key \"wel\" (well, crs, flow_azimuth, extraction_well, receptor, limits)"},
-        {"well = 1\n", "s.txt, line 1: the well needs E,N: two numbers in metres of the projected system, found \" 1\""},
+        {"well = 1\n",
+         "s.txt, line 1: the well needs E,N: two numbers in metres of the projected system, found \" 1\""},
         {"well = 1, 2e9\n",
          "s.txt, line 1: the well needs E,N: two numbers in metres of the projected system, found \" 1, 2e9\""},
         {"crs = 25832\n", "s.txt, line 1: the coordinate system must be given as EPSG:NNNN, found \" 25832\""},
@@ -77,11 +78,15 @@ TEST(site_file, a_missing_file_gives_nothing_and_a_folder_is_refused) {
 TEST(site_file, a_byte_order_mark_before_the_first_key_is_read_past) {
     site::SiteOptions s;
     std::string error;
-    ASSERT_TRUE(site::parse_site_text("\xEF\xBB\xBFwell = 1, 2\nflow_azimuth = 90\n", "varn_site.txt", s, error)) << error;
+    ASSERT_TRUE(site::parse_site_text("\xEF\xBB\xBFwell = 1, 2\nflow_azimuth = 90\n", "varn_site.txt", s, error))
+        << error;
     EXPECT_EQ(*s.east, 1.0);
     EXPECT_EQ(*s.flow_azimuth, 90.0);
     // Elsewhere it stays a fault of the line.
     site::SiteOptions t;
-    EXPECT_FALSE(site::parse_site_text("well = 1, 2\n\xEF\xBB\xBF" "crs = EPSG:25832\n", "varn_site.txt", t, error));
+    EXPECT_FALSE(
+        site::parse_site_text("well = 1, 2\n\xEF\xBB\xBF"
+                              "crs = EPSG:25832\n",
+                              "varn_site.txt", t, error));
     EXPECT_NE(error.find("varn_site.txt, line 2: unknown key"), std::string::npos) << error;
 }

@@ -102,8 +102,9 @@ TEST(read_fields_extents, takes_2_3_and_6_K_from_the_fields_file_and_leaves_code
     EXPECT_EQ(f.extent_3K, "");
     EXPECT_EQ(f.extent_6K, "");
 
-    write_file(dir / "f.cdl", "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double anomaly_extent(threshold) ;\n"
-                              "data:\n  anomaly_extent = 133.5, 80.25, 40, 12.5 ;\n}\n");
+    write_file(dir / "f.cdl",
+               "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double anomaly_extent(threshold) ;\n"
+               "data:\n  anomaly_extent = 133.5, 80.25, 40, 12.5 ;\n}\n");
     ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && ncgen -o f.nc f.cdl").c_str()), 0);
     study::read_fields_extents((dir / "f.nc").string(), f);
     EXPECT_EQ(f.extent_2K + " " + f.extent_3K + " " + f.extent_6K, "80.25 40 12.5");
@@ -115,8 +116,9 @@ TEST(read_fields_extents, takes_nothing_from_a_fields_file_whose_1_K_extent_is_n
     if (std::system("command -v ncgen > /dev/null && command -v ncdump > /dev/null") != 0)
         GTEST_SKIP() << "ncgen and ncdump are not installed (apt-get install netcdf-bin)";
     ScratchDir dir;
-    write_file(dir / "f.cdl", "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double anomaly_extent(threshold) ;\n"
-                              "data:\n  anomaly_extent = 133.5, 80.25, 40, 12.5 ;\n}\n");
+    write_file(dir / "f.cdl",
+               "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double anomaly_extent(threshold) ;\n"
+               "data:\n  anomaly_extent = 133.5, 80.25, 40, 12.5 ;\n}\n");
     ASSERT_EQ(std::system(("cd '" + dir.path().string() + "' && ncgen -o f.nc f.cdl").c_str()), 0);
     const struct {
         const char* Lmax;

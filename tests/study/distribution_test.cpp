@@ -24,7 +24,8 @@ Distribution dist(const std::string& arg) {
 double at(const Distribution& d, double u) { return std::strtod(d.value_at(u).c_str(), nullptr); }
 
 // The values of one distribution over an n-case draw, sorted.
-std::vector<double> drawn(const std::string& arg, std::size_t n, study::SampleMethod method = study::SampleMethod::lhs) {
+std::vector<double> drawn(const std::string& arg, std::size_t n,
+                          study::SampleMethod method = study::SampleMethod::lhs) {
     const study::CasePlan plan = study::draw_cases({dist(arg)}, n, 11, method);
     std::vector<double> v;
     for (const study::Case& c : plan.cases) v.push_back(std::strtod(c.values[0].c_str(), nullptr));
@@ -46,7 +47,10 @@ TEST(portable_functions, normal_distribution_function_and_its_inverse_match_tabu
     // Phi(-1), Phi(1.959963984540054) = 0.975 and Phi(-3) from the closed form 0.5 erfc(-x / sqrt 2).
     const struct {
         double x, phi;
-    } table[] = {{0.0, 0.5}, {-1.0, 0.15865525393145707}, {1.959963984540054, 0.975}, {-3.0, 0.0013498980316301},
+    } table[] = {{0.0, 0.5},
+                 {-1.0, 0.15865525393145707},
+                 {1.959963984540054, 0.975},
+                 {-3.0, 0.0013498980316301},
                  {5.0, 0.9999997133484281}};
     for (const auto& t : table) {
         EXPECT_NEAR(study::normal_cdf(t.x), t.phi, 2e-15) << t.x;

@@ -17,8 +17,9 @@ using testsupport::write_file;
 // A checks file as varn-report writes it: one month of the well pair, two receptors (the
 // second's name with a quote and a backslash), two limits.
 std::string checks_text(bool recirculation, const char* second_verdict, const char* extent_pass) {
-    return std::string("{\"extraction_well\": {\"distance_m\": 20, \"critical_rate_m3s\": 0.0004, \"months\": [\n"
-                       "    {\"month\": 1, \"rate_m3s\": 0.0009, \"recirculation\": ") +
+    return std::string(
+               "{\"extraction_well\": {\"distance_m\": 20, \"critical_rate_m3s\": 0.0004, \"months\": [\n"
+               "    {\"month\": 1, \"rate_m3s\": 0.0009, \"recirculation\": ") +
            (recirculation ? "true" : "false") +
            ", \"recirculated_fraction\": 0.2, \"travel_time_days\": 7, \"thermal_breakthrough_days\": 21, "
            "\"extraction_change_upper_K\": -0.9}]},\n"
@@ -53,7 +54,8 @@ TEST(permit_checks, verdicts_are_read_from_the_checks_file) {
 
     // Only limits asked for: no verdict on the well pair.
     const study::CaseChecks limits = study::parse_checks(
-        "{\"limits\": [\n    {\"name\": \"max_change_K\", \"limit\": 3, \"value\": 4, \"pass\": false, \"worst_month\": 1}]}\n");
+        "{\"limits\": [\n    {\"name\": \"max_change_K\", \"limit\": 3, \"value\": 4, \"pass\": false, "
+        "\"worst_month\": 1}]}\n");
     EXPECT_FALSE(limits.recirculation.has_value());
     EXPECT_EQ(limits.failed_limits, std::vector<std::string>{"max_change_K"});
 
@@ -61,7 +63,8 @@ TEST(permit_checks, verdicts_are_read_from_the_checks_file) {
     EXPECT_FALSE(none.made);
     EXPECT_FALSE(none.pass());
     EXPECT_EQ(study::checks_fields(none)[0], "");
-    EXPECT_EQ(study::checks_share({clear, failing, none, clear}), "2 of 4 cases pass the permit checks (50.0 %; 90 % interval 18.2 to 81.8 %)");
+    EXPECT_EQ(study::checks_share({clear, failing, none, clear}),
+              "2 of 4 cases pass the permit checks (50.0 %; 90 % interval 18.2 to 81.8 %)");
 }
 
 // A receptor's name reaches summary.csv, which spreadsheets open: a name that starts a formula
@@ -105,10 +108,15 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
                "well = 500000, 5400000\nflow_azimuth = 120\nlimits = permit/limits.txt\n"
                "receptor = far, 500000, 5400200\nreceptor = on the line, 500025.98, 5399985\n");
     write_file(dir / "project" / "permit" / "limits.txt", "max_extent_m = 130\n");
-    const auto r = run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "out"});
+    const auto r =
+        run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "out"});
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_NE(r.err.find("varn-study: 0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to 57.5 %)"), std::string::npos) << r.err;
-    EXPECT_NE(read_file(dir / "out/study.html").find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to 57.5 %).</p>"),
+    EXPECT_NE(r.err.find("varn-study: 0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to 57.5 %)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(read_file(dir / "out/study.html")
+                  .find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to "
+                        "57.5 %).</p>"),
               std::string::npos);
     auto rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
@@ -127,11 +135,14 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
     // The site file and its limits file travel with the study; without the receptor on the flow
     // line, collect finds the smaller case passing.
     EXPECT_EQ(read_file(dir / "out" / "permit" / "limits.txt"), "max_extent_m = 130\n");
-    write_file(dir / "out" / "varn_site.txt",
-               "well = 500000, 5400000\nflow_azimuth = 120\nlimits = permit/limits.txt\nreceptor = far, 500000, 5400200\n");
+    write_file(
+        dir / "out" / "varn_site.txt",
+        "well = 500000, 5400000\nflow_azimuth = 120\nlimits = permit/limits.txt\nreceptor = far, 500000, 5400200\n");
     const auto c = run_study(dir.path(), {"collect", "out"});
     ASSERT_EQ(c.exit_status, 0) << c.err;
-    EXPECT_NE(c.err.find("varn-study: 1 of 2 cases pass the permit checks (50.0 %; 90 % interval 12.1 to 87.9 %)"), std::string::npos) << c.err;
+    EXPECT_NE(c.err.find("varn-study: 1 of 2 cases pass the permit checks (50.0 %; 90 % interval 12.1 to 87.9 %)"),
+              std::string::npos)
+        << c.err;
     rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[1][column(rows[0], "checks")], "pass");

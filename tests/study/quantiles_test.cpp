@@ -22,9 +22,7 @@ study::CaseRow complete_row(const std::string& lmax, std::vector<double> x = {},
 
 TEST(quantile, interpolates_between_order_statistics_and_p50_is_the_median) {
     const std::vector<double> four{1.0, 2.0, 3.0, 10.0};
-    const struct {
-        double p, q;
-    } table[] = {{0.0, 1.0}, {0.05, 1.15}, {0.5, 2.5}, {0.9, 7.9}, {1.0, 10.0}};
+    const struct { double p, q; } table[] = {{0.0, 1.0}, {0.05, 1.15}, {0.5, 2.5}, {0.9, 7.9}, {1.0, 10.0}};
     for (const auto& t : table) EXPECT_NEAR(*study::quantile_of_sorted(four, t.p), t.q, 1e-12) << t.p;
     // The mean of the two middle values to the last bit, as a median is computed.
     const double a = 0.1 + 0.2, b = 0.7000000000000001;
@@ -57,13 +55,15 @@ TEST(quantile, bootstrap_interval_holds_the_quantile_and_skips_cases_without_a_v
     EXPECT_EQ(*again[2].high, *q[2].high);
     // Figures no case gives stay empty.
     EXPECT_FALSE(q[5].value);
-    EXPECT_TRUE(study::quantiles_csv(q).starts_with("figure,quantile,value,ci90_low,ci90_high,cases,cases_without_value\n"));
+    EXPECT_TRUE(
+        study::quantiles_csv(q).starts_with("figure,quantile,value,ci90_low,ci90_high,cases,cases_without_value\n"));
 }
 
 TEST(exceedance, the_contour_bounds_exactly_the_points_that_enough_cases_cover) {
     // Four cases on the grid 0, 10, 20: half-widths 0/4/2, 0/3/1, 0/2/0, 0/1/0 (case 1 has a coarser grid).
-    std::vector<study::CaseRow> rows{complete_row("1", {0, 10, 20}, {0, 4, 2}), complete_row("1", {0, 10, 20}, {0, 3, 1}),
-                                     complete_row("1", {0, 20}, {0, 0}), complete_row("1", {0, 10, 20}, {0, 1, 0})};
+    std::vector<study::CaseRow> rows{complete_row("1", {0, 10, 20}, {0, 4, 2}),
+                                     complete_row("1", {0, 10, 20}, {0, 3, 1}), complete_row("1", {0, 20}, {0, 0}),
+                                     complete_row("1", {0, 10, 20}, {0, 1, 0})};
     rows[2].outcome.outline = {{0, 10, 20}, {0, 2, 0}};
     const auto m = study::exceedance_map(rows);
     ASSERT_EQ(m.x, (std::vector<double>{0, 10, 20}));

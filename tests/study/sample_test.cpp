@@ -12,7 +12,9 @@ using namespace studytest;
 using testsupport::read_file;
 using testsupport::ScratchDir;
 
-bool have(const char* program) { return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0; }
+bool have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0;
+}
 
 // The median of a summary column over the cases that give a value (varn's -1 counts as none).
 std::optional<double> median_of(const std::vector<std::vector<std::string>>& rows, const std::string& name) {
@@ -33,9 +35,15 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
     ScratchDir dir;
     // The base file with a site file beside it, so that the contours go on the map as well.
     testsupport::write_file(dir / "base.txt", read_file(kBase));
-    testsupport::write_file(dir / "varn_site.txt", "# the site\nwell = 512345.0, 5401234.5\ncrs = EPSG:25832\nflow_azimuth = 90\n");
-    const std::vector<std::string> command{"sample", "base.txt", "--dist", "kf=lognormal:0.001,2", "--dist",
-                                           "j=uniform:0.002,0.006", "--n", "6", "--seed", "3", "--out", "s", "--jobs", "2"};
+    testsupport::write_file(dir / "varn_site.txt",
+                            "# the site\nwell = 512345.0, 5401234.5\ncrs = EPSG:25832\nflow_azimuth = 90\n");
+    const std::vector<std::string> command{"sample", "base.txt",
+                                           "--dist", "kf=lognormal:0.001,2",
+                                           "--dist", "j=uniform:0.002,0.006",
+                                           "--n",    "6",
+                                           "--seed", "3",
+                                           "--out",  "s",
+                                           "--jobs", "2"};
     const auto r = run_study(dir.path(), command);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const auto rows = read_csv(dir / "s/summary.csv");
@@ -47,12 +55,13 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
     const auto q = read_csv(dir / "s/quantiles.csv");
     ASSERT_EQ(q[0], (std::vector<std::string>{"figure", "quantile", "value", "ci90_low", "ci90_high", "cases",
                                               "cases_without_value"}));
-    const std::pair<const char*, const char*> figures[] = {{"Lmax", "Lmax"}, {"Lmax_mean", "Lmax_mean"},
-                                                           {"LY", "ellipse_ly"}, {"extent_2K", "extent_2K"}};
+    const std::pair<const char*, const char*> figures[] = {
+        {"Lmax", "Lmax"}, {"Lmax_mean", "Lmax_mean"}, {"LY", "ellipse_ly"}, {"extent_2K", "extent_2K"}};
     for (const auto& fc : figures) {
         const std::string figure = fc.first;
         const auto median = median_of(rows, fc.second);
-        const auto row = std::find_if(q.begin(), q.end(), [&](const auto& r) { return r[0] == figure && r[1] == "P50"; });
+        const auto row =
+            std::find_if(q.begin(), q.end(), [&](const auto& r) { return r[0] == figure && r[1] == "P50"; });
         ASSERT_NE(row, q.end()) << figure;
         if (!median) {
             EXPECT_EQ((*row)[2], "") << figure;
@@ -71,7 +80,8 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
         testsupport::write_file(alone / "varn_input.txt", read_file(dir / "s" / name / "varn_input.txt"));
         testsupport::run_in(alone.path(), VARN_EXE, "--site-values=input --netcdf --thresholds=1,2,3,6");
         const std::string log = read_file(alone / "log.txt");
-        EXPECT_EQ(testsupport::without_timing(read_file(dir / "s" / name / "log.txt")), testsupport::without_timing(log));
+        EXPECT_EQ(testsupport::without_timing(read_file(dir / "s" / name / "log.txt")),
+                  testsupport::without_timing(log));
         EXPECT_EQ(read_file(dir / "s" / name / "varn_output.txt"), read_file(alone / "varn_output.txt"));
         EXPECT_EQ(rows[k][column(rows[0], "Lmax")], word_of_line(log, "Maximale Ausbreitung", 1, "Mittelwert"));
         // The case file holds the drawn values on the kf and j lines.
@@ -108,13 +118,13 @@ TEST(sample, p50_is_the_median_of_the_summary_and_cases_run_by_hand_give_their_r
 TEST(sample, the_site_file_of_the_exceedance_map_is_read_and_checked_as_for_varn_reports_map) {
     ScratchDir dir;
     testsupport::write_file(dir / "base.txt", read_file(kBase));
-    const std::vector<std::string> command{"sample", "base.txt", "--dist", "kf=lognormal:0.001,2", "--n", "3",
-                                           "--seed", "5", "--out", "s", "--jobs", "2"};
+    const std::vector<std::string> command{
+        "sample", "base.txt", "--dist", "kf=lognormal:0.001,2", "--n", "3", "--seed", "5", "--out", "s", "--jobs", "2"};
     const struct {
         const char* name;
-        const char* site;      // the site file beside the base file, copied into the study folder
-        const char* refusal;   // the reason the map is not written; nullptr: it is
-        const char* warning;   // a line varn-study prints on standard error; nullptr: none
+        const char* site;     // the site file beside the base file, copied into the study folder
+        const char* refusal;  // the reason the map is not written; nullptr: it is
+        const char* warning;  // a line varn-study prints on standard error; nullptr: none
     } cases[] = {
         {"longitude and latitude", "well = 9.17, 48.76\ncrs = EPSG:4326\nflow_azimuth = 90\n",
          "EPSG:4326 (WGS 84) is a geographic system in degrees of longitude and latitude", nullptr},
@@ -127,8 +137,9 @@ TEST(sample, the_site_file_of_the_exceedance_map_is_read_and_checked_as_for_varn
         {"a line without =", "well = 512345, 5401234\ncrs EPSG:25832\nflow_azimuth = 90\n",
          "varn_site.txt, line 2: expected key = value", nullptr},
         {"UTM 32N", "well = 512345, 5401234\ncrs = EPSG:25832\nflow_azimuth = 90\n", nullptr, nullptr},
-        {"UTM 32N half a degree east of its zone", "well = 758531.99, 5377793.11\ncrs = EPSG:25832\nflow_azimuth = 90\n",
-         nullptr, "varn-study: the well (758531.99, 5377793.11) lies at longitude"},
+        {"UTM 32N half a degree east of its zone",
+         "well = 758531.99, 5377793.11\ncrs = EPSG:25832\nflow_azimuth = 90\n", nullptr,
+         "varn-study: the well (758531.99, 5377793.11) lies at longitude"},
     };
     const std::filesystem::path contours = dir / "s/exceedance_contours.geojson";
     for (const auto& c : cases) {

@@ -16,7 +16,8 @@ using testsupport::read_file;
 using testsupport::ScratchDir;
 
 bool have(const char* program) {
-    return std::system(("(PATH=\"$PATH:/usr/sbin:/sbin\"; command -v " + std::string(program) + ") > /dev/null").c_str()) == 0;
+    return std::system(
+               ("(PATH=\"$PATH:/usr/sbin:/sbin\"; command -v " + std::string(program) + ") > /dev/null").c_str()) == 0;
 }
 
 // A TCP port on localhost that nothing listens on now (the kernel's pick of a free one).
@@ -38,22 +39,27 @@ int free_port() {
 class Cluster {
 public:
     explicit Cluster(const fs::path& dir) : dir_(dir) {}
-    ~Cluster() { std::system(("sh " + study::shell_quote(SLURM_CLUSTER_SCRIPT) + " stop " + study::shell_quote(dir_.string())).c_str()); }
+    ~Cluster() {
+        std::system(
+            ("sh " + study::shell_quote(SLURM_CLUSTER_SCRIPT) + " stop " + study::shell_quote(dir_.string())).c_str());
+    }
     Cluster(const Cluster&) = delete;
     Cluster& operator=(const Cluster&) = delete;
     testsupport::ProcessResult start() {
         fs::create_directories(dir_);
         const std::string ports = std::to_string(free_port()) + " " + std::to_string(free_port());
-        return testsupport::run_in(dir_, "/bin/sh",
-                                   study::shell_quote(SLURM_CLUSTER_SCRIPT) + " start " + study::shell_quote(dir_.string()) + " " + ports);
+        return testsupport::run_in(
+            dir_, "/bin/sh",
+            study::shell_quote(SLURM_CLUSTER_SCRIPT) + " start " + study::shell_quote(dir_.string()) + " " + ports);
     }
 
 private:
     fs::path dir_;
 };
 
-const std::vector<std::string> kSample{"sample", kBase, "--dist", "kf=uniform:0.0006,0.0012", "--dist",
-                                       "lamb_H=normal:2.5,0.3", "--n", "3", "--seed", "9"};
+const std::vector<std::string> kSample{
+    "sample", kBase,    "--dist", "kf=uniform:0.0006,0.0012", "--dist", "lamb_H=normal:2.5,0.3", "--n",
+    "3",      "--seed", "9"};
 
 }  // namespace
 
@@ -61,14 +67,15 @@ TEST(slurm_script, sbatch_options_and_the_preamble_go_before_the_run) {
     ScratchDir dir;
     testsupport::write_file(dir / "pre.sh", "module load netcdf\nexport OMP_NUM_THREADS=1");
     auto args = kSample;
-    for (const char* a : {"--emit", "e", "--sbatch-option=--time=00:10:00", "--sbatch-option", "--mem=500M", "--preamble",
-                          "pre.sh"})
+    for (const char* a :
+         {"--emit", "e", "--sbatch-option=--time=00:10:00", "--sbatch-option", "--mem=500M", "--preamble", "pre.sh"})
         args.push_back(a);
     const auto r = run_study(dir.path(), args);
     ASSERT_EQ(r.exit_status, 0) << r.err;
     const std::string s = read_file(dir / "e/slurm_array.sh");
     const std::size_t time = s.find("\n#SBATCH --time=00:10:00\n"), mem = s.find("\n#SBATCH --mem=500M\n");
-    const std::size_t output = s.find("\n#SBATCH --output=\"" + (dir / "e").string() + "/case_%4a/slurm_stdout.txt\"\n");
+    const std::size_t output =
+        s.find("\n#SBATCH --output=\"" + (dir / "e").string() + "/case_%4a/slurm_stdout.txt\"\n");
     const std::size_t error = s.find("/case_%4a/slurm_stderr.txt\"\n");
     const std::size_t body = s.find("\nset -eu\n"), module = s.find("\nmodule load netcdf\nexport OMP_NUM_THREADS=1\n");
     const std::size_t run = s.find("\nexec /bin/sh -c");
@@ -126,12 +133,15 @@ TEST(slurm_cluster, the_emitted_array_runs_on_a_real_single_node_slurm_and_colle
 
     testsupport::write_file(dir / "pre.sh", "echo \"preamble ran on $(hostname)\"\n");
     auto args = kSample;
-    for (const char* a : {"--emit", "study", "--sbatch-option=--time=00:05:00", "--preamble", "pre.sh"}) args.push_back(a);
+    for (const char* a : {"--emit", "study", "--sbatch-option=--time=00:05:00", "--preamble", "pre.sh"})
+        args.push_back(a);
     ASSERT_EQ(run_study(dir.path(), args).exit_status, 0);
-    const std::string env = "SLURM_CONF=" + study::shell_quote((dir / "slurm/slurm.conf").string()) +
-                            " PATH=\"$PATH:/usr/sbin:/sbin\" ";
-    const auto submitted = testsupport::run_in(
-        dir.path(), "/bin/sh", "-c " + study::shell_quote(env + "timeout 300 sbatch --wait " + study::shell_quote((dir / "study/slurm_array.sh").string())));
+    const std::string env =
+        "SLURM_CONF=" + study::shell_quote((dir / "slurm/slurm.conf").string()) + " PATH=\"$PATH:/usr/sbin:/sbin\" ";
+    const auto submitted =
+        testsupport::run_in(dir.path(), "/bin/sh",
+                            "-c " + study::shell_quote(env + "timeout 300 sbatch --wait " +
+                                                       study::shell_quote((dir / "study/slurm_array.sh").string())));
     ASSERT_EQ(submitted.exit_status, 0) << submitted.out << submitted.err << read_file(dir / "slurm/log/slurmctld.log");
 
     const auto c = run_study(dir.path(), {"collect", "study"});
@@ -143,7 +153,8 @@ TEST(slurm_cluster, the_emitted_array_runs_on_a_real_single_node_slurm_and_colle
         EXPECT_EQ(rows[k][column(rows[0], "result")], "0") << rows[k][0];
         EXPECT_FALSE(rows[k][column(rows[0], "Lmax")].empty()) << rows[k][0];
         // The task's own output is in its case folder: the preamble's line, and no errors.
-        EXPECT_TRUE(read_file(dir / "study" / rows[k][0] / "slurm_stdout.txt").starts_with("preamble ran on ")) << rows[k][0];
+        EXPECT_TRUE(read_file(dir / "study" / rows[k][0] / "slurm_stdout.txt").starts_with("preamble ran on "))
+            << rows[k][0];
         EXPECT_EQ(read_file(dir / "study" / rows[k][0] / "slurm_stderr.txt"), "") << rows[k][0];
     }
     EXPECT_TRUE(fs::exists(dir / "study/quantiles.csv"));

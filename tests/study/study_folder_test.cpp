@@ -87,7 +87,8 @@ TEST(study_folder, a_second_sweep_into_a_busy_folder_stops_at_once_and_the_first
                                     {"sweep", "site.txt", "--vary", "kf=0.0005,0.001", "--out", "s", "--jobs", "1"});
     ASSERT_TRUE(wait_until([&] { return lock_held(dir / "s"); }));
 
-    const auto second = run_study(dir.path(), {"sweep", "site.txt", "--vary", "j=0.001,0.002", "--out", "s", "--jobs", "1"});
+    const auto second =
+        run_study(dir.path(), {"sweep", "site.txt", "--vary", "j=0.001,0.002", "--out", "s", "--jobs", "1"});
     EXPECT_EQ(second.exit_status, 1);
     EXPECT_NE(second.err.find("another varn-study is working in"), std::string::npos) << second.err;
     EXPECT_NE(second.err.find("nothing was changed"), std::string::npos) << second.err;
@@ -144,7 +145,8 @@ TEST(study_folder, a_study_killed_or_hung_up_takes_its_running_case_with_it_and_
         SCOPED_TRACE(sig);
         ScratchDir dir, capture;
         write_slow_base(dir / "site.txt");
-        const std::vector<std::string> sweep{"sweep", "site.txt", "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"};
+        const std::vector<std::string> sweep{"sweep", "site.txt", "--vary", "lamb_H=1.5,2.5",
+                                             "--out", "s",        "--jobs", "1"};
         const Study study = start_study(dir.path(), capture.path(), sweep);
         ASSERT_TRUE(wait_until([&] {
             return read_file(dir / "s/case_0001/log.txt").find("\n2 Elemente in Matrix x-z =") != std::string::npos;
@@ -178,7 +180,8 @@ TEST(study_folder, a_rerun_waits_for_a_program_still_working_in_a_case_folder_be
     ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
 
     const Study study = start_study(dir.path(), capture.path(), sweep);
-    const bool waiting = wait_until([&] { return read_file(capture / "err").find("waiting for it to end") != std::string::npos; });
+    const bool waiting =
+        wait_until([&] { return read_file(capture / "err").find("waiting for it to end") != std::string::npos; });
     // The case's files are still those of the program that holds the folder.
     EXPECT_EQ(read_file(c2 / "log.txt"), log.substr(0, log.rfind('\n')));
     ::close(held);
@@ -201,8 +204,8 @@ TEST(study_folder, a_case_folder_that_points_elsewhere_or_holds_a_special_file_i
         {"case folder is a link to another folder",
          [](const fs::path& s, const fs::path& other) { fs::create_directory_symlink(other, s / "case_0001"); },
          "case_0001 is a symbolic link"},
-        {"case folder is a file",
-         [](const fs::path& s, const fs::path&) { write_file(s / "case_0002", "a file"); }, "case_0002 is not a folder"},
+        {"case folder is a file", [](const fs::path& s, const fs::path&) { write_file(s / "case_0002", "a file"); },
+         "case_0002 is not a folder"},
         {"case log is a link to another folder's log",
          [](const fs::path& s, const fs::path& other) {
              fs::create_directory(s / "case_0001");
@@ -289,7 +292,9 @@ TEST(study_folder, what_a_killed_study_left_under_temporary_names_goes_with_the_
 
 TEST(study_folder, collect_reads_no_fifo_or_device_in_a_case_and_names_it) {
     ScratchDir dir;
-    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status, 0);
+    ASSERT_EQ(
+        run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status,
+        0);
     // A FIFO would block the reader for good, /dev/zero would feed it without end.
     fs::remove(dir / "s/case_0001/log.txt");
     ASSERT_EQ(::mkfifo((dir / "s/case_0001/log.txt").c_str(), 0644), 0);
@@ -311,8 +316,8 @@ TEST(study_folder, sigterm_while_collect_makes_the_permit_checks_stops_them_and_
     // The well pair takes each check some seconds: time enough to stop the study inside them.
     write_file(dir / "project/varn_site.txt",
                "well = 500000, 5400000\nflow_azimuth = 120\nextraction_well = 499970, 5400017\n");
-    ASSERT_EQ(run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "s",
-                                     "--jobs", "1"})
+    ASSERT_EQ(run_study(dir.path(),
+                        {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "s", "--jobs", "1"})
                   .exit_status,
               0);
     write_file(dir / "s/summary.csv", "earlier summary");
@@ -342,7 +347,9 @@ TEST(study_folder, sigterm_while_collect_makes_the_permit_checks_stops_them_and_
 // run's figures and no extent of the earlier run's fields file beside them.
 TEST(study_folder, collect_after_a_case_ran_again_by_hand_mixes_no_figures_of_two_runs) {
     ScratchDir dir;
-    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status, 0);
+    ASSERT_EQ(
+        run_study(dir.path(), {"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--out", "s", "--jobs", "1"}).exit_status,
+        0);
     const auto before = read_csv(dir / "s/summary.csv");
     const std::size_t lmax = column(before[0], "Lmax"), extent = column(before[0], "extent_2K");
     ASSERT_NE(before[1][extent], "");

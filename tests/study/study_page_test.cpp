@@ -144,10 +144,9 @@ TEST(response_figure, marks_every_value_and_shows_a_response_that_rises_and_fall
 
 TEST(response_figure, places_values_that_are_no_numbers_in_the_order_given_and_means_over_shared_values) {
     // Two names crossed: each point of a name's curve is the mean over the cases at that value.
-    const std::vector<study::CaseRow> rows{row("case_0001", {"gravel", "1"}, "100.0", "90.0"),
-                                           row("case_0002", {"gravel", "2"}, "140.0", "110.0"),
-                                           row("case_0003", {"sand", "1"}, "60.0", "50.0"),
-                                           row("case_0004", {"sand", "2"}, "", "")};
+    const std::vector<study::CaseRow> rows{
+        row("case_0001", {"gravel", "1"}, "100.0", "90.0"), row("case_0002", {"gravel", "2"}, "140.0", "110.0"),
+        row("case_0003", {"sand", "1"}, "60.0", "50.0"), row("case_0004", {"sand", "2"}, "", "")};
     const auto effects = study::main_effects({"soil", "factor"}, rows);
     ASSERT_EQ(effects.size(), 2u);
     EXPECT_EQ(effects[0].mean_Lmax, (std::vector<double>{120.0, 60.0}));
@@ -155,7 +154,7 @@ TEST(response_figure, places_values_that_are_no_numbers_in_the_order_given_and_m
     const std::string svg = study::response_figure(effects[0]);
     const auto pts = points_of(attribute(svg, "Lmax", "points"));
     ASSERT_EQ(pts.size(), 2u);
-    EXPECT_LT(pts[0].first, pts[1].first);   // gravel first, as given
+    EXPECT_LT(pts[0].first, pts[1].first);    // gravel first, as given
     EXPECT_LT(pts[0].second, pts[1].second);  // gravel's larger Lmax stands higher
     EXPECT_NE(svg.find("(values in the order given)"), std::string::npos);
 }
@@ -209,7 +208,11 @@ TEST(study_page, shows_the_permit_checks_after_the_title) {
           "max_change_K</td><td class=\"text\">spring &lt;B&gt; &amp; co</td><td class=\"text\">yes</td><td "
           "class=\"text\"></td>"},
          false},
-        {"all pass", {pass, pass, verdict({}, {}, std::nullopt)}, "3 of 3 cases pass the permit checks (100.0 %; 90 % interval 52.6 to 100.0 %).", {}, true},
+        {"all pass",
+         {pass, pass, verdict({}, {}, std::nullopt)},
+         "3 of 3 cases pass the permit checks (100.0 %; 90 % interval 52.6 to 100.0 %).",
+         {},
+         true},
         {"checks not made for one case",
          {pass, pass, not_made},
          "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
@@ -237,10 +240,12 @@ TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
         checks.push_back(k == 7 ? verdict({}, {}, false) : verdict({"max_extent_m"}, {}, false));
     }
     const std::string page = study::study_page("varn study: s", {"kf"}, rows, "", &checks);
-    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %; 90 % interval 0.4 to 7.9 %).</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %; 90 % interval 0.4 to 7.9 %).</p>"),
+              std::string::npos);
     const auto shown = checks_rows(page);
     ASSERT_EQ(shown.size(), study::kChecksTableRows);
     EXPECT_NE(shown.front().find(">case_1001<"), std::string::npos);
     EXPECT_NE(shown.back().find(">case_1051<"), std::string::npos);  // case_1007 passes
-    EXPECT_NE(page.find("<p class=\"note\">3 more cases not shown; summary.csv lists every case.</p>"), std::string::npos);
+    EXPECT_NE(page.find("<p class=\"note\">3 more cases not shown; summary.csv lists every case.</p>"),
+              std::string::npos);
 }

@@ -20,7 +20,9 @@ std::vector<std::string> args(std::vector<std::string> head, const std::vector<s
     return head;
 }
 
-bool have(const char* program) { return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0; }
+bool have(const char* program) {
+    return std::system(("command -v " + std::string(program) + " > /dev/null").c_str()) == 0;
+}
 
 }  // namespace
 
@@ -61,7 +63,8 @@ TEST(emit, the_slurm_script_runs_the_line_of_its_task_id_only) {
     EXPECT_NE(read_file(dir / "jobs dir/slurm_array.sh").find("#SBATCH --array=1-4\n"), std::string::npos);
     const auto r = testsupport::run_in(dir.path(), "/usr/bin/env", "SLURM_ARRAY_TASK_ID=3 sh " + script);
     ASSERT_EQ(r.exit_status, 0) << r.err;
-    for (const char* c : {"case_0001", "case_0002", "case_0004"}) EXPECT_FALSE(fs::exists(dir / "jobs dir" / c / "log.txt")) << c;
+    for (const char* c : {"case_0001", "case_0002", "case_0004"})
+        EXPECT_FALSE(fs::exists(dir / "jobs dir" / c / "log.txt")) << c;
     EXPECT_TRUE(read_file(dir / "jobs dir/case_0003/log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
     // Without a task id, or with one past the list, it refuses.
     EXPECT_EQ(testsupport::run_in(dir.path(), "/usr/bin/env", "-u SLURM_ARRAY_TASK_ID sh " + script).exit_status, 2);
@@ -85,7 +88,9 @@ TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
     std::snprintf(more, sizeof more, "%.6g", factor * 1.02);
 
     // Both factors run as a sweep: the found one stays within 120 m, 2 % more does not.
-    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status, 0);
+    ASSERT_EQ(
+        run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status,
+        0);
     const auto rows = read_csv(dir / "s/summary.csv");
     ASSERT_EQ(rows.size(), 3u);
     const std::size_t l = column(rows[0], "Lmax");
@@ -99,10 +104,11 @@ TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
 }
 
 TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_given_in_litres_per_second) {
-    if (!have("ncdump")) GTEST_SKIP() << "extents above 1 K come from the fields file through ncdump (apt-get install netcdf-bin)";
+    if (!have("ncdump"))
+        GTEST_SKIP() << "extents above 1 K come from the fields file through ncdump (apt-get install netcdf-bin)";
     ScratchDir dir;
-    const auto d = run_study(dir.path(), {"design", kBase, "--threshold", "2", "--target-length", "90", "--jobs", "2",
-                                          "--out", "d"});
+    const auto d = run_study(
+        dir.path(), {"design", kBase, "--threshold", "2", "--target-length", "90", "--jobs", "2", "--out", "d"});
     ASSERT_EQ(d.exit_status, 0) << d.out << d.err;
     const std::string f = word_of_line(d.out, "factor = ", 2);
     ASSERT_FALSE(f.empty()) << d.out;
@@ -111,7 +117,9 @@ TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_
     // The check run: a sweep at the factor and 2 % above it, whose 2 K extents come from the fields file.
     char more[32];
     std::snprintf(more, sizeof more, "%.6g", factor * 1.02);
-    ASSERT_EQ(run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status, 0);
+    ASSERT_EQ(
+        run_study(dir.path(), {"sweep", kBase, "--vary", "rate_factor=" + f + "," + more, "--out", "s"}).exit_status,
+        0);
     const auto rows = read_csv(dir / "s/summary.csv");
     const std::size_t e = column(rows[0], "extent_2K");
     ASSERT_FALSE(rows[1][e].empty());
@@ -122,7 +130,8 @@ TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_
     std::string why;
     ASSERT_TRUE(study::parse_parameter_text(read_file(kBase), base, why));
     double peak = 0.0;
-    for (const std::size_t i : study::lines_of(base, "rate_factor")) peak = std::max(peak, std::strtod(base.lines[i].c_str(), nullptr));
+    for (const std::size_t i : study::lines_of(base, "rate_factor"))
+        peak = std::max(peak, std::strtod(base.lines[i].c_str(), nullptr));
     const double litres = std::strtod(word_of_line(d.out, "peak rate = ", 3).c_str(), nullptr);
     EXPECT_NEAR(litres, factor * peak * 1000.0, 1e-3 * litres) << d.out;
 }
@@ -144,8 +153,8 @@ TEST(design, conduction_and_site_values_reach_every_run) {
     EXPECT_NE(specified, fixed);
     EXPECT_NE(read_file(dir / "c/case_0001/varn_stderr.txt").find("fixed value"), std::string::npos);
     // design takes them too: its run at factor 1 is the consistent form's case.
-    const auto d = run_study(dir.path(), {"design", kBase, "--target-length", "200", "--conduction", "consistent",
-                                          "--out", "d"});
+    const auto d =
+        run_study(dir.path(), {"design", kBase, "--target-length", "200", "--conduction", "consistent", "--out", "d"});
     EXPECT_NE(d.exit_status, 2) << d.err;
     const std::string at_one = lmax({"--conduction=consistent", "--vary", "rate_factor=1"}, "e");
     const auto runs = read_csv(dir / "d/design.csv");
@@ -254,7 +263,8 @@ TEST(finding_varn, beside_varn_study_first_then_on_path) {
 
     const std::string varn_dir = fs::path(VARN_EXE).parent_path().string();
     const auto on_path =
-        testsupport::run_in(dir.path(), "/usr/bin/env", study::shell_quote("PATH=" + varn_dir + ":/usr/bin:/bin") + " ./varn-study " + sweep);
+        testsupport::run_in(dir.path(), "/usr/bin/env",
+                            study::shell_quote("PATH=" + varn_dir + ":/usr/bin:/bin") + " ./varn-study " + sweep);
     EXPECT_EQ(on_path.exit_status, 0) << on_path.err;
     EXPECT_TRUE(read_file(dir / "out/case_0001/log.txt").ends_with("2 SUCESS - PROGRAMM TERMINATES CORRECT"));
 }

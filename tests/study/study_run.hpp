@@ -38,7 +38,8 @@ inline std::size_t column(const std::vector<std::string>& header, const std::str
 }
 
 // The rows without one column.
-inline std::vector<std::vector<std::string>> without(std::vector<std::vector<std::string>> rows, const std::string& name) {
+inline std::vector<std::vector<std::string>> without(std::vector<std::vector<std::string>> rows,
+                                                     const std::string& name) {
     if (rows.empty()) return rows;
     const std::size_t c = column(rows[0], name);
     for (auto& r : rows)

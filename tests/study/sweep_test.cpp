@@ -18,8 +18,8 @@ using namespace studytest;
 using testsupport::read_file;
 using testsupport::ScratchDir;
 
-const std::vector<std::string> kSweep{"sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--vary", "rate_factor=0.5,1.5",
-                                      "--out", "out", "--jobs", "2"};
+const std::vector<std::string> kSweep{
+    "sweep", kBase, "--vary", "lamb_H=1.5,2.5", "--vary", "rate_factor=0.5,1.5", "--out", "out", "--jobs", "2"};
 
 }  // namespace
 
@@ -53,7 +53,10 @@ TEST(sweep, every_row_equals_a_separate_varn_run_on_the_case_file) {
 
         EXPECT_EQ(row[column(h, "result")], std::to_string(v.exit_status));
         EXPECT_EQ(row[column(h, "Lmax")], word_of_line(log, "Maximale Ausbreitung", 1, "Mittelwert"));
-        EXPECT_EQ(row[column(h, "Lmax_mean")], word_of_line(log, "Mittelwert \xFC" "ber GW", 1));
+        EXPECT_EQ(row[column(h, "Lmax_mean")], word_of_line(log,
+                                                            "Mittelwert \xFC"
+                                                            "ber GW",
+                                                            1));
         double lx = 0, ly = 0;
         const std::string axes = log.substr(log.find("Hauptachsen"));
         ASSERT_EQ(std::sscanf(axes.c_str(), "Hauptachsen der Ausbreitungsellipse LX = %lf   LY = %lf", &lx, &ly), 2);
@@ -124,7 +127,8 @@ TEST(sweep, a_second_run_resumes_and_runs_only_the_cases_without_complete_output
     const std::string first = read_file(dir / "out/summary.csv");
     // Mark every log with an old time; a case that runs again writes a new log.
     const auto old = fs::file_time_type::clock::now() - std::chrono::hours(24 * 365);
-    for (const char* c : {"case_0001", "case_0002", "case_0003", "case_0004"}) fs::last_write_time(dir / "out" / c / "log.txt", old);
+    for (const char* c : {"case_0001", "case_0002", "case_0003", "case_0004"})
+        fs::last_write_time(dir / "out" / c / "log.txt", old);
     fs::remove(dir / "out/case_0003/varn_output.txt");
 
     const auto again = run_study(dir.path(), kSweep);
@@ -137,7 +141,8 @@ TEST(sweep, a_second_run_resumes_and_runs_only_the_cases_without_complete_output
     // Changed values make new case files; their old outputs are not taken for the new ones.
     std::vector<std::string> changed = kSweep;
     changed[3] = "lamb_H=1.5,3.5";
-    for (const char* c : {"case_0001", "case_0002", "case_0003", "case_0004"}) fs::last_write_time(dir / "out" / c / "log.txt", old);
+    for (const char* c : {"case_0001", "case_0002", "case_0003", "case_0004"})
+        fs::last_write_time(dir / "out" / c / "log.txt", old);
     ASSERT_EQ(run_study(dir.path(), changed).exit_status, 0);
     EXPECT_EQ(fs::last_write_time(dir / "out/case_0001/log.txt"), old);
     EXPECT_EQ(fs::last_write_time(dir / "out/case_0002/log.txt"), old);

@@ -41,6 +41,7 @@ TEST(run_cases, cases_that_run_side_by_side_each_get_one_thread_and_a_case_alone
         }
         const study::PoolReport report = study::run_cases(program, {"--netcdf"}, dirs, t.jobs, false);
         EXPECT_EQ(report.ran, t.cases);
-        for (const std::string& d : dirs) EXPECT_EQ(read_file(std::filesystem::path(d) / "arguments.txt"), t.arguments) << d;
+        for (const std::string& d : dirs)
+            EXPECT_EQ(read_file(std::filesystem::path(d) / "arguments.txt"), t.arguments) << d;
     }
 }

@@ -12,15 +12,15 @@
 namespace testsupport {
 
 struct SectionShape {
-    int ncol = 1;           // moving columns
-    int nz = 1;             // layers
-    int nzA = 0;            // last layer above the filter section
-    int nzH = 1;            // layers of the filter section
-    int steps = 1;          // calculation steps of the year, one per month
-    double field = 0.0;     // temp_xz everywhere, the borders included
-    double ground = 0.0;    // the undisturbed temperature of every layer and step
-    double spacing = 0.0;   // width of every column in every step; centre of column c at spacing·c
-    double dz = 0.5;        // thickness of every layer, the border rows included
+    int ncol = 1;          // moving columns
+    int nz = 1;            // layers
+    int nzA = 0;           // last layer above the filter section
+    int nzH = 1;           // layers of the filter section
+    int steps = 1;         // calculation steps of the year, one per month
+    double field = 0.0;    // temp_xz everywhere, the borders included
+    double ground = 0.0;   // the undisturbed temperature of every layer and step
+    double spacing = 0.0;  // width of every column in every step; centre of column c at spacing·c
+    double dz = 0.5;       // thickness of every layer, the border rows included
 };
 
 // The record of the shape: ncol, nz, nzA, nzH, mon = nstep_year = steps with one step a month;
