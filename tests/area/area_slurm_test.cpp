@@ -68,16 +68,21 @@ testsupport::ProcessResult run_area(const fs::path& dir, const std::vector<std::
 
 }  // namespace
 
-TEST(area_slurm, the_emitted_array_runs_each_system_on_a_real_slurm_and_collect_combines_them) {
+TEST(area_slurm, the_emitted_array_of_twenty_systems_runs_on_a_real_slurm_and_collect_combines_them) {
     for (const char* tool : {"munged", "slurmctld", "slurmd", "sbatch", "sinfo", "timeout"})
         if (!have(tool)) GTEST_SKIP() << tool << " is not installed (apt-get install slurm-wlm munge)";
     if (::geteuid() != 0) GTEST_SKIP() << "slurmd runs its tasks as their user only when started as root";
     ScratchDir dir;
     write_file(dir / "varn_site.txt", "crs = EPSG:25832\nflow_azimuth = 90\n");
     fs::copy_file(std::string(VARN_TEST_CASES) + "/run/small_cooling_well.txt", dir / "sys.txt");
-    write_file(dir / "AREA.csv",
-               "name,input,easting,northing,extraction_easting,extraction_northing\n"
-               "up,sys.txt,500000,5300000,,\ndown,sys.txt,500060,5300000,500030,5300000\n");
+    // Twenty systems: a pair in line along the flow, and eighteen more in a row across it, 100 m apart.
+    std::string table =
+        "name,input,easting,northing,extraction_easting,extraction_northing\n"
+        "up,sys.txt,500000,5300000,,\ndown,sys.txt,500060,5300000,500030,5300000\n";
+    constexpr int kSystems = 20;
+    for (int k = 3; k <= kSystems; ++k)
+        table += "row" + std::to_string(k) + ",sys.txt,500000," + std::to_string(5300000 + 100 * (k - 2)) + ",,\n";
+    write_file(dir / "AREA.csv", table);
     const auto e = run_area(dir.path(), {"run", "AREA.csv", "--emit", "area"});
     ASSERT_EQ(e.exit_status, 0) << e.err;
 
@@ -97,9 +102,11 @@ TEST(area_slurm, the_emitted_array_runs_each_system_on_a_real_slurm_and_collect_
     EXPECT_EQ(c.out, "");
     EXPECT_NE(read_file(dir / "area/interference.csv").find("\nall,down,1,"), std::string::npos);
     // Each task wrote its own output by its id, and nothing on its standard error.
-    for (const char* task : {"1", "2"}) {
-        const fs::path out = dir / "area/slurm_tasks" / (std::string("task_") + task + "_stdout.txt");
+    for (int k = 1; k <= kSystems; ++k) {
+        const std::string task = std::to_string(k);
+        const fs::path out = dir / "area/slurm_tasks" / ("task_" + task + "_stdout.txt");
         EXPECT_TRUE(fs::exists(out)) << out;
-        EXPECT_EQ(read_file(dir / "area/slurm_tasks" / (std::string("task_") + task + "_stderr.txt")), "") << task;
+        EXPECT_EQ(read_file(dir / "area/slurm_tasks" / ("task_" + task + "_stderr.txt")), "") << task;
     }
+    EXPECT_NE(read_file(dir / "area/interference.csv").find("\nall,row20,1,"), std::string::npos);
 }
