@@ -1,8 +1,6 @@
 // The Slurm job array of an emitted area, run on a real single-node Slurm cluster started for
 // the test (tests/study/slurm_cluster.sh), then collected.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "study/job_list.hpp"
 #include "support/files.hpp"
+#include "support/slurm_cluster.hpp"
 
 namespace {
 
@@ -18,47 +17,8 @@ using testsupport::read_file;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
-bool have(const char* program) {
-    return std::system(
-               ("(PATH=\"$PATH:/usr/sbin:/sbin\"; command -v " + std::string(program) + ") > /dev/null").c_str()) == 0;
-}
-
-// A TCP port on localhost that nothing listens on now (the kernel's pick of a free one).
-int free_port() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t len = sizeof a;
-    int port = 0;
-    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &len) == 0)
-        port = ntohs(a.sin_port);
-    if (s >= 0) ::close(s);
-    return port;
-}
-
-// The cluster's daemons, stopped however the test ends.
-class Cluster {
-public:
-    explicit Cluster(const fs::path& dir) : dir_(dir) {}
-    ~Cluster() {
-        std::system(
-            ("sh " + study::shell_quote(SLURM_CLUSTER_SCRIPT) + " stop " + study::shell_quote(dir_.string())).c_str());
-    }
-    Cluster(const Cluster&) = delete;
-    Cluster& operator=(const Cluster&) = delete;
-    testsupport::ProcessResult start() {
-        fs::create_directories(dir_);
-        const std::string ports = std::to_string(free_port()) + " " + std::to_string(free_port());
-        return testsupport::run_in(
-            dir_, "/bin/sh",
-            study::shell_quote(SLURM_CLUSTER_SCRIPT) + " start " + study::shell_quote(dir_.string()) + " " + ports);
-    }
-
-private:
-    fs::path dir_;
-};
+using testsupport::have_program;
+using Cluster = testsupport::SlurmCluster;
 
 testsupport::ProcessResult run_area(const fs::path& dir, const std::vector<std::string>& args) {
     std::string line;
@@ -70,7 +30,7 @@ testsupport::ProcessResult run_area(const fs::path& dir, const std::vector<std::
 
 TEST(area_slurm, the_emitted_array_of_twenty_systems_runs_on_a_real_slurm_and_collect_combines_them) {
     for (const char* tool : {"munged", "slurmctld", "slurmd", "sbatch", "sinfo", "timeout"})
-        if (!have(tool)) GTEST_SKIP() << tool << " is not installed (apt-get install slurm-wlm munge)";
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed (apt-get install slurm-wlm munge)";
     if (::geteuid() != 0) GTEST_SKIP() << "slurmd runs its tasks as their user only when started as root";
     ScratchDir dir;
     write_file(dir / "varn_site.txt", "crs = EPSG:25832\nflow_azimuth = 90\n");
