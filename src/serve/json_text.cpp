@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 
+#include "core/text.hpp"
+
 namespace serve {
 
 namespace {
@@ -44,21 +46,7 @@ bool valid_utf8(std::string_view s) {
 
 }  // namespace
 
-std::string to_utf8(std::string_view text) {
-    if (valid_utf8(text)) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + text.size() / 4);
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        if (c < 0x80) {
-            out += ch;
-        } else {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
+std::string to_utf8(std::string_view text) { return valid_utf8(text) ? std::string(text) : latin1_to_utf8(text); }
 
 std::string json_string(std::string_view text) {
     const std::string utf8 = to_utf8(text);
