@@ -45,6 +45,7 @@ constexpr ServedFile kServedFiles[] = {
     {file_names::kChecks, "application/json"},
     {file_names::kMapOutlines, "application/geo+json"},
     {file_names::kMapPoints, "application/geo+json"},
+    {file_names::kPlanRaster, "image/tiff"},
     {file_names::kPlanFigure, "image/svg+xml"},
     {file_names::kMeansFigure, "image/svg+xml"},
     {file_names::kServeStderr, "text/plain; charset=ISO-8859-1"},
@@ -542,6 +543,11 @@ void RunQueue::execute(const std::string& id) {
     }
     std::vector<std::string> report_args;
     if (!s.site.empty() && site_names_key(s.site, "crs")) report_args.push_back("--geojson");
+    // The plan field on the map: only the consistent form with its fields file has one, and the
+    // raster needs the well, its system and the flow's direction.
+    if (s.choices.consistent && s.choices.netcdf && site_names_key(s.site, "crs") && site_names_key(s.site, "well") &&
+        site_names_key(s.site, "flow_azimuth"))
+        report_args.push_back("--geotiff");
     if (limits_given) {
         report_args.push_back(std::string("--limits=") + file_names::kLimits);
         report_args.push_back("--fail-on-limits");

@@ -342,3 +342,32 @@ TEST(varn_serve, a_site_file_names_no_file_and_a_page_of_another_site_starts_no_
     EXPECT_EQ(own->status, 202);
     EXPECT_EQ(json_member(wait_for_end(*c, json_member(own->body, "id")), "state"), "done");
 }
+
+// With the site's well, system and flow direction, the run's plan field comes back as the
+// GeoTIFF the report writes, beside the GeoJSON; without them there is none to fetch.
+TEST(varn_serve, a_run_with_a_placed_site_serves_the_plan_field_as_a_geotiff) {
+    ScratchDir dir;
+    ServeProcess server(dir / "server", {"--data", (dir / "data").string()});
+    ASSERT_TRUE(server.serving()) << server.err();
+    auto c = server.client();
+    const std::string site = "well = 512345.0, 5401234.5\ncrs = EPSG:25832\nflow_azimuth = 120\n";
+    const httplib::MultipartFormDataItems items = {{"input", kExample, "", ""}, {"site", site, "", ""}};
+    const auto res = c->Post("/api/runs", items);
+    ASSERT_TRUE(res);
+    ASSERT_EQ(res->status, 202) << res->body;
+    const std::string id = json_member(res->body, "id");
+    const std::string end = wait_for_end(*c, id);
+    ASSERT_EQ(json_member(end, "state"), "done") << end;
+    const auto tif = c->Get(("/api/runs/" + id + "/files/varn_plan_dT.tif").c_str());
+    ASSERT_TRUE(tif);
+    ASSERT_EQ(tif->status, 200) << end;
+    ASSERT_GE(tif->body.size(), 4u);
+    EXPECT_TRUE(tif->body.compare(0, 4, std::string("II*\0", 4)) == 0 ||
+                tif->body.compare(0, 4, std::string("MM\0*", 4)) == 0);
+
+    const std::string plain = submit(*c, kExample);
+    ASSERT_EQ(json_member(wait_for_end(*c, plain), "state"), "done");
+    const auto none = c->Get(("/api/runs/" + plain + "/files/varn_plan_dT.tif").c_str());
+    ASSERT_TRUE(none);
+    EXPECT_EQ(none->status, 404);
+}
