@@ -280,6 +280,20 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
         for (const ReceptorVerdict& v : checks->receptors)
             if (!add_mark(v.x, v.y, "receptor", v.name, receptor_verdict(v))) return false;
 
+    // The capture zone, clipped at `length` downstream, closes the outlines; then both files.
+    const auto close_with_capture = [&](std::vector<std::string>& outlines, double length) {
+        std::string g;
+        if (b.error.empty() && b.capture_geometry(r.Bmax, length, g))
+            add_feature(outlines, g, outline_properties("capture_zone", kNone, 0, length));
+        if (!b.error.empty()) {
+            error = b.error;
+            return false;
+        }
+        out.outlines = collection("varn_map_outlines", outlines);
+        out.points = collection("varn_map_points", points);
+        out.capture_length = length;
+        return true;
+    };
     if (plan != nullptr && plan->field != nullptr) {
         // The outlines traced from the plan field, at 1 K and at the run's other thresholds.
         const plan_field::PlanField& f = *plan->field;
@@ -308,16 +322,7 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
             }
         double length = capture_length;
         if (!(length > 0.0)) length = reach > 0.0 ? 2.0 * reach : 5.0 * r.Bmax;
-        if (b.error.empty() && b.capture_geometry(r.Bmax, length, g))
-            add_feature(outlines, g, outline_properties("capture_zone", kNone, 0, length));
-        if (!b.error.empty()) {
-            error = b.error;
-            return false;
-        }
-        out.outlines = collection("varn_map_outlines", outlines);
-        out.points = collection("varn_map_points", points);
-        out.capture_length = length;
-        return true;
+        return close_with_capture(outlines, length);
     }
 
     // The outlines: the run's own 1 K rows, then those of the other thresholds.
@@ -358,16 +363,7 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
         const double reach = farthest(b.xs, rows);
         length = reach > 0.0 ? 2.0 * reach : 5.0 * r.Bmax;
     }
-    if (b.error.empty() && b.capture_geometry(r.Bmax, length, g))
-        add_feature(outlines, g, outline_properties("capture_zone", kNone, 0, length));
-    if (!b.error.empty()) {
-        error = b.error;
-        return false;
-    }
-    out.outlines = collection("varn_map_outlines", outlines);
-    out.points = collection("varn_map_points", points);
-    out.capture_length = length;
-    return true;
+    return close_with_capture(outlines, length);
 }
 
 }  // namespace report
