@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "report/plan_contours.hpp"
+#include "report/receptors.hpp"
 
 namespace area {
 
@@ -21,11 +22,8 @@ double finest_step(const std::vector<double>& v) {
 }  // namespace
 
 void map_to_plan(const Placement& p, double east, double north, double& x, double& y) {
-    // The inverse of E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a (a rotation).
-    const double s = std::sin(p.azimuth * kDegree), c = std::cos(p.azimuth * kDegree);
-    const double de = east - p.east, dn = north - p.north;
-    x = de * s + dn * c;
-    y = -de * c + dn * s;
+    // The same rotation as a receptor's into its run's plan frame.
+    report::to_flow_frame(report::MapOrientation{p.east, p.north, p.azimuth}, east, north, x, y);
 }
 
 void Box::add(const plan_field::PlanField& f, const Placement& p) {
