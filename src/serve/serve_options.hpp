@@ -27,4 +27,7 @@ std::string default_data_dir();
 // Reads the arguments (without the program name). False with `error` for wrong usage.
 bool parse_serve_options(const std::vector<std::string>& args, ServeOptions& options, std::string& error);
 
+// The help text, from the options' table.
+std::string serve_usage();
+
 }  // namespace serve

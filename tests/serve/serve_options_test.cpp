@@ -49,3 +49,12 @@ TEST(serve_options, wrong_usage_is_refused_with_the_reason) {
         EXPECT_NE(error.find(c.said), std::string::npos) << error;
     }
 }
+
+TEST(serve_options, the_help_lists_every_option_of_the_table_in_one_column) {
+    const std::string usage = serve::serve_usage();
+    EXPECT_EQ(usage.rfind("usage: varn-serve [--port N] [--data DIR] [--jobs N] [--listen ADDR]\n", 0), 0u);
+    for (const char* row : {"\n  --port N       the port (default 8750", "\n  --data DIR     the folder of the runs",
+                            "\n                 ~/.local/share/varn-serve)\n", "\n  --jobs N       runs at once",
+                            "\n  --listen ADDR  serve another address"})
+        EXPECT_NE(usage.find(row), std::string::npos) << row;
+}
