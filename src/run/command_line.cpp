@@ -8,10 +8,16 @@
 #include <string_view>
 
 #include "core/constants.hpp"
+#include "core/option_table.hpp"
 
 namespace {
 
 constexpr int kMaxThreads = 1024;
+
+bool refuse(std::string& error, const char* why) {
+    error = why;
+    return false;
+}
 
 Command usage_error(std::string text) {
     Command c;
@@ -86,73 +92,171 @@ bool parse_plan_spacing(std::string_view text, double& out) {
     return true;
 }
 
-}  // namespace
-
-Command parse_command_line(int argc, const char* const* argv) {
-    Command cmd;
+// The options' table; `plan_spacing_given` and `have_dir` keep what the checks after the walk need.
+options::Table varn_table(Command& cmd, bool& plan_spacing_given, bool& have_dir) {
+    using options::Option;
     RunOptions& o = cmd.options;
-    bool have_dir = false;
-    bool plan_spacing_given = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view a = argv[i];
-        if (a == "-h" || a == "--help") {
-            if (argc != 2) return usage_error("--help stands alone");
-            cmd.kind = CommandKind::help;
-            return cmd;
-        }
-        if (a == "--version") {
-            if (argc != 2) return usage_error("--version stands alone");
-            cmd.kind = CommandKind::version;
-            return cmd;
-        }
-        if (a == "--site-values=input") {
-            o.site_values = SiteValues::input;
-        } else if (a == "--site-values=fixed") {
-            o.site_values = SiteValues::fixed;
-        } else if (a == "--strict") {
-            o.strict = true;
-        } else if (a == "--conduction=specified") {
-            o.conduction = Conduction::specified;
-        } else if (a == "--conduction=consistent") {
-            o.conduction = Conduction::consistent;
-        } else if (a == "--netcdf") {
-            o.netcdf = true;
-        } else if (a.rfind("--netcdf=", 0) == 0) {
-            o.netcdf = true;
-            o.netcdf_path = std::string(a.substr(9));
-            if (o.netcdf_path.empty()) return usage_error("--netcdf= needs a file name");
-        } else if (a.rfind("--thresholds=", 0) == 0) {
-            if (!parse_thresholds(a.substr(13), o.thresholds)) {
+    options::Table t;
+    t.form = options::ValueForm::joined;
+    t.column = 24;
+    t.unknown = [](const std::string& a) { return "unknown option " + a; };
+    t.not_alone = [](const std::string& a) { return (a == "-h" ? std::string("--help") : a) + " stands alone"; };
+    t.operand = [&o, &have_dir](const std::string& a, std::string& error) {
+        if (have_dir) return refuse(error, "only one run folder may be given");
+        if (a.empty()) return refuse(error, "the run folder name is empty");
+        o.dir = a;
+        have_dir = true;
+        return true;
+    };
+    // A word option (--site-values=input) takes one of its words; any other is no option of varn.
+    const auto word = [](const char* name, std::string& error, const std::string& v) {
+        error = std::string("unknown option ") + name + "=" + v;
+        return false;
+    };
+    t.options = {
+        options::text("varn " VARN_VERSION " - temperature anomaly of an open-loop groundwater heat-pump well\n"
+                      "\n"
+                      "Usage: varn [options] [DIR]  run on DIR/varn_input.txt (default: the working directory)\n"
+                      "       varn -h | --help      show this text\n"
+                      "       varn --version        show the version\n"
+                      "\n"
+                      "Options:\n"),
+        Option("--help").alias("-h").alone().flag([&cmd] { cmd.kind = CommandKind::help; }),
+        Option("--version").alone().flag([&cmd] { cmd.kind = CommandKind::version; }),
+        Option("--site-values")
+            .value()
+            .set([&o, word](const std::string& v, std::string& error) {
+                if (v == "input")
+                    o.site_values = SiteValues::input;
+                else if (v == "fixed")
+                    o.site_values = SiteValues::fixed;
+                else
+                    return word("--site-values", error, v);
+                return true;
+            })
+            .help("--site-values=fixed",
+                  "kf, j, H, A, alfa and lamb_A take the program's fixed values,\n"
+                  "whatever the file holds (the default; a note on standard error\n"
+                  "names each file value that is replaced)"),
+        Option().help("--site-values=input", "the six site values come from the parameter file, after checks"),
+        Option("--strict")
+            .flag([&o] { o.strict = true; })
+            .help("a value line that is misread (a word, a decimal comma, a letter\n"
+                  "in a number) is an input error instead of a warning"),
+        Option("--netcdf")
+            .optional_value()
+            .set([&o](const std::string& v, std::string& error) {
+                if (v.empty()) return refuse(error, "--netcdf= needs a file name");
+                o.netcdf = true;
+                o.netcdf_path = v;
+                return true;
+            })
+            .flag([&o] { o.netcdf = true; })
+            .help("--netcdf[=FILE]", "also write the fields file (NetCDF-4, CF-1.8), default varn_fields.nc"),
+        Option("--thresholds")
+            .value()
+            .set([&o](const std::string& v, std::string& error) {
+                if (parse_thresholds(v, o.thresholds)) return true;
                 char text[256];
                 std::snprintf(text, sizeof text,
                               "--thresholds needs a comma-separated list of at most %zu positive numbers, each at "
                               "most %g K (no deviation can exceed the largest change of the returned water)",
                               kMostThresholds, varn::kMaxReturnChange);
-                return usage_error(text);
-            }
-        } else if (a.rfind("--groundwater-temperature=", 0) == 0) {
-            if (!parse_groundwater_temperature(a.substr(26), o.groundwater_temperature))
-                return usage_error(
-                    "--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
-            o.groundwater_temperature_given = true;
-        } else if (a.rfind("--plan-spacing=", 0) == 0) {
-            if (!parse_plan_spacing(a.substr(15), o.plan_spacing))
-                return usage_error("--plan-spacing needs a spacing in metres above 0 and at most 1000");
-            plan_spacing_given = true;
-        } else if (a.rfind("--threads=", 0) == 0) {
-            if (!parse_threads(a.substr(10), o.threads))
-                return usage_error("--threads needs a whole number of threads from 1 to 1024");
-        } else if (!a.empty() && a[0] == '-') {
-            return usage_error("unknown option " + std::string(a));
-        } else {
-            if (have_dir) return usage_error("only one run folder may be given");
-            if (a.empty()) return usage_error("the run folder name is empty");
-            o.dir = std::string(a);
-            have_dir = true;
-        }
-    }
+                return refuse(error, text);
+            })
+            .help("--thresholds=LIST", "extents in the fields file at these deviations, K (default 1,2,3,6)"),
+        Option("--conduction")
+            .value()
+            .set([&o, word](const std::string& v, std::string& error) {
+                if (v == "specified")
+                    o.conduction = Conduction::specified;
+                else if (v == "consistent")
+                    o.conduction = Conduction::consistent;
+                else
+                    return word("--conduction", error, v);
+                return true;
+            })
+            .help("--conduction=specified",
+                  "conduction between cells divided by the summed size of the pair\n"
+                  "(the default, the model's established form)"),
+        Option().help("--conduction=consistent",
+                      "a finite-volume heat balance: conductivities in series between\n"
+                      "cell centres, each cell by its own heat capacity and size, the\n"
+                      "zones at their input depths (for a physics review)"),
+        Option("--plan-spacing")
+            .value()
+            .set([&o, &plan_spacing_given](const std::string& v, std::string& error) {
+                if (!parse_plan_spacing(v, o.plan_spacing))
+                    return refuse(error, "--plan-spacing needs a spacing in metres above 0 and at most 1000");
+                plan_spacing_given = true;
+                return true;
+            })
+            .help("--plan-spacing=M",
+                  "with --conduction=consistent: the spacing in metres of the plan\n"
+                  "field at filter depth (default: automatic, about 20000 cells)"),
+        Option("--groundwater-temperature")
+            .value()
+            .set([&o](const std::string& v, std::string& error) {
+                if (!parse_groundwater_temperature(v, o.groundwater_temperature))
+                    return refuse(
+                        error, "--groundwater-temperature needs a temperature in degrees Celsius between -10 and 100");
+                o.groundwater_temperature_given = true;
+                return true;
+            })
+            .help("--groundwater-temperature=T",
+                  "the measured groundwater temperature, degC: every surface\n"
+                  "temperature T_BC is shifted by one offset so that the undisturbed\n"
+                  "filter layers have T as their annual mean (changes stay the same)"),
+        Option("--threads")
+            .value()
+            .set([&o](const std::string& v, std::string& error) {
+                return parse_threads(v, o.threads) ||
+                       refuse(error, "--threads needs a whole number of threads from 1 to 1024");
+            })
+            .help("--threads=N",
+                  "share the conduction among N threads (default: one per processor\n"
+                  "available); the results are the same bytes for any N"),
+        options::text("A relative --netcdf=FILE name is taken in the run folder DIR.\n"
+                      "\n"
+                      "In the run folder:\n"
+                      "Reads   varn_input.txt   the parameter file\n"
+                      "Writes  varn_output.txt  the result file (grid, monthly sections, means, extents, plan view)\n"
+                      "        log.txt          the coded log (0 error, 1 warning, 2 status, 3 input, 4 output)\n"
+                      "\n"
+                      "Result code (printed as \"Result Heat = N\" and returned as exit status):\n"
+                      "  0  complete run\n"
+                      "  1  a file cannot be opened or written, the parameter file is wrong, or another\n"
+                      "     run holds the folder (see log.txt and the line on standard error)\n"
+                      "  2  the column grid is too short (nc_y < 2, see log.txt)\n"
+                      "  3  the run is complete but the fields file could not be written (see standard error)\n"
+                      "A fatal numerical error ends the run with exit status 1 and no result line.\n"
+                      "Wrong usage, or a run folder that cannot be entered, ends with exit status 2, no result\n"
+                      "line and no file touched.\n"
+                      "\n"
+                      "Documentation: README.md of the distribution.\n"),
+    };
+    return t;
+}
+
+}  // namespace
+
+const char* const kVarnUsageLine = "usage: varn [options] [DIR] | varn --help | varn --version\n";
+
+std::string varn_help() {
+    Command unused;
+    bool plan_spacing_given = false, have_dir = false;
+    return options::help_text(varn_table(unused, plan_spacing_given, have_dir));
+}
+
+Command parse_command_line(int argc, const char* const* argv) {
+    Command cmd;
+    bool plan_spacing_given = false, have_dir = false;
+    std::string error;
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    if (!options::parse(varn_table(cmd, plan_spacing_given, have_dir), args, error)) return usage_error(error);
+    if (cmd.kind != CommandKind::run) return cmd;
     // The plan field belongs to the consistent form; the established form keeps its plan view.
-    if (plan_spacing_given && o.conduction != Conduction::consistent)
+    if (plan_spacing_given && cmd.options.conduction != Conduction::consistent)
         return usage_error("--plan-spacing needs --conduction=consistent (only that form computes the plan field)");
     return cmd;
 }

@@ -14,3 +14,7 @@ struct Command {
 
 // Reads argv[1..argc-1]. Options may stand in any order before or after the one folder.
 Command parse_command_line(int argc, const char* const* argv);
+
+// The help text, from the options' table, and the one line shown after a wrong usage.
+std::string varn_help();
+extern const char* const kVarnUsageLine;
