@@ -11,6 +11,7 @@ namespace report {
 
 struct ReportOptions {
     bool help = false;
+    bool version = false;  // --version, only on its own
     std::string dir = ".";
     bool geojson = false;
     std::string geojson_dir;        // folder of the two map files; empty: the run's folder
@@ -27,5 +28,8 @@ struct ReportOptions {
 
 // Parses argv; false with `error` set on wrong usage.
 bool parse_report_options(const std::vector<std::string>& args, ReportOptions& out, std::string& error);
+
+// The help text, from the options' table.
+std::string report_usage();
 
 }  // namespace report
