@@ -24,6 +24,7 @@
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
 #include "core/folder_lock.hpp"
+#include "core/option_table.hpp"
 #include "core/text.hpp"
 #include "fields/area_fields.hpp"
 #include "fields/netcdf_file.hpp"
@@ -95,6 +96,47 @@ struct Args {
     std::vector<std::string> without;
 };
 
+// The options after the command's table or folder: each value as the next argument.
+options::Table area_table(Args& a, bool& out_given) {
+    using options::Option;
+    options::Table t;
+    t.form = options::ValueForm::next;
+    t.unknown = [](const std::string& o) { return "unknown or incomplete option " + o; };
+    // The study folder is given once, by --out or by --emit.
+    const auto folder = [&a, &out_given](bool emit) {
+        return [&a, &out_given, emit](const std::string& v, std::string& error) {
+            if (out_given) {
+                error = "give one of --out and --emit";
+                return false;
+            }
+            out_given = true;
+            a.out = v;
+            a.emit = emit;
+            return true;
+        };
+    };
+    if (a.command == "run") {
+        t.options.push_back(Option("--out").value().set(folder(false)));
+        t.options.push_back(Option("--emit").value().set(folder(true)));
+        t.options.push_back(Option("--jobs").value().set([&a](const std::string& v, std::string& error) {
+            double n = 0.0;
+            if (!finite_number(v, n) || n < 1 || n > 1024 || n != std::floor(n)) {
+                error = "--jobs takes a whole number from 1 to 1024, not " + v;
+                return false;
+            }
+            a.jobs = static_cast<int>(n);
+            return true;
+        }));
+    } else {
+        t.options.push_back(Option("--without").value().set([&a](const std::string& v, std::string&) {
+            a.without.push_back(v);
+            return true;
+        }));
+    }
+    return t;
+}
+
+// The command, its table (run) or folder (collect), then the command's options.
 bool parse_args(int argc, char** argv, Args& a, std::string& error) {
     if (argc < 2) {
         error = "no command";
@@ -109,39 +151,13 @@ bool parse_args(int argc, char** argv, Args& a, std::string& error) {
         error = "unknown command " + a.command + " (run, collect)";
         return false;
     }
-    int i = 2;
-    if (i >= argc || argv[i][0] == '-') {
+    if (argc < 3 || argv[2][0] == '-') {
         error = a.command == "run" ? "run needs the table AREA.csv" : "collect needs the area folder";
         return false;
     }
-    (a.command == "run" ? a.table : a.out) = argv[i++];
+    (a.command == "run" ? a.table : a.out) = argv[2];
     bool out_given = false;
-    for (; i < argc; ++i) {
-        const std::string o = argv[i];
-        const bool has_value = i + 1 < argc;
-        if (a.command == "run" && (o == "--out" || o == "--emit") && has_value) {
-            if (out_given) {
-                error = "give one of --out and --emit";
-                return false;
-            }
-            out_given = true;
-            a.out = argv[++i];
-            a.emit = o == "--emit";
-        } else if (a.command == "run" && o == "--jobs" && has_value) {
-            double v = 0.0;
-            if (!finite_number(argv[++i], v) || v < 1 || v > 1024 || v != std::floor(v)) {
-                error = std::string("--jobs takes a whole number from 1 to 1024, not ") + argv[i];
-                return false;
-            }
-            a.jobs = static_cast<int>(v);
-        } else if (a.command == "collect" && o == "--without" && has_value) {
-            a.without.push_back(argv[++i]);
-        } else {
-            error = "unknown or incomplete option " + o;
-            return false;
-        }
-    }
-    return true;
+    return options::parse(area_table(a, out_given), std::vector<std::string>(argv + 3, argv + argc), error);
 }
 
 // The aquifer's site file: the coordinate system and the flow azimuth, for every system.
@@ -709,6 +725,52 @@ int run_area(const Args& a) {
     }
 }
 
+// The area's files without the named systems, into DIR/without_NAME..., from the cases as
+// they ran.
+int collect_without(const fs::path& dir, const std::vector<System>& systems, const Aquifer& aq,
+                    const std::vector<Round>& rounds, const std::vector<std::string>& without,
+                    const std::string& table) {
+    std::string error;
+    std::error_code ec;
+    std::vector<System> kept;
+    std::string folder = "without";
+    for (const std::string& name : without) {
+        const bool known = std::any_of(systems.begin(), systems.end(), [&](const System& s) { return s.name == name; });
+        if (!known) return bad_input("--without " + name + ": no such system in " + table);
+        folder += "_" + name;
+    }
+    for (const System& s : systems)
+        if (std::find(without.begin(), without.end(), s.name) == without.end()) kept.push_back(s);
+    if (kept.empty()) return bad_input("--without leaves no system");
+    // The cases of the kept systems as they ran: with feedback, at the return temperatures of
+    // the whole area's last round; they are not run again without the others.
+    const fs::path out = dir / folder;
+    fs::create_directories(out, ec);
+    if (ec) return bad_input("cannot create " + out.string() + ": " + ec.message());
+    for (const System& s : kept)
+        if (!study::case_complete(case_dir(dir, s).string())) {
+            std::printf("missing %s\n", s.name.c_str());
+            return kSomeFailed;
+        }
+    // The case folders stay where they are: the fields are read from dir.
+    Interference in;
+    if (!measure_interference(dir, kept, aq, in, error)) {
+        std::fprintf(stderr, "varn-area: %s\n", error.c_str());
+        return kSomeFailed;
+    }
+    PageFacts facts;
+    facts.rounds = static_cast<int>(rounds.size());
+    facts.feedback =
+        std::any_of(kept.begin(), kept.end(), [](const System& s) { return s.feedback == Feedback::spread; });
+    facts.settled = true;
+    facts.without = without;
+    if (facts.feedback)
+        std::fprintf(stderr,
+                     "varn-area: the systems with feedback keep the return temperatures of the whole "
+                     "area's last round; they were not run again without the others\n");
+    return write_outputs(dir, out, kept, aq, in, facts) ? kAllWell : kSomeFailed;
+}
+
 int collect_area(const Args& a) {
     const fs::path dir = fs::absolute(a.out).lexically_normal();
     const std::string table = (dir / file_names::kAreaTable).string();
@@ -724,46 +786,7 @@ int collect_area(const Args& a) {
     if (!lock_folder(dir, lock)) return kSomeFailed;
     std::vector<Round> rounds = read_rounds(dir / file_names::kFeedbackRounds);
 
-    if (!a.without.empty()) {
-        std::vector<System> kept;
-        std::string folder = "without";
-        for (const std::string& name : a.without) {
-            const bool known =
-                std::any_of(systems.begin(), systems.end(), [&](const System& s) { return s.name == name; });
-            if (!known) return bad_input("--without " + name + ": no such system in " + table);
-            folder += "_" + name;
-        }
-        for (const System& s : systems)
-            if (std::find(a.without.begin(), a.without.end(), s.name) == a.without.end()) kept.push_back(s);
-        if (kept.empty()) return bad_input("--without leaves no system");
-        // The cases of the kept systems as they ran: with feedback, at the return temperatures of
-        // the whole area's last round; they are not run again without the others.
-        const fs::path out = dir / folder;
-        fs::create_directories(out, ec);
-        if (ec) return bad_input("cannot create " + out.string() + ": " + ec.message());
-        for (const System& s : kept)
-            if (!study::case_complete(case_dir(dir, s).string())) {
-                std::printf("missing %s\n", s.name.c_str());
-                return kSomeFailed;
-            }
-        // The case folders stay where they are: the fields are read from dir.
-        Interference in;
-        if (!measure_interference(dir, kept, aq, in, error)) {
-            std::fprintf(stderr, "varn-area: %s\n", error.c_str());
-            return kSomeFailed;
-        }
-        PageFacts facts;
-        facts.rounds = static_cast<int>(rounds.size());
-        facts.feedback =
-            std::any_of(kept.begin(), kept.end(), [](const System& s) { return s.feedback == Feedback::spread; });
-        facts.settled = true;
-        facts.without = a.without;
-        if (facts.feedback)
-            std::fprintf(stderr,
-                         "varn-area: the systems with feedback keep the return temperatures of the whole "
-                         "area's last round; they were not run again without the others\n");
-        return write_outputs(dir, out, kept, aq, in, facts) ? kAllWell : kSomeFailed;
-    }
+    if (!a.without.empty()) return collect_without(dir, systems, aq, rounds, a.without, table);
 
     std::vector<std::string> dirs;
     const Step step = evaluate_round(dir, systems, aq, rounds, {}, dirs, table);

@@ -456,3 +456,34 @@ TEST(area_program, collect_lays_out_the_next_round_until_the_intakes_settle_as_r
     for (const char* name : {"interference.csv", "feedback_rounds.csv", "area_fields.nc"})
         EXPECT_TRUE(read_file(dir / "ran" / name) == read_file(dir / "emitted" / name)) << name;
 }
+
+TEST(area_usage, wrong_usage_ends_with_status_2_the_reason_and_the_usage_and_lays_out_nothing) {
+    ScratchDir dir;
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{}, "no command"},
+        {{"frob"}, "unknown command frob (run, collect)"},
+        {{"run"}, "run needs the table AREA.csv"},
+        {{"collect", "--without", "a"}, "collect needs the area folder"},
+        {{"run", "a.csv", "--out"}, "unknown or incomplete option --out"},
+        {{"run", "a.csv", "--out=x"}, "unknown or incomplete option --out=x"},
+        {{"run", "a.csv", "--out", "x", "--emit", "y"}, "give one of --out and --emit"},
+        {{"run", "a.csv", "--jobs", "0"}, "--jobs takes a whole number from 1 to 1024, not 0"},
+        {{"run", "a.csv", "--jobs", "2.5"}, "--jobs takes a whole number from 1 to 1024, not 2.5"},
+        {{"run", "a.csv", "extra"}, "unknown or incomplete option extra"},
+        {{"collect", "d", "--jobs", "2"}, "unknown or incomplete option --jobs"},
+        {{"run", "a.csv", "--without", "s"}, "unknown or incomplete option --without"},
+    };
+    for (const auto& c : cases) {
+        const auto r = run_area(dir.path(), c.args);
+        const std::string what = c.args.empty() ? "(none)" : c.args.back();
+        EXPECT_EQ(r.exit_status, 2) << what;
+        EXPECT_EQ(r.err.rfind(std::string("varn-area: ") + c.said + "\nUsage:\n", 0), 0u) << what << ": " << r.err;
+        EXPECT_TRUE(fs::is_empty(dir.path())) << what;
+    }
+    const auto help = run_area(dir.path(), {"-h"});
+    EXPECT_EQ(help.exit_status, 0);
+    EXPECT_EQ(help.out.rfind("Usage:\n  varn-area run AREA.csv --out DIR [--jobs N]\n", 0), 0u);
+}
