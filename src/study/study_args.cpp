@@ -7,6 +7,7 @@
 #include <string_view>
 #include <utility>
 
+#include "core/option_table.hpp"
 #include "study/decimal_number.hpp"
 #include "study/parameter_file.hpp"
 
@@ -177,16 +178,231 @@ bool check_sbatch_option(const std::string& opt, std::string& error) {
     return true;
 }
 
-}  // namespace
+// What the options gave, beyond StudyArgs itself: the checks after the walk need it.
+struct Given {
+    bool out = false, n = false, measure = false, threshold = false, preamble = false;
+    std::string site_values, conduction;
+    std::string positional;
+};
 
-bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::string& error) {
-    out = StudyArgs{};
-    if (argc < 2) {
-        error = "no command given";
-        return false;
+bool refuse(std::string& error, std::string why) {
+    error = std::move(why);
+    return false;
+}
+
+// A wrong value and a second one are worded alike: "NAME needs ..., got 'VALUE'".
+options::Message got(std::string text) {
+    return [text = std::move(text)](const std::string& v) { return text + "'" + v + "'"; };
+}
+
+// One word out of `words` (given once), kept in `chosen`.
+options::Option word_option(const char* name, std::string& chosen, const char* a, const char* b,
+                            const std::string& wording) {
+    return options::Option(name)
+        .value()
+        .once(got(wording))
+        .set([&chosen, a, b, wording](const std::string& v, std::string& error) {
+            if (v != a && v != b) return refuse(error, wording + "'" + v + "'");
+            chosen = v;
+            return true;
+        });
+}
+
+// A decimal number above 0, given once.
+options::Option positive_option(const char* name, std::optional<double>& target, const std::string& wording) {
+    return options::Option(name)
+        .value()
+        .once(got(wording))
+        .set([&target, wording](const std::string& v, std::string& error) {
+            double t = 0.0;
+            if (!parse_number(v, t) || t <= 0.0) return refuse(error, wording + "'" + v + "'");
+            target = t;
+            return true;
+        });
+}
+
+// The options of sweep: the lists of values.
+void sweep_options(std::vector<options::Option>& t, StudyArgs& out) {
+    t.push_back(options::Option("--vary").value().set([&out](const std::string& v, std::string& error) {
+        Variation var;
+        if (!parse_variation(v, out.vary, var, error)) return false;
+        out.vary.push_back(std::move(var));
+        return true;
+    }));
+}
+
+// The options of sample: the distributions, the number of cases, the seed and the method.
+void sample_options(std::vector<options::Option>& t, StudyArgs& out, Given& given) {
+    using options::Option;
+    t.push_back(Option("--dist").value().set([&out](const std::string& v, std::string& error) {
+        Distribution d;
+        if (!parse_distribution(v, d, error)) return false;
+        for (const Distribution& e : out.dists)
+            if (e.name == d.name) return refuse(error, "--dist " + d.name + " is given twice");
+        out.dists.push_back(std::move(d));
+        out.dist_args.push_back(v);
+        return true;
+    }));
+    const std::string n_wording =
+        "--n needs one whole number of cases from 1 to " + std::to_string(kMaxCases) + ", got ";
+    t.push_back(Option("--n")
+                    .value()
+                    .once(got(n_wording))
+                    .set([&out, &given, n_wording](const std::string& v, std::string& error) {
+                        int n = 0;
+                        given.n = true;
+                        if (!parse_count(v, static_cast<long>(kMaxCases), n))
+                            return refuse(error, n_wording + "'" + v + "'");
+                        out.n = static_cast<std::size_t>(n);
+                        return true;
+                    }));
+    const std::string seed_wording = "--seed needs one whole number from 0 to 18446744073709551615, got ";
+    t.push_back(Option("--seed")
+                    .value()
+                    .once(got(seed_wording))
+                    .set([&out, seed_wording](const std::string& v, std::string& error) {
+                        char* end = nullptr;
+                        errno = 0;
+                        out.seed = std::strtoull(v.c_str(), &end, 10);
+                        if (v.empty() || !std::isdigit(static_cast<unsigned char>(v[0])) || *end != '\0' || errno != 0)
+                            return refuse(error, seed_wording + "'" + v + "'");
+                        return true;
+                    }));
+    const std::string method_wording = "--method takes lhs (Latin hypercube) or mc (plain Monte Carlo), got ";
+    t.push_back(Option("--method")
+                    .value()
+                    .once(got(method_wording))
+                    .set([&out, method_wording](const std::string& v, std::string& error) {
+                        if (v != "lhs" && v != "mc") return refuse(error, method_wording + "'" + v + "'");
+                        out.monte_carlo = v == "mc";
+                        return true;
+                    }));
+}
+
+// The options of design: the targets, the extent they limit and what is scaled.
+void design_options(std::vector<options::Option>& t, StudyArgs& out, Given& given) {
+    using options::Option;
+    t.push_back(
+        positive_option("--target-length", out.target, "--target-length needs one distance in metres above 0, got "));
+    t.push_back(
+        positive_option("--target-width", out.target_width, "--target-width needs one width in metres above 0, got "));
+    const std::string threshold_wording =
+        "--threshold needs one temperature difference in K above 0 and at most 100, got ";
+    t.push_back(Option("--threshold")
+                    .value()
+                    .once(got(threshold_wording))
+                    .set([&out, &given, threshold_wording](const std::string& v, std::string& error) {
+                        if (!parse_number(v, out.threshold) || out.threshold <= 0.0 || out.threshold > 100.0)
+                            return refuse(error, threshold_wording + "'" + v + "'");
+                        given.threshold = true;
+                        return true;
+                    }));
+    const std::string measure_wording = "--measure takes lmax, lmax_mean or ly, got ";
+    t.push_back(Option("--measure")
+                    .value()
+                    .once(got(measure_wording))
+                    .set([&out, &given, measure_wording](const std::string& v, std::string& error) {
+                        if (v != "lmax" && v != "lmax_mean" && v != "ly")
+                            return refuse(error, measure_wording + "'" + v + "'");
+                        out.measure = v == "lmax" ? Measure::lmax : v == "lmax_mean" ? Measure::lmax_mean : Measure::ly;
+                        given.measure = true;
+                        return true;
+                    }));
+    const std::string scale_wording = "--scale takes rate or temperature, got ";
+    t.push_back(Option("--scale")
+                    .value()
+                    .once(got(scale_wording))
+                    .set([&out, scale_wording](const std::string& v, std::string& error) {
+                        if (v != "rate" && v != "temperature") return refuse(error, scale_wording + "'" + v + "'");
+                        out.scale_temperature = v == "temperature";
+                        return true;
+                    }));
+}
+
+// The options of every command that runs varn: the study folder, the workers, the choices
+// handed to every run, and for the commands that run cases the Slurm script's lines.
+void run_options(std::vector<options::Option>& t, StudyArgs& out, Given& given) {
+    using options::Option;
+    const Command c = out.command;
+    const bool runs_cases = c == Command::sweep || c == Command::sample;
+    // The study folder is given once, by --out or (for the commands that run cases) by --emit.
+    const auto folder = [&out, &given](bool emit) {
+        return [&out, &given, emit](const std::string& v, std::string& error) {
+            if (given.out) return refuse(error, "give the study folder once (--out or --emit)");
+            if (v.empty()) return refuse(error, std::string(emit ? "--emit" : "--out") + " needs a folder name");
+            out.out = v;
+            out.emit = emit;
+            given.out = true;
+            return true;
+        };
+    };
+    t.push_back(Option("--out").value().set(folder(false)));
+    if (runs_cases) t.push_back(Option("--emit").value().set(folder(true)));
+    const std::string jobs_wording = "--jobs needs one whole number from 1 to 1024, got ";
+    t.push_back(Option("--jobs")
+                    .value()
+                    .once(got(jobs_wording))
+                    .set([&out, jobs_wording](const std::string& v, std::string& error) {
+                        return parse_count(v, 1024, out.jobs) || refuse(error, jobs_wording + "'" + v + "'");
+                    }));
+    t.push_back(word_option("--site-values", given.site_values, "input", "fixed",
+                            "--site-values takes input or fixed, once; got "));
+    t.push_back(word_option("--conduction", given.conduction, "specified", "consistent",
+                            "--conduction takes specified or consistent, once; got "));
+    if (!runs_cases) return;
+    t.push_back(Option("--sbatch-option").value().set([&out](const std::string& v, std::string& error) {
+        if (!check_sbatch_option(v, error)) return false;
+        out.sbatch_options.push_back(v);
+        return true;
+    }));
+    t.push_back(Option("--preamble")
+                    .value()
+                    .once([](const std::string& v) {
+                        return v.empty() ? "--preamble needs a file name" : "--preamble is given twice";
+                    })
+                    .set([&out, &given](const std::string& v, std::string& error) {
+                        given.preamble = true;
+                        if (v.empty()) return refuse(error, "--preamble needs a file name");
+                        out.preamble = v;
+                        return true;
+                    }));
+}
+
+// The table of one command: its options (a value after '=' or as the next argument) and its
+// one file or folder.
+options::Table command_table(const std::string& cmd, StudyArgs& out, Given& given) {
+    options::Table t;
+    t.form = options::ValueForm::joined_or_next;
+    t.unknown = [cmd](const std::string& a) { return "unknown option '" + a + "' for " + cmd; };
+    t.missing = [](const std::string& name) { return name + " needs a value"; };
+    t.operand = [&given](const std::string& a, std::string& error) {
+        if (!given.positional.empty()) return refuse(error, "unexpected argument '" + a + "'");
+        if (a.empty()) return refuse(error, "an empty file or folder name");
+        given.positional = a;
+        return true;
+    };
+    switch (out.command) {
+        case Command::sweep:
+            sweep_options(t.options, out);
+            break;
+        case Command::sample:
+            sample_options(t.options, out, given);
+            break;
+        case Command::design:
+            design_options(t.options, out, given);
+            break;
+        case Command::help:
+        case Command::collect:
+            break;
     }
-    const std::string_view cmd = argv[1];
-    // --help anywhere shows the usage, so that "varn-study sweep --help" helps too.
+    if (out.command != Command::collect) run_options(t.options, out, given);
+    return t;
+}
+
+// The command word, or help when --help stands anywhere (so that "varn-study sweep --help"
+// helps too). False with `error` for no command or an unknown one.
+bool read_command(int argc, const char* const* argv, StudyArgs& out, std::string& error) {
+    if (argc < 2) return refuse(error, "no command given");
     for (int i = 1; i < argc; ++i) {
         const std::string_view a = argv[i];
         if (a == "--help" || a == "-h" || (i == 1 && a == "help")) {
@@ -194,6 +410,7 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
             return true;
         }
     }
+    const std::string_view cmd = argv[1];
     if (cmd == "sweep") {
         out.command = Command::sweep;
     } else if (cmd == "sample") {
@@ -203,237 +420,71 @@ bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::st
     } else if (cmd == "collect") {
         out.command = Command::collect;
     } else {
-        error = "unknown command '" + std::string(cmd) + "'";
-        return false;
+        return refuse(error, "unknown command '" + std::string(cmd) + "'");
     }
+    return true;
+}
 
-    const Command c = out.command;
-    const bool runs_cases = c == Command::sweep || c == Command::sample;
-    bool have_out = false, have_target = false, have_scale = false, have_jobs = false, have_n = false,
-         have_seed = false, have_method = false, have_threshold = false, have_measure = false, have_width = false,
-         have_preamble = false;
-    std::string site_values, conduction;
-    std::string positional;
-    for (int i = 2; i < argc; ++i) {
-        const std::string a = argv[i];
-        // Options take their value as the next argument or after '='.
-        const auto value = [&](const char* opt, std::string& v) {
-            const std::string name(opt);
-            if (a == name) {
-                if (i + 1 >= argc) {
-                    error = name + " needs a value";
-                    return false;
-                }
-                v = argv[++i];
-                return true;
-            }
-            v = a.substr(name.size() + 1);
-            return true;
-        };
-        const auto is = [&](const char* opt) {
-            const std::string name(opt);
-            return a == name || a.rfind(name + "=", 0) == 0;
-        };
-        const auto once = [&](bool& have, const std::string& message) {
-            if (have) error = message;
-            return !std::exchange(have, true);
-        };
-        std::string v;
-        if (is("--vary") && c == Command::sweep) {
-            if (!value("--vary", v)) return false;
-            Variation var;
-            if (!parse_variation(v, out.vary, var, error)) return false;
-            out.vary.push_back(std::move(var));
-        } else if (is("--dist") && c == Command::sample) {
-            if (!value("--dist", v)) return false;
-            Distribution d;
-            if (!parse_distribution(v, d, error)) return false;
-            for (const Distribution& e : out.dists)
-                if (e.name == d.name) {
-                    error = "--dist " + d.name + " is given twice";
-                    return false;
-                }
-            out.dists.push_back(std::move(d));
-            out.dist_args.push_back(v);
-        } else if (is("--n") && c == Command::sample) {
-            if (!value("--n", v)) return false;
-            int n = 0;
-            if (!once(have_n, "--n is given twice") || !parse_count(v, static_cast<long>(kMaxCases), n)) {
-                error =
-                    "--n needs one whole number of cases from 1 to " + std::to_string(kMaxCases) + ", got '" + v + "'";
-                return false;
-            }
-            out.n = static_cast<std::size_t>(n);
-        } else if (is("--seed") && c == Command::sample) {
-            if (!value("--seed", v)) return false;
-            char* end = nullptr;
-            errno = 0;
-            out.seed = std::strtoull(v.c_str(), &end, 10);
-            if (!once(have_seed, "--seed is given twice") || v.empty() ||
-                !std::isdigit(static_cast<unsigned char>(v[0])) || *end != '\0' || errno != 0) {
-                error = "--seed needs one whole number from 0 to 18446744073709551615, got '" + v + "'";
-                return false;
-            }
-        } else if (is("--method") && c == Command::sample) {
-            if (!value("--method", v)) return false;
-            if (!once(have_method, "--method is given twice") || (v != "lhs" && v != "mc")) {
-                error = "--method takes lhs (Latin hypercube) or mc (plain Monte Carlo), got '" + v + "'";
-                return false;
-            }
-            out.monte_carlo = v == "mc";
-        } else if ((is("--out") || is("--emit")) && c != Command::collect && (is("--out") || runs_cases)) {
-            const bool emit = is("--emit");
-            if (!value(emit ? "--emit" : "--out", v)) return false;
-            if (have_out) {
-                error = "give the study folder once (--out or --emit)";
-                return false;
-            }
-            if (v.empty()) {
-                error = std::string(emit ? "--emit" : "--out") + " needs a folder name";
-                return false;
-            }
-            out.out = v;
-            out.emit = emit;
-            have_out = true;
-        } else if (is("--jobs") && c != Command::collect) {
-            if (!value("--jobs", v)) return false;
-            if (have_jobs || !parse_count(v, 1024, out.jobs)) {
-                error = "--jobs needs one whole number from 1 to 1024, got '" + v + "'";
-                return false;
-            }
-            have_jobs = true;
-        } else if (is("--site-values") && c != Command::collect) {
-            if (!value("--site-values", v)) return false;
-            if (!site_values.empty() || (v != "input" && v != "fixed")) {
-                error = "--site-values takes input or fixed, once; got '" + v + "'";
-                return false;
-            }
-            site_values = v;
-        } else if (is("--conduction") && c != Command::collect) {
-            if (!value("--conduction", v)) return false;
-            if (!conduction.empty() || (v != "specified" && v != "consistent")) {
-                error = "--conduction takes specified or consistent, once; got '" + v + "'";
-                return false;
-            }
-            conduction = v;
-        } else if (is("--sbatch-option") && runs_cases) {
-            if (!value("--sbatch-option", v)) return false;
-            if (!check_sbatch_option(v, error)) return false;
-            out.sbatch_options.push_back(v);
-        } else if (is("--preamble") && runs_cases) {
-            if (!value("--preamble", v)) return false;
-            if (!once(have_preamble, "--preamble is given twice") || v.empty()) {
-                if (v.empty()) error = "--preamble needs a file name";
-                return false;
-            }
-            out.preamble = v;
-        } else if (is("--target-length") && c == Command::design) {
-            if (!value("--target-length", v)) return false;
-            double t = 0.0;
-            if (have_target || !parse_number(v, t) || t <= 0.0) {
-                error = "--target-length needs one distance in metres above 0, got '" + v + "'";
-                return false;
-            }
-            out.target = t;
-            have_target = true;
-        } else if (is("--target-width") && c == Command::design) {
-            if (!value("--target-width", v)) return false;
-            double t = 0.0;
-            if (have_width || !parse_number(v, t) || t <= 0.0) {
-                error = "--target-width needs one width in metres above 0, got '" + v + "'";
-                return false;
-            }
-            out.target_width = t;
-            have_width = true;
-        } else if (is("--threshold") && c == Command::design) {
-            if (!value("--threshold", v)) return false;
-            if (have_threshold || !parse_number(v, out.threshold) || out.threshold <= 0.0 || out.threshold > 100.0) {
-                error = "--threshold needs one temperature difference in K above 0 and at most 100, got '" + v + "'";
-                return false;
-            }
-            have_threshold = true;
-        } else if (is("--measure") && c == Command::design) {
-            if (!value("--measure", v)) return false;
-            if (have_measure || (v != "lmax" && v != "lmax_mean" && v != "ly")) {
-                error = "--measure takes lmax, lmax_mean or ly, got '" + v + "'";
-                return false;
-            }
-            out.measure = v == "lmax" ? Measure::lmax : v == "lmax_mean" ? Measure::lmax_mean : Measure::ly;
-            have_measure = true;
-        } else if (is("--scale") && c == Command::design) {
-            if (!value("--scale", v)) return false;
-            if (have_scale || (v != "rate" && v != "temperature")) {
-                error = "--scale takes rate or temperature, got '" + v + "'";
-                return false;
-            }
-            out.scale_temperature = v == "temperature";
-            have_scale = true;
-        } else if (!a.empty() && a[0] == '-') {
-            if (error.empty()) error = "unknown option '" + a + "' for " + std::string(cmd);
-            return false;
-        } else {
-            if (!positional.empty()) {
-                error = "unexpected argument '" + a + "'";
-                return false;
-            }
-            if (a.empty()) {
-                error = "an empty file or folder name";
-                return false;
-            }
-            positional = a;
-        }
-    }
-    out.varn_choices.push_back("--site-values=" + (site_values.empty() ? std::string("input") : site_values));
-    if (!conduction.empty()) out.varn_choices.push_back("--conduction=" + conduction);
-
-    if (positional.empty()) {
-        error =
-            out.command == Command::collect ? "collect needs the study folder" : "the base parameter file is missing";
-        return false;
-    }
-    if (out.command == Command::collect) {
-        out.out = positional;
-        return true;
-    }
-    out.base = positional;
-    if (out.command == Command::sweep && out.vary.empty()) {
-        error = "sweep needs at least one --vary NAME=V1,V2,...";
-        return false;
-    }
-    // The product of the list lengths, stopped before it can pass the bound (or overflow).
+// The product of the --vary list lengths stays within kMaxCases (stopped before it can pass
+// the bound, or overflow).
+bool within_case_bound(const StudyArgs& out, std::string& error) {
     std::size_t cases = 1;
     for (const Variation& v : out.vary) {
-        if (v.values.size() > kMaxCases / cases) {
-            error = "the --vary lists make more than " + std::to_string(kMaxCases) +
-                    " cases; split the study or shorten the lists";
-            return false;
-        }
+        if (v.values.size() > kMaxCases / cases)
+            return refuse(error, "the --vary lists make more than " + std::to_string(kMaxCases) +
+                                     " cases; split the study or shorten the lists");
         cases *= v.values.size();
     }
-    if (out.command == Command::sample && (out.dists.empty() || !have_n)) {
-        error = "sample needs at least one --dist NAME=DIST and --n N";
-        return false;
-    }
-    if ((!out.sbatch_options.empty() || have_preamble) && !out.emit) {
-        error = "--sbatch-option and --preamble belong to the Slurm script that --emit DIR writes";
-        return false;
-    }
-    if (out.command == Command::design) {
-        if (!have_target && !have_width) {
-            error = "design needs --target-length D or --target-width W (metres), or both";
-            return false;
-        }
-        if (out.measure == Measure::ly && out.threshold != 1.0) {
-            error = "--measure ly is the axis of the 1 K anomaly ellipse; it has no other --threshold";
-            return false;
-        }
-        if (!have_target && (have_measure || have_threshold)) {
-            error = "--measure and --threshold choose the extent that --target-length limits; give --target-length";
-            return false;
-        }
-    }
-    if (!have_out) out.out = out.command == Command::design ? "design" : "study";
     return true;
+}
+
+// The design's targets and the extent they limit fit together.
+bool design_fits(const StudyArgs& out, const Given& given, std::string& error) {
+    if (!out.target && !out.target_width)
+        return refuse(error, "design needs --target-length D or --target-width W (metres), or both");
+    if (out.measure == Measure::ly && out.threshold != 1.0)
+        return refuse(error, "--measure ly is the axis of the 1 K anomaly ellipse; it has no other --threshold");
+    if (!out.target && (given.measure || given.threshold))
+        return refuse(error,
+                      "--measure and --threshold choose the extent that --target-length limits; give --target-length");
+    return true;
+}
+
+// The checks that need every option: the file or folder, and what each command cannot go without.
+bool complete(StudyArgs& out, const Given& given, std::string& error) {
+    if (given.positional.empty())
+        return refuse(error, out.command == Command::collect ? "collect needs the study folder"
+                                                             : "the base parameter file is missing");
+    if (out.command == Command::collect) {
+        out.out = given.positional;
+        return true;
+    }
+    out.base = given.positional;
+    if (out.command == Command::sweep && out.vary.empty())
+        return refuse(error, "sweep needs at least one --vary NAME=V1,V2,...");
+    if (!within_case_bound(out, error)) return false;
+    if (out.command == Command::sample && (out.dists.empty() || !given.n))
+        return refuse(error, "sample needs at least one --dist NAME=DIST and --n N");
+    if ((!out.sbatch_options.empty() || given.preamble) && !out.emit)
+        return refuse(error, "--sbatch-option and --preamble belong to the Slurm script that --emit DIR writes");
+    if (out.command == Command::design && !design_fits(out, given, error)) return false;
+    if (!given.out) out.out = out.command == Command::design ? "design" : "study";
+    return true;
+}
+
+}  // namespace
+
+bool parse_study_args(int argc, const char* const* argv, StudyArgs& out, std::string& error) {
+    out = StudyArgs{};
+    if (!read_command(argc, argv, out, error)) return false;
+    if (out.command == Command::help) return true;
+    Given given;
+    const std::vector<std::string> args(argv + 2, argv + argc);
+    if (!options::parse(command_table(argv[1], out, given), args, error)) return false;
+    out.varn_choices.push_back("--site-values=" +
+                               (given.site_values.empty() ? std::string("input") : given.site_values));
+    if (!given.conduction.empty()) out.varn_choices.push_back("--conduction=" + given.conduction);
+    return complete(out, given, error);
 }
 
 }  // namespace study

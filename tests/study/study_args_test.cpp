@@ -125,3 +125,43 @@ TEST(parse_study_args, an_option_of_another_command_is_refused) {
         EXPECT_EQ(error, t.says);
     }
 }
+
+TEST(parse_study_args, a_repeated_or_bad_value_is_refused_with_the_options_own_words) {
+    const struct {
+        std::vector<const char*> words;
+        const char* says;
+    } table[] = {
+        {{"frob", "b.txt"}, "unknown command 'frob'"},
+        {{"sweep", "", "--vary", "kf=1"}, "an empty file or folder name"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--strict=1"}, "unknown option '--strict=1' for sweep"},
+        {{"sweep", "b.txt", "--vary=kf=1", "--vary", "kf=2"},
+         "--vary kf is given twice; list all its values in one --vary"},
+        {{"sample", "b.txt", "--dist", "kf=uniform:1,2", "--n", "3", "--n", "4"},
+         "--n needs one whole number of cases from 1 to 100000, got '4'"},
+        {{"sample", "b.txt", "--dist", "kf=uniform:1,2", "--n=3", "--seed=x"},
+         "--seed needs one whole number from 0 to 18446744073709551615, got 'x'"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--out", "a", "--emit", "b"},
+         "give the study folder once (--out or --emit)"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--out="}, "--out needs a folder name"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--emit", "e", "--preamble=p", "--preamble=q"},
+         "--preamble is given twice"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--preamble="}, "--preamble needs a file name"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--jobs=2", "--jobs=3"},
+         "--jobs needs one whole number from 1 to 1024, got '3'"},
+        {{"sweep", "b.txt", "--vary", "kf=1", "--site-values=input", "--site-values=fixed"},
+         "--site-values takes input or fixed, once; got 'fixed'"},
+        {{"design", "b.txt", "--target-length=-1"}, "--target-length needs one distance in metres above 0, got '-1'"},
+        {{"design", "b.txt", "--target-length", "9", "--scale", "rate", "--scale=rate"},
+         "--scale takes rate or temperature, got 'rate'"},
+        {{"design", "b.txt", "--threshold", "2"},
+         "design needs --target-length D or --target-width W (metres), or both"},
+    };
+    for (const auto& t : table) {
+        std::vector<const char*> words = t.words;
+        words.insert(words.begin(), "varn-study");
+        study::StudyArgs a;
+        std::string error;
+        EXPECT_FALSE(study::parse_study_args(static_cast<int>(words.size()), words.data(), a, error)) << t.says;
+        EXPECT_EQ(error, t.says);
+    }
+}
