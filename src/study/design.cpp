@@ -164,4 +164,18 @@ DesignAnswer design_search(const std::function<Trial(double)>& run) {
         1);
 }
 
+std::string judge_trial(Trial& t, const DesignTargets& targets) {
+    t.meets = (!targets.length || t.extent <= *targets.length) && (!targets.width || t.width <= *targets.width);
+    if (std::isinf(t.extent)) return "beyond the model section: exceeds";
+    return t.meets ? "meets" : "exceeds";
+}
+
+std::string judge_too_long(Trial& t) {
+    constexpr double kBeyond = std::numeric_limits<double>::infinity();
+    t.ran = true;
+    t.extent = t.width = kBeyond;
+    t.meets = false;
+    return "longer than 10 km: exceeds";
+}
+
 }  // namespace study

@@ -49,6 +49,22 @@ DesignAnswer design_search(const BatchRun& run, int jobs);
 // One run at a time.
 DesignAnswer design_search(const std::function<Trial(double)>& run);
 
+// The targets a design holds its figures to; a target not given limits nothing.
+struct DesignTargets {
+    std::optional<double> length;  // largest extent allowed, m
+    std::optional<double> width;   // largest width of the 1 K anomaly across the flow, m
+};
+
+// Judges a trial whose extent and width are known: it meets the design when each target given
+// holds, a figure at or below its target (an extent beyond the model section, +inf, exceeds
+// any). Sets `meets` and returns the word for the person: "meets", "exceeds", or "beyond the
+// model section: exceeds".
+std::string judge_trial(Trial& t, const DesignTargets& targets);
+
+// Judges a run that varn stopped on an anomaly longer than 10 km: it ran, its extent and width
+// lie beyond the model section, and it exceeds every target. Returns the word for the person.
+std::string judge_too_long(Trial& t);
+
 // Six significant digits, as the ladder's factors are written.
 std::string factor_text(double f);
 

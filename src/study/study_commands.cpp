@@ -460,9 +460,7 @@ int run_design(const StudyArgs& args) {
         if (o.state != CaseState::complete) {
             if (o.stop == StopKind::implausible_length) {
                 // varn stops on an anomaly longer than 10 km.
-                t.ran = true;
-                t.extent = t.width = kBeyond;
-                status = "longer than 10 km: exceeds";
+                status = judge_too_long(t);
             } else {
                 t.why = "result " + std::to_string(o.result) + ": " + o.reason;
                 status = "failed";
@@ -494,9 +492,7 @@ int run_design(const StudyArgs& args) {
             return t;
         }
         t.extent = *e;
-        t.meets = (!args.target || t.extent <= *args.target) && (!args.target_width || t.width <= *args.target_width);
-        status = t.meets ? "meets" : "exceeds";
-        if (std::isinf(t.extent)) status = "beyond the model section: exceeds";
+        status = judge_trial(t, DesignTargets{args.target, args.target_width});
         return t;
     };
     const BatchRun run = [&](const std::vector<double>& factors) {

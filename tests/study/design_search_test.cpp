@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <optional>
 
 #include "study/design.hpp"
 
@@ -113,4 +115,41 @@ TEST(design_search, the_ladder_is_exact_at_the_powers_of_two_and_a_width_limit_c
     ASSERT_TRUE(a.factor);
     ASSERT_FALSE(a.violations.empty());
     EXPECT_NE(a.violations[0].find("a width of"), std::string::npos) << a.violations[0];
+}
+
+TEST(design_judgement, a_figure_at_its_target_meets_and_one_above_or_beyond_the_section_exceeds) {
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::optional<double> length, width;
+        double extent, width_found;
+        bool meets;
+        const char* status;
+    } cases[] = {
+        {100.0, std::nullopt, 100.0, 0.0, true, "meets"},
+        {100.0, std::nullopt, 100.000001, 0.0, false, "exceeds"},
+        // A width not limited does not count, however wide.
+        {100.0, std::nullopt, 50.0, 1e9, true, "meets"},
+        {std::nullopt, 40.0, 1e9, 40.0, true, "meets"},
+        {std::nullopt, 40.0, 0.0, 40.5, false, "exceeds"},
+        {100.0, 40.0, 50.0, 41.0, false, "exceeds"},
+        {100.0, 40.0, 101.0, 10.0, false, "exceeds"},
+        {100.0, std::nullopt, kInf, 0.0, false, "beyond the model section: exceeds"},
+        // No anomaly at all: extent 0 meets any target.
+        {100.0, 40.0, 0.0, 0.0, true, "meets"},
+    };
+    for (const auto& c : cases) {
+        study::Trial t;
+        t.ran = true;
+        t.extent = c.extent;
+        t.width = c.width_found;
+        EXPECT_EQ(study::judge_trial(t, study::DesignTargets{c.length, c.width}), c.status) << c.extent;
+        EXPECT_EQ(t.meets, c.meets) << c.extent << " " << c.width_found;
+    }
+    study::Trial stopped;
+    stopped.factor = 8.0;
+    EXPECT_EQ(study::judge_too_long(stopped), "longer than 10 km: exceeds");
+    EXPECT_TRUE(stopped.ran);
+    EXPECT_FALSE(stopped.meets);
+    EXPECT_TRUE(std::isinf(stopped.extent) && std::isinf(stopped.width));
+    EXPECT_EQ(stopped.factor, 8.0);
 }
