@@ -406,147 +406,183 @@ int run_collect(const StudyArgs& args) {
     return missing.empty() && failed == 0 ? kAllWell : kSomeFailed;
 }
 
-int run_design(const StudyArgs& args) {
-    ParameterText base;
-    std::string error;
-    if (!load_base(args.base, base, error)) return bad_input(error);
-    const std::string varn = varn_or_complain();
-    if (varn.empty()) return kBadInput;
-    // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
-    const bool from_fields =
-        args.target && args.measure != Measure::ly && (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
-    if (from_fields && find_on_path("ncdump").empty())
-        return bad_input(
-            "--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
-            "PATH (Debian package netcdf-bin)");
-    const fs::path dir = fs::absolute(args.out).lexically_normal();
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    if (ec) return bad_input("cannot create the design folder " + dir.string() + ": " + ec.message());
-    folder_lock::FolderLock lock;
-    if (!lock_study_folder(dir, lock)) return kSomeFailed;
+namespace {
 
-    const std::string name = args.scale_temperature ? "temperature_factor" : "rate_factor";
-    std::string measure = args.measure == Measure::lmax        ? "Lmax"
-                          : args.measure == Measure::lmax_mean ? "Lmax_mean"
-                                                               : "LY";
-    if (args.threshold != 1.0) append(measure, " at %g K", args.threshold);
+// What a design limits and how its runs name it.
+struct DesignFigure {
+    std::string factor_name;   // rate_factor or temperature_factor
+    std::string measure;       // Lmax, Lmax_mean or LY, with " at K K" for another threshold
+    bool from_fields = false;  // the extent comes from the fields file, read through ncdump
+};
+
+DesignFigure design_figure(const StudyArgs& args) {
+    DesignFigure fig;
+    fig.factor_name = args.scale_temperature ? "temperature_factor" : "rate_factor";
+    fig.measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
+    if (args.threshold != 1.0) append(fig.measure, " at %g K", args.threshold);
+    // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
+    fig.from_fields =
+        args.target && args.measure != Measure::ly && (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
+    return fig;
+}
+
+// The assumption the search rests on, told before the first run.
+void announce_assumption(const StudyArgs& args, const DesignFigure& fig) {
     char limited[96];
     if (args.measure == Measure::ly)
         std::snprintf(limited, sizeof limited, "the 1 K ellipse axis LY");
     else
-        std::snprintf(limited, sizeof limited, "the extent %s", measure.c_str());
-    std::string csv = spreadsheet_row({"run", name, "result", "extent", "width", "status", "seconds", "reason"});
-    int count = 0;
+        std::snprintf(limited, sizeof limited, "the extent %s", fig.measure.c_str());
     std::fprintf(stderr,
                  "varn-study: assuming that %s%s grows with the factor on every monthly %s; the assumption is "
                  "checked on every run made\n",
                  args.target ? limited : "",
                  args.target_width ? (args.target ? " and the 1 K width" : "the 1 K width") : "",
                  args.scale_temperature ? "temperature change TEB" : "rate QB");
-    const std::vector<std::string> options = varn_options(args.varn_choices, args.threshold);
+}
 
-    // One trial from a finished run folder.
-    const auto judge = [&](const fs::path& case_dir, const CaseOutcome& o, double f, std::string& status) {
-        Trial t;
-        t.factor = f;
-        bool anomaly = false;
-        double widest = 0.0;
-        for (const double w : o.outline.half_width) {
-            anomaly = anomaly || w > 0.0;
-            widest = std::max(widest, w);
-        }
-        constexpr double kBeyond = std::numeric_limits<double>::infinity();
-        if (o.state != CaseState::complete) {
-            if (o.stop == StopKind::implausible_length) {
-                // varn stops on an anomaly longer than 10 km.
-                status = judge_too_long(t);
-            } else {
-                t.why = "result " + std::to_string(o.result) + ": " + o.reason;
-                status = "failed";
-            }
-            return t;
-        }
-        t.ran = true;
-        t.width = args.target_width ? 2.0 * widest : 0.0;
-        std::optional<double> e;
-        if (!args.target) {
-            e = 0.0;
-        } else if (args.measure == Measure::ly) {
-            e = number_of(o.figures.ellipse_ly);
-            if (!anomaly) e = 0.0;
-        } else if (!from_fields) {
-            e = number_of(o.figures.Lmax);
-            // The log's -1: no 1 K anomaly, or one that reaches the end of the model section.
-            if (e && *e < 0.0) e = anomaly ? kBeyond : 0.0;
-            if (!e) e = anomaly ? kBeyond : 0.0;
+// The limited extent of a complete run, m: 0 without an anomaly, +inf beyond the model section;
+// none when the run does not give it.
+std::optional<double> limited_extent(const StudyArgs& args, const DesignFigure& fig, const fs::path& case_dir,
+                                     const CaseOutcome& o, bool anomaly) {
+    constexpr double kBeyond = std::numeric_limits<double>::infinity();
+    std::optional<double> e;
+    if (!args.target) {
+        e = 0.0;
+    } else if (args.measure == Measure::ly) {
+        e = number_of(o.figures.ellipse_ly);
+        if (!anomaly) e = 0.0;
+    } else if (!fig.from_fields) {
+        e = number_of(o.figures.Lmax);
+        // The log's -1: no 1 K anomaly, or one that reaches the end of the model section.
+        if (e && *e < 0.0) e = anomaly ? kBeyond : 0.0;
+        if (!e) e = anomaly ? kBeyond : 0.0;
+    } else {
+        e = fields_extent((case_dir / file_names::kFields).string(), args.threshold,
+                          args.measure == Measure::lmax_mean);
+        if (e && *e < 0.0) e = *e == -1.0 ? 0.0 : kBeyond;
+    }
+    return e;
+}
+
+// One trial from a finished run folder: its figures measured and judged against the targets.
+Trial judge_case(const StudyArgs& args, const DesignFigure& fig, const fs::path& case_dir, const CaseOutcome& o,
+                 double f, std::string& status) {
+    Trial t;
+    t.factor = f;
+    if (o.state != CaseState::complete) {
+        if (o.stop == StopKind::implausible_length) {
+            // varn stops on an anomaly longer than 10 km.
+            status = judge_too_long(t);
         } else {
-            e = fields_extent((case_dir / file_names::kFields).string(), args.threshold,
-                              args.measure == Measure::lmax_mean);
-            if (e && *e < 0.0) e = *e == -1.0 ? 0.0 : kBeyond;
-        }
-        if (!e) {
-            t.ran = false;
-            t.why = "the run gives no " + measure + (from_fields ? " in its fields file" : "");
+            t.why = "result " + std::to_string(o.result) + ": " + o.reason;
             status = "failed";
-            return t;
         }
-        t.extent = *e;
-        status = judge_trial(t, DesignTargets{args.target, args.target_width});
         return t;
-    };
-    const BatchRun run = [&](const std::vector<double>& factors) {
+    }
+    bool anomaly = false;
+    double widest = 0.0;
+    for (const double w : o.outline.half_width) {
+        anomaly = anomaly || w > 0.0;
+        widest = std::max(widest, w);
+    }
+    t.ran = true;
+    t.width = args.target_width ? 2.0 * widest : 0.0;
+    const std::optional<double> e = limited_extent(args, fig, case_dir, o, anomaly);
+    if (!e) {
+        t.ran = false;
+        t.why = "the run gives no " + fig.measure + (fig.from_fields ? " in its fields file" : "");
+        status = "failed";
+        return t;
+    }
+    t.extent = *e;
+    status = judge_trial(t, DesignTargets{args.target, args.target_width});
+    return t;
+}
+
+// The runs of the search, round by round: each factor a case folder run_NNN of its own, its
+// line on standard error and its row of design.csv.
+class DesignRuns {
+public:
+    DesignRuns(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base, fs::path dir,
+               std::string varn)
+        : args_(args),
+          fig_(fig),
+          base_(base),
+          dir_(std::move(dir)),
+          varn_(std::move(varn)),
+          options_(varn_options(args.varn_choices, args.threshold)),
+          csv_(spreadsheet_row({"run", fig.factor_name, "result", "extent", "width", "status", "seconds", "reason"})) {}
+
+    std::vector<Trial> run(const std::vector<double>& factors) {
         std::vector<fs::path> dirs;
         std::vector<std::string> run_names, texts, dir_texts;
         std::vector<Trial> trials(factors.size());
         std::vector<bool> laid_out(factors.size(), false);
+        std::string error;
         for (std::size_t i = 0; i < factors.size(); ++i) {
             char run_name[32];
-            std::snprintf(run_name, sizeof run_name, "run_%03d", ++count);
+            std::snprintf(run_name, sizeof run_name, "run_%03d", ++count_);
             run_names.push_back(run_name);
             texts.push_back(factor_text(factors[i]));
-            dirs.push_back(dir / run_name);
-            if (prepare_case(dirs.back(), apply_settings(base, {{name, texts.back()}}), error)) {
+            dirs.push_back(dir_ / run_name);
+            if (prepare_case(dirs.back(), apply_settings(base_, {{fig_.factor_name, texts.back()}}), error)) {
                 laid_out[i] = true;
                 dir_texts.push_back(dirs.back().string());
             } else {
                 trials[i].why = error;
             }
         }
-        const PoolReport pool = run_cases(varn, options, dir_texts, args.jobs > 0 ? args.jobs : 1, false);
+        const PoolReport pool = run_cases(varn_, options_, dir_texts, args_.jobs > 0 ? args_.jobs : 1, false);
         for (std::size_t i = 0, k = 0; i < factors.size(); ++i) {
             std::string status = "failed";
             CaseOutcome o;
             if (laid_out[i]) {
                 o = read_case(dirs[i].string(), pool.endings[k++]);
-                trials[i] = judge(dirs[i], o, factors[i], status);
+                trials[i] = judge_case(args_, fig_, dirs[i], o, factors[i], status);
             }
-            const std::string extent = !trials[i].ran                 ? ""
-                                       : std::isinf(trials[i].extent) ? "beyond"
-                                                                      : number_text(trials[i].extent);
-            const std::string width = args.target_width && trials[i].ran ? number_text(trials[i].width) : "";
-            std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_names[i].c_str(), texts[i].c_str(),
-                         measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
-                         width.empty() ? "" : (width + " m").c_str(), status.c_str());
-            csv += spreadsheet_row({run_names[i], texts[i], std::to_string(o.result), extent, width, status,
-                                    o.figures.seconds, o.reason.empty() ? trials[i].why : o.reason});
+            record(run_names[i], texts[i], trials[i], o, status);
         }
         return trials;
-    };
-    const DesignAnswer answer = design_search(run, args.jobs > 0 ? args.jobs : 1);
-    if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
-    if (!write_text((dir / file_names::kDesign).string(), csv, error)) {
-        std::fprintf(stderr, "varn-study: %s\n", error.c_str());
-        return kSomeFailed;
     }
-    const auto assumption = [&] {
-        std::printf("assumption: the limited figures grow with the factor; checked on %zu runs: %s\n",
-                    answer.trials.size(), answer.violations.empty() ? "holds" : "DOES NOT HOLD");
-        for (const std::string& v : answer.violations) std::printf("  %s\n", v.c_str());
-    };
+
+    const std::string& csv() const { return csv_; }
+
+private:
+    // The run's line for the person and its row of design.csv.
+    void record(const std::string& run_name, const std::string& text, const Trial& t, const CaseOutcome& o,
+                const std::string& status) {
+        const std::string extent = !t.ran ? "" : std::isinf(t.extent) ? "beyond" : number_text(t.extent);
+        const std::string width = args_.target_width && t.ran ? number_text(t.width) : "";
+        std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_name.c_str(), text.c_str(),
+                     fig_.measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
+                     width.empty() ? "" : (width + " m").c_str(), status.c_str());
+        csv_ += spreadsheet_row({run_name, text, std::to_string(o.result), extent, width, status, o.figures.seconds,
+                                 o.reason.empty() ? t.why : o.reason});
+    }
+
+    const StudyArgs& args_;
+    const DesignFigure& fig_;
+    const ParameterText& base_;
+    fs::path dir_;
+    std::string varn_;
+    std::vector<std::string> options_;
+    std::string csv_;
+    int count_ = 0;
+};
+
+void tell_assumption(const DesignAnswer& answer) {
+    std::printf("assumption: the limited figures grow with the factor; checked on %zu runs: %s\n", answer.trials.size(),
+                answer.violations.empty() ? "holds" : "DOES NOT HOLD");
+    for (const std::string& v : answer.violations) std::printf("  %s\n", v.c_str());
+}
+
+// The factor found and the figures at it on standard output; the exit status.
+int tell_design_answer(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base,
+                       const DesignAnswer& answer) {
     if (!answer.factor) {
         std::printf("no factor found: %s\n", answer.problem.c_str());
-        assumption();
+        tell_assumption(answer);
         return kSomeFailed;
     }
     // The figures at the factor found: the run made at it.
@@ -555,7 +591,7 @@ int run_design(const StudyArgs& args) {
         if (t.factor == *answer.factor) at = &t;
     const std::string f = factor_text(*answer.factor);
     std::printf("factor = %s\n", f.c_str());
-    const std::vector<double> monthly = monthly_values(base, name);
+    const std::vector<double> monthly = monthly_values(base, fig.factor_name);
     if (args.scale_temperature) {
         // The change of largest magnitude, with its sign (negative for a heating well).
         double peak = 0.0;
@@ -570,15 +606,47 @@ int run_design(const StudyArgs& args) {
                     *answer.factor * peak * 1000.0, f.c_str(), peak * 1000.0);
     }
     if (at && args.target && std::isfinite(at->extent))
-        std::printf("%s = %.6f m at factor %s (target %g m)\n", measure.c_str(), at->extent, f.c_str(), *args.target);
+        std::printf("%s = %.6f m at factor %s (target %g m)\n", fig.measure.c_str(), at->extent, f.c_str(),
+                    *args.target);
     if (at && args.target_width)
         std::printf("width = %.6f m at factor %s (target %g m)\n", at->width, f.c_str(), *args.target_width);
-    assumption();
+    tell_assumption(answer);
     if (!answer.violations.empty())
         std::fprintf(stderr,
                      "varn-study: a limited figure does not grow with the factor on the runs made; the factor "
                      "found need not be the largest one that meets the target\n");
     return answer.violations.empty() ? kAllWell : kSomeFailed;
+}
+
+}  // namespace
+
+int run_design(const StudyArgs& args) {
+    ParameterText base;
+    std::string error;
+    if (!load_base(args.base, base, error)) return bad_input(error);
+    const std::string varn = varn_or_complain();
+    if (varn.empty()) return kBadInput;
+    const DesignFigure fig = design_figure(args);
+    if (fig.from_fields && find_on_path("ncdump").empty())
+        return bad_input(
+            "--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
+            "PATH (Debian package netcdf-bin)");
+    const fs::path dir = fs::absolute(args.out).lexically_normal();
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) return bad_input("cannot create the design folder " + dir.string() + ": " + ec.message());
+    folder_lock::FolderLock lock;
+    if (!lock_study_folder(dir, lock)) return kSomeFailed;
+    announce_assumption(args, fig);
+    DesignRuns runs(args, fig, base, dir, varn);
+    const DesignAnswer answer = design_search([&runs](const std::vector<double>& factors) { return runs.run(factors); },
+                                              args.jobs > 0 ? args.jobs : 1);
+    if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
+    if (!write_text((dir / file_names::kDesign).string(), runs.csv(), error)) {
+        std::fprintf(stderr, "varn-study: %s\n", error.c_str());
+        return kSomeFailed;
+    }
+    return tell_design_answer(args, fig, base, answer);
 }
 
 int study_main(int argc, const char* const* argv) {
