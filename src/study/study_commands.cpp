@@ -276,20 +276,48 @@ std::optional<std::uint64_t> sample_seed_of(const fs::path& dir) {
 }
 
 // Lays out the cases of a plan, then runs them (or writes the job lists) and summarises them.
+// The Slurm script's own lines: the #SBATCH options and the preamble's text.
+bool slurm_choices(const StudyArgs& args, SlurmChoices& slurm, std::string& error) {
+    slurm.sbatch_options = args.sbatch_options;
+    if (args.preamble.empty()) return true;
+    std::error_code ec;
+    if (!fs::is_regular_file(args.preamble, ec)) {
+        error = "the preamble " + args.preamble + " is not a file";
+        return false;
+    }
+    slurm.preamble = read_text(args.preamble);
+    if (slurm.preamble.find('\0') != std::string::npos) {
+        error = "the preamble " + args.preamble + " is not a text file";
+        return false;
+    }
+    return true;
+}
+
+// The cases as they ended in the pool, with the count of those that failed.
+std::vector<CaseRow> rows_of_run(const CasePlan& plan, const std::vector<std::string>& dirs, const PoolReport& pool,
+                                 int& failed) {
+    std::vector<CaseRow> rows;
+    for (std::size_t i = 0; i < plan.cases.size(); ++i) {
+        rows.push_back({plan.cases[i], read_case(dirs[i], pool.endings[i])});
+        if (rows.back().outcome.state != CaseState::complete) {
+            // A folder that neither completed nor recorded an error still is a failed case here.
+            if (rows.back().outcome.state == CaseState::missing) {
+                rows.back().outcome.state = CaseState::failed;
+                rows.back().outcome.result = -1;
+                rows.back().outcome.reason = "the run left no outputs";
+            }
+            ++failed;
+        }
+    }
+    return rows;
+}
+
 int run_plan(const StudyArgs& args, const CasePlan& plan) {
     ParameterText base;
     std::string error;
     if (!load_base(args.base, base, error)) return bad_input(error);
     SlurmChoices slurm;
-    slurm.sbatch_options = args.sbatch_options;
-    if (!args.preamble.empty()) {
-        std::error_code ec;
-        if (!fs::is_regular_file(args.preamble, ec))
-            return bad_input("the preamble " + args.preamble + " is not a file");
-        slurm.preamble = read_text(args.preamble);
-        if (slurm.preamble.find('\0') != std::string::npos)
-            return bad_input("the preamble " + args.preamble + " is not a text file");
-    }
+    if (!slurm_choices(args, slurm, error)) return bad_input(error);
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
     const fs::path dir = fs::absolute(args.out).lexically_normal();
@@ -335,20 +363,8 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     const int jobs = args.jobs > 0 ? args.jobs : default_jobs();
     const PoolReport pool = run_cases(varn, options, dirs, jobs, true);
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
-    std::vector<CaseRow> rows;
     int failed = 0;
-    for (std::size_t i = 0; i < plan.cases.size(); ++i) {
-        rows.push_back({plan.cases[i], read_case(dirs[i], pool.endings[i])});
-        if (rows.back().outcome.state != CaseState::complete) {
-            // A folder that neither completed nor recorded an error still is a failed case here.
-            if (rows.back().outcome.state == CaseState::missing) {
-                rows.back().outcome.state = CaseState::failed;
-                rows.back().outcome.result = -1;
-                rows.back().outcome.reason = "the run left no outputs";
-            }
-            ++failed;
-        }
-    }
+    const std::vector<CaseRow> rows = rows_of_run(plan, dirs, pool, failed);
     if (!write_summary(dir, plan.names, rows, seed)) return stopped_or_failed();
     if (failed > 0) std::fprintf(stderr, "varn-study: %d of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return failed > 0 ? kSomeFailed : kAllWell;
