@@ -170,6 +170,17 @@ bool wants_checks(const ReportOptions& opt) {
     return opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty();
 }
 
+// The map and the permit checks work along the flow path, which a grid of fewer than two
+// points does not give; the page itself says what there is.
+bool grid_along_the_flow(const fs::path& run, const RunRead& in, const ReportOptions& opt, ReportResult& r) {
+    if (in.result.x_count >= 2 || !(opt.geojson || wants_checks(opt))) return true;
+    return stop(r, kReportRefused,
+                "the output grid of " + (run / file_names::kResult).string() + " has " +
+                    std::to_string(in.result.x_count) + (in.result.x_count == 1 ? " point" : " points") +
+                    " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
+                    "run varn-report without them for the page");
+}
+
 // The site value that a map file lacks, as its option.
 const char* lacking_map_value(const ReportOptions& opt) {
     return !opt.site.east ? "--well=E,N" : !opt.site.crs ? "--crs=EPSG:NNNN" : "--flow-azimuth=DEG";
@@ -353,16 +364,7 @@ ReportResult make_report(ReportOptions opt) {
     const RunInputs inputs = read_run_inputs(run);
     LogEcho echo;
     if (!read_echo(run, echo, r)) return r;
-    // The map and the permit checks work along the flow path, which a grid of fewer than two
-    // points does not give; the page itself says what there is.
-    if (in.result.x_count < 2 && (opt.geojson || wants_checks(opt))) {
-        stop(r, kReportRefused,
-             "the output grid of " + (run / file_names::kResult).string() + " has " +
-                 std::to_string(in.result.x_count) + (in.result.x_count == 1 ? " point" : " points") +
-                 " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
-                 "run varn-report without them for the page");
-        return r;
-    }
+    if (!grid_along_the_flow(run, in, opt, r)) return r;
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
     PermitChecks checks;
     if (wants_checks(opt)) {
