@@ -1,4 +1,4 @@
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 #include <netcdf.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "core/constants.hpp"
 #include "core/file_read.hpp"
 
-namespace report {
+namespace fields_read {
 
 namespace {
 
@@ -283,4 +283,4 @@ double largest_extent(const FieldsFile& f) {
     return best;
 }
 
-}  // namespace report
+}  // namespace fields_read

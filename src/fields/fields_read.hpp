@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/file_names.hpp"
-#include "report/run_files.hpp"
+#include "core/file_read.hpp"
 
-namespace report {
+namespace fields_read {
+
+using file_read::ReadError;
 
 struct FieldsFile {
     std::vector<double> x;          // along the flow, m, increasing
@@ -61,4 +63,4 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
 // The largest extent over all thresholds and both kinds, or NaN when none is known.
 double largest_extent(const FieldsFile& f);
 
-}  // namespace report
+}  // namespace fields_read

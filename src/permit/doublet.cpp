@@ -1,4 +1,4 @@
-#include "report/doublet.hpp"
+#include "permit/doublet.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -389,4 +389,4 @@ std::string doublet_section(const DoubletResult& d, cplx ze) {
     return h;
 }
 
-}  // namespace report
+}  // namespace permit

@@ -14,8 +14,8 @@
 #include "core/file_names.hpp"
 #include "core/file_read.hpp"
 #include "core/folder_lock.hpp"
-#include "report/checks_json.hpp"
-#include "report/fields_file.hpp"
+#include "permit/checks_json.hpp"
+#include "fields/fields_read.hpp"
 #include "report/geojson.hpp"
 #include "report/parameter_table.hpp"
 #include "fields/plan_field.hpp"
@@ -23,8 +23,8 @@
 #include "report/plan_outlines.hpp"
 #include "report/report_options.hpp"
 #include "report/report_page.hpp"
-#include "report/run_files.hpp"
-#include "report/run_inputs.hpp"
+#include "permit/run_files.hpp"
+#include "permit/run_inputs.hpp"
 #include "site/site_crs.hpp"
 
 namespace {
@@ -162,13 +162,13 @@ int main(int argc, char** argv) {
     // Under the lock no other writer is at work: what a temporary name holds was left by a
     // killed one.
     if (lock.held()) atomic_write::remove_leftovers(run.string());
-    report::ReadError err;
-    report::LogFigures log;
-    report::ResultFile result;
+    permit::ReadError err;
+    permit::LogFigures log;
+    permit::ResultFile result;
     // The log first: after a failed run it holds the reason, and the result file is empty.
-    if (!report::read_log_file((run / file_names::kLog).string(), log, err) ||
-        !report::read_result_file((run / file_names::kResult).string(), result, err))
-        return failure(report::error_text(err));
+    if (!permit::read_log_file((run / file_names::kLog).string(), log, err) ||
+        !permit::read_result_file((run / file_names::kResult).string(), result, err))
+        return failure(permit::error_text(err));
     // Both files are written by the same run, which prints the layer thickness into each.
     if (log.Gdz != result.Gdz) {
         char text[512];
@@ -181,14 +181,14 @@ int main(int argc, char** argv) {
     }
 
     // The fields file, when the run wrote one, must be of the same run: same months, same ellipse.
-    report::FieldsFile fields;
+    fields_read::FieldsFile fields;
     const fs::path fields_path = run / file_names::kFields;
     const bool have_fields = fs::exists(fields_path);
     if (have_fields) {
-        const report::FieldsShape shape{result.section.size(), result.z.size(),
-                                        static_cast<std::size_t>(result.x_count)};
-        if (!report::read_fields_file(fields_path.string(), fields, err, shape))
-            return failure(report::error_text(err));
+        const fields_read::FieldsShape shape{result.section.size(), result.z.size(),
+                                             static_cast<std::size_t>(result.x_count)};
+        if (!fields_read::read_fields_file(fields_path.string(), fields, err, shape))
+            return failure(permit::error_text(err));
         // The log prints the axes with six decimals.
         auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
         if (fields.change.size() != result.section.size() || fields.x.empty() != (result.x_count == 0) ||
@@ -228,7 +228,7 @@ int main(int argc, char** argv) {
         return usage_error(
             "--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " + site_file +
             ")");
-    report::MapOrientation map;
+    permit::MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
     // A plan field that the run placed on the map must lie where this site places it: the
@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     fs::path label = fs::absolute(run, ec);
     if (ec) label = run;
-    const report::RunInputs inputs = report::read_run_inputs(run);
+    const permit::RunInputs inputs = permit::read_run_inputs(run);
     // Read once more, for the echo; as the first time, only as a regular file within the cap.
     std::string log_text;
     if (file_read::read_regular_file((run / file_names::kLog).string(), file_read::kLargeFileCap, log_text, error) !=
@@ -264,19 +264,19 @@ int main(int argc, char** argv) {
                        " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
                        "run varn-report without them for the page");
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
-    report::PermitChecks checks;
+    permit::PermitChecks checks;
     if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()) {
         bool usage = false;
-        if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage,
-                                        have_plan ? &plan : nullptr))
+        if (!permit::make_permit_checks(opt.site, opt.limits_file, result, log, have_fields ? &fields : nullptr, inputs,
+                                        checks, error, usage, have_plan ? &plan : nullptr))
             return usage ? usage_error(error) : failure(error);
     }
     if (opt.checks_only) {
-        if (!report::write_report(run, {{report::kChecksFile, report::checks_json(checks)}}, error))
+        if (!report::write_report(run, {{permit::kChecksFile, permit::checks_json(checks)}}, error))
             return failure(error);
-        std::printf("varn-report: wrote %s\n", (run / report::kChecksFile).string().c_str());
+        std::printf("varn-report: wrote %s\n", (run / permit::kChecksFile).string().c_str());
         if (opt.fail_on_limits && checks.any_limit_failed()) {
-            std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / report::kChecksFile).string().c_str());
+            std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / permit::kChecksFile).string().c_str());
             return 4;
         }
         return 0;
@@ -285,7 +285,7 @@ int main(int argc, char** argv) {
                                       have_map ? &map : nullptr, &inputs, &echo, checks.any() ? &checks : nullptr,
                                       opt.monthly_outlines, have_plan ? &plan : nullptr);
     // The checks for scripts, beside the report; before the page, which comes last.
-    if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
+    if (checks.any()) files.insert(files.end() - 1, {permit::kChecksFile, permit::checks_json(checks)});
     if (opt.geojson) {
         if (!have_map || !opt.site.crs) {
             const char* lacking = !opt.site.east  ? "--well=E,N"
@@ -360,7 +360,7 @@ int main(int argc, char** argv) {
                 files.size() - 1);
     // For scripts: a limit that fails ends with its own status once everything is written.
     if (opt.fail_on_limits && checks.any_limit_failed()) {
-        std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / report::kChecksFile).string().c_str());
+        std::fprintf(stderr, "varn-report: a limit fails (see %s)\n", (run / permit::kChecksFile).string().c_str());
         return 4;
     }
     return 0;
