@@ -402,13 +402,9 @@ int run_design(const StudyArgs& args) {
     if (!load_base(args.base, base, error)) return bad_input(error);
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
-    // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
+    // Extents other than the log's two 1 K lines come from the fields file.
     const bool from_fields =
         args.target && args.measure != Measure::ly && (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
-    if (from_fields && find_on_path("ncdump").empty())
-        return bad_input(
-            "--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
-            "PATH (Debian package netcdf-bin)");
     const fs::path dir = fs::absolute(args.out).lexically_normal();
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -116,3 +116,31 @@ TEST(read_fields_file, takes_z_given_as_height_below_the_surface_as_depth) {
         << file_read::error_text(err);
     EXPECT_EQ(f.z, (std::vector<double>{0, 1.5, 3, 4.5}));
 }
+
+// The study's reading of the extents alone: the run's codes stay as stored (the study leaves
+// them empty itself), the fill value becomes NaN, and a file without the mean's extents still
+// gives those of any layer; a file without any extents is refused.
+TEST(read_stored_extents, keeps_the_codes_and_reads_what_the_file_holds) {
+    if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    ScratchDir dir;
+    fields_read::StoredExtents e;
+    file_read::ReadError err;
+    ASSERT_TRUE(fields_read::read_stored_extents(
+        make_fields(dir, "anomaly_extent = 12.5, 9.4, 5.8", "anomaly_extent = 12.5, -2, _"), e, err))
+        << file_read::error_text(err);
+    EXPECT_EQ(e.threshold, (std::vector<double>{0.5, 1, 2}));
+    ASSERT_EQ(e.extent.size(), 3u);
+    EXPECT_EQ(e.extent[1], -2.0);
+    EXPECT_TRUE(std::isnan(e.extent[2]));
+    EXPECT_EQ(e.extent_mean, (std::vector<double>{11, 6.5, -1}));
+
+    ScratchDir no_mean;
+    ASSERT_TRUE(
+        fields_read::read_stored_extents(make_fields(no_mean, "anomaly_extent_mean", "other_extent_mean"), e, err));
+    EXPECT_TRUE(e.extent_mean.empty());
+    EXPECT_EQ(e.extent, (std::vector<double>{12.5, 9.4, 5.8}));
+
+    ScratchDir none;
+    EXPECT_FALSE(fields_read::read_stored_extents(make_fields(none, "anomaly_extent", "other_extent"), e, err));
+    EXPECT_EQ(err.what, "has no variable anomaly_extent");
+}
