@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "fields/plan_field.hpp"
-#include "report/fields_file.hpp"
-#include "report/plan_contours.hpp"
+#include "fields/fields_read.hpp"
+#include "permit/plan_contours.hpp"
 #include "report/plan_geotiff.hpp"
 #include "report/side_extents.hpp"
 
@@ -91,7 +91,7 @@ struct Writer {
     }
 };
 
-void check(const report::FieldsFile& f) {
+void check(const fields_read::FieldsFile& f) {
     const std::size_t months = f.change.size(), nz = f.z.size(), nx = f.x.size();
     for (std::size_t i = 1; i < nx; ++i)
         if (!(f.x[i] > f.x[i - 1])) fail("x accepted that does not increase");
@@ -109,7 +109,7 @@ void check(const report::FieldsFile& f) {
         }
     }
     if (!f.undisturbed.empty() && f.undisturbed.size() != months) fail("undisturbed temperatures of other months");
-    const double e = report::largest_extent(f);
+    const double e = fields_read::largest_extent(f);
     if (!std::isnan(e) && !(e > 0.0 && e <= 1e6)) fail("a largest extent that no run gives");
     if (nz > 0) report::side_extents(f, 0, static_cast<int>(nz) - 1);
 }
@@ -125,21 +125,21 @@ void check_plan(const plan_field::PlanField& p, double azimuth) {
         if (!(p.y[j] > p.y[j - 1])) fail("y accepted that does not increase");
     for (const double v : p.change)
         if (!std::isnan(v) && !(std::fabs(v) <= 1e6)) fail("a plan change beyond 1e6 accepted");
-    const std::vector<double> month = report::plan_month(p, 0);
+    const std::vector<double> month = permit::plan_month(p, 0);
     for (const bool warm : {true, false}) {
-        const auto rings = report::trace_outline(p.x, p.y, month, 1.0, warm);
+        const auto rings = permit::trace_outline(p.x, p.y, month, 1.0, warm);
         for (const auto& ring : rings) {
             if (ring.size() < 3) fail("an outline of fewer than three points");
             for (const auto& q : ring)
                 if (!(q.x >= p.x.front() && q.x <= p.x.back() && q.y >= p.y.front() && q.y <= p.y.back()))
                     fail("an outline point beyond the plan grid");
         }
-        report::group_polygons(rings);
+        permit::group_polygons(rings);
     }
     const double v =
-        report::plan_value(p.x, p.y, month, 0.5 * (p.x.front() + p.x.back()), 0.5 * (p.y.front() + p.y.back()));
+        permit::plan_value(p.x, p.y, month, 0.5 * (p.x.front() + p.x.back()), 0.5 * (p.y.front() + p.y.back()));
     if (!std::isnan(v) && !(std::fabs(v) <= 1e6)) fail("a bilinear value beyond the corners");
-    const report::RasterLayout r = report::raster_layout(p, report::MapOrientation{500000.0, 5400000.0, azimuth});
+    const report::RasterLayout r = report::raster_layout(p, permit::MapOrientation{500000.0, 5400000.0, azimuth});
     if (!(r.cell > 0.0) || r.columns < 1 || r.rows < 1 || static_cast<double>(r.columns) * r.rows > 4.1e6)
         fail("a raster layout of no cells or too many");
 }
@@ -211,9 +211,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const Writer::Var& v : w.vars) nc_put_var_double(w.id, v.var, v.values.data());
     if (nc_close(w.id) != NC_NOERR) return 0;
 
-    report::FieldsFile f;
-    report::ReadError err;
-    if (report::read_fields_file("varn_fields.nc", f, err)) check(f);
+    fields_read::FieldsFile f;
+    permit::ReadError err;
+    if (fields_read::read_fields_file("varn_fields.nc", f, err)) check(f);
     plan_field::PlanField p;
     std::string error;
     if (plan_field::read_plan_field("varn_fields.nc", p, error) == plan_field::ReadStatus::read) check_plan(p, azimuth);

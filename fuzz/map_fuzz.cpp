@@ -13,7 +13,7 @@
 
 #include "report/geojson.hpp"
 #include "report/report_options.hpp"
-#include "report/run_files.hpp"
+#include "permit/run_files.hpp"
 #include "site/site_crs.hpp"
 #include "site/site_file.hpp"
 
@@ -26,12 +26,12 @@ void fail(const char* what, const std::string& detail = "") {
     std::abort();
 }
 
-const report::ResultFile& small_run() {
-    static const report::ResultFile result = [] {
-        report::ResultFile r;
-        report::ReadError err;
-        if (!report::read_result_file(VARN_TEST_CASES "/report/varn_output.txt", r, err))
-            fail("cannot read the test run:", report::error_text(err));
+const permit::ResultFile& small_run() {
+    static const permit::ResultFile result = [] {
+        permit::ResultFile r;
+        permit::ReadError err;
+        if (!permit::read_result_file(VARN_TEST_CASES "/report/varn_output.txt", r, err))
+            fail("cannot read the test run:", permit::error_text(err));
         return r;
     }();
     return result;

@@ -10,13 +10,16 @@ set(rank_model 2)
 set(rank_input 3)
 set(rank_run 4)
 # Units that stand apart: what each may include besides itself, and which floors may include it.
-set(apart_report core site fields)
+set(apart_report core site fields permit)
 set(apart_fields core)
-set(users_fields run report area)
-set(apart_area core site fields report study)
-set(apart_study core site)
+set(users_fields run report area permit study)
+set(apart_area core site fields report study permit)
+set(apart_study core site fields permit)
 set(apart_site core)
-set(users_site report study serve run area)
+set(users_site report study serve run area permit)
+# The permit checks of a finished run: below report, study and area, above the ground floor.
+set(apart_permit core site fields)
+set(users_permit report study area)
 # varn-serve sits at the top beside report and study: it starts the programs as processes.
 set(apart_serve core site)
 

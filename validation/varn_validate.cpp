@@ -17,7 +17,7 @@
 
 #include "model/physics_cases.hpp"
 #include "model/plan_field.hpp"
-#include "report/doublet.hpp"
+#include "permit/doublet.hpp"
 #include "report/svg_plot.hpp"
 
 using physics::Site;
@@ -244,23 +244,23 @@ int extents(const std::string& file) {
 // aquifer: the traced recirculated share, shortest travel time and critical rate against the
 // closed forms (docs/doublet.md).
 int doublet(const std::string& dir) {
-    const report::Aquifer a{0.00082, 0.0037, 4.2, 0.2, 2436000.0, 4180000.0};
+    const permit::Aquifer a{0.00082, 0.0037, 4.2, 0.2, 2436000.0, 4180000.0};
     const double L = 20.0;
     const std::complex<double> ze{-L, 0.0};
-    const double qc = report::critical_rate_on_line(a, L);
-    const double traced_qc = report::critical_rate_traced(a, ze);
+    const double qc = permit::critical_rate_on_line(a, L);
+    const double traced_qc = permit::critical_rate_traced(a, ze);
     std::printf("critical rate: closed form %.6g m3/s, traced %.6g m3/s (%+.3f %%)\n", qc, traced_qc,
                 100.0 * (traced_qc / qc - 1.0));
     // Beside the flow line the true critical rate rises, linearly with the offset (about 0.29 %
     // per 0.1 m here): any offset separates the two stagnation points that meet on the line.
-    // The tracing finds it; tests/report/doublet_test.cpp checks it against the rate at which a
+    // The tracing finds it; tests/permit/doublet_test.cpp checks it against the rate at which a
     // streamline joins the stagnation points. Across the flow the rate is 1.099 times as large.
     for (const double across : {0.01, 0.1}) {
-        const double q = report::critical_rate_traced(a, {-L, across});
+        const double q = permit::critical_rate_traced(a, {-L, across});
         std::printf("critical rate, extraction well %.2f m beside the flow line: traced %.6g m3/s (%+.3f %%)\n", across,
                     q, 100.0 * (q / qc - 1.0));
     }
-    const double q_across = report::critical_rate_traced(a, {0.0, L});
+    const double q_across = permit::critical_rate_traced(a, {0.0, L});
     std::printf("critical rate, extraction well %.0f m across the flow: traced %.6g m3/s (%+.3f %%)\n", L, q_across,
                 100.0 * (q_across / qc - 1.0));
     std::printf("\n");
@@ -272,16 +272,16 @@ int doublet(const std::string& dir) {
     Series time_traced{"travel time, traced", {}, {}, kColours[1], true, true};
     for (double rho = 1.0; rho <= 10.0001; rho += 0.05) {
         share_closed.x.push_back(rho);
-        share_closed.y.push_back(report::recirculated_share_on_line(a, rho * qc, L));
+        share_closed.y.push_back(permit::recirculated_share_on_line(a, rho * qc, L));
         if (rho > 1.0) {
             time_closed.x.push_back(rho);
-            time_closed.y.push_back(report::travel_time_on_line(a, rho * qc, L) / 86400.0);
+            time_closed.y.push_back(permit::travel_time_on_line(a, rho * qc, L) / 86400.0);
         }
     }
     for (const double rho : {0.8, 1.1, 1.5, 2.0, 3.0, 5.0, 7.5, 10.0}) {
-        const report::Recirculation r = report::recirculation(a, rho * qc, ze);
-        const double closed = report::recirculated_share_on_line(a, rho * qc, L);
-        const double t = report::travel_time_on_line(a, rho * qc, L) / 86400.0;
+        const permit::Recirculation r = permit::recirculation(a, rho * qc, ze);
+        const double closed = permit::recirculated_share_on_line(a, rho * qc, L);
+        const double t = permit::travel_time_on_line(a, rho * qc, L) / 86400.0;
         share_traced.x.push_back(rho);
         share_traced.y.push_back(r.share);
         if (r.time_s) {
@@ -432,11 +432,11 @@ int plan(const std::string& dir) {
         fine.x.push_back(rho);
         fine.y.push_back(got[1]);
     }
-    // Off the flow line: against the well-pair check's traced streamlines (report/doublet).
+    // Off the flow line: against the well-pair check's traced streamlines (permit/doublet).
     std::printf("\nExtraction well off the flow line: share against the well-pair check (traced streamlines):\n\n");
     std::printf("| extraction well (x, y) m | rate (l/s) | well-pair check | plan, spacing 0.5 m | difference |\n");
     std::printf("|---|---|---|---|---|\n");
-    const report::Aquifer pair{1e-3, 1e-3, 5.0, 0.2, 2.4e6, 4.18e6};
+    const permit::Aquifer pair{1e-3, 1e-3, 5.0, 0.2, 2.4e6, 4.18e6};
     for (const auto& [xe, ye, rate] : {std::tuple{-20.0, 8.0, 3e-4}, std::tuple{-15.0, -10.0, 5e-4},
                                        std::tuple{-30.0, 5.0, 1e-3}, std::tuple{10.0, 12.0, 4e-4}}) {
         PlanSetup s = setup(1e-6, rate, 1.0, 0.5, 60, 60, 60, 1);
@@ -444,7 +444,7 @@ int plan(const std::string& dir) {
         s.xe = xe;
         s.ye = ye;
         const double got = plan_recirculated_share(s, 1);
-        const double expected = report::recirculation(pair, rate, {xe, ye}).share;
+        const double expected = permit::recirculation(pair, rate, {xe, ye}).share;
         std::printf("| (%.0f, %.0f) | %.1f | %.3f | %.3f | %+.3f |\n", xe, ye, rate * 1e3, expected, got,
                     got - expected);
     }

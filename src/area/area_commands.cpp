@@ -30,7 +30,7 @@
 #include "fields/netcdf_file.hpp"
 #include "fields/plan_field.hpp"
 #include "report/figures.hpp"
-#include "report/limits.hpp"
+#include "permit/limits.hpp"
 #include "report/plan_geotiff.hpp"
 #include "site/site_crs.hpp"
 #include "site/site_file.hpp"
@@ -165,7 +165,7 @@ struct Aquifer {
     std::string crs;
     double azimuth = 0.0;
     std::string limits_text;  // the authority's limits file; empty without one
-    std::vector<report::LimitSpec> limits;
+    std::vector<permit::LimitSpec> limits;
 };
 
 bool read_aquifer(const fs::path& site_path, Aquifer& aq, std::string& error) {
@@ -192,7 +192,7 @@ bool read_aquifer(const fs::path& site_path, Aquifer& aq, std::string& error) {
             return false;
         }
         aq.limits_text = study::read_text(*site.limits_file);
-        if (!report::parse_limits(aq.limits_text, *site.limits_file, aq.limits, error)) return false;
+        if (!permit::parse_limits(aq.limits_text, *site.limits_file, aq.limits, error)) return false;
     }
     return true;
 }
@@ -454,7 +454,7 @@ bool raster_geotiff(const Raster& r, const std::string& crs, std::string& bytes,
                 f.change[(m * static_cast<std::size_t>(r.columns) + static_cast<std::size_t>(j)) *
                              static_cast<std::size_t>(r.rows) +
                          static_cast<std::size_t>(i)] = r.dT[r.at(m, i, r.columns - 1 - j)];
-    report::MapOrientation map;
+    permit::MapOrientation map;
     map.east = anchor_e;
     map.north = anchor_n;
     map.flow_azimuth = 0.0;

@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "core/text.hpp"
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 
 namespace area {
 
@@ -44,17 +44,17 @@ bool area_outlines_geojson(const Raster& r, const std::string& crs, std::string&
     bool first_feature = true;
     for (const double threshold : kOutlineThresholds)
         for (const bool warm : {true, false}) {
-            const std::vector<report::PlanRing> rings = report::trace_outline(xs, ys, largest, threshold, warm);
+            const std::vector<permit::PlanRing> rings = permit::trace_outline(xs, ys, largest, threshold, warm);
             if (rings.empty()) continue;
             std::string polygons;
-            for (const std::vector<report::PlanRing>& polygon : report::group_polygons(rings)) {
+            for (const std::vector<permit::PlanRing>& polygon : permit::group_polygons(rings)) {
                 std::string p = "[";
                 for (std::size_t k = 0; k < polygon.size(); ++k) {
-                    const report::PlanRing& ring = polygon[k];
+                    const permit::PlanRing& ring = polygon[k];
                     std::string text = k ? ",[" : "[";
                     // Closed: the first point again at the end.
                     for (std::size_t i = 0; i <= ring.size(); ++i) {
-                        const report::PlanPoint& pt = ring[i % ring.size()];
+                        const permit::PlanPoint& pt = ring[i % ring.size()];
                         const PJ_COORD c = proj_trans(to_lonlat.pj, PJ_FWD, proj_coord(pt.x, pt.y, 0.0, 0.0));
                         if (!std::isfinite(c.v[0]) || !std::isfinite(c.v[1])) {
                             error = "PROJ cannot transform a point of the outlines from " + crs;

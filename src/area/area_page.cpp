@@ -6,7 +6,7 @@
 
 #include "area/area_outlines.hpp"
 #include "core/text.hpp"
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 
 namespace area {
 
@@ -88,7 +88,7 @@ std::string area_page(const std::vector<System>& systems, double azimuth, const 
     const std::vector<double> year = raster_largest(r);
     for (const double threshold : kOutlineThresholds)
         for (const bool warm : {true, false})
-            for (const report::PlanRing& ring : report::trace_outline(xs, ys, year, threshold, warm)) {
+            for (const permit::PlanRing& ring : permit::trace_outline(xs, ys, year, threshold, warm)) {
                 std::string d;
                 for (std::size_t i = 0; i < ring.size(); ++i)
                     append(d, "%s%.1f,%.1f", i ? " L" : "M", sx(ring[i].x), sy(ring[i].y));

@@ -6,12 +6,12 @@
 
 namespace area {
 
-std::vector<SystemVerdict> area_verdicts(const std::vector<report::LimitSpec>& limits,
+std::vector<SystemVerdict> area_verdicts(const std::vector<permit::LimitSpec>& limits,
                                          const std::vector<System>& systems, const Interference& in,
                                          const std::vector<std::vector<double>>& returned) {
     std::vector<SystemVerdict> out;
     for (std::size_t s = 0; s < systems.size(); ++s)
-        for (const report::LimitSpec& l : limits) {
+        for (const permit::LimitSpec& l : limits) {
             SystemVerdict v;
             v.system = systems[s].name;
             v.limit = l.name;

@@ -10,7 +10,7 @@
 
 #include "area/area_table.hpp"
 #include "area/interference.hpp"
-#include "report/limits.hpp"
+#include "permit/limits.hpp"
 
 namespace area {
 
@@ -27,7 +27,7 @@ struct SystemVerdict {
 // Per system (in the order of `systems`), per limit (in the file's order). `returned[s][m]` is
 // the returned water's change against the undisturbed aquifer in month m, NaN in a month the
 // well does not run.
-std::vector<SystemVerdict> area_verdicts(const std::vector<report::LimitSpec>& limits,
+std::vector<SystemVerdict> area_verdicts(const std::vector<permit::LimitSpec>& limits,
                                          const std::vector<System>& systems, const Interference& in,
                                          const std::vector<std::vector<double>>& returned);
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "report/plan_contours.hpp"
-#include "report/receptors.hpp"
+#include "permit/plan_contours.hpp"
+#include "permit/receptors.hpp"
 
 namespace area {
 
@@ -23,7 +23,7 @@ double finest_step(const std::vector<double>& v) {
 
 void map_to_plan(const Placement& p, double east, double north, double& x, double& y) {
     // The same rotation as a receptor's into its run's plan frame.
-    report::to_flow_frame(report::MapOrientation{p.east, p.north, p.azimuth}, east, north, x, y);
+    permit::to_flow_frame(permit::MapOrientation{p.east, p.north, p.azimuth}, east, north, x, y);
 }
 
 void Box::add(const plan_field::PlanField& f, const Placement& p) {
@@ -82,7 +82,7 @@ void add_field(Raster& r, const plan_field::PlanField& f, const Placement& p) {
             map_to_plan(p, r.easting(col), r.northing(row), x, y);
             if (x < f.x.front() || x > f.x.back() || y < f.y.front() || y > f.y.back()) continue;
             for (std::size_t m = 0; m < months; ++m) {
-                const double v = report::plan_value(f.x, f.y, slices[m], x, y);
+                const double v = permit::plan_value(f.x, f.y, slices[m], x, y);
                 if (!std::isnan(v)) r.dT[r.at(m, row, col)] += v;
             }
         }
@@ -90,7 +90,7 @@ void add_field(Raster& r, const plan_field::PlanField& f, const Placement& p) {
 
 std::vector<std::vector<double>> field_months(const plan_field::PlanField& f) {
     std::vector<std::vector<double>> out;
-    for (std::size_t m = 0; m < f.months; ++m) out.push_back(report::plan_month(f, m));
+    for (std::size_t m = 0; m < f.months; ++m) out.push_back(permit::plan_month(f, m));
     return out;
 }
 
@@ -100,7 +100,7 @@ double field_at(const plan_field::PlanField& f, const std::vector<std::vector<do
     double x = 0.0, y = 0.0;
     map_to_plan(p, east, north, x, y);
     if (x < f.x.front() || x > f.x.back() || y < f.y.front() || y > f.y.back()) return 0.0;
-    const double v = report::plan_value(f.x, f.y, months[m], x, y);
+    const double v = permit::plan_value(f.x, f.y, months[m], x, y);
     return std::isnan(v) ? 0.0 : v;
 }
 

@@ -21,6 +21,11 @@ const char* kind_of(mode_t mode) {
 
 }  // namespace
 
+std::string error_text(const ReadError& e) {
+    if (e.line <= 0) return e.file + ": " + e.what;
+    return e.file + ", line " + std::to_string(e.line) + ": " + e.what;
+}
+
 ReadStatus read_regular_file(const std::string& path, std::size_t cap, std::string& text, std::string& error) {
     text.clear();
     // O_NONBLOCK: opening a FIFO must not wait for a writer.

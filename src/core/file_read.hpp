@@ -13,6 +13,16 @@ namespace file_read {
 inline constexpr std::size_t kLargeFileCap = std::size_t{512} << 20;  // result files, logs, fields files
 inline constexpr std::size_t kSmallFileCap = std::size_t{16} << 20;   // parameter, site and case files
 
+// Where and why an input file was rejected.
+struct ReadError {
+    std::string file;  // the path as it was opened
+    int line = 0;      // 1-based; the empty first line of a file is line 1; 0: the file as a whole
+    std::string what;  // plain English, UTF-8
+};
+
+// "file, line N: what" (or "file: what" for the file as a whole)
+std::string error_text(const ReadError& e);
+
 enum class ReadStatus { ok, missing, refused };
 
 // Reads path whole into text. `missing` when there is no such file; `refused` with `error` set

@@ -83,16 +83,6 @@ int modelled_points(const std::vector<std::vector<double>>& rows) {
 
 int modelled_points(const std::vector<double>& row) { return modelled_points(std::vector<std::vector<double>>{row}); }
 
-std::vector<double> grid_x(const ResultFile& r) {
-    std::vector<double> xs;
-    double x = r.x_first;
-    for (int i = 0; i < r.x_count; ++i) {
-        xs.push_back(x);
-        x = x + r.Gdx;
-    }
-    return xs;
-}
-
 namespace {
 
 std::vector<double> even_z(const ResultFile& r) {

@@ -5,11 +5,15 @@
 #include <string>
 #include <vector>
 
-#include "report/fields_file.hpp"
-#include "report/run_files.hpp"
+#include "fields/fields_read.hpp"
+#include "permit/receptors.hpp"
+#include "permit/run_files.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
+
+using namespace permit;       // the run read back and its permit checks
+using namespace fields_read;  // the fields file read back
 
 // Temperatures that the colour scale spans, °C.
 struct ColourRange {
@@ -22,8 +26,6 @@ struct ColourRange {
 int modelled_points(const std::vector<std::vector<double>>& rows);
 int modelled_points(const std::vector<double>& row);
 
-// Positions of the output grid as the run forms them: x_first, then repeated addition of Gdx.
-std::vector<double> grid_x(const ResultFile& r);
 // Whether the model's zones sit at the input's depths, in layers of unequal thickness (the
 // consistent conduction form), rather than on whole layers of Gdz: the fields file says so when
 // there is one; otherwise the result file's printed depths show it, departing from the even
@@ -47,19 +49,6 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
 // given (a number), otherwise at the grid's end.
 std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits<double>::quiet_NaN());
 
-// Where the site lies on a map: the well in a projected coordinate system (m) and the direction
-// of the groundwater flow, clockwise from grid north (degrees).
-struct MapOrientation {
-    double east = 0.0, north = 0.0;
-    double flow_azimuth = 0.0;
-};
-// A point drawn on the plan view: x along the flow and y across it to the left (m), its label,
-// and whether it is drawn as alarmed (inside the anomaly, or reached by the return water).
-struct PlanMark {
-    double x = 0.0, y = 0.0;
-    std::string label;
-    bool alarm = false;
-};
 // The plan view at equal scales in x and y: the envelope over the months (largest warm and cold
 // half-width at each x) mirrored about the flow axis, one outline each, with the month of the
 // largest outline named; with `monthly_outlines` also each month's outline as a thin line; the

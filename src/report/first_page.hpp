@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 #include "report/log_echo.hpp"
-#include "report/run_files.hpp"
-#include "report/run_inputs.hpp"
+#include "permit/run_files.hpp"
+#include "permit/run_inputs.hpp"
 
 namespace report {
+
+using namespace permit;       // the run read back and its permit checks
+using namespace fields_read;  // the fields file read back
 
 // UTF-8 text as ASCII HTML: markup characters escaped, every other character as a numeric
 // reference, so that the page stays plain ASCII.

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "core/text.hpp"
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {
+
+using namespace permit;  // the run read back and its permit checks
 
 namespace {
 

@@ -6,11 +6,13 @@
 
 #include "fields/plan_field.hpp"
 #include "report/figures.hpp"
-#include "report/checks_json.hpp"
+#include "permit/checks_json.hpp"
 #include "report/plan_outlines.hpp"
-#include "report/run_files.hpp"
+#include "permit/run_files.hpp"
 
 namespace report {
+
+using namespace permit;  // the run read back and its permit checks
 
 // Where the site lies: the well in a projected coordinate system and the flow direction.
 struct SitePlacement {

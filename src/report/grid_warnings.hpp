@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 namespace report {
+
+using namespace fields_read;  // the fields file read back
 
 struct GridWarning {
     std::string text;     // as the run wrote it

@@ -3,9 +3,11 @@
 // from the fields file's budget variables.
 #include <string>
 
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 namespace report {
+
+using namespace fields_read;  // the fields file read back
 
 // The table's section (heading, note and table) in HTML, or "" when the fields file holds no
 // budget.

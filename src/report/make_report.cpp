@@ -12,15 +12,15 @@
 #include "core/file_read.hpp"
 #include "core/folder_lock.hpp"
 #include "fields/plan_field.hpp"
-#include "report/checks_json.hpp"
-#include "report/fields_file.hpp"
+#include "permit/checks_json.hpp"
+#include "fields/fields_read.hpp"
 #include "report/geojson.hpp"
 #include "report/parameter_table.hpp"
 #include "report/plan_geotiff.hpp"
 #include "report/plan_outlines.hpp"
 #include "report/report_page.hpp"
-#include "report/run_files.hpp"
-#include "report/run_inputs.hpp"
+#include "permit/run_files.hpp"
+#include "permit/run_inputs.hpp"
 #include "site/site_crs.hpp"
 
 namespace report {
@@ -369,8 +369,9 @@ ReportResult make_report(ReportOptions opt) {
     PermitChecks checks;
     if (wants_checks(opt)) {
         bool usage = false;
-        if (!make_permit_checks(opt, in.result, in.log, in.have_fields ? &in.fields : nullptr, inputs, checks, error,
-                                usage, in.have_plan ? &in.plan : nullptr)) {
+        if (!permit::make_permit_checks(opt.site, opt.limits_file, in.result, in.log,
+                                        in.have_fields ? &in.fields : nullptr, inputs, checks, error, usage,
+                                        in.have_plan ? &in.plan : nullptr)) {
             stop(r, usage ? kWrongUsage : kReportRefused, error);
             return r;
         }

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "report/log_echo.hpp"
-#include "report/run_files.hpp"
-#include "report/run_inputs.hpp"
+#include "permit/run_files.hpp"
+#include "permit/run_inputs.hpp"
 
 namespace report {
+
+using namespace permit;  // the run read back and its permit checks
 
 struct ParameterRow {
     std::string name;     // the log's label

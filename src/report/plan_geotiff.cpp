@@ -14,10 +14,12 @@
 #include <cstdio>
 #include <limits>
 
-#include "report/plan_contours.hpp"
-#include "report/receptors.hpp"
+#include "permit/plan_contours.hpp"
+#include "permit/receptors.hpp"
 
 namespace report {
+
+using namespace permit;  // the run read back and its permit checks
 
 namespace {
 
@@ -80,19 +82,6 @@ RasterLayout raster_layout(const plan_field::PlanField& f, const MapOrientation&
     r.west = map.east + (k_min - 0.5) * r.cell;
     r.north = map.north + (l_max + 0.5) * r.cell;
     return r;
-}
-
-double placement_gap(const plan_field::PlanField& f, const MapOrientation& map) {
-    const std::size_t nx = f.x.size(), ny = f.y.size();
-    if (f.easting.size() != nx * ny || f.northing.size() != nx * ny) return std::numeric_limits<double>::quiet_NaN();
-    const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
-    double gap = 0.0;
-    for (std::size_t j = 0; j < ny; ++j)
-        for (std::size_t i = 0; i < nx; ++i) {
-            const double e = map.east + f.x[i] * s - f.y[j] * c, n = map.north + f.x[i] * c + f.y[j] * s;
-            gap = std::max(gap, std::hypot(f.easting[j * nx + i] - e, f.northing[j * nx + i] - n));
-        }
-    return gap;
 }
 
 bool plan_geotiff(const plan_field::PlanField& f, const MapOrientation& map, const std::string& crs, std::string& bytes,

@@ -22,10 +22,6 @@ struct RasterLayout {
 // the plan grid's finest spacing, made coarser only where the raster would pass 4e6 cells.
 RasterLayout raster_layout(const plan_field::PlanField& f, const MapOrientation& map);
 
-// The largest distance (m) between the field's own map coordinates (easting, northing) and where
-// the site's well and flow azimuth place its grid points; NaN when the field has none.
-double placement_gap(const plan_field::PlanField& f, const MapOrientation& map);
-
 // The GeoTIFF's bytes: Float64 bands, the cells whose centre lies outside the plan grid no data
 // (-9999), the coordinate system `crs` ("EPSG:NNNN"). Made in GDAL's memory, so that the caller
 // writes it through the atomic write. False with `error` when GDAL cannot make it.

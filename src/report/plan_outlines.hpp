@@ -5,10 +5,14 @@
 // line of the capture zone at peak flow, closed at its upstream stagnation point.
 #include <vector>
 
-#include "report/fields_file.hpp"
-#include "report/run_files.hpp"
+#include "fields/fields_read.hpp"
+#include "permit/plan_contours.hpp"
+#include "permit/run_files.hpp"
 
 namespace report {
+
+using namespace permit;       // the run read back and its permit checks
+using namespace fields_read;  // the fields file read back
 
 // Half-widths at the grid points (x_count values) of the stretches where `profile` (the month's
 // filter-layer means, 0.0 beyond the model) lies more than `threshold` above (warm) or below
@@ -28,9 +32,7 @@ std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile&
 // The edge of the zone of well water at peak flow, y >= 0 side, from the stagnation point
 // (x = -Bmax/2pi, y = 0) downstream to x_end, as points (x, y). The line is x = -y cot(2 pi y / Bmax)
 // of a well in a uniform flow, the curve whose roots the run's capture row holds.
-struct PlanPoint {
-    double x, y;
-};
+using permit::PlanPoint;
 std::vector<PlanPoint> capture_edge(double Bmax, double x_end, int points = 120);
 
 }  // namespace report

@@ -7,15 +7,18 @@
 
 #include "core/file_names.hpp"
 #include "fields/plan_field.hpp"
-#include "report/checks_json.hpp"
-#include "report/fields_file.hpp"
+#include "permit/checks_json.hpp"
+#include "fields/fields_read.hpp"
 #include "report/figures.hpp"
 #include "report/log_echo.hpp"
-#include "report/run_files.hpp"
-#include "report/run_inputs.hpp"
+#include "permit/run_files.hpp"
+#include "report/run_inputs_section.hpp"
 #include "report/write_all.hpp"
 
 namespace report {
+
+using namespace permit;       // the run read back and its permit checks
+using namespace fields_read;  // the fields file read back
 
 // A file of the report: its name in the run directory and its complete text.
 using ReportFile = OutputFile;

@@ -5,9 +5,11 @@
 #include <optional>
 #include <string>
 
-#include "report/run_files.hpp"
+#include "permit/run_files.hpp"
 
 namespace report {
+
+using namespace permit;  // the run read back and its permit checks
 
 // The HTML of that part; the run's own grid only (x_count 0 or 1). `maxx_out` is the end of the
 // output window as the log echoes it, when it does.

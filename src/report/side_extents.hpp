@@ -3,9 +3,11 @@
 // file's sections of the temperature change on the output grid.
 #include <vector>
 
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 namespace report {
+
+using namespace fields_read;  // the fields file read back
 
 // One extent: the distance downstream (m) at which the change falls below the threshold for the
 // last time, interpolated linearly between grid points, largest over the month ends of the final

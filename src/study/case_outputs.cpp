@@ -10,6 +10,7 @@
 
 #include "core/file_names.hpp"
 #include "core/output_format.hpp"
+#include "fields/fields_read.hpp"
 #include "study/files.hpp"
 
 namespace study {
@@ -138,54 +139,33 @@ void read_result_figures(const std::vector<std::string_view>& lines, CaseFigures
     outline.half_width = std::move(widest);
 }
 
-// ncdump's text of some variables of a fields file; false without the file or ncdump.
-bool dump_fields(const std::string& fields_path, const std::string& variables, std::string& dump) {
+// The extents that a fields file stores, read through the fields unit; false without the file
+// or when it does not hold them.
+bool stored_extents(const std::string& fields_path, fields_read::StoredExtents& out) {
     std::error_code ec;
-    return std::filesystem::is_regular_file(fields_path, ec) &&
-           capture_output("ncdump", {"-v", variables, fields_path}, dump);
+    fields_read::ReadError err;
+    return std::filesystem::is_regular_file(fields_path, ec) && fields_read::read_stored_extents(fields_path, out, err);
 }
 
-// The values of a variable in the data section of ncdump's text: "name = v1, v2, ... ;" (a fill
-// value prints as "_"), as written.
-std::vector<std::string> variable_data(const std::string& dump, const std::string& name) {
-    std::vector<std::string> values;
-    const std::size_t data = dump.find("\ndata:");
-    if (data == std::string::npos) return values;
-    // The name at the start of a line, after blanks.
-    const std::string head = name + " =";
-    std::size_t at = dump.find(head, data);
-    for (; at != std::string::npos; at = dump.find(head, at + 1)) {
-        std::size_t b = at;
-        while (b > 0 && (dump[b - 1] == ' ' || dump[b - 1] == '\t')) --b;
-        if (b > 0 && dump[b - 1] == '\n') break;
-    }
-    const std::size_t stop = at == std::string::npos ? at : dump.find(';', at);
-    if (at == std::string::npos || stop == std::string::npos) return values;
-    const std::string list = dump.substr(at + head.size(), stop - at - head.size());
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t comma = list.find(',', start);
-        std::string item = list.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
-        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.back()))) item.pop_back();
-        while (!item.empty() && std::isspace(static_cast<unsigned char>(item.front()))) item.erase(0, 1);
-        values.push_back(item);
-        if (comma == std::string::npos) return values;
-        start = comma + 1;
-    }
+// A stored value as the study shows it: 15 significant digits, the way the NetCDF tools print a
+// double; empty where the file holds no value.
+std::string shown(double v) {
+    if (std::isnan(v)) return "";
+    char text[64];
+    std::snprintf(text, sizeof text, "%.15g", v);
+    return text;
 }
 
 }  // namespace
 
 std::optional<double> fields_extent(const std::string& fields_path, double threshold, bool mean) {
-    std::string dump;
-    if (!dump_fields(fields_path, "threshold,anomaly_extent,anomaly_extent_mean", dump)) return std::nullopt;
-    const std::vector<std::string> thresholds = variable_data(dump, "threshold");
-    const std::vector<std::string> extents = variable_data(dump, mean ? "anomaly_extent_mean" : "anomaly_extent");
-    if (thresholds.size() != extents.size()) return std::nullopt;
-    for (std::size_t i = 0; i < thresholds.size(); ++i) {
-        const auto t = number_of(thresholds[i]);
-        // ncdump prints doubles with enough digits to read back; compare to a relative hair.
-        if (t && std::fabs(*t - threshold) <= 1e-12 * std::max(1.0, threshold)) return number_of(extents[i]);
+    fields_read::StoredExtents stored;
+    if (!stored_extents(fields_path, stored)) return std::nullopt;
+    const std::vector<double>& extents = mean ? stored.extent_mean : stored.extent;
+    for (std::size_t i = 0; i < stored.threshold.size(); ++i) {
+        // The thresholds as shown with 15 digits; compare to a relative hair.
+        const double t = *number_of(shown(stored.threshold[i]));
+        if (std::fabs(t - threshold) <= 1e-12 * std::max(1.0, threshold)) return number_of(shown(extents[i]));
     }
     return std::nullopt;
 }
@@ -207,25 +187,22 @@ bool case_complete(const std::string& dir) {
 }
 
 void read_fields_extents(const std::string& fields_path, CaseFigures& figures) {
-    std::string dump;
-    if (!dump_fields(fields_path, "anomaly_extent", dump)) return;
-    std::vector<std::string> values = variable_data(dump, "anomaly_extent");
+    fields_read::StoredExtents stored;
+    if (!stored_extents(fields_path, stored)) return;
+    std::vector<std::string> values;
     // Negative values are the file's codes for an extent that could not be determined.
-    for (std::string& item : values) {
-        const auto v = number_of(item);
-        if (!v || *v < 0.0) item.clear();
-    }
+    for (const double e : stored.extent) values.push_back(std::isnan(e) || e < 0.0 ? "" : shown(e));
     // The cases ask for the thresholds 1, 2, 3 and 6 K, in this order.
     if (values.size() != 4) return;
     // The file must be of the run whose log gave the row's Lmax: its 1 K extent, printed as the
     // log prints it, is that Lmax (both codes when neither run found one). A case run again by
     // hand leaves another run's file, whose extents must not stand beside this run's figures.
     const auto logged = number_of(figures.Lmax);
-    const auto stored = number_of(variable_data(dump, "anomaly_extent")[0]);
-    if (!logged || !stored) return;
+    const auto first = number_of(shown(stored.extent[0]));
+    if (!logged || !first) return;
     char printed[64];
-    std::snprintf(printed, sizeof printed, "%f", *stored);
-    if (!((*logged < 0.0 && *stored < 0.0) || printed == figures.Lmax)) return;
+    std::snprintf(printed, sizeof printed, "%f", *first);
+    if (!((*logged < 0.0 && *first < 0.0) || printed == figures.Lmax)) return;
     figures.extent_2K = values[1];
     figures.extent_3K = values[2];
     figures.extent_6K = values[3];

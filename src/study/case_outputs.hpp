@@ -55,8 +55,8 @@ CaseOutcome read_case(const std::string& dir, const std::optional<Ending>& endin
 // line) and varn printed result 0: a sweep does not run such a case again.
 bool case_complete(const std::string& dir);
 
-// The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through ncdump;
-// empty strings when the file, ncdump or the variable is not there, and where the file gives
+// The extents at 2, 3 and 6 K from `anomaly_extent` in the fields file, read through fields/;
+// empty strings when the file or the variable is not there, and where the file gives
 // no extent (a fill value, or a negative code: no column reaches the threshold, or the anomaly
 // reaches the end of the model). All stay empty unless the file's 1 K extent is the run's
 // `figures.Lmax` as the log prints it: a file of another run is not read as this one's.
@@ -64,8 +64,8 @@ void read_fields_extents(const std::string& fields_path, CaseFigures& figures);
 
 // The extents at `threshold` K from the fields file as varn stored them, with their codes (-1:
 // no column reaches the threshold; other negative values: the anomaly reaches the end of the
-// model): `mean` picks the filter-layer mean. nullopt when the file, ncdump or the threshold is
-// not there.
+// model): `mean` picks the filter-layer mean. nullopt when the file or the threshold is not
+// there.
 std::optional<double> fields_extent(const std::string& fields_path, double threshold, bool mean);
 
 // The number in `text` as a double; nullopt for an empty or non-numeric text.

@@ -1,17 +1,18 @@
 #include "study/permit_checks.hpp"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
+#include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
+#include "core/folder_lock.hpp"
 #include "core/text.hpp"
 #include "study/share_interval.hpp"
 #include "study/files.hpp"
-#include "study/process.hpp"
+#include "permit/checks_json.hpp"
+#include "permit/run_checks.hpp"
 #include "study/worker_pool.hpp"
 
 namespace study {
@@ -21,7 +22,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kChecks = file_names::kChecks;
-constexpr const char* kChecksStderr = "varn_checks_stderr.txt";
 
 // The key of a "key = value" line of a site file; empty for blank lines, comments and others.
 std::string site_key(const std::string& line, std::string* value = nullptr) {
@@ -134,59 +134,39 @@ CaseChecks parse_checks(const std::string& json) {
     return c;
 }
 
-std::string find_report_program() {
-    std::error_code ec;
-    const fs::path self = fs::read_symlink("/proc/self/exe", ec);
-    if (!ec) {
-        const fs::path beside = self.parent_path() / "varn-report";
-        if (fs::is_regular_file(beside, ec) && ::access(beside.c_str(), X_OK) == 0) return beside.string();
-    }
-    return find_on_path("varn-report");
-}
-
-std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site,
-                                    const std::vector<std::string>& dirs, const std::vector<bool>& complete, int jobs) {
+std::vector<CaseChecks> check_cases(const std::string& site, const std::vector<std::string>& dirs,
+                                    const std::vector<bool>& complete) {
     std::vector<CaseChecks> out(dirs.size());
-    const std::vector<std::string> args{"--checks-only", "--site=" + fs::absolute(site).string()};
-    // Reads what the run in dirs[i] left: the checks file when it ended with 0 or 4 (a limit
-    // fails), else the last line of its standard error.
-    const auto finish = [&](std::size_t i, const Ending& e) {
-        const fs::path dir = dirs[i];
-        std::string err = read_text((dir / kChecksStderr).string());
-        std::error_code ec;
-        fs::remove(dir / kChecksStderr, ec);
-        if (e.exited && e.status == 0) {
-            out[i] = parse_checks(read_text((dir / kChecks).string()));
-            return;
-        }
-        while (!err.empty() && err.back() == '\n') err.pop_back();
-        const auto nl = err.rfind('\n');
-        std::string why = nl == std::string::npos ? err : err.substr(nl + 1);
-        if (why.rfind("varn-report: ", 0) == 0) why = why.substr(13);
-        if (why.empty())
-            why = e.exited ? "varn-report ended with status " + std::to_string(e.status)
-                           : "varn-report ended by signal " + std::to_string(e.status);
-        out[i].problem = why;
-    };
-    const auto start = [&](std::size_t i) -> pid_t {
+    const std::string site_path = fs::absolute(site).string();
+    for (std::size_t i = 0; i < dirs.size(); ++i) {
         if (i >= complete.size() || !complete[i]) {
             out[i].problem = "the case did not finish";
-            return -1;
+            continue;
         }
-        // A varn-report left running there would refuse the folder: it ends first.
-        if (!wait_for_case_folder(dirs[i])) {
-            out[i].problem = "the study was stopped";
-            return -1;
-        }
-        std::error_code ec;
-        fs::remove(fs::path(dirs[i]) / kChecks, ec);  // never read a file of an earlier summary
+        // A varn left running there would still be writing the files the checks read: it ends
+        // first, and the folder stays locked while its checks are made and written.
+        folder_lock::FolderLock lock;
         std::string error;
-        const pid_t pid = start_in(report, args, dirs[i], "/dev/null", kChecksStderr, error);
-        if (pid < 0) out[i].problem = error;
-        return pid;
-    };
-    // After a stop signal (under StopSignals) no check starts and the running ones get it.
-    run_children(dirs.size(), jobs, start, finish);
+        if (caught_stop_signal() != 0 || !wait_for_case_folder(dirs[i]) || !lock.acquire_existing(dirs[i], error)) {
+            out[i].problem = caught_stop_signal() != 0 || error.empty() ? "the study was stopped" : error;
+            continue;
+        }
+        const fs::path dir = dirs[i];
+        std::error_code ec;
+        fs::remove(dir / kChecks, ec);  // never read a file of an earlier summary
+        permit::PermitChecks checks;
+        if (!permit::check_finished_run(dir, site_path, checks, error)) {
+            out[i].problem = error;
+            continue;
+        }
+        // The summary's verdicts are read from the very text the case's file holds.
+        const std::string json = permit::checks_json(checks);
+        if (!atomic_write::write_file((dir / kChecks).string(), json, error)) {
+            out[i].problem = error;
+            continue;
+        }
+        out[i] = parse_checks(json);
+    }
     return out;
 }
 

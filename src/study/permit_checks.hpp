@@ -1,8 +1,8 @@
 #pragma once
 // The permit checks of every case of a study: when the site file asks for them (an extraction
-// well, receptors or a limits file), varn-report makes them in each finished case folder
-// (varn-report --checks-only) and the summary gets one verdict per case and the share of cases
-// that pass.
+// well, receptors or a limits file), the study makes them in each finished case folder with the
+// permit unit, writes the case's varn_checks.json as varn-report --checks-only would, and the
+// summary gets one verdict per case and the share of cases that pass.
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,7 +15,7 @@ bool site_asks_for_checks(const std::string& site_text);
 // The limits file a site file names (the value of its limits line, as written); empty when none.
 std::string site_limits_name(const std::string& site_text);
 
-// The verdicts of one case, read from the varn_checks.json varn-report wrote for it.
+// The verdicts of one case, read from the text of its varn_checks.json.
 struct CaseChecks {
     bool made = false;                          // the checks were made
     std::string problem;                        // why not, otherwise empty
@@ -26,18 +26,16 @@ struct CaseChecks {
     bool pass() const { return made && failed_limits.empty() && receptors_inside.empty(); }
 };
 
-// Reads the text of a varn_checks.json as varn-report writes it; `made` is false (with the
+// Reads the text of a varn_checks.json as the permit unit forms it; `made` is false (with the
 // problem) when the text is not such a file.
 CaseChecks parse_checks(const std::string& json);
 
-// varn-report: beside the running program, else on PATH; empty when there is none.
-std::string find_report_program();
-
-// Runs `report` --checks-only --site=SITE in each folder of `dirs` whose `complete` entry is
-// true, at most `jobs` at a time, and reads the verdicts. A folder not complete gets
-// "the case did not finish" as its problem.
-std::vector<CaseChecks> check_cases(const std::string& report, const std::string& site,
-                                    const std::vector<std::string>& dirs, const std::vector<bool>& complete, int jobs);
+// Makes the checks that the site file SITE asks for in each folder of `dirs` whose `complete`
+// entry is true, one folder after the other under its lock, writes each folder's
+// varn_checks.json and reads the verdicts from its text. A folder not complete gets "the case
+// did not finish" as its problem; after a stop signal no further folder is checked.
+std::vector<CaseChecks> check_cases(const std::string& site, const std::vector<std::string>& dirs,
+                                    const std::vector<bool>& complete);
 
 // The summary's columns of the checks and their fields for one case.
 std::vector<std::string> checks_header();

@@ -1,5 +1,5 @@
 #pragma once
-// Child processes: varn in a case folder, ncdump on a fields file. A program is always started
+// Child processes: varn in a case folder, cs2cs on the site's points. A program is always started
 // with an argument vector (fork and exec), never through a shell, so no file or folder name is
 // ever read as shell syntax.
 #include <signal.h>

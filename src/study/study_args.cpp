@@ -56,7 +56,7 @@ const char* const kStudyUsage =
     "\n"
     "Permit checks: when the base file's folder holds varn_site.txt with an extraction_well,\n"
     "receptor or limits line, varn-study copies it (and a limits file named by a relative name)\n"
-    "into DIR, runs 'varn-report --checks-only' in every finished case, and summary.csv gets the\n"
+    "into DIR, makes varn-report's checks in every finished case, and summary.csv gets the\n"
     "columns checks (pass: every limit holds and no receptor lies inside the 1 K outline),\n"
     "failed_limits, receptors_inside_1K, recirculation and checks_problem; standard error gives\n"
     "the share of cases that pass.\n"

@@ -129,23 +129,13 @@ bool make_case_checks(const fs::path& dir, const std::vector<CaseRow>& rows, std
     const fs::path site = dir / file_names::kSite;
     std::error_code ec;
     if (!fs::is_regular_file(site, ec) || !site_asks_for_checks(read_text(site.string()))) return false;
-    const std::string report = find_report_program();
     std::vector<std::string> dirs;
     std::vector<bool> complete;
     for (const CaseRow& r : rows) {
         dirs.push_back((dir / r.c.name).string());
         complete.push_back(r.outcome.state == CaseState::complete);
     }
-    if (report.empty()) {
-        std::fprintf(stderr,
-                     "varn-study: %s asks for permit checks, but varn-report is neither beside varn-study nor "
-                     "on PATH; the summary says so in every case\n",
-                     site.c_str());
-        checks.assign(rows.size(), CaseChecks{});
-        for (CaseChecks& c : checks) c.problem = "varn-report is not installed";
-        return true;
-    }
-    checks = check_cases(report, site.string(), dirs, complete, default_jobs());
+    checks = check_cases(site.string(), dirs, complete);
     return true;
 }
 
@@ -159,7 +149,7 @@ bool copy_site(const fs::path& base_dir, const fs::path& dir, std::string& error
     for (const fs::path& part : limits)
         if (part == "..") return true;  // outside the study folder: named as it is
     std::error_code ec;
-    if (!fs::is_regular_file(base_dir / limits, ec)) return true;  // varn-report names it for each case
+    if (!fs::is_regular_file(base_dir / limits, ec)) return true;  // the checks name it for each case
     fs::create_directories((dir / limits).parent_path(), ec);
     return write_text((dir / limits).string(), read_text((base_dir / limits).string()), error);
 }
@@ -428,7 +418,7 @@ namespace {
 struct DesignFigure {
     std::string factor_name;   // rate_factor or temperature_factor
     std::string measure;       // Lmax, Lmax_mean or LY, with " at K K" for another threshold
-    bool from_fields = false;  // the extent comes from the fields file, read through ncdump
+    bool from_fields = false;  // the extent comes from the fields file
 };
 
 DesignFigure design_figure(const StudyArgs& args) {
@@ -436,7 +426,7 @@ DesignFigure design_figure(const StudyArgs& args) {
     fig.factor_name = args.scale_temperature ? "temperature_factor" : "rate_factor";
     fig.measure = args.measure == Measure::lmax ? "Lmax" : args.measure == Measure::lmax_mean ? "Lmax_mean" : "LY";
     if (args.threshold != 1.0) append(fig.measure, " at %g K", args.threshold);
-    // Extents other than the log's two 1 K lines come from the fields file, read through ncdump.
+    // Extents other than the log's two 1 K lines come from the fields file.
     fig.from_fields =
         args.target && args.measure != Measure::ly && (args.threshold != 1.0 || args.measure == Measure::lmax_mean);
     return fig;
@@ -643,10 +633,6 @@ int run_design(const StudyArgs& args) {
     const std::string varn = varn_or_complain();
     if (varn.empty()) return kBadInput;
     const DesignFigure fig = design_figure(args);
-    if (fig.from_fields && find_on_path("ncdump").empty())
-        return bad_input(
-            "--threshold and --measure lmax_mean read the fields file through ncdump, which is not on "
-            "PATH (Debian package netcdf-bin)");
     const fs::path dir = fs::absolute(args.out).lexically_normal();
     std::error_code ec;
     fs::create_directories(dir, ec);

@@ -24,7 +24,7 @@ TEST(area_verdicts, judge_the_returned_change_and_the_intake_from_all_systems) {
     in.at_extraction[in.at(1, 0, 1)] = -1.0;
     const double off = std::numeric_limits<double>::quiet_NaN();
     const std::vector<std::vector<double>> returned = {{4.0, -5.5}, {off, 3.0}};
-    std::vector<report::LimitSpec> limits = {
+    std::vector<permit::LimitSpec> limits = {
         {"max_change_K", 5.0, 1}, {"max_extraction_change_K", 1.0, 2}, {"max_extent_m", 100.0, 3}};
     const auto v = area::area_verdicts(limits, systems, in, returned);
     ASSERT_EQ(v.size(), 6u);

@@ -79,25 +79,25 @@ TEST(varn_report_in_a_browser, no_text_of_a_figure_overlaps_another_or_leaves_th
     if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
     // The small run and a long grid with a short, narrow anomaly, whose plan view once shrank to
     // a strip with the rotated axis title running into the figure title.
-    report::LogFigures log;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_log_file(kCases + "log.txt", log, err)) << report::error_text(err);
+    permit::LogFigures log;
+    permit::ReadError err;
+    ASSERT_TRUE(permit::read_log_file(kCases + "log.txt", log, err)) << permit::error_text(err);
     std::string figures;
     // The change view of the small run, when ncgen can make its fields file.
     if (std::system("command -v ncgen >/dev/null 2>&1") == 0) {
         ScratchDir nc;
         testsupport::run_in(nc.path(), "ncgen", "-o f.nc '" + kCases + "fields/varn_fields.cdl'");
-        report::ResultFile result;
-        report::FieldsFile fields;
-        ASSERT_TRUE(report::read_result_file(kCases + "varn_output.txt", result, err)) << report::error_text(err);
-        ASSERT_TRUE(report::read_fields_file((nc / "f.nc").string(), fields, err)) << report::error_text(err);
+        permit::ResultFile result;
+        fields_read::FieldsFile fields;
+        ASSERT_TRUE(permit::read_result_file(kCases + "varn_output.txt", result, err)) << permit::error_text(err);
+        ASSERT_TRUE(fields_read::read_fields_file((nc / "f.nc").string(), fields, err)) << permit::error_text(err);
         for (const auto& f : report::build_report(result, log, "change", &fields))
             if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
     }
     for (const char* run : {"varn_output.txt", "long_grid/varn_output.txt"}) {
-        report::ResultFile result;
-        ASSERT_TRUE(report::read_result_file(kCases + run, result, err)) << report::error_text(err);
-        const report::MapOrientation map{500000.0, 5400000.0, 120.0};
+        permit::ResultFile result;
+        ASSERT_TRUE(permit::read_result_file(kCases + run, result, err)) << permit::error_text(err);
+        const permit::MapOrientation map{500000.0, 5400000.0, 120.0};
         for (const auto& f : report::build_report(result, log, run, nullptr, &map))
             if (f.name.ends_with(".svg")) figures += f.content.substr(f.content.find("<svg"));
     }

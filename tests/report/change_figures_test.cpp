@@ -18,21 +18,21 @@ const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 struct RunFixture {
-    report::ResultFile result;
-    report::LogFigures log;
-    report::FieldsFile fields;
+    permit::ResultFile result;
+    permit::LogFigures log;
+    fields_read::FieldsFile fields;
 };
 
 RunFixture fixture_run(bool with_fields = true) {
     RunFixture run;
-    report::ReadError err;
-    EXPECT_TRUE(report::read_result_file(kCases + "varn_output.txt", run.result, err)) << report::error_text(err);
-    EXPECT_TRUE(report::read_log_file(kCases + "log.txt", run.log, err)) << report::error_text(err);
+    permit::ReadError err;
+    EXPECT_TRUE(permit::read_result_file(kCases + "varn_output.txt", run.result, err)) << permit::error_text(err);
+    EXPECT_TRUE(permit::read_log_file(kCases + "log.txt", run.log, err)) << permit::error_text(err);
     if (!with_fields) return run;
     ScratchDir dir;
     const auto r = testsupport::run_in(dir.path(), "ncgen", "-o f.nc '" + kCases + "fields/varn_fields.cdl'");
     EXPECT_EQ(r.exit_status, 0) << r.err;
-    EXPECT_TRUE(report::read_fields_file((dir / "f.nc").string(), run.fields, err)) << report::error_text(err);
+    EXPECT_TRUE(fields_read::read_fields_file((dir / "f.nc").string(), run.fields, err)) << permit::error_text(err);
     return run;
 }
 
@@ -92,10 +92,10 @@ TEST(change_section_figure, labels_the_isotherm_of_every_threshold_reached_and_m
 }
 
 TEST(along_flow_end, ends_a_margin_after_the_largest_extent_within_the_grid) {
-    report::ResultFile r;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_result_file(kCases + "long_grid/varn_output.txt", r, err)) << report::error_text(err);
-    report::FieldsFile f;
+    permit::ResultFile r;
+    permit::ReadError err;
+    ASSERT_TRUE(permit::read_result_file(kCases + "long_grid/varn_output.txt", r, err)) << permit::error_text(err);
+    fields_read::FieldsFile f;
     f.extent = {210.0, 150.0};
     f.extent_mean = {kNaN, 120.0};
     // 210 m + the larger of 20 % of the 220 m from x_first and three spacings (60 m).
@@ -133,7 +133,7 @@ TEST(figures, survive_values_at_the_edge_of_a_double_and_ranges_of_no_width) {
                           {"infinite", HUGE_VAL, -HUGE_VAL},
                           {"constant", 10.0, 10.0}};
     for (const Case& c : cases) {
-        report::ResultFile r = run.result;
+        permit::ResultFile r = run.result;
         auto fill = [&](std::vector<double>& row) {
             for (std::size_t i = 0; i < row.size(); ++i) row[i] = i % 2 ? c.b : c.a;
         };
@@ -142,7 +142,7 @@ TEST(figures, survive_values_at_the_edge_of_a_double_and_ranges_of_no_width) {
         for (auto* rows : {&r.monthly_mean, &r.warm_halfwidth, &r.cold_halfwidth})
             for (auto& row : *rows) fill(row);
         fill(r.capture_halfwidth);
-        report::MapOrientation map{500000.0, 5400000.0, 30.0};
+        permit::MapOrientation map{500000.0, 5400000.0, 30.0};
         const auto files = report::build_report(r, run.log, "/runs/a", nullptr, &map);
         for (const auto& f : files) {
             EXPECT_EQ(f.content.find("nan"), std::string::npos) << c.name << " " << f.name;
@@ -159,7 +159,7 @@ TEST(change_limit, rounds_the_largest_change_up_to_a_whole_kelvin_or_a_tenth) {
         double change, threshold, limit;
     } cases[] = {{6.16209, 6.0, 7.0}, {-6.16209, 1.0, 7.0}, {3.0, 1.0, 3.0}, {0.43, 0.2, 0.5}, {0.0, 0.0, 1.0}};
     for (const auto& c : cases) {
-        report::FieldsFile f;
+        fields_read::FieldsFile f;
         f.threshold = {c.threshold};
         f.change = {{{c.change, kNaN}}};
         EXPECT_DOUBLE_EQ(report::change_limit(f), c.limit) << c.change;

@@ -16,15 +16,15 @@ namespace {
 const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 
 struct RunFiles {
-    report::ResultFile result;
-    report::LogFigures log;
+    permit::ResultFile result;
+    permit::LogFigures log;
 };
 
 RunFiles fixture_run() {
     RunFiles run;
-    report::ReadError err;
-    EXPECT_TRUE(report::read_result_file(kCases + "varn_output.txt", run.result, err)) << report::error_text(err);
-    EXPECT_TRUE(report::read_log_file(kCases + "log.txt", run.log, err)) << report::error_text(err);
+    permit::ReadError err;
+    EXPECT_TRUE(permit::read_result_file(kCases + "varn_output.txt", run.result, err)) << permit::error_text(err);
+    EXPECT_TRUE(permit::read_log_file(kCases + "log.txt", run.log, err)) << permit::error_text(err);
     return run;
 }
 
@@ -178,10 +178,10 @@ TEST(build_report, plan_view_has_equal_scales_and_mirrored_outlines) {
 
 namespace {
 
-report::ResultFile long_grid_run() {
-    report::ResultFile r;
-    report::ReadError err;
-    EXPECT_TRUE(report::read_result_file(kCases + "long_grid/varn_output.txt", r, err)) << report::error_text(err);
+permit::ResultFile long_grid_run() {
+    permit::ResultFile r;
+    permit::ReadError err;
+    EXPECT_TRUE(permit::read_result_file(kCases + "long_grid/varn_output.txt", r, err)) << permit::error_text(err);
     return r;
 }
 
@@ -209,7 +209,7 @@ std::vector<std::pair<double, double>> points_of(const std::string& tag, const s
 TEST(plan_figure, long_grid_is_cut_a_margin_after_the_last_outline_at_equal_scales) {
     // Grid from -10 to 1990 m in steps of 20 m; the warm outline of month 1 has width up to
     // x = 210 m and closes at 230 m, the cold one of month 2 ends earlier.
-    const report::ResultFile r = long_grid_run();
+    const permit::ResultFile r = long_grid_run();
     const std::string svg = report::plan_figure(r);
     const auto frame = tags_of_class(svg, "plot-area").at(0);
     const double x0 = number_attr(frame, "data-x0"), x1 = number_attr(frame, "data-x1");
@@ -287,7 +287,7 @@ TEST(plan_figure, ends_where_the_data_allow_when_no_outline_bounds_it) {
         {"outline_near_the_grid_end", true, true, 70.0, 1990.0, ""},
     };
     for (const Case& c : cases) {
-        report::ResultFile r = long_grid_run();
+        permit::ResultFile r = long_grid_run();
         for (auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
             for (auto& w : *rows) std::fill(w.begin(), w.end(), 0.0);
         if (c.keep_outlines) r.warm_halfwidth[0][r.warm_halfwidth[0].size() - 3] = 4.0;
@@ -319,7 +319,7 @@ TEST(plan_figure, names_the_month_whose_outline_reaches_furthest_the_larger_area
         {"equal reach and area: the first month", {2.0, 3.0}, {3.0, 2.0}, "period 1"},
     };
     for (const Case& c : cases) {
-        report::ResultFile r = long_grid_run();
+        permit::ResultFile r = long_grid_run();
         for (auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
             for (auto& w : *rows) std::fill(w.begin(), w.end(), 0.0);
         std::copy(c.month1.begin(), c.month1.end(), r.warm_halfwidth[0].begin() + 3);
@@ -336,9 +336,9 @@ TEST(plan_figure, names_the_month_whose_outline_reaches_furthest_the_larger_area
 }
 
 TEST(plan_figure, map_grid_labels_name_the_coordinate_where_each_line_meets_the_edge) {
-    const report::ResultFile r = long_grid_run();
+    const permit::ResultFile r = long_grid_run();
     for (const double azimuth : {0.0, 30.0, 120.0, 270.0}) {
-        const report::MapOrientation map{2600000.0, 1200000.0, azimuth};
+        const permit::MapOrientation map{2600000.0, 1200000.0, azimuth};
         const std::string svg = report::plan_figure(r, &map);
         const auto frame = tags_of_class(svg, "plot-area").at(0);
         const double left = number_attr(frame, "x"), top = number_attr(frame, "y");
@@ -374,17 +374,17 @@ TEST(plan_figure, map_grid_labels_name_the_coordinate_where_each_line_meets_the_
 
 TEST(zones_at_input_depths, from_the_fields_file_or_else_from_printed_depths_beyond_their_rounding) {
     const RunFiles run = fixture_run();  // depths 0, 1.5, 3.0, 4.5: even layers of 1.5 m
-    report::ResultFile uneven = run.result;
+    permit::ResultFile uneven = run.result;
     uneven.z = {0.0, 0.4, 1.3, 4.5};
-    report::ResultFile rounded = run.result;
+    permit::ResultFile rounded = run.result;
     rounded.z = {0.0, 1.5, 3.0, 4.55};  // within the print's rounding
-    report::FieldsFile consistent, specified, silent;
+    fields_read::FieldsFile consistent, specified, silent;
     consistent.conduction = "consistent";
     specified.conduction = "specified";
     const struct {
         const char* name;
-        const report::ResultFile* r;
-        const report::FieldsFile* fields;
+        const permit::ResultFile* r;
+        const fields_read::FieldsFile* fields;
         bool expected;
     } cases[] = {
         {"even, no fields file", &run.result, nullptr, false},

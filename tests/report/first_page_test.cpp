@@ -5,7 +5,7 @@
 #include "support/files.hpp"
 
 TEST(header_lines, keeps_utf8_and_converts_latin1) {
-    const auto lines = report::header_lines("Brunnen M\xC3\xBCller\r\nBrunnen M\xFCller\n\nline 4\n2 year\n");
+    const auto lines = permit::header_lines("Brunnen M\xC3\xBCller\r\nBrunnen M\xFCller\n\nline 4\n2 year\n");
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[0], "Brunnen M\u00FCller");
     EXPECT_EQ(lines[1], "Brunnen M\u00FCller");
@@ -26,7 +26,7 @@ TEST(month_name, names_months_of_a_twelve_period_year_only) {
 }
 
 TEST(title_block, shows_the_header_lines_escaped) {
-    report::RunInputs in;
+    permit::RunInputs in;
     in.shown = true;
     in.header = {"Project <Nord>", "Site M\u00FCller", "", "x"};
     in.run_date = "2026-01-02 03:04 UTC";

@@ -50,9 +50,9 @@ TEST(explain_grid_warnings, gives_each_kind_its_own_meaning_and_an_unknown_line_
 
 TEST(grid_warnings_box, needs_the_fields_file_and_says_when_it_records_none) {
     EXPECT_EQ(report::grid_warnings_box(nullptr), "");
-    report::FieldsFile none;
+    fields_read::FieldsFile none;
     EXPECT_NE(report::grid_warnings_box(&none).find("records no place"), std::string::npos);
-    report::FieldsFile one;
+    fields_read::FieldsFile one;
     one.grid_warnings = {"step is at its cap of 50: <x>"};
     const std::string html = report::grid_warnings_box(&one);
     EXPECT_NE(html.find("found 1 place where"), std::string::npos);

@@ -7,8 +7,8 @@
 namespace {
 
 // Two months: the first closes, the second stores 1 MJ less than its fluxes bring.
-report::FieldsFile two_months() {
-    report::FieldsFile f;
+fields_read::FieldsFile two_months() {
+    fields_read::FieldsFile f;
     auto& b = f.budget;
     b.well = {10e6, 4e6};
     b.storage = {8e6, 2e6};
@@ -38,5 +38,5 @@ TEST(heat_budget_table, shows_each_month_the_year_and_the_years_discrepancy) {
 }
 
 TEST(heat_budget_table, a_fields_file_without_a_budget_gives_no_section) {
-    EXPECT_EQ(report::heat_budget_table(report::FieldsFile{}), "");
+    EXPECT_EQ(report::heat_budget_table(fields_read::FieldsFile{}), "");
 }

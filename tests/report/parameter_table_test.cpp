@@ -24,7 +24,7 @@ TEST(parameter_rows, give_each_value_its_origin) {
         "Maximalwert 11\n3 year   10\n3 step   10\n3 nc_y   11\n4 cv     2436000.000000\n3 lamb_A 0.500000"
         "\n3 lamb_H 2.500000\n3 kf     0.005000\n3 H      3.000000\n3 VBY    0\n3 Gdx    0.000000"
         "\n3 maxx_o 0.000000\n2 Unvollkommener Brunnen");
-    report::ResultFile result;
+    permit::ResultFile result;
     result.Gdx = 5.0;
     result.x_last = 245.0;
     const auto rows = report::parameter_rows(e, nullptr, result);

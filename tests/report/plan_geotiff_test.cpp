@@ -262,7 +262,7 @@ TEST(raster_layout, a_long_narrow_grid_gets_coarser_cells_within_the_bound_aroun
     f.months = 1;
     for (const double azimuth : {0.0, 45.0, 120.0}) {
         SCOPED_TRACE(azimuth);
-        const report::MapOrientation map{kEast, kNorth, azimuth};
+        const permit::MapOrientation map{kEast, kNorth, azimuth};
         const report::RasterLayout r = report::raster_layout(f, map);
         EXPECT_LE(static_cast<double>(r.columns) * r.rows, 4e6);
         EXPECT_GT(r.cell, 0.001);

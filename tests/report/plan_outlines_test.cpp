@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 #include "report/log_echo.hpp"
 #include "report/parameter_table.hpp"
 #include "report/plan_outlines.hpp"
@@ -16,9 +16,9 @@ using testsupport::read_file;
 using testsupport::ScratchDir;
 
 struct BundledRun {
-    report::ResultFile result;
-    report::LogFigures log;
-    report::FieldsFile fields;
+    permit::ResultFile result;
+    permit::LogFigures log;
+    fields_read::FieldsFile fields;
     report::LogEcho echo;
 };
 
@@ -27,12 +27,12 @@ BundledRun bundled_example(const ScratchDir& dir) {
     BundledRun run;
     testsupport::write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
     EXPECT_EQ(testsupport::run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
-    report::ReadError err;
-    EXPECT_TRUE(report::read_result_file((dir / "varn_output.txt").string(), run.result, err))
-        << report::error_text(err);
-    EXPECT_TRUE(report::read_log_file((dir / "log.txt").string(), run.log, err)) << report::error_text(err);
-    EXPECT_TRUE(report::read_fields_file((dir / "varn_fields.nc").string(), run.fields, err))
-        << report::error_text(err);
+    permit::ReadError err;
+    EXPECT_TRUE(permit::read_result_file((dir / "varn_output.txt").string(), run.result, err))
+        << permit::error_text(err);
+    EXPECT_TRUE(permit::read_log_file((dir / "log.txt").string(), run.log, err)) << permit::error_text(err);
+    EXPECT_TRUE(fields_read::read_fields_file((dir / "varn_fields.nc").string(), run.fields, err))
+        << permit::error_text(err);
     run.echo = report::parse_log_echo(read_file(dir / "log.txt"));
     return run;
 }
@@ -85,8 +85,8 @@ TEST(threshold_rows, at_1_K_give_the_rows_of_the_result_file) {
 
 TEST(capture_edge, closes_at_the_stagnation_point_and_meets_the_runs_capture_row) {
     ScratchDir dir;
-    const report::ResultFile r = bundled_example(dir).result;
-    const std::vector<report::PlanPoint> whole = report::capture_edge(r.Bmax, 1000.0);
+    const permit::ResultFile r = bundled_example(dir).result;
+    const std::vector<permit::PlanPoint> whole = report::capture_edge(r.Bmax, 1000.0);
     ASSERT_GE(whole.size(), 2u);
     EXPECT_NEAR(whole.front().x, -r.Bmax / 6.2831853071796, 1e-9);
     EXPECT_EQ(whole.front().y, 0.0);

@@ -36,7 +36,7 @@ TEST(profile_extent, interpolates_where_the_deviation_falls_below_the_threshold_
 }
 
 TEST(side_extents, keeps_warm_and_cold_apart_and_names_the_month) {
-    report::FieldsFile f;
+    fields_read::FieldsFile f;
     f.x = {0, 10, 20, 30};
     f.z = {0, 1, 2};
     f.threshold = {1.0, 2.0};

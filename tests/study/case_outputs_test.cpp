@@ -87,8 +87,8 @@ TEST(read_case, only_a_complete_case_has_figures_and_a_failed_fields_file_is_its
 }
 
 TEST(read_fields_extents, takes_2_3_and_6_K_from_the_fields_file_and_leaves_codes_and_fill_values_empty) {
-    if (std::system("command -v ncgen > /dev/null && command -v ncdump > /dev/null") != 0)
-        GTEST_SKIP() << "ncgen and ncdump are not installed (apt-get install netcdf-bin)";
+    if (std::system("command -v ncgen > /dev/null") != 0)
+        GTEST_SKIP() << "ncgen is not installed (apt-get install netcdf-bin)";
     ScratchDir dir;
     write_file(dir / "f.cdl",
                "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double threshold(threshold) ;\n"
@@ -113,8 +113,8 @@ TEST(read_fields_extents, takes_2_3_and_6_K_from_the_fields_file_and_leaves_code
 // A case run again by hand (varn without --netcdf, or an older varn) can leave the fields file of
 // an earlier run beside its new log: its extents must not stand in the new run's row.
 TEST(read_fields_extents, takes_nothing_from_a_fields_file_whose_1_K_extent_is_not_the_logs) {
-    if (std::system("command -v ncgen > /dev/null && command -v ncdump > /dev/null") != 0)
-        GTEST_SKIP() << "ncgen and ncdump are not installed (apt-get install netcdf-bin)";
+    if (std::system("command -v ncgen > /dev/null") != 0)
+        GTEST_SKIP() << "ncgen is not installed (apt-get install netcdf-bin)";
     ScratchDir dir;
     write_file(dir / "f.cdl",
                "netcdf f {\ndimensions:\n  threshold = 4 ;\nvariables:\n  double anomaly_extent(threshold) ;\n"

@@ -104,8 +104,6 @@ TEST(design, the_factor_found_meets_the_target_and_two_percent_more_does_not) {
 }
 
 TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_given_in_litres_per_second) {
-    if (!have("ncdump"))
-        GTEST_SKIP() << "extents above 1 K come from the fields file through ncdump (apt-get install netcdf-bin)";
     ScratchDir dir;
     const auto d = run_study(
         dir.path(), {"design", kBase, "--threshold", "2", "--target-length", "90", "--jobs", "2", "--out", "d"});

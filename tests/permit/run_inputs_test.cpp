@@ -1,4 +1,4 @@
-#include "report/run_inputs.hpp"
+#include "permit/run_inputs.hpp"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 
 namespace {
 
-using report::InputFile;
-using report::SiteSource;
+using permit::InputFile;
+using permit::SiteSource;
 using testsupport::read_file;
 using testsupport::run_in;
 using testsupport::ScratchDir;
@@ -52,7 +52,7 @@ TEST(parse_input_text, reads_values_and_series_as_varn_does) {
     text = replaced(text, "10        T_BC[12]", "12.5\r");
     InputFile in;
     std::string problem;
-    ASSERT_TRUE(report::parse_input_text(text, in, problem)) << problem;
+    ASSERT_TRUE(permit::parse_input_text(text, in, problem)) << problem;
     EXPECT_EQ(in.year, 10);
     EXPECT_EQ(in.mon, 12);
     EXPECT_EQ(in.VBY, 1);
@@ -81,7 +81,7 @@ TEST(parse_input_text, incomplete_files_say_why) {
     for (const auto& [text, why] : cases) {
         InputFile in;
         std::string problem;
-        EXPECT_FALSE(report::parse_input_text(text, in, problem)) << why;
+        EXPECT_FALSE(permit::parse_input_text(text, in, problem)) << why;
         EXPECT_EQ(problem, why);
     }
 }
@@ -107,7 +107,7 @@ TEST(site_source, told_from_the_logs_echo) {
     for (const Row& r : rows) {
         SiteSource source = SiteSource::unknown;
         std::string problem;
-        ASSERT_TRUE(report::site_source(r.in, r.log, source, problem)) << r.what << ": " << problem;
+        ASSERT_TRUE(permit::site_source(r.in, r.log, source, problem)) << r.what << ": " << problem;
         EXPECT_EQ(source, r.source) << r.what;
     }
 }
@@ -130,7 +130,7 @@ TEST(site_source, refuses_a_file_that_the_run_did_not_read) {
     for (const auto& [what, in, log, why] : rows) {
         SiteSource source = SiteSource::unknown;
         std::string problem;
-        EXPECT_FALSE(report::site_source(in, log, source, problem)) << what;
+        EXPECT_FALSE(permit::site_source(in, log, source, problem)) << what;
         EXPECT_EQ(problem, why) << what;
     }
 }

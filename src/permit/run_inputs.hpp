@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace report {
+namespace permit {
 
 // The values of a parameter file that the report shows or checks against the log.
 struct InputFile {
@@ -54,8 +54,4 @@ std::vector<std::string> header_lines(std::string_view text);
 // Reads varn_input.txt and log.txt in dir. Never fails: what cannot be shown is said in `note`.
 RunInputs read_run_inputs(const std::filesystem::path& dir);
 
-// The report's section on the inputs: program version, date, site values and their source,
-// and the monthly series. Plain ASCII HTML.
-std::string run_inputs_section(const RunInputs& inputs);
-
-}  // namespace report
+}  // namespace permit

@@ -1,4 +1,4 @@
-#include "report/limits.hpp"
+#include "permit/limits.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "core/file_read.hpp"
 #include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -232,4 +232,4 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
     return h;
 }
 
-}  // namespace report
+}  // namespace permit

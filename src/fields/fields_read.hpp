@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "core/file_names.hpp"
-#include "report/run_files.hpp"
+#include "core/file_read.hpp"
 
-namespace report {
+namespace fields_read {
+
+using file_read::ReadError;
 
 struct FieldsFile {
     std::vector<double> x;          // along the flow, m, increasing
@@ -58,7 +60,20 @@ struct FieldsShape {
 bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
                       const std::optional<FieldsShape>& run_shape = std::nullopt);
 
+// The extents of the anomaly as the run stored them, per threshold (K, increasing): of any
+// layer and of the filter-layer mean, m, with the run's codes kept (-1: no column reaches the
+// threshold; other negative values: the anomaly reaches the end of the model); NaN where the
+// file holds no value.
+struct StoredExtents {
+    std::vector<double> threshold, extent, extent_mean;
+};
+
+// Reads only the thresholds and the extents of the fields file at `path` (the thresholds and
+// the mean's extents stay empty where the file lacks them); false with `err` when the file
+// cannot be opened or its extents of any layer are not there as a run writes them.
+bool read_stored_extents(const std::string& path, StoredExtents& out, ReadError& err);
+
 // The largest extent over all thresholds and both kinds, or NaN when none is known.
 double largest_extent(const FieldsFile& f);
 
-}  // namespace report
+}  // namespace fields_read

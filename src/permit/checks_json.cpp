@@ -1,4 +1,4 @@
-#include "report/checks_json.hpp"
+#include "permit/checks_json.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -6,7 +6,7 @@
 #include "core/constants.hpp"
 #include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -57,11 +57,10 @@ constexpr double kLeastWellDistance = 1.0;
 
 }  // namespace
 
-bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
-                        const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage, const plan_field::PlanField* plan) {
+bool make_permit_checks(const site::SiteOptions& site, const std::string& limits_file, const ResultFile& result,
+                        const LogFigures& log, const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out,
+                        std::string& error, bool& usage, const plan_field::PlanField* plan) {
     usage = false;
-    const site::SiteOptions& site = opt.site;
     const bool pair = site.extraction_east.has_value();
     if ((pair || !site.receptors.empty()) && (!site.east || !site.flow_azimuth)) {
         usage = true;
@@ -72,7 +71,7 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
     }
     MapOrientation map;
     if (site.east && site.flow_azimuth) map = {*site.east, *site.north, *site.flow_azimuth};
-    if ((pair || !opt.limits_file.empty()) && !inputs.shown) {
+    if ((pair || !limits_file.empty()) && !inputs.shown) {
         error = "the well pair and the limits need the run's monthly rates and changes: " + inputs.note;
         return false;
     }
@@ -106,9 +105,9 @@ bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, cons
         for (const site::Receptor& r : site.receptors)
             out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
     }
-    if (!opt.limits_file.empty()) {
+    if (!limits_file.empty()) {
         std::vector<LimitSpec> limits;
-        if (!read_limits_file(opt.limits_file, limits, error)) return false;
+        if (!read_limits_file(limits_file, limits, error)) return false;
         LimitInputs in;
         in.result = &result;
         in.QB = inputs.file.QB;
@@ -202,4 +201,4 @@ std::string checks_json(const PermitChecks& c) {
     return out + "}\n";
 }
 
-}  // namespace report
+}  // namespace permit

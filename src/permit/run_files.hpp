@@ -8,19 +8,13 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_read.hpp"
 #include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
-// Where and why an input file was rejected.
-struct ReadError {
-    std::string file;  // the path as it was opened
-    int line = 0;      // 1-based; the empty first line of a file is line 1
-    std::string what;  // plain English, UTF-8
-};
-
-// "file, line N: what"
-std::string error_text(const ReadError& e);
+using file_read::error_text;
+using file_read::ReadError;
 
 // Everything the result file holds. Rows along x hold x_count values on the output grid;
 // matrices hold nz + 1 layer rows, the first one at the surface (depth 0).
@@ -67,10 +61,13 @@ struct LogFigures {
 
 // Parse the text of a file; `name` is used in messages. Return false with `err` filled on the
 // first fault.
+// Positions of the output grid as the run forms them: x_first, then repeated addition of Gdx.
+std::vector<double> grid_x(const ResultFile& r);
+
 bool parse_result_text(std::string_view text, const std::string& name, ResultFile& out, ReadError& err);
 bool parse_log_text(std::string_view text, const std::string& name, LogFigures& out, ReadError& err);
 
 // Read and parse a file; a file that cannot be read is an error at line 0.
 bool read_result_file(const std::string& path, ResultFile& out, ReadError& err);
 bool read_log_file(const std::string& path, LogFigures& out, ReadError& err);
-}  // namespace report
+}  // namespace permit

@@ -1,8 +1,8 @@
 // Receptors against the 1 K outline: the geometry of the outline by hand, and a whole report
 // whose verdicts are checked against the polygons its own GeoJSON map holds.
-#include "report/receptors.hpp"
+#include "permit/receptors.hpp"
 
-#include "report/checks_json.hpp"
+#include "permit/checks_json.hpp"
 
 #include <gtest/gtest.h>
 
@@ -87,28 +87,28 @@ TEST(receptors, inside_and_distance_follow_the_outline_drawn_between_the_grid_po
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        EXPECT_EQ(report::inside_outline(kX, kWarm1, c.x, c.y), c.inside);
-        const auto d = report::distance_to_outline(kX, kWarm1, c.x, c.y);
+        EXPECT_EQ(permit::inside_outline(kX, kWarm1, c.x, c.y), c.inside);
+        const auto d = permit::distance_to_outline(kX, kWarm1, c.x, c.y);
         ASSERT_TRUE(d.has_value());
         EXPECT_NEAR(*d, c.distance, 1e-9);
     }
     // No outline: nothing is inside and there is no distance.
-    EXPECT_FALSE(report::inside_outline(kX, std::vector<double>(5, 0.0), 5.0, 0.0));
-    EXPECT_FALSE(report::distance_to_outline(kX, std::vector<double>(5, 0.0), 5.0, 0.0).has_value());
+    EXPECT_FALSE(permit::inside_outline(kX, std::vector<double>(5, 0.0), 5.0, 0.0));
+    EXPECT_FALSE(permit::distance_to_outline(kX, std::vector<double>(5, 0.0), 5.0, 0.0).has_value());
     // Two separate stretches of the row are two outlines; the gap between them is outside.
     const std::vector<double> split{1.0, 0.0, 0.0, 2.0, 0.0};
-    EXPECT_TRUE(report::inside_outline(kX, split, -5.0, 0.5));
-    EXPECT_FALSE(report::inside_outline(kX, split, 2.5, 0.0));
-    EXPECT_TRUE(report::inside_outline(kX, split, 10.0, 1.9));
-    EXPECT_NEAR(*report::distance_to_outline(kX, split, 2.5, 0.0), 2.5, 1e-9);
+    EXPECT_TRUE(permit::inside_outline(kX, split, -5.0, 0.5));
+    EXPECT_FALSE(permit::inside_outline(kX, split, 2.5, 0.0));
+    EXPECT_TRUE(permit::inside_outline(kX, split, 10.0, 1.9));
+    EXPECT_NEAR(*permit::distance_to_outline(kX, split, 2.5, 0.0), 2.5, 1e-9);
 }
 
 TEST(receptors, map_point_goes_into_the_flow_frame) {
     // Flow towards the east-south-east (120 degrees): a point 10 m downstream and 2 m to the left.
-    const report::MapOrientation map{500000.0, 5400000.0, 120.0};
+    const permit::MapOrientation map{500000.0, 5400000.0, 120.0};
     const double s = std::sin(120.0 * kPi / 180.0), c = std::cos(120.0 * kPi / 180.0);
     double x = 0.0, y = 0.0;
-    report::to_flow_frame(map, 500000.0 + 10.0 * s - 2.0 * c, 5400000.0 + 10.0 * c + 2.0 * s, x, y);
+    permit::to_flow_frame(map, 500000.0 + 10.0 * s - 2.0 * c, 5400000.0 + 10.0 * c + 2.0 * s, x, y);
     EXPECT_NEAR(x, 10.0, 1e-9);
     EXPECT_NEAR(y, 2.0, 1e-9);
 }
@@ -184,8 +184,8 @@ plan_field::PlanField linear_field() {
 }
 
 // The small run's result rows (grid -5 .. 15 m) with the given width and 1 K extent.
-report::ResultFile widths_run(double LY, std::optional<double> Lmax) {
-    report::ResultFile r;
+permit::ResultFile widths_run(double LY, std::optional<double> Lmax) {
+    permit::ResultFile r;
     r.Gdx = 5.0;
     r.x_first = -5.0;
     r.x_last = 15.0;
@@ -198,10 +198,10 @@ report::ResultFile widths_run(double LY, std::optional<double> Lmax) {
 }
 
 // Flow to grid north from the origin: the plan point (x, y) lies at E = -y, N = x.
-const report::MapOrientation kNorthward{0.0, 0.0, 0.0};
+const permit::MapOrientation kNorthward{0.0, 0.0, 0.0};
 
-report::ReceptorVerdict at_plan(const report::ResultFile& r, const plan_field::PlanField* f, double x, double y) {
-    return report::assess_receptor(r, nullptr, report::LogFigures{}, kNorthward, site::Receptor{"r", -y, x}, f);
+permit::ReceptorVerdict at_plan(const permit::ResultFile& r, const plan_field::PlanField* f, double x, double y) {
+    return permit::assess_receptor(r, nullptr, permit::LogFigures{}, kNorthward, site::Receptor{"r", -y, x}, f);
 }
 
 }  // namespace
@@ -228,12 +228,12 @@ TEST(receptors, are_judged_by_the_plan_field_where_one_exists) {
         {0.0, 15.0, "cannot be judged", {}, {}, {}, {}},
     };
     // The widths are those of a failed capture search: the field does not need them.
-    const report::ResultFile r = widths_run(-6.0, 12.5);
+    const permit::ResultFile r = widths_run(-6.0, 12.5);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
-        const report::ReceptorVerdict v = at_plan(r, &f, c.x, c.y);
-        EXPECT_EQ(v.source, report::ReceptorSource::plan_field);
-        EXPECT_STREQ(report::receptor_verdict(v), c.verdict);
+        const permit::ReceptorVerdict v = at_plan(r, &f, c.x, c.y);
+        EXPECT_EQ(v.source, permit::ReceptorSource::plan_field);
+        EXPECT_STREQ(permit::receptor_verdict(v), c.verdict);
         EXPECT_EQ(v.months_inside, c.months);
         for (const auto& [got, want] : {std::pair{v.warming_K, c.warming}, std::pair{v.cooling_K, c.cooling},
                                         std::pair{v.distance_m, c.distance}}) {
@@ -249,7 +249,7 @@ TEST(receptors, are_judged_by_the_plan_field_where_one_exists) {
     // A grid point without a value at the receptor leaves it unjudged.
     plan_field::PlanField gap = f;
     gap.change[2 * 9 + 3] = std::nan("");  // month 1, y = 0, x = 5
-    EXPECT_STREQ(report::receptor_verdict(at_plan(r, &gap, 6.0, 1.0)), "cannot be judged");
+    EXPECT_STREQ(permit::receptor_verdict(at_plan(r, &gap, 6.0, 1.0)), "cannot be judged");
 }
 
 // Without a plan field the half-widths decide, but only widths a plume can have: a failed
@@ -257,10 +257,10 @@ TEST(receptors, are_judged_by_the_plan_field_where_one_exists) {
 TEST(receptors, a_width_no_plume_can_have_cannot_judge_a_receptor) {
     struct Case {
         const char* why;
-        report::ResultFile r;
+        permit::ResultFile r;
         const char* reason;  // empty: judged
     };
-    report::ResultFile negative_row = widths_run(4.2, 12.5);
+    permit::ResultFile negative_row = widths_run(4.2, 12.5);
     negative_row.cold_halfwidth[1][2] = -3.0;
     const Case cases[] = {
         {"a plume of the run's own size", widths_run(4.2, 12.5), ""},
@@ -271,23 +271,23 @@ TEST(receptors, a_width_no_plume_can_have_cannot_judge_a_receptor) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        EXPECT_NE(report::widths_not_physical(c.r).find(c.reason), std::string::npos)
-            << report::widths_not_physical(c.r);
+        EXPECT_NE(permit::widths_not_physical(c.r).find(c.reason), std::string::npos)
+            << permit::widths_not_physical(c.r);
         // On the flow line 5 m downstream: inside the month-1 outline when the widths hold.
-        const report::ReceptorVerdict v = at_plan(c.r, nullptr, 5.0, 0.0);
-        EXPECT_EQ(v.source, report::ReceptorSource::section_widths);
+        const permit::ReceptorVerdict v = at_plan(c.r, nullptr, 5.0, 0.0);
+        EXPECT_EQ(v.source, permit::ReceptorSource::section_widths);
         if (*c.reason == '\0') {
-            EXPECT_STREQ(report::receptor_verdict(v), "inside 1 K");
-            EXPECT_TRUE(report::widths_not_physical(c.r).empty());
+            EXPECT_STREQ(permit::receptor_verdict(v), "inside 1 K");
+            EXPECT_TRUE(permit::widths_not_physical(c.r).empty());
         } else {
-            EXPECT_STREQ(report::receptor_verdict(v), "cannot be judged");
+            EXPECT_STREQ(permit::receptor_verdict(v), "cannot be judged");
             EXPECT_TRUE(v.months_inside.empty());
             EXPECT_FALSE(v.distance_m.has_value());
-            EXPECT_NE(report::receptors_section({v}).find("cannot be judged: the plan view"), std::string::npos);
-            report::PermitChecks checks;
+            EXPECT_NE(permit::receptors_section({v}).find("cannot be judged: the plan view"), std::string::npos);
+            permit::PermitChecks checks;
             checks.receptors_asked = true;
             checks.receptors = {v};
-            const std::string json = report::checks_json(checks);
+            const std::string json = permit::checks_json(checks);
             EXPECT_NE(json.find("\"verdict\": \"cannot be judged\""), std::string::npos) << json;
             EXPECT_NE(json.find("\"receptor_source\": \"section widths\", \"reason\": \"" + v.unjudged + "\"}"),
                       std::string::npos)

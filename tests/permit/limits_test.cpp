@@ -1,5 +1,5 @@
 // The limits file: what it accepts, how it refuses a line, and each limit against a run.
-#include "report/limits.hpp"
+#include "permit/limits.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,13 +11,13 @@
 
 namespace {
 
-using report::LimitSpec;
-using report::LimitVerdict;
+using permit::LimitSpec;
+using permit::LimitVerdict;
 
 // A run on the grid -5 .. 15 m with a 1 K outline in month 1 reaching x = 10 m and one in
 // month 3 reaching x = 5 m; Lmax as given (empty: the anomaly reached the end of the model).
-report::ResultFile small_run(std::optional<double> Lmax) {
-    report::ResultFile r;
+permit::ResultFile small_run(std::optional<double> Lmax) {
+    permit::ResultFile r;
     r.Gdx = 5.0;
     r.x_first = -5.0;
     r.x_count = 5;
@@ -27,12 +27,12 @@ report::ResultFile small_run(std::optional<double> Lmax) {
     return r;
 }
 
-std::vector<LimitVerdict> evaluate(const std::string& text, const report::LimitInputs& in) {
+std::vector<LimitVerdict> evaluate(const std::string& text, const permit::LimitInputs& in) {
     std::vector<LimitSpec> specs;
     std::string error;
-    EXPECT_TRUE(report::parse_limits(text, "limits.txt", specs, error)) << error;
+    EXPECT_TRUE(permit::parse_limits(text, "limits.txt", specs, error)) << error;
     std::vector<LimitVerdict> out;
-    EXPECT_TRUE(report::evaluate_limits(specs, in, out, error)) << error;
+    EXPECT_TRUE(permit::evaluate_limits(specs, in, out, error)) << error;
     return out;
 }
 
@@ -42,7 +42,7 @@ TEST(limits_file, reads_keys_and_values_skipping_comments_and_blank_lines) {
     std::vector<LimitSpec> specs;
     std::string error;
     ASSERT_TRUE(
-        report::parse_limits("# the authority's letter of 3 May\n\n  max_change_K = 6\nmax_extent_m=150.5 \r\n"
+        permit::parse_limits("# the authority's letter of 3 May\n\n  max_change_K = 6\nmax_extent_m=150.5 \r\n"
                              "return_temperature_min_C = -1e0\n",
                              "limits.txt", specs, error))
         << error;
@@ -73,12 +73,12 @@ TEST(limits_file, refuses_a_bad_line_naming_the_file_and_the_line) {
     for (const auto& c : cases) {
         std::vector<LimitSpec> specs;
         std::string error;
-        EXPECT_FALSE(report::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
+        EXPECT_FALSE(permit::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
     }
     std::vector<LimitSpec> specs;
     std::string error;
-    EXPECT_FALSE(report::read_limits_file("/nonexistent/limits.txt", specs, error));
+    EXPECT_FALSE(permit::read_limits_file("/nonexistent/limits.txt", specs, error));
     EXPECT_NE(error.find("cannot read the limits file /nonexistent/limits.txt"), std::string::npos) << error;
 }
 
@@ -100,7 +100,7 @@ TEST(limits_file, refuses_a_file_that_is_no_limits_file_without_quoting_it_and_o
     for (const auto& c : cases) {
         std::vector<LimitSpec> specs;
         std::string error;
-        EXPECT_FALSE(report::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
+        EXPECT_FALSE(permit::parse_limits(c.text, "limits.txt", specs, error)) << c.text;
         EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
         EXPECT_EQ(error.find(c.never), std::string::npos) << error;
     }
@@ -109,14 +109,14 @@ TEST(limits_file, refuses_a_file_that_is_no_limits_file_without_quoting_it_and_o
 TEST(limits_file, a_byte_order_mark_before_the_first_key_is_read_past) {
     std::vector<LimitSpec> specs;
     std::string error;
-    ASSERT_TRUE(report::parse_limits("\xEF\xBB\xBFmax_change_K = 6\n", "limits.txt", specs, error)) << error;
+    ASSERT_TRUE(permit::parse_limits("\xEF\xBB\xBFmax_change_K = 6\n", "limits.txt", specs, error)) << error;
     ASSERT_EQ(specs.size(), 1u);
     EXPECT_EQ(specs[0].name, "max_change_K");
 }
 
 TEST(limits, change_and_return_temperature_count_only_the_months_the_well_runs) {
-    const report::ResultFile r = small_run(12.5);
-    report::LimitInputs in;
+    const permit::ResultFile r = small_run(12.5);
+    permit::LimitInputs in;
     in.result = &r;
     // Month 2 is idle: its -9 K change and its 2 degC return water do not count.
     in.QB = {0.001, 0.0, 0.0008};
@@ -140,10 +140,10 @@ TEST(limits, change_and_return_temperature_count_only_the_months_the_well_runs) 
 }
 
 TEST(limits, extent_takes_the_runs_lmax_and_fails_when_the_anomaly_leaves_the_model) {
-    report::LimitInputs in;
+    permit::LimitInputs in;
     in.QB = {0.001, 0.001, 0.001};
     in.TEB = {3, 3, 3};
-    const report::ResultFile measured = small_run(12.5);
+    const permit::ResultFile measured = small_run(12.5);
     in.result = &measured;
     for (const auto& [limit, pass] : {std::pair{12.4, false}, std::pair{12.5, true}, std::pair{13.0, true}}) {
         const auto v = evaluate("max_extent_m = " + std::to_string(limit) + "\n", in);
@@ -152,13 +152,13 @@ TEST(limits, extent_takes_the_runs_lmax_and_fails_when_the_anomaly_leaves_the_mo
         EXPECT_EQ(v[0].pass, pass) << limit;
         EXPECT_EQ(v[0].worst_month, 1);  // month 1's outline reaches farthest downstream
     }
-    const report::ResultFile beyond = small_run(std::nullopt);
+    const permit::ResultFile beyond = small_run(std::nullopt);
     in.result = &beyond;
     const auto v = evaluate("max_extent_m = 1e6\n", in);
     EXPECT_FALSE(v[0].value.has_value());
     EXPECT_FALSE(v[0].pass);
     // No outline at all: the extent is 0 and passes.
-    report::ResultFile none = small_run(std::nullopt);
+    permit::ResultFile none = small_run(std::nullopt);
     for (auto& m : none.warm_halfwidth) m.assign(5, 0.0);
     for (auto& m : none.cold_halfwidth) m.assign(5, 0.0);
     in.result = &none;
@@ -168,17 +168,17 @@ TEST(limits, extent_takes_the_runs_lmax_and_fails_when_the_anomaly_leaves_the_mo
 }
 
 TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
-    const report::ResultFile r = small_run(12.5);
-    report::DoubletResult d;
+    const permit::ResultFile r = small_run(12.5);
+    permit::DoubletResult d;
     d.months = {{1, 0.001, true, 0.2, 5.0, 15.0, -0.8},
                 {2, 0.0, false, 0.0, {}, {}, 0.0},
                 {3, 0.0008, true, 0.1, 8.0, 24.0, 1.1}};
-    std::vector<report::ReceptorVerdict> receptors(2);
+    std::vector<permit::ReceptorVerdict> receptors(2);
     receptors[0].distance_m = 7.5;
     receptors[0].closest_month = 4;
     receptors[1].distance_m = 3.0;
     receptors[1].closest_month = 9;
-    report::LimitInputs in;
+    permit::LimitInputs in;
     in.result = &r;
     in.QB = {0.001, 0.0, 0.0008};
     in.TEB = {-4, 0, 5};
@@ -193,29 +193,29 @@ TEST(limits, extraction_change_and_receptor_distance_take_the_worst_month) {
     EXPECT_EQ(v[1].worst_month, 9);
     EXPECT_TRUE(v[1].pass);
     // Receptors that no outline comes near pass.
-    std::vector<report::ReceptorVerdict> clear(1);
+    std::vector<permit::ReceptorVerdict> clear(1);
     in.receptors = &clear;
     const auto c = evaluate("min_receptor_distance_m = 3\n", in);
     EXPECT_FALSE(c[0].value.has_value());
     EXPECT_TRUE(c[0].pass);
     // A receptor that cannot be judged leaves the distance unmeasured: the limit fails.
-    std::vector<report::ReceptorVerdict> unjudged = receptors;
+    std::vector<permit::ReceptorVerdict> unjudged = receptors;
     unjudged[0].distance_m.reset();
     unjudged[0].unjudged = "the plan view's width LY = -6.0 m is negative";
     in.receptors = &unjudged;
     const auto u = evaluate("min_receptor_distance_m = 3\n", in);
     EXPECT_FALSE(u[0].value.has_value());
     EXPECT_FALSE(u[0].pass);
-    EXPECT_NE(report::limits_section(u).find("not measurable"), std::string::npos);
+    EXPECT_NE(permit::limits_section(u).find("not measurable"), std::string::npos);
 }
 
 TEST(limits, extraction_change_takes_the_larger_figure_and_says_which) {
-    const report::ResultFile r = small_run(12.5);
-    report::LimitInputs in;
+    const permit::ResultFile r = small_run(12.5);
+    permit::LimitInputs in;
     in.result = &r;
     in.QB = {0.0009};
     in.TEB = {-4};
-    report::DoubletResult d;
+    permit::DoubletResult d;
     d.months = {{1, 0.0009, true, 0.219, 7.1, 20.8, -0.876}};
     in.doublet = &d;
     const struct {
@@ -242,14 +242,14 @@ TEST(limits, extraction_change_takes_the_larger_figure_and_says_which) {
         EXPECT_EQ(v[0].pass, c.pass) << c.feedback;
         EXPECT_EQ(v[0].basis, c.basis);
         EXPECT_EQ(v[0].worst_month, 1);
-        const std::string html = report::limits_section(v);
+        const std::string html = permit::limits_section(v);
         EXPECT_NE(html.find(c.basis), std::string::npos) << html;
     }
 }
 
 TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {
-    const report::ResultFile r = small_run(12.5);
-    report::LimitInputs in;
+    const permit::ResultFile r = small_run(12.5);
+    permit::LimitInputs in;
     in.result = &r;
     in.QB = {0.001};
     in.TEB = {-4};
@@ -265,9 +265,9 @@ TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {
     for (const auto& c : cases) {
         std::vector<LimitSpec> specs;
         std::string error;
-        ASSERT_TRUE(report::parse_limits(c.text, "limits.txt", specs, error));
+        ASSERT_TRUE(permit::parse_limits(c.text, "limits.txt", specs, error));
         std::vector<LimitVerdict> out;
-        EXPECT_FALSE(report::evaluate_limits(specs, in, out, error)) << c.text;
+        EXPECT_FALSE(permit::evaluate_limits(specs, in, out, error)) << c.text;
         EXPECT_NE(error.find(c.needs), std::string::npos) << error;
     }
 }

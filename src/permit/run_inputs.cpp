@@ -1,4 +1,4 @@
-#include "report/run_inputs.hpp"
+#include "permit/run_inputs.hpp"
 
 #include <sys/stat.h>
 
@@ -16,9 +16,9 @@
 #include "core/file_names.hpp"
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
-#include "report/svg_plot.hpp"
+#include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -142,12 +142,6 @@ std::vector<SiteRow> site_rows(const InputFile& in) {
 // The text that the log's echo shows for value v of a site value: alfa is echoed in radians.
 std::string echoed_text(Param p, double v) { return p == Param::alfa ? lf((varn::kPi * v) / 180) : lf(v); }
 
-std::string number(double v) {
-    std::string s;
-    append(s, "%g", v);
-    return s;
-}
-
 // True when s is well-formed UTF-8 (no overlong forms or surrogates are looked for: a header
 // line is shown, not interpreted).
 bool valid_utf8(std::string_view s) {
@@ -160,74 +154,6 @@ bool valid_utf8(std::string_view s) {
         i += static_cast<std::size_t>(follow) + 1;
     }
     return true;
-}
-
-std::string period_name(int m, int months) {
-    static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return months == 12 && m >= 1 && m <= 12 ? kShort[m - 1] : std::to_string(m);
-}
-
-// The three monthly series side by side, each as points joined by lines over the periods.
-std::string series_figure(const InputFile& in) {
-    constexpr double kPanelWidth = 290.0, kGap = 30.0, kLeft = 60.0, kTop = 34.0, kHeight = 110.0;
-    const double width = kLeft + 3.0 * kPanelWidth + 2.0 * kGap + 10.0;
-    std::string svg;
-    append(svg,
-           "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"series\" width=\"%.0f\" height=\"%.0f\" "
-           "viewBox=\"0 0 %.0f %.0f\" font-family=\"sans-serif\" font-size=\"11\" fill=\"#222\">\n",
-           width, kTop + kHeight + 40.0, width, kTop + kHeight + 40.0);
-    const struct {
-        const std::vector<double>* v;
-        const char* title;
-        double scale;  // shown = value * scale
-    } panels[] = {{&in.QB, "flow rate QB (l/s)", 1000.0},
-                  {&in.TEB, "temperature change TEB (K)", 1.0},
-                  {&in.T_BC, "surface temperature T_BC (&#176;C)", 1.0}};
-    const std::size_t n = in.QB.size();
-    for (int p = 0; p < 3; ++p) {
-        const auto& v = *panels[p].v;
-        double lo = 0.0, hi = 0.0;
-        for (const double x : v) {
-            lo = std::min(lo, x * panels[p].scale);
-            hi = std::max(hi, x * panels[p].scale);
-        }
-        if (!(hi > lo)) hi = lo + 1.0;
-        const double step = nice_step(lo, hi, 3);
-        lo = std::floor(lo / step) * step;
-        hi = std::ceil(hi / step) * step;
-        Frame f;
-        f.left = kLeft + p * (kPanelWidth + kGap);
-        f.top = kTop;
-        f.width = kPanelWidth - 20.0;
-        f.height = kHeight;
-        f.x0 = 0.5;
-        f.x1 = static_cast<double>(n) + 0.5;
-        f.y0 = lo;
-        f.y1 = hi;
-        append(svg, "<text x=\"%.1f\" y=\"20\" font-weight=\"bold\">%s</text>\n", f.left, panels[p].title);
-        append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n",
-               f.left, f.top, f.width, f.height);
-        for (const double t : nice_ticks(lo, hi, 3))
-            append(svg,
-                   "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" dy=\"0.35em\">%s</text>"
-                   "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#ddd\"/>\n",
-                   f.left - 4.0, py(f, t), tick_label(t, step).c_str(), f.left, py(f, t), f.left + f.width, py(f, t));
-        std::string points;
-        for (std::size_t m = 0; m < n; ++m) {
-            const double x = px(f, static_cast<double>(m + 1)), y = py(f, v[m] * panels[p].scale);
-            append(points, "%s%.1f,%.1f", m ? " " : "", x, y);
-            append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#1f4e9c\"/>", x, y);
-            if (n <= 12 || m % 2 == 0)
-                append(
-                    svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
-                    f.top + f.height + 13.0,
-                    (n == 12 ? period_name(static_cast<int>(m) + 1, 12).substr(0, 1) : std::to_string(m + 1)).c_str());
-        }
-        append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n",
-               points.c_str());
-    }
-    return svg + "</svg>\n";
 }
 
 }  // namespace
@@ -375,70 +301,4 @@ RunInputs read_run_inputs(const std::filesystem::path& dir) {
     return r;
 }
 
-std::string run_inputs_section(const RunInputs& inputs) {
-    std::string html = "<h3>Site values and monthly series</h3>\n";
-    const auto row = [&html](const char* label, const std::string& value, const std::string& note) {
-        append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label,
-               value.c_str(), note.c_str());
-    };
-    if (!inputs.shown) {
-        append(html, "<p class=\"note\">%s</p>\n", escape_xml(inputs.note).c_str());
-        return html;
-    }
-    html += "<table class=\"key\">\n";
-    const InputFile& in = inputs.file;
-    const char* source = "";
-    const char* how = "";
-    switch (inputs.source) {
-        case SiteSource::fixed:
-            source = "the program's fixed values";
-            how = "default mode (--site-values=fixed): the parameter file gives other values, which were not used";
-            break;
-        case SiteSource::file:
-            source = "the parameter file";
-            how = "--site-values=input: the file's own values, as the log's echo shows";
-            break;
-        case SiteSource::same:
-            source = "the program's fixed values";
-            how = "the parameter file gives the same values, so both modes make this run";
-            break;
-        case SiteSource::unknown:
-            source = "cannot be told";
-            how = "the file's values differ from the fixed ones by less than the six decimals of the log's echo";
-            break;
-    }
-    row("Site values", source, how);
-    row("Simulated years", whole(in.year), "the run simulates year + 1 years and evaluates the last two");
-    html += "</table>\n";
-
-    html +=
-        "<h3>Site values in force</h3>\n<table class=\"key\">\n"
-        "<tr><th>Value</th><th>In force</th><th>In the parameter file</th><th>Meaning</th></tr>\n";
-    const bool from_file = inputs.source == SiteSource::file;
-    for (const SiteRow& r : site_rows(in)) {
-        // A partially penetrating well screens its filter length in either mode.
-        const bool filter_length = r.param == Param::H && in.VBY != 1;
-        const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed;
-        const std::string used = inputs.source == SiteSource::unknown && !filter_length ? "?" : number(in_force);
-        std::string meaning = r.meaning;
-        if (filter_length) meaning += ": the filter length LFB of the partially penetrating well";
-        append(html, "<tr><th>%s</th><td class=\"value\">%s %s</td><td>%s %s</td><td class=\"note\">%s</td></tr>\n",
-               r.name(), used.c_str(), r.unit, number(r.file).c_str(), r.unit, meaning.c_str());
-    }
-    html += "</table>\n";
-
-    html += "<h3>Monthly series</h3>\n" + series_figure(in) +
-            "<table class=\"series\">\n"
-            "<tr><th>Period</th><th>Flow rate QB (m&#179;/s)</th><th>Temperature change TEB (K)</th>"
-            "<th>Surface temperature T_BC (&#176;C)</th></tr>\n";
-    for (std::size_t m = 0; m < in.QB.size(); ++m)
-        append(html, "<tr><th>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-               period_name(static_cast<int>(m) + 1, in.mon).c_str(), number(in.QB[m]).c_str(),
-               number(in.TEB[m]).c_str(), number(in.T_BC[m]).c_str());
-    append(html, "<tr><th>Mean</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", number(mean(in.QB)).c_str(),
-           number(mean(in.TEB)).c_str(), number(mean(in.T_BC)).c_str());
-    html += "</table>\n";
-    return html;
-}
-
-}  // namespace report
+}  // namespace permit

@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "core/file_names.hpp"
-#include "report/doublet.hpp"
-#include "report/fields_file.hpp"
-#include "report/report_options.hpp"
-#include "report/run_inputs.hpp"
-#include "report/limits.hpp"
-#include "report/receptors.hpp"
+#include "permit/doublet.hpp"
+#include "fields/fields_read.hpp"
+#include "site/site_file.hpp"
+#include "permit/run_inputs.hpp"
+#include "permit/limits.hpp"
+#include "permit/receptors.hpp"
 
-namespace report {
+namespace permit {
 
 // Name of the checks file in the run directory.
 inline constexpr const char* kChecksFile = file_names::kChecks;
@@ -34,9 +34,10 @@ struct PermitChecks {
 // Makes the checks that the options ask for. False with `error` when they cannot be made;
 // `usage` tells a missing option (the well and flow azimuth) from an unusable input. With the
 // plan field of the fields file the receptors are judged by it.
-bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
-                        const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage, const plan_field::PlanField* plan = nullptr);
+// `limits_file` is the limits file's path; empty: no limits.
+bool make_permit_checks(const site::SiteOptions& site, const std::string& limits_file, const ResultFile& result,
+                        const LogFigures& log, const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out,
+                        std::string& error, bool& usage, const plan_field::PlanField* plan = nullptr);
 
 // The points of the checks on the plan view: the extraction well and the receptors.
 std::vector<PlanMark> permit_marks(const PermitChecks& checks);
@@ -48,4 +49,4 @@ std::string permit_sections(const PermitChecks& checks);
 // "section widths").
 std::string checks_json(const PermitChecks& checks);
 
-}  // namespace report
+}  // namespace permit

@@ -1,4 +1,4 @@
-#include "report/run_files.hpp"
+#include "permit/run_files.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -215,9 +215,14 @@ std::string month_text(std::size_t m) { return "month " + std::to_string(m); }
 
 }  // namespace
 
-std::string error_text(const ReadError& e) {
-    if (e.line <= 0) return e.file + ": " + e.what;
-    return e.file + ", line " + std::to_string(e.line) + ": " + e.what;
+std::vector<double> grid_x(const ResultFile& r) {
+    std::vector<double> xs;
+    double x = r.x_first;
+    for (int i = 0; i < r.x_count; ++i) {
+        xs.push_back(x);
+        x = x + r.Gdx;
+    }
+    return xs;
 }
 
 bool parse_result_text(std::string_view text, const std::string& name, ResultFile& out, ReadError& err) {
@@ -424,4 +429,4 @@ bool read_log_file(const std::string& path, LogFigures& out, ReadError& err) {
     return read_whole(path, text, err) && parse_log_text(text, path, out, err);
 }
 
-}  // namespace report
+}  // namespace permit

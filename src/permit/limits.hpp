@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "report/doublet.hpp"
-#include "report/receptors.hpp"
-#include "report/run_files.hpp"
+#include "permit/doublet.hpp"
+#include "permit/receptors.hpp"
+#include "permit/run_files.hpp"
 
-namespace report {
+namespace permit {
 
 // One line "key = value" of the limits file.
 struct LimitSpec {
@@ -54,4 +54,4 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
 // The report's table: limit, value, pass or fail, worst month. Plain ASCII HTML.
 std::string limits_section(const std::vector<LimitVerdict>& verdicts);
 
-}  // namespace report
+}  // namespace permit

@@ -1,6 +1,6 @@
 // The plan field as numbers: bilinear values, and outlines traced by marching squares checked
 // against fields whose outlines are known in closed form.
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 
 #include <gtest/gtest.h>
 
@@ -32,12 +32,12 @@ TEST(plan_value, is_exact_for_a_bilinear_field_and_unknown_outside_or_next_to_a_
     std::vector<double> v = sample(xs, ys, fn);
     for (const auto& [x, y] :
          std::vector<std::pair<double, double>>{{0.0, -4.0}, {3.0, -1.0}, {17.5, 5.0}, {25.0, 6.0}})
-        EXPECT_NEAR(report::plan_value(xs, ys, v, x, y), fn(x, y), 1e-12) << x << ", " << y;
-    EXPECT_TRUE(std::isnan(report::plan_value(xs, ys, v, -0.1, 0.0)));
-    EXPECT_TRUE(std::isnan(report::plan_value(xs, ys, v, 5.0, 6.5)));
+        EXPECT_NEAR(permit::plan_value(xs, ys, v, x, y), fn(x, y), 1e-12) << x << ", " << y;
+    EXPECT_TRUE(std::isnan(permit::plan_value(xs, ys, v, -0.1, 0.0)));
+    EXPECT_TRUE(std::isnan(permit::plan_value(xs, ys, v, 5.0, 6.5)));
     v[2 * 3 + 2] = std::nan("");  // the far corner unknown: its cell has no value, the others do
-    EXPECT_TRUE(std::isnan(report::plan_value(xs, ys, v, 20.0, 3.0)));
-    EXPECT_NEAR(report::plan_value(xs, ys, v, 5.0, 3.0), fn(5.0, 3.0), 1e-12);
+    EXPECT_TRUE(std::isnan(permit::plan_value(xs, ys, v, 20.0, 3.0)));
+    EXPECT_NEAR(permit::plan_value(xs, ys, v, 5.0, 3.0), fn(5.0, 3.0), 1e-12);
 }
 
 // A field falling linearly along the flow: the outline at t is the straight line x = 10 (2 - t),
@@ -45,7 +45,7 @@ TEST(plan_value, is_exact_for_a_bilinear_field_and_unknown_outside_or_next_to_a_
 TEST(trace_outline, a_linear_field_gives_its_straight_outline_closed_along_the_grid_edge) {
     const std::vector<double> xs = axis(-10.0, 5.0, 9), ys = axis(-10.0, 5.0, 5);
     const auto v = sample(xs, ys, [](double x, double) { return 2.0 - 0.1 * x; });
-    const auto rings = report::trace_outline(xs, ys, v, 1.2, true);
+    const auto rings = permit::trace_outline(xs, ys, v, 1.2, true);
     ASSERT_EQ(rings.size(), 1u);
     double x_max = -1e9;
     for (const auto& p : rings[0]) {
@@ -55,8 +55,8 @@ TEST(trace_outline, a_linear_field_gives_its_straight_outline_closed_along_the_g
     }
     EXPECT_NEAR(x_max, 8.0, 1e-12);
     // Outer ring counter-clockwise, of the area 18 m × 20 m.
-    EXPECT_NEAR(report::twice_ring_area(rings[0]), 2.0 * 18.0 * 20.0, 1e-9);
-    EXPECT_TRUE(report::trace_outline(xs, ys, v, 3.5, true).empty());  // never reached: no outline
+    EXPECT_NEAR(permit::twice_ring_area(rings[0]), 2.0 * 18.0 * 20.0, 1e-9);
+    EXPECT_TRUE(permit::trace_outline(xs, ys, v, 3.5, true).empty());  // never reached: no outline
 }
 
 TEST(trace_outline, warm_and_cold_mirror_exactly) {
@@ -65,7 +65,7 @@ TEST(trace_outline, warm_and_cold_mirror_exactly) {
         sample(xs, ys, [](double x, double y) { return 3.0 * std::exp(-((x - 4) * (x - 4) / 60 + y * y / 8)); });
     std::vector<double> cold = warm;
     for (double& c : cold) c = -c;
-    const auto a = report::trace_outline(xs, ys, warm, 1.0, true), b = report::trace_outline(xs, ys, cold, 1.0, false);
+    const auto a = permit::trace_outline(xs, ys, warm, 1.0, true), b = permit::trace_outline(xs, ys, cold, 1.0, false);
     ASSERT_EQ(a.size(), b.size());
     ASSERT_FALSE(a.empty());
     for (std::size_t k = 0; k < a.size(); ++k) {
@@ -75,7 +75,7 @@ TEST(trace_outline, warm_and_cold_mirror_exactly) {
             EXPECT_EQ(a[k][i].y, b[k][i].y);
         }
     }
-    EXPECT_TRUE(report::trace_outline(xs, ys, cold, 1.0, true).empty());
+    EXPECT_TRUE(permit::trace_outline(xs, ys, cold, 1.0, true).empty());
 }
 
 // A ring-shaped warm zone (the change peaks at radius 6 m): one polygon with a hole, the outer
@@ -83,17 +83,17 @@ TEST(trace_outline, warm_and_cold_mirror_exactly) {
 TEST(trace_outline, a_ring_shaped_zone_is_one_polygon_with_its_hole) {
     const std::vector<double> xs = axis(-12.0, 0.5, 49), ys = axis(-12.0, 0.5, 49);
     const auto v = sample(xs, ys, [](double x, double y) { return 2.0 - std::fabs(std::hypot(x, y) - 6.0) * 0.5; });
-    const auto rings = report::trace_outline(xs, ys, v, 1.0, true);
-    const auto polygons = report::group_polygons(rings);
+    const auto rings = permit::trace_outline(xs, ys, v, 1.0, true);
+    const auto polygons = permit::group_polygons(rings);
     ASSERT_EQ(polygons.size(), 1u);
     ASSERT_EQ(polygons[0].size(), 2u);
-    EXPECT_GT(report::twice_ring_area(polygons[0][0]), 0.0);
-    EXPECT_LT(report::twice_ring_area(polygons[0][1]), 0.0);
+    EXPECT_GT(permit::twice_ring_area(polygons[0][0]), 0.0);
+    EXPECT_LT(permit::twice_ring_area(polygons[0][1]), 0.0);
     for (const auto& p : polygons[0][0]) EXPECT_NEAR(std::hypot(p.x, p.y), 8.0, 0.05);
     for (const auto& p : polygons[0][1]) EXPECT_NEAR(std::hypot(p.x, p.y), 4.0, 0.05);
     // A receptor at the centre lies 4 m from the zone, one on the ring inside it 2 m from either edge.
-    EXPECT_NEAR(report::distance_to_rings(rings, 0.0, 0.0), 4.0, 0.05);
-    EXPECT_NEAR(report::distance_to_rings(rings, 6.0, 0.0), 2.0, 0.05);
+    EXPECT_NEAR(permit::distance_to_rings(rings, 0.0, 0.0), 4.0, 0.05);
+    EXPECT_NEAR(permit::distance_to_rings(rings, 6.0, 0.0), 2.0, 0.05);
 }
 
 // One cell whose diagonal corners lie above the threshold: the centre value decides whether
@@ -109,9 +109,9 @@ TEST(trace_outline, a_saddle_cell_joins_or_parts_by_its_centre) {
         {{3.0, 1.5, 1.5, 3.0}, 1},  // centre 2.25 above 2: one band along the diagonal
     };
     for (const Case& c : cases) {
-        const auto rings = report::trace_outline(xs, ys, c.v, 2.0, true);
+        const auto rings = permit::trace_outline(xs, ys, c.v, 2.0, true);
         EXPECT_EQ(rings.size(), c.rings);
-        for (const auto& r : rings) EXPECT_GT(report::twice_ring_area(r), 0.0);
+        for (const auto& r : rings) EXPECT_GT(permit::twice_ring_area(r), 0.0);
     }
 }
 
@@ -124,8 +124,8 @@ TEST(plan_envelope, takes_the_strongest_change_of_each_kind_and_the_largest_sign
     f.change = {1.0,  -2.0, gap, 0.0,  //
                 3.0,  -1.0, gap, 0.5,  //
                 -4.0, 0.5,  gap, -0.2};
-    const auto warm = report::plan_envelope(f, true), cold = report::plan_envelope(f, false);
-    const auto largest = report::plan_largest_change(f);
+    const auto warm = permit::plan_envelope(f, true), cold = permit::plan_envelope(f, false);
+    const auto largest = permit::plan_largest_change(f);
     EXPECT_EQ(warm[0], 3.0);
     EXPECT_EQ(cold[0], -4.0);
     EXPECT_EQ(largest[0], -4.0);
@@ -133,7 +133,7 @@ TEST(plan_envelope, takes_the_strongest_change_of_each_kind_and_the_largest_sign
     EXPECT_EQ(largest[1], -2.0);
     EXPECT_TRUE(std::isnan(warm[2]) && std::isnan(largest[2]));
     EXPECT_EQ(largest[3], 0.5);
-    const auto second = report::plan_month(f, 1);
+    const auto second = permit::plan_month(f, 1);
     EXPECT_EQ(second[0], 3.0);
     EXPECT_EQ(second[3], 0.5);
 }

@@ -1,4 +1,4 @@
-#include "report/receptors.hpp"
+#include "permit/receptors.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -6,9 +6,9 @@
 #include <utility>
 
 #include "core/text.hpp"
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -45,6 +45,19 @@ void to_flow_frame(const MapOrientation& map, double east, double north, double&
     const double de = east - map.east, dn = north - map.north;
     x = de * s + dn * c;
     y = -de * c + dn * s;
+}
+
+double placement_gap(const plan_field::PlanField& f, const MapOrientation& map) {
+    const std::size_t nx = f.x.size(), ny = f.y.size();
+    if (f.easting.size() != nx * ny || f.northing.size() != nx * ny) return std::numeric_limits<double>::quiet_NaN();
+    const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
+    double gap = 0.0;
+    for (std::size_t j = 0; j < ny; ++j)
+        for (std::size_t i = 0; i < nx; ++i) {
+            const double e = map.east + f.x[i] * s - f.y[j] * c, n = map.north + f.x[i] * c + f.y[j] * s;
+            gap = std::max(gap, std::hypot(f.easting[j * nx + i] - e, f.northing[j * nx + i] - n));
+        }
+    return gap;
 }
 
 bool inside_outline(const std::vector<double>& xs, const std::vector<double>& w, double x, double y) {
@@ -274,4 +287,4 @@ std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
     return h;
 }
 
-}  // namespace report
+}  // namespace permit

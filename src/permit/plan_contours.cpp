@@ -1,10 +1,10 @@
-#include "report/plan_contours.hpp"
+#include "permit/plan_contours.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -209,4 +209,4 @@ double distance_to_rings(const std::vector<PlanRing>& rings, double x, double y)
     return best;
 }
 
-}  // namespace report
+}  // namespace permit

@@ -1,4 +1,4 @@
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +34,9 @@ std::string make_fields(const ScratchDir& dir, const std::string& from = "", con
 TEST(read_fields_file, reads_coordinates_change_and_extents_with_missing_values_as_nan) {
     if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
     ScratchDir dir;
-    report::FieldsFile f;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_fields_file(make_fields(dir), f, err)) << report::error_text(err);
+    fields_read::FieldsFile f;
+    file_read::ReadError err;
+    ASSERT_TRUE(fields_read::read_fields_file(make_fields(dir), f, err)) << file_read::error_text(err);
     EXPECT_EQ(f.x, (std::vector<double>{-5, 0, 5, 10, 15}));
     EXPECT_EQ(f.z, (std::vector<double>{0, 1.5, 3, 4.5}));
     EXPECT_EQ(f.threshold, (std::vector<double>{0.5, 1, 2}));
@@ -47,7 +47,7 @@ TEST(read_fields_file, reads_coordinates_change_and_extents_with_missing_values_
     EXPECT_EQ(f.extent, (std::vector<double>{12.5, 9.4, 5.8}));
     EXPECT_TRUE(std::isnan(f.extent_mean[2]));  // -1: could not be determined
     EXPECT_EQ(f.ellipse_lx, 10.0);
-    EXPECT_EQ(report::largest_extent(f), 12.5);
+    EXPECT_EQ(fields_read::largest_extent(f), 12.5);
     EXPECT_EQ(f.conduction, "");  // the fixture does not say
 }
 
@@ -66,11 +66,11 @@ TEST(read_fields_file, reads_how_the_run_was_made_and_ignores_what_is_not_a_plai
     for (const Case& c : cases) {
         SCOPED_TRACE(c.attributes);
         ScratchDir dir;
-        report::FieldsFile f;
-        report::ReadError err;
+        fields_read::FieldsFile f;
+        file_read::ReadError err;
         const std::string title = ":title = \"varn fields\" ;";
-        ASSERT_TRUE(report::read_fields_file(make_fields(dir, title, title + " " + c.attributes), f, err))
-            << report::error_text(err);
+        ASSERT_TRUE(fields_read::read_fields_file(make_fields(dir, title, title + " " + c.attributes), f, err))
+            << file_read::error_text(err);
         EXPECT_EQ(f.conduction, c.conduction);
         EXPECT_EQ(f.site_values, c.site_values);
     }
@@ -94,25 +94,53 @@ TEST(read_fields_file, refuses_a_file_that_no_run_writes_naming_what_is_wrong) {
     for (const Case& c : cases) {
         ScratchDir dir;
         const std::string path = make_fields(dir, c.from, c.to);
-        report::FieldsFile f;
-        report::ReadError err;
-        EXPECT_FALSE(report::read_fields_file(path, f, err)) << c.name;
+        fields_read::FieldsFile f;
+        file_read::ReadError err;
+        EXPECT_FALSE(fields_read::read_fields_file(path, f, err)) << c.name;
         EXPECT_NE(err.what.find(c.message), std::string::npos) << c.name << ": " << err.what;
     }
     ScratchDir dir;
     testsupport::write_file(dir / "varn_fields.nc", "not a NetCDF file\n");
-    report::FieldsFile f;
-    report::ReadError err;
-    EXPECT_FALSE(report::read_fields_file((dir / "varn_fields.nc").string(), f, err));
+    fields_read::FieldsFile f;
+    file_read::ReadError err;
+    EXPECT_FALSE(fields_read::read_fields_file((dir / "varn_fields.nc").string(), f, err));
     EXPECT_NE(err.what.find("cannot open as NetCDF"), std::string::npos) << err.what;
 }
 
 TEST(read_fields_file, takes_z_given_as_height_below_the_surface_as_depth) {
     if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
     ScratchDir dir;
-    report::FieldsFile f;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_fields_file(make_fields(dir, "z = 0, 1.5, 3, 4.5", "z = 0, -1.5, -3, -4.5"), f, err))
-        << report::error_text(err);
+    fields_read::FieldsFile f;
+    file_read::ReadError err;
+    ASSERT_TRUE(fields_read::read_fields_file(make_fields(dir, "z = 0, 1.5, 3, 4.5", "z = 0, -1.5, -3, -4.5"), f, err))
+        << file_read::error_text(err);
     EXPECT_EQ(f.z, (std::vector<double>{0, 1.5, 3, 4.5}));
+}
+
+// The study's reading of the extents alone: the run's codes stay as stored (the study leaves
+// them empty itself), the fill value becomes NaN, and a file without the mean's extents still
+// gives those of any layer; a file without any extents is refused.
+TEST(read_stored_extents, keeps_the_codes_and_reads_what_the_file_holds) {
+    if (!have_ncgen()) GTEST_SKIP() << "ncgen (netcdf-bin) is not installed";
+    ScratchDir dir;
+    fields_read::StoredExtents e;
+    file_read::ReadError err;
+    ASSERT_TRUE(fields_read::read_stored_extents(
+        make_fields(dir, "anomaly_extent = 12.5, 9.4, 5.8", "anomaly_extent = 12.5, -2, _"), e, err))
+        << file_read::error_text(err);
+    EXPECT_EQ(e.threshold, (std::vector<double>{0.5, 1, 2}));
+    ASSERT_EQ(e.extent.size(), 3u);
+    EXPECT_EQ(e.extent[1], -2.0);
+    EXPECT_TRUE(std::isnan(e.extent[2]));
+    EXPECT_EQ(e.extent_mean, (std::vector<double>{11, 6.5, -1}));
+
+    ScratchDir no_mean;
+    ASSERT_TRUE(
+        fields_read::read_stored_extents(make_fields(no_mean, "anomaly_extent_mean", "other_extent_mean"), e, err));
+    EXPECT_TRUE(e.extent_mean.empty());
+    EXPECT_EQ(e.extent, (std::vector<double>{12.5, 9.4, 5.8}));
+
+    ScratchDir none;
+    EXPECT_FALSE(fields_read::read_stored_extents(make_fields(none, "anomaly_extent", "other_extent"), e, err));
+    EXPECT_EQ(err.what, "has no variable anomaly_extent");
 }

@@ -11,15 +11,34 @@
 #include <vector>
 
 #include "fields/plan_field.hpp"
-#include "report/fields_file.hpp"
-#include "report/figures.hpp"
-#include "report/run_files.hpp"
+#include "fields/fields_read.hpp"
+#include "permit/run_files.hpp"
 #include "site/site_file.hpp"
 
-namespace report {
+namespace permit {
+
+using fields_read::FieldsFile;
+
+// Where the site lies on a map: the well in a projected coordinate system (m) and the direction
+// of the groundwater flow, clockwise from grid north (degrees).
+struct MapOrientation {
+    double east = 0.0, north = 0.0;
+    double flow_azimuth = 0.0;
+};
+// A point drawn on the plan view: x along the flow and y across it to the left (m), its label,
+// and whether it is drawn as alarmed (inside the anomaly, or reached by the return water).
+struct PlanMark {
+    double x = 0.0, y = 0.0;
+    std::string label;
+    bool alarm = false;
+};
 
 // A map point in the flow frame: x along the flow from the well, y across it to the left (m).
 void to_flow_frame(const MapOrientation& map, double east, double north, double& x, double& y);
+
+// The largest distance (m) between the field's own map coordinates (easting, northing) and where
+// the site's well and flow azimuth place its grid points; NaN when the field has none.
+double placement_gap(const plan_field::PlanField& f, const MapOrientation& map);
 
 // Whether (x, y) lies inside the outline of the half-widths w on the grid xs (on its edge counts).
 bool inside_outline(const std::vector<double>& xs, const std::vector<double>& w, double x, double y);
@@ -67,4 +86,4 @@ const char* receptor_verdict(const ReceptorVerdict& v);
 // The report's section on the receptors. Plain ASCII HTML.
 std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts);
 
-}  // namespace report
+}  // namespace permit

@@ -1,4 +1,4 @@
-#include "report/doublet.hpp"
+#include "permit/doublet.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 
 #include "core/text.hpp"
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -104,6 +104,14 @@ Streamline trace_streamline(const Aquifer& a, double Q, cplx ze, double theta) {
     cplx s1, s2;
     stagnation_points(a, Q, ze, s1, s2);
     const double far = 50.0 * std::max({d, std::abs(s1), std::abs(s2), Q / (2.0 * kPi * q0(a) * a.H)});
+    // Downstream of x = beyond the regional flow outweighs the two wells everywhere: their
+    // discharge there, |s/z - s/(z - ze)| = |s ze| / (|z| |z - ze|) <= s d / (x - max(0, x_e))^2 with
+    // s = Q/(2 pi), is at most half of q0 H (bound on the discharge of doublet_discharge, Strack 1989). The
+    // velocity along x stays positive there, in the flow and at every stage of a step, so a
+    // streamline that passes it moves downstream for good and never reaches the extraction
+    // well: it ends there, uncaptured, as it would at `far`, without the thousands of steps on
+    // the way.
+    const double beyond = std::max(0.0, ze.real()) + std::sqrt(2.0 * (Q / (2.0 * kPi)) * d / (q0(a) * a.H));
     // The direct launch towards the extraction well starts exactly on the line joining the wells.
     cplx z = theta == std::arg(ze) ? r0 * ze / d : std::polar(r0, theta);
     // Radial flow inside the launch circle: the time to fill a cylinder of radius r0.
@@ -126,6 +134,7 @@ Streamline trace_streamline(const Aquifer& a, double Q, cplx ze, double theta) {
         const double to_stagnation = std::min(std::abs(z - s1), std::abs(z - s2));
         if (to_stagnation < kStallRadius * d) return out;
         if (std::abs(z) > far && to_well > far) return out;
+        if (z.real() > beyond) return out;
         const double h = kStepFraction * std::min({std::abs(z), to_well, to_stagnation, d});
         double t1, t2, t3, t4;
         const cplx k1 = slope(z, t1);
@@ -389,4 +398,4 @@ std::string doublet_section(const DoubletResult& d, cplx ze) {
     return h;
 }
 
-}  // namespace report
+}  // namespace permit

@@ -1,4 +1,4 @@
-#include "report/fields_file.hpp"
+#include "fields/fields_read.hpp"
 
 #include <netcdf.h>
 #include <sys/stat.h>
@@ -13,7 +13,7 @@
 #include "core/constants.hpp"
 #include "core/file_read.hpp"
 
-namespace report {
+namespace fields_read {
 
 namespace {
 
@@ -275,6 +275,27 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
     return ok;
 }
 
+bool read_stored_extents(const std::string& path, StoredExtents& out, ReadError& err) {
+    out = StoredExtents{};
+    Nc nc{-1, path, &err};
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return fail(nc, std::string("cannot open: ") + std::strerror(errno));
+    if (!S_ISREG(st.st_mode)) return fail(nc, "not a regular file; it is not read");
+    const int status = nc_open(path.c_str(), NC_NOWRITE, &nc.id);
+    if (status != NC_NOERR) return fail(nc, std::string("cannot open as NetCDF: ") + nc_strerror(status));
+    // The extents of any layer are needed; the thresholds and the filter-layer mean are read
+    // where the file holds them.
+    std::size_t nt = 0;
+    int var = 0;
+    const auto absent = [&](const char* name) { return nc_inq_varid(nc.id, name, &var) != NC_NOERR; };
+    const bool ok =
+        dim_length(nc, "threshold", 1000, nt) && (absent("threshold") || read_axis(nc, "threshold", out.threshold)) &&
+        read_var(nc, "anomaly_extent", {"threshold"}, out.extent) &&
+        (absent("anomaly_extent_mean") || read_var(nc, "anomaly_extent_mean", {"threshold"}, out.extent_mean));
+    nc_close(nc.id);
+    return ok;
+}
+
 double largest_extent(const FieldsFile& f) {
     double best = kMissing;
     for (const auto* list : {&f.extent, &f.extent_mean})
@@ -283,4 +304,4 @@ double largest_extent(const FieldsFile& f) {
     return best;
 }
 
-}  // namespace report
+}  // namespace fields_read

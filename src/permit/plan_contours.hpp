@@ -6,9 +6,13 @@
 #include <vector>
 
 #include "fields/plan_field.hpp"
-#include "report/plan_outlines.hpp"
 
-namespace report {
+namespace permit {
+
+// A point of the plan frame: x along the flow from the well, y across it to the left (m).
+struct PlanPoint {
+    double x, y;
+};
 
 // The month's change (K) on the plan grid, [j * x.size() + i].
 std::vector<double> plan_month(const plan_field::PlanField& f, std::size_t month);
@@ -46,4 +50,4 @@ std::vector<std::vector<PlanRing>> group_polygons(const std::vector<PlanRing>& r
 // Shortest distance from (x, y) to the edges of the rings; negative when there is none.
 double distance_to_rings(const std::vector<PlanRing>& rings, double x, double y);
 
-}  // namespace report
+}  // namespace permit

@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace report {
+namespace permit {
 
 struct Aquifer {
     double kf = 0;   // hydraulic conductivity, m/s
@@ -92,4 +92,4 @@ DoubletResult analyse_doublet(const Aquifer& a, std::complex<double> ze, const s
 // The report's section on the well pair: method, critical rate, the monthly table. Plain ASCII HTML.
 std::string doublet_section(const DoubletResult& d, std::complex<double> ze);
 
-}  // namespace report
+}  // namespace permit

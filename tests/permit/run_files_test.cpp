@@ -1,4 +1,4 @@
-#include "report/run_files.hpp"
+#include "permit/run_files.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,9 +11,9 @@ const std::string kCases = std::string(VARN_TEST_CASES) + "/report/";
 }  // namespace
 
 TEST(read_result_file, reads_every_block_of_a_complete_file) {
-    report::ResultFile r;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_result_file(kCases + "varn_output.txt", r, err)) << report::error_text(err);
+    permit::ResultFile r;
+    permit::ReadError err;
+    ASSERT_TRUE(permit::read_result_file(kCases + "varn_output.txt", r, err)) << permit::error_text(err);
     EXPECT_EQ(r.Gdx, 5.0);
     EXPECT_EQ(r.Gdz, 1.5);
     EXPECT_EQ(r.x_first, -5.0);
@@ -44,9 +44,9 @@ TEST(read_result_file, tolerates_windows_line_breaks_and_one_final_line_break) {
     std::string crlf;
     for (const char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     for (const std::string& t : {crlf, text + "\n"}) {
-        report::ResultFile r;
-        report::ReadError err;
-        EXPECT_TRUE(report::parse_result_text(t, "varn_output.txt", r, err)) << report::error_text(err);
+        permit::ResultFile r;
+        permit::ReadError err;
+        EXPECT_TRUE(permit::parse_result_text(t, "varn_output.txt", r, err)) << permit::error_text(err);
         EXPECT_EQ(r.section.size(), 2u);
     }
 }
@@ -66,18 +66,18 @@ TEST(read_result_file, takes_the_value_of_both_extent_lines_and_the_failure_of_b
     const std::size_t b = text.find('\n', a);
     const std::size_t c = text.find('\n', b + 1);
     text = text.substr(0, a) + none + "\n" + mean + text.substr(c);
-    report::ResultFile r;
-    report::ReadError err;
-    ASSERT_TRUE(report::parse_result_text(text, "varn_output.txt", r, err)) << report::error_text(err);
+    permit::ResultFile r;
+    permit::ReadError err;
+    ASSERT_TRUE(permit::parse_result_text(text, "varn_output.txt", r, err)) << permit::error_text(err);
     EXPECT_FALSE(r.Lmax.has_value());
     ASSERT_TRUE(r.Lmax_mean.has_value());
     EXPECT_EQ(*r.Lmax_mean, 7.25);
 }
 
 TEST(read_log_file, reads_the_echo_the_ellipse_axes_and_the_plume_estimate) {
-    report::LogFigures log;
-    report::ReadError err;
-    ASSERT_TRUE(report::read_log_file(kCases + "log.txt", log, err)) << report::error_text(err);
+    permit::LogFigures log;
+    permit::ReadError err;
+    ASSERT_TRUE(permit::read_log_file(kCases + "log.txt", log, err)) << permit::error_text(err);
     EXPECT_EQ(log.step, 11);
     EXPECT_EQ(log.nc_y, 3);
     EXPECT_EQ(log.Gdz, 1.5);
@@ -109,9 +109,9 @@ TEST(read_log_file, rejects_a_log_without_what_the_report_needs) {
         const std::size_t at = t.find(f.from);
         ASSERT_NE(at, std::string::npos) << f.name;
         t.replace(at, f.from.size(), f.to);
-        report::LogFigures log;
-        report::ReadError err;
-        EXPECT_FALSE(report::parse_log_text(t, "log.txt", log, err)) << f.name;
+        permit::LogFigures log;
+        permit::ReadError err;
+        EXPECT_FALSE(permit::parse_log_text(t, "log.txt", log, err)) << f.name;
         EXPECT_EQ(err.line, f.line) << f.name;
         EXPECT_NE(err.what.find(f.message), std::string::npos) << f.name << ": " << err.what;
     }
@@ -155,16 +155,16 @@ TEST(read_result_file, takes_positions_along_the_flow_as_far_as_the_output_grid_
     for (const auto& c : cases) {
         testsupport::ScratchDir dir;
         testsupport::write_file(dir / "varn_output.txt", c.text);
-        report::ResultFile r;
-        report::ReadError err;
-        EXPECT_EQ(report::read_result_file((dir / "varn_output.txt").string(), r, err), c.read)
-            << report::error_text(err);
+        permit::ResultFile r;
+        permit::ReadError err;
+        EXPECT_EQ(permit::read_result_file((dir / "varn_output.txt").string(), r, err), c.read)
+            << permit::error_text(err);
         if (c.read) {
             EXPECT_EQ(r.x_last, 1500000.0);
             EXPECT_EQ(r.x.back(), 1500000.0);
         } else {
-            EXPECT_NE(report::error_text(err).find("outside \u00b11e+09"), std::string::npos)
-                << report::error_text(err);
+            EXPECT_NE(permit::error_text(err).find("outside \u00b11e+09"), std::string::npos)
+                << permit::error_text(err);
         }
     }
 }
