@@ -1,20 +1,11 @@
 #include "report/run_inputs_section.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
-#include <fstream>
-#include <iterator>
 
-#include "core/file_read.hpp"
 #include "core/constants.hpp"
-#include "core/file_names.hpp"
-#include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 #include "report/svg_plot.hpp"
 
@@ -24,8 +15,6 @@ using namespace permit;  // the parameter file as read back
 
 namespace {
 
-using output_format::entry_prefix;
-using parameter_layout::echo_prefix;
 using parameter_layout::Param;
 
 std::string number(double v) {

@@ -1,5 +1,5 @@
 // The permit checks of a study: the verdicts read from a checks file, and a real sweep whose
-// summary gets each case's verdict from varn-report.
+// summary gets each case's verdict from the checks the study makes in its own process.
 #include "study/permit_checks.hpp"
 #include "study/summary.hpp"
 
@@ -14,7 +14,7 @@ using testsupport::read_file;
 using testsupport::ScratchDir;
 using testsupport::write_file;
 
-// A checks file as varn-report writes it: one month of the well pair, two receptors (the
+// A checks file as the permit checks write it: one month of the well pair, two receptors (the
 // second's name with a quote and a backslash), two limits.
 std::string checks_text(bool recirculation, const char* second_verdict, const char* extent_pass) {
     return std::string(
@@ -131,6 +131,15 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
         EXPECT_EQ(row[column(h, "receptors_inside_1K")], expected[k][2]);
         EXPECT_EQ(row[column(h, "recirculation")], expected[k][3]);  // no extraction well
         EXPECT_EQ(row[column(h, "checks_problem")], "");
+    }
+    // The study writes each case's checks file as varn-report --checks-only writes it.
+    for (const char* name : {"case_0001", "case_0002"}) {
+        const fs::path case_dir = dir / "out" / name;
+        const std::string by_study = read_file(case_dir / "varn_checks.json");
+        const auto rep = testsupport::run_in(case_dir, VARN_REPORT_EXE,
+                                             "--checks-only --site=" + (dir / "out" / "varn_site.txt").string());
+        ASSERT_EQ(rep.exit_status, 0) << rep.err;
+        EXPECT_EQ(read_file(case_dir / "varn_checks.json"), by_study) << name;
     }
     // The site file and its limits file travel with the study; without the receptor on the flow
     // line, collect finds the smaller case passing.

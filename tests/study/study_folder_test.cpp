@@ -313,33 +313,39 @@ TEST(study_folder, sigterm_while_collect_makes_the_permit_checks_stops_them_and_
     ScratchDir dir, capture;
     fs::create_directories(dir / "project");
     write_file(dir / "project/base.txt", read_file(kBase));
-    // The well pair takes each check some seconds: time enough to stop the study inside them.
+    // The well pair takes each check a moment: time enough to stop the study inside the later ones.
     write_file(dir / "project/varn_site.txt",
                "well = 500000, 5400000\nflow_azimuth = 120\nextraction_well = 499970, 5400017\n");
-    ASSERT_EQ(run_study(dir.path(),
-                        {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,1.5", "--out", "s", "--jobs", "1"})
+    ASSERT_EQ(run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=0.5,0.75,1,1.25,1.5", "--out",
+                                     "s", "--jobs", "1"})
                   .exit_status,
               0);
     write_file(dir / "s/summary.csv", "earlier summary");
     write_file(dir / "s/study.html", "earlier page");
+    const std::vector<std::string> cases{"case_0001", "case_0002", "case_0003", "case_0004", "case_0005"};
+    for (const std::string& c : cases) fs::remove(dir / "s" / c / "varn_checks.json");
 
+    // The checks are made case by case in the study's own process: the first case's file shows
+    // that they have begun.
     const Study collect = start_study(dir.path(), capture.path(), {"collect", "s"});
-    const auto checking = [&] {
-        return fs::exists(dir / "s/case_0001/varn_checks_stderr.txt") ||
-               fs::exists(dir / "s/case_0002/varn_checks_stderr.txt");
-    };
-    ASSERT_TRUE(wait_until(checking)) << read_file(capture / "err");
+    ASSERT_TRUE(wait_until([&] { return fs::exists(dir / "s/case_0001/varn_checks.json"); }))
+        << read_file(capture / "err");
     ASSERT_EQ(::kill(collect.pid, SIGTERM), 0);
     EXPECT_EQ(wait_for(collect), 128 + SIGTERM);
     EXPECT_NE(read_file(capture / "err").find("stopped by signal 15"), std::string::npos) << read_file(capture / "err");
-    // The summary and the page are the earlier ones, and every check was waited for: none is
-    // left to write its file after the study has ended.
+    // The summary and the page are the earlier ones; a case's checks file is there whole or not
+    // at all, and nothing is written after the study has ended.
     EXPECT_EQ(read_file(dir / "s/summary.csv"), "earlier summary");
     EXPECT_EQ(read_file(dir / "s/study.html"), "earlier page");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
-    for (const char* c : {"case_0001", "case_0002"}) {
-        EXPECT_FALSE(fs::exists(dir / "s" / c / "varn_checks_stderr.txt")) << c;
-        EXPECT_FALSE(fs::exists(dir / "s" / c / "varn_checks.json")) << c;
+    EXPECT_FALSE(fs::exists(dir / "s/case_0005/varn_checks.json"));
+    for (const std::string& c : cases) {
+        for (const auto& e : fs::directory_iterator(dir / "s" / c))
+            EXPECT_NE(e.path().filename().string().rfind(".varn-partial-", 0), 0u) << e.path();
+        if (fs::exists(dir / "s" / c / "varn_checks.json")) {
+            const std::string json = read_file(dir / "s" / c / "varn_checks.json");
+            EXPECT_EQ(json.substr(json.size() - 2), "}\n") << c;
+        }
     }
 }
 
