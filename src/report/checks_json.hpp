@@ -33,10 +33,13 @@ struct PermitChecks {
 
 // Makes the checks that the options ask for. False with `error` when they cannot be made;
 // `usage` tells a missing option (the well and flow azimuth) from an unusable input. With the
-// plan field of the fields file the receptors are judged by it.
+// plan field of the fields file the receptors are judged by it; else by `outline`'s 1 K rows
+// when given (the map's), or the result file's half-widths. Property lines (site boundaries)
+// are judged as receptors along their whole length.
 bool make_permit_checks(const ReportOptions& opt, const ResultFile& result, const LogFigures& log,
                         const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out, std::string& error,
-                        bool& usage, const plan_field::PlanField* plan = nullptr);
+                        bool& usage, const plan_field::PlanField* plan = nullptr,
+                        const ThresholdRows* outline = nullptr);
 
 // The points of the checks on the plan view: the extraction well and the receptors.
 std::vector<PlanMark> permit_marks(const PermitChecks& checks);

@@ -16,6 +16,19 @@ namespace report {
 std::vector<double> ellipse_half_widths(const std::vector<double>& profile, double x_first, double Gdx,
                                         double reference, double threshold, bool warm, double aspect);
 
+// What the outlines' change is of: the permit figure's measure, the largest change of any filter
+// layer (with the fields file's sections); without them the run's own filter-layer mean; with a
+// plan field the field's filter-section mean.
+inline constexpr const char* kAnyLayerMeasure = "largest change of any filter layer";
+inline constexpr const char* kFilterMeanMeasure = "filter-layer mean";
+inline constexpr const char* kPlanFieldMeasure = "plan field (filter-section mean)";
+
+// Half-widths drawn the same way from a profile of changes against the undisturbed ground (K,
+// NaN beyond the model): the stretches where the change exceeds `threshold` (warm) or falls
+// below -`threshold` (cold).
+std::vector<double> change_half_widths(const std::vector<double>& change, double x_first, double Gdx, double threshold,
+                                       bool warm, double aspect);
+
 // Per threshold of the fields file, per month: the warm and the cold half-width rows. Needs the
 // undisturbed temperature of the fields file; empty without it.
 struct ThresholdRows {
@@ -23,6 +36,13 @@ struct ThresholdRows {
     std::vector<std::vector<double>> warm, cold;  // [month][i]
 };
 std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
+                                          double LX, double LY);
+
+// The same rows in the measure of the permit figure Lmax: per month and grid point the largest
+// warming and the strongest cooling of any filter layer (rows first_row .. last_row of the
+// sections) instead of the filter-layer mean, each stretch beyond a threshold a half ellipse of
+// the aspect LY/LX. Empty without the sections of the fields file.
+std::vector<ThresholdRows> any_layer_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
                                           double LX, double LY);
 
 // The edge of the zone of well water at peak flow, y >= 0 side, from the stagnation point

@@ -17,7 +17,10 @@
 #include "report/checks_json.hpp"
 #include "report/fields_file.hpp"
 #include "report/geojson.hpp"
+#include "report/key_figures.hpp"
+#include "report/map_export.hpp"
 #include "report/parameter_table.hpp"
+#include "report/pdf_print.hpp"
 #include "fields/plan_field.hpp"
 #include "report/plan_geotiff.hpp"
 #include "report/plan_outlines.hpp"
@@ -36,7 +39,7 @@ constexpr const char* kUsage =
     "                   [--flow-azimuth=DEG]\n"
     "                   [--capture-length=M] [--monthly-outlines] [--site=FILE]\n"
     "                   [--extraction-well=E,N] [--receptor=NAME,E,N]... [--limits=FILE]\n"
-    "                   [--fail-on-limits] [--checks-only]\n"
+    "                   [--fail-on-limits] [--checks-only] [--pdf]\n"
     "       varn-report -h | --help\n"
     "       varn-report --version\n"
     "\n"
@@ -49,6 +52,10 @@ constexpr const char* kUsage =
     "  varn_report_section_NN.svg     the section of month NN\n"
     "  varn_report_monthly_means.svg  the monthly aquifer means along the flow path\n"
     "  varn_report_plan_view.svg      the plan view of the anomaly and the capture zone\n"
+    "  varn_key_figures.csv           the key figures and every verdict, one row each: name, value, unit\n"
+    "  --pdf                          also varn_report.pdf: the page printed on A4 with page numbers by\n"
+    "                                 headless Chromium (chromium on PATH; without it varn-report\n"
+    "                                 ends with status 1 and writes nothing)\n"
     "The page needs no network and no script; the SVG files serve documents. When the run's\n"
     "varn_input.txt lies beside the outputs, the page also shows the inputs: the monthly series\n"
     "and the site values in force, and whether they are the fixed values or the file's.\n"
@@ -62,7 +69,9 @@ constexpr const char* kUsage =
     "                      file per geometry type: varn_map_outlines.geojson (warm and cold outlines\n"
     "                      at every threshold, the capture zone) and varn_map_points.geojson (the\n"
     "                      well, the stagnation point); in DIR unless FOLDER is given; needs all\n"
-    "                      three values above\n"
+    "                      three values above. The same map in the site's coordinate system:\n"
+    "                      varn_map.gpkg (GeoPackage, the same two layers) and varn_map.dxf (DXF\n"
+    "                      for CAD: outlines as closed polylines, points, a layer per kind)\n"
     "  --geotiff[=FOLDER]  also write the plan field of varn_fields.nc (varn --netcdf\n"
     "                      --conduction=consistent) as varn_plan_dT.tif: north-up in the coordinate\n"
     "                      system, one band per month's change (K) and a last band of the year's\n"
@@ -224,7 +233,9 @@ int main(int argc, char** argv) {
     if (opt.limits_file.empty() && opt.site.limits_file) opt.limits_file = *opt.site.limits_file;
     if (opt.checks_only && opt.geojson) return usage_error("--checks-only writes no map; leave out --geojson");
     if (opt.checks_only && opt.geotiff) return usage_error("--checks-only writes no map; leave out --geotiff");
-    if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
+    if (opt.checks_only && opt.pdf) return usage_error("--checks-only writes no page; leave out --pdf");
+    if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.site.boundaries.empty() &&
+        opt.limits_file.empty())
         return usage_error(
             "--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " + site_file +
             ")");
@@ -257,18 +268,29 @@ int main(int argc, char** argv) {
     const report::LogEcho echo = report::parse_log_echo(log_text);
     // The map and the permit checks work along the flow path, which a grid of fewer than two
     // points does not give; the page itself says what there is.
-    if (result.x_count < 2 &&
-        (opt.geojson || opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()))
+    if (result.x_count < 2 && (opt.geojson || opt.site.extraction_east || !opt.site.receptors.empty() ||
+                               !opt.site.boundaries.empty() || !opt.limits_file.empty()))
         return failure("the output grid of " + (run / file_names::kResult).string() + " has " +
                        std::to_string(result.x_count) + (result.x_count == 1 ? " point" : " points") +
                        " along x: the map and the permit checks need at least 2 (set maxx_out downstream of x_first); "
                        "run varn-report without them for the page");
+    // The map's outlines in the permit figure's measure, the largest change of any filter layer,
+    // at every threshold of the fields file; the receptors and the key figures take the same 1 K rows.
+    std::vector<report::ThresholdRows> map_rows;
+    if (have_fields) {
+        const report::FilterDepths d = report::filter_depths(echo, log.Gdz);
+        map_rows = report::any_layer_rows(result, fields, d.first_row, d.last_row, log.LX, log.LY);
+    }
+    const report::ThresholdRows* outline_1k = nullptr;
+    for (const report::ThresholdRows& t : map_rows)
+        if (std::fabs(t.threshold - 1.0) <= 1e-9) outline_1k = &t;
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
     report::PermitChecks checks;
-    if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty()) {
+    if (opt.site.extraction_east || !opt.site.receptors.empty() || !opt.site.boundaries.empty() ||
+        !opt.limits_file.empty()) {
         bool usage = false;
         if (!report::make_permit_checks(opt, result, log, have_fields ? &fields : nullptr, inputs, checks, error, usage,
-                                        have_plan ? &plan : nullptr))
+                                        have_plan ? &plan : nullptr, outline_1k))
             return usage ? usage_error(error) : failure(error);
     }
     if (opt.checks_only) {
@@ -286,6 +308,17 @@ int main(int argc, char** argv) {
                                       opt.monthly_outlines, have_plan ? &plan : nullptr);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (checks.any()) files.insert(files.end() - 1, {report::kChecksFile, report::checks_json(checks)});
+    // The key figures and the verdicts as a table for spreadsheets, beside the report.
+    report::KeyFigureSources sources;
+    sources.result = &result;
+    sources.log = &log;
+    sources.echo = &echo;
+    sources.fields = have_fields ? &fields : nullptr;
+    sources.inputs = &inputs;
+    sources.checks = checks.any() ? &checks : nullptr;
+    sources.plan = have_plan ? &plan : nullptr;
+    sources.outline = outline_1k;
+    files.insert(files.end() - 1, {file_names::kKeyFigures, report::key_figures_csv(sources)});
     if (opt.geojson) {
         if (!have_map || !opt.site.crs) {
             const char* lacking = !opt.site.east  ? "--well=E,N"
@@ -297,19 +330,20 @@ int main(int argc, char** argv) {
         std::string crs_warning;
         if (!site::check_site_crs(*opt.site.crs, map.east, map.north, crs_warning, error)) return failure(error);
         if (!crs_warning.empty()) std::fprintf(stderr, "varn-report: %s\n", crs_warning.c_str());
-        std::vector<report::ThresholdRows> thresholds;
-        if (have_fields) {
-            const report::FilterDepths d = report::filter_depths(echo, log.Gdz);
-            thresholds = report::threshold_rows(result, fields, d.first_row, d.last_row, log.LX, log.LY);
-        }
         report::MapFiles map_files;
         const report::FieldOutlines traced{&plan, fields.threshold};
-        if (!report::map_geojson(result, report::SitePlacement{map, *opt.site.crs}, thresholds, opt.capture_length,
+        if (!report::map_geojson(result, report::SitePlacement{map, *opt.site.crs}, map_rows, opt.capture_length,
                                  map_files, error, &checks, have_plan ? &traced : nullptr))
             return failure(error);
         const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
         const auto name = [&](const char* file) { return where.empty() ? std::string(file) : (where / file).string(); };
-        for (const char* file : {file_names::kMapOutlines, file_names::kMapPoints})
+        // The same map in the site's own system: a GeoPackage for GIS, a DXF drawing for CAD.
+        std::string package, drawing;
+        if (!report::map_geopackage(map_files.features, *opt.site.crs, package, error) ||
+            !report::map_dxf(map_files.features, drawing, error))
+            return failure(error);
+        for (const char* file :
+             {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapPackage, file_names::kMapDrawing})
             if (const std::string own = run_file_named(run / name(file), run, files); !own.empty())
                 return usage_error("--geojson=" + opt.geojson_dir + " would write the map over " + own +
                                    ", a file of the run or of its report; choose another folder");
@@ -318,6 +352,8 @@ int main(int argc, char** argv) {
         // Before the page, which comes last.
         files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
         files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
+        files.insert(files.end() - 1, {name(file_names::kMapPackage), std::move(package)});
+        files.insert(files.end() - 1, {name(file_names::kMapDrawing), std::move(drawing)});
         if (!have_fields)
             std::fprintf(stderr,
                          "varn-report: the map holds the 1 K outlines only; with varn --netcdf it also holds "
@@ -354,6 +390,18 @@ int main(int argc, char** argv) {
             return failure("cannot create the folder " + where.string() + " for the raster: " + ec.message());
         // Before the page, which comes last.
         files.insert(files.end() - 1, {name, std::move(raster)});
+    }
+    if (opt.pdf) {
+        // The page printed on A4 by headless Chromium, written with the other files or not at all.
+        const std::string renderer = report::find_renderer();
+        if (renderer.empty())
+            return failure(
+                "--pdf prints the report with headless Chromium, and neither chromium nor chromium-browser is on "
+                "PATH (install the chromium package, or leave out --pdf); nothing was written");
+        std::string pdf;
+        if (!report::print_pdf(renderer, files.back().content, pdf, error))
+            return failure(error + "; nothing was written");
+        files.insert(files.end() - 1, {file_names::kReportPdf, std::move(pdf)});
     }
     if (!report::write_report(run, files, error)) return failure(error);
     std::printf("varn-report: wrote %s and %zu other files\n", (run / file_names::kReportPage).string().c_str(),

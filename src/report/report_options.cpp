@@ -67,6 +67,8 @@ bool parse_report_options(const std::vector<std::string>& args, ReportOptions& o
             out.fail_on_limits = true;
         } else if (a == "--checks-only") {
             out.checks_only = true;
+        } else if (a == "--pdf") {
+            out.pdf = true;
         } else if (starts_with(a, "--site=", v)) {
             if (v.empty()) {
                 error = "--site= needs a file name";
