@@ -290,10 +290,9 @@ TEST(varn_report_geojson, the_1K_outline_reaches_as_far_as_the_permit_figure) {
     std::string line;
     while (std::getline(in, line)) {
         if (line.find("Abstand der Gitterpunkte im Grid in x") != std::string::npos) gdx = std::atof(line.c_str());
+        // The extent of any layer, then that of the mean over the filter section ("Mittelwert").
         if (line.find("Maximale Ausbreitung der Temperaturanomalie") != std::string::npos)
-            lmax = std::atof(line.c_str());
-        if (line.find("Max Ausbreitung der Temp.anomalie (MW)") != std::string::npos)
-            lmax_mean = std::atof(line.c_str());
+            (line.find("Mittelwert") == std::string::npos ? lmax : lmax_mean) = std::atof(line.c_str());
     }
     ASSERT_GT(gdx, 0.0);
     ASSERT_GT(lmax, lmax_mean + 1.0) << "the example no longer tells the two measures apart";

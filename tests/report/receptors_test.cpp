@@ -377,7 +377,7 @@ TEST(receptors, a_property_line_is_judged_along_its_whole_length) {
     // The plan field judges it too, sampled at half its 5 m spacing: the line across the field
     // at x = 15 m reaches 1.25 K on the axis in month 1 (2 - 0.05 x), the most of any point.
     const plan_field::PlanField f = linear_field();
-    const report::ReceptorVerdict field = line({{15.0, -8.0}, {15.0, 8.0}}, &f);
+    const report::ReceptorVerdict field = line({{15.0, -7.5}, {15.0, 7.5}}, &f);
     EXPECT_STREQ(report::receptor_verdict(field), "inside 1 K");
     EXPECT_EQ(field.months_inside, (std::vector<int>{1}));
     EXPECT_NEAR(*field.largest_change_K, 1.25, 1e-9);
@@ -395,17 +395,18 @@ TEST(receptors, a_line_is_sampled_no_coarser_than_asked_and_keeps_its_corners) {
         EXPECT_LE(std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second), 2.5 + 1e-12);
 }
 
-// The whole program: a property line in the site file that the small run's plume crosses fails
-// both receptor limits, and the checks file names it as a property line.
+// The whole program: a property line in the site file that the bundled example's plume crosses
+// (across the flow 100 m downstream, where the 1 K plume is some 60 m wide) fails both receptor
+// limits, and the checks file names it as a property line.
 TEST(receptors, a_property_line_crossed_by_the_plume_fails_its_limits) {
     ScratchDir dir;
-    write_file(dir / "varn_output.txt", read_file(kCases + "varn_output.txt"));
-    write_file(dir / "log.txt", read_file(kCases + "log.txt"));
-    // Flow to the east: the plan point (x, y) lies at E = 500000 + x, N = 5400000 + y.
+    write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
+    // Flow to grid north: the plan point (x, y) lies at E = 500000 - y, N = 5400000 + x.
     write_file(dir / "varn_site.txt",
-               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 90\n"
-               "boundary = plot 7, 500005 5399970; 500005 5400030\n");
-    write_file(dir / "limits.txt", "min_receptor_distance_m = 1\n");
+               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 0\n"
+               "boundary = plot 7, 499940 5400100; 500060 5400100\n");
+    write_file(dir / "limits.txt", "min_receptor_distance_m = 1\nmax_receptor_change_K = 1\n");
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--checks-only --limits=limits.txt --fail-on-limits");
     EXPECT_EQ(r.exit_status, 4) << r.err;
     const std::string checks = read_file(dir / "varn_checks.json");
@@ -415,4 +416,14 @@ TEST(receptors, a_property_line_crossed_by_the_plume_fails_its_limits) {
     EXPECT_NE(checks.find("{\"name\": \"min_receptor_distance_m\", \"limit\": 1, \"value\": 0, \"pass\": false"),
               std::string::npos)
         << checks;
+    EXPECT_NE(checks.find("{\"name\": \"max_receptor_change_K\", \"limit\": 1, \"value\": "), std::string::npos)
+        << checks;
+    EXPECT_EQ(checks.find("\"pass\": true"), std::string::npos) << checks;
+    // Moved 100 m to the side, clear of the plume, the line passes the distance limit.
+    write_file(dir / "varn_site.txt",
+               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 0\n"
+               "boundary = plot 7, 499840 5400100; 499900 5400100\n");
+    write_file(dir / "limits.txt", "min_receptor_distance_m = 1\n");
+    EXPECT_EQ(run_in(dir.path(), VARN_REPORT_EXE, "--checks-only --limits=limits.txt --fail-on-limits").exit_status, 0);
+    EXPECT_NE(read_file(dir / "varn_checks.json").find("\"verdict\": \"outside 1 K\""), std::string::npos);
 }
