@@ -18,8 +18,6 @@ namespace report {
 namespace {
 
 constexpr double kDegree = 3.1415926535898 / 180.0;
-// A property without a value (written as null).
-constexpr double kNone = std::numeric_limits<double>::quiet_NaN();
 
 using Ring = std::vector<std::pair<double, double>>;  // lon, lat
 

@@ -168,8 +168,6 @@ bool print_pdf(const std::string& renderer, const std::string& html, std::string
             ::usleep(50000);
         }
     }
-    // Helpers the renderer left behind go with it.
-    ::kill(-pid, SIGKILL);
     std::string why;
     const bool made =
         file_read::read_regular_file(out, file_read::kLargeFileCap, pdf, why) == file_read::ReadStatus::ok;
