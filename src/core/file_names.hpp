@@ -15,13 +15,17 @@ inline constexpr char kLock[] = ".varn.lock";         // the folder's run lock
 inline constexpr char kSite[] = "varn_site.txt";                          // the site file with the map options
 inline constexpr char kMapOutlines[] = "varn_map_outlines.geojson";       // the map: outlines (polygons)
 inline constexpr char kMapPoints[] = "varn_map_points.geojson";           // the map: well and stagnation point
+inline constexpr char kMapPackage[] = "varn_map.gpkg";                    // the map in the site's CRS (GIS)
+inline constexpr char kMapDrawing[] = "varn_map.dxf";                     // the map in the site's CRS (CAD)
 inline constexpr char kPlanRaster[] = "varn_plan_dT.tif";                 // the map: the plan field, north-up
 inline constexpr char kReportPage[] = "varn_report.html";                 // the report page
+inline constexpr char kReportPdf[] = "varn_report.pdf";                   // the report page printed on A4 (--pdf)
 inline constexpr char kSectionFigure[] = "varn_report_section_%02d.svg";  // month's section (printf format)
 inline constexpr char kMeansFigure[] = "varn_report_monthly_means.svg";
 inline constexpr char kPlanFigure[] = "varn_report_plan_view.svg";
-inline constexpr char kChecks[] = "varn_checks.json";  // the permit checks for scripts
-inline constexpr char kLimits[] = "varn_limits.txt";   // a limits file put into a run folder
+inline constexpr char kKeyFigures[] = "varn_key_figures.csv";  // the key figures and verdicts, one a row
+inline constexpr char kChecks[] = "varn_checks.json";          // the permit checks for scripts
+inline constexpr char kLimits[] = "varn_limits.txt";           // a limits file put into a run folder
 
 // varn-serve: a run folder's record of its state, and the captured terminal output of the
 // programs it starts there.

@@ -114,3 +114,25 @@ std::string escape_json(std::string_view s) {
     }
     return out;
 }
+
+std::string csv_field(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string q = "\"";
+    for (const char c : text) {
+        if (c == '"') q += '"';
+        q += c;
+    }
+    return q + "\"";
+}
+
+std::string spreadsheet_text(const std::string& text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) return text;
+    // A number as a spreadsheet reads it: decimal, an explicit plus sign allowed.
+    const std::string digits = text[0] == '+' ? text.substr(1) : text;
+    double v = 0.0;
+    if (!digits.empty() && digits[0] != '-' && digits[0] != '+' && finite_number(digits, v) &&
+        digits.find_first_of(" \t\r") == std::string::npos)
+        return text;
+    if (text[0] == '-' && finite_number(text, v) && text.find_first_of(" \t\r") == std::string::npos) return text;
+    return "'" + text;
+}

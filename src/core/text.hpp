@@ -32,6 +32,16 @@ std::string escape_xml(std::string_view s);
 // Text inside a JSON string: quotes and backslashes escaped, control characters as \u00XX.
 std::string escape_json(std::string_view s);
 
+// A field of comma-separated values as RFC 4180 writes it: one that holds a comma, a double
+// quote or a line break goes in double quotes with its quotes doubled.
+std::string csv_field(const std::string& text);
+
+// A field of a file made for spreadsheets: a text that starts with =, +, -, @, a tab or a
+// carriage return and is no decimal number (a receptor named "=HYPERLINK(...)", say) gets a
+// leading apostrophe, so that no spreadsheet takes it for a formula; numbers, negative ones
+// too, stay numbers.
+std::string spreadsheet_text(const std::string& text);
+
 // Each byte of ISO-8859-1 text as its UTF-8 character: bytes below 0x80 stay as they are, the
 // others become two bytes.
 inline std::string latin1_to_utf8(std::string_view s) {

@@ -59,10 +59,12 @@ constexpr double kLeastWellDistance = 1.0;
 
 bool make_permit_checks(const site::SiteOptions& site, const std::string& limits_file, const ResultFile& result,
                         const LogFigures& log, const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out,
-                        std::string& error, bool& usage, const plan_field::PlanField* plan) {
+                        std::string& error, bool& usage, const plan_field::PlanField* plan,
+                        const ThresholdRows* outline) {
     usage = false;
     const bool pair = site.extraction_east.has_value();
-    if ((pair || !site.receptors.empty()) && (!site.east || !site.flow_azimuth)) {
+    const bool receptors = !site.receptors.empty() || !site.boundaries.empty();
+    if ((pair || receptors) && (!site.east || !site.flow_azimuth)) {
         usage = true;
         error = std::string(pair ? "the extraction well" : "a receptor") +
                 " needs the return well and the flow direction: --well=E,N and --flow-azimuth=DEG (or their lines "
@@ -100,10 +102,12 @@ bool make_permit_checks(const site::SiteOptions& site, const std::string& limits
         }
         out.doublet = analyse_doublet(a, out.extraction, inputs.file.QB, inputs.file.TEB);
     }
-    if (!site.receptors.empty()) {
+    if (receptors) {
         out.receptors_asked = true;
         for (const site::Receptor& r : site.receptors)
-            out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan));
+            out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan, outline));
+        for (const site::Boundary& b : site.boundaries)
+            out.receptors.push_back(assess_boundary(result, fields, log, map, b, plan, outline));
     }
     if (!limits_file.empty()) {
         std::vector<LimitSpec> limits;
@@ -180,6 +184,7 @@ std::string checks_json(const PermitChecks& c) {
             if (r.source == ReceptorSource::plan_field)
                 t += ", \"largest_warming_K\": " + number(r.warming_K) +
                      ", \"strongest_cooling_K\": " + number(r.cooling_K);
+            if (r.boundary) t += ", \"property_line\": true";
             if (!r.unjudged.empty()) t += ", \"reason\": " + quoted(r.unjudged);
             t += "}";
         }

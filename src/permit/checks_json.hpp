@@ -33,11 +33,14 @@ struct PermitChecks {
 
 // Makes the checks that the options ask for. False with `error` when they cannot be made;
 // `usage` tells a missing option (the well and flow azimuth) from an unusable input. With the
-// plan field of the fields file the receptors are judged by it.
+// plan field of the fields file the receptors are judged by it; else by `outline`'s 1 K rows
+// when given (the map's), or the result file's half-widths. Property lines (site boundaries)
+// are judged as receptors along their whole length.
 // `limits_file` is the limits file's path; empty: no limits.
 bool make_permit_checks(const site::SiteOptions& site, const std::string& limits_file, const ResultFile& result,
                         const LogFigures& log, const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out,
-                        std::string& error, bool& usage, const plan_field::PlanField* plan = nullptr);
+                        std::string& error, bool& usage, const plan_field::PlanField* plan = nullptr,
+                        const ThresholdRows* outline = nullptr);
 
 // The points of the checks on the plan view: the extraction well and the receptors.
 std::vector<PlanMark> permit_marks(const PermitChecks& checks);

@@ -68,7 +68,7 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
             return fail("unknown limit " +
                         (key_like(key) ? "\"" + key + "\"" : std::string("(its text is not shown)")) +
                         " (max_change_K, return_temperature_min_C, return_temperature_max_C, max_extent_m, "
-                        "max_extraction_change_K, min_receptor_distance_m)");
+                        "max_extraction_change_K, min_receptor_distance_m, max_receptor_change_K)");
         for (const LimitSpec& s : out)
             if (s.name == key) return fail(key + " is given twice (first on line " + std::to_string(s.line) + ")");
         double v = 0.0;
@@ -81,7 +81,8 @@ bool parse_limits(const std::string& text, const std::string& name, std::vector<
     if (out.empty()) {
         error = name +
                 " holds no limit: write one key = value a line (max_change_K, return_temperature_min_C, "
-                "return_temperature_max_C, max_extent_m, max_extraction_change_K, min_receptor_distance_m)";
+                "return_temperature_max_C, max_extent_m, max_extraction_change_K, min_receptor_distance_m, "
+                "max_receptor_change_K)";
         return false;
     }
     return true;
@@ -195,6 +196,36 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                 v.value = unjudged ? std::nullopt : nearest;
                 v.pass = !unjudged && (!nearest || *nearest >= v.limit);
                 if (unjudged) v.worst_month = 0;
+            } else if (k == "max_receptor_change_K") {
+                if (in.receptors == nullptr || in.receptors->empty()) {
+                    error = k +
+                            " needs at least one receptor or property line: --receptor=NAME,E,N, or receptor or "
+                            "boundary lines in varn_site.txt";
+                    return false;
+                }
+                // The largest change at any receptor, month by month; a receptor that cannot be
+                // judged leaves it unmeasured, and the limit fails.
+                bool unjudged = false, bound = false;
+                double largest = 0.0;
+                for (const ReceptorVerdict& r : *in.receptors) {
+                    unjudged = unjudged || !r.unjudged.empty();
+                    if (!r.unjudged.empty()) continue;
+                    if (!r.largest_change_K) {
+                        error = k +
+                                " needs the change at the receptors: run varn --netcdf (with --conduction=consistent "
+                                "for the plan field) so that varn_fields.nc lies beside the outputs";
+                        return false;
+                    }
+                    bound = bound || r.source != ReceptorSource::plan_field;
+                    if (v.worst_month == 0 || std::fabs(*r.largest_change_K) > largest) {
+                        largest = std::fabs(*r.largest_change_K);
+                        v.worst_month = r.change_month;
+                    }
+                }
+                if (!unjudged) v.value = largest;
+                v.pass = !unjudged && largest <= v.limit;
+                if (unjudged) v.worst_month = 0;
+                v.basis = bound ? "centre-line change at the receptor's distance, an upper bound" : "plan field";
             }
             out.push_back(v);
         }
@@ -228,7 +259,13 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
          "returned water (from varn_fields.nc); max_extent_m: the 1 K extent of the run (the month whose outline "
          "reaches farthest); max_extraction_change_K: the larger of the two changes at the extraction well, with the "
          "return temperature tied to the groundwater and under heat-pump feedback (the value says which); "
-         "min_receptor_distance_m: the nearest approach of the 1 K outline to any receptor over the year.</p>\n";
+         "min_receptor_distance_m: the nearest approach of the 1 K outline to any receptor over the year.";
+    for (const LimitVerdict& v : verdicts)
+        if (v.name == "max_receptor_change_K")
+            h += " max_receptor_change_K: the largest change at any receptor or along any property line, month by "
+                 "month, from the plan field where there is one, else the change on the centre line at its distance "
+                 "along the flow (an upper bound). Property lines count as receptors in both receptor limits.";
+    h += "</p>\n";
     return h;
 }
 

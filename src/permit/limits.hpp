@@ -19,8 +19,10 @@ struct LimitSpec {
 };
 
 // The keys, in the order the table shows them.
-inline constexpr const char* kLimitKeys[] = {"max_change_K", "return_temperature_min_C", "return_temperature_max_C",
-                                             "max_extent_m", "max_extraction_change_K",  "min_receptor_distance_m"};
+inline constexpr const char* kLimitKeys[] = {
+    "max_change_K",         "return_temperature_min_C", "return_temperature_max_C",
+    "max_extent_m",         "max_extraction_change_K",  "min_receptor_distance_m",
+    "max_receptor_change_K"};
 
 // Parses the text of a limits file: blank lines and lines starting with # are skipped; an
 // unknown key, a repeated key or a value that is not a finite number is refused with

@@ -17,6 +17,8 @@ constexpr double kDegree = 3.1415926535898 / 180.0;
 constexpr double kReceptorThreshold = 1.0;
 // A plan-view width more than this many times the 1 K extent is no plume's width.
 constexpr double kWidestPlume = 10.0;
+// Most points a property line is sampled at.
+constexpr double kMostLinePoints = 20000.0;
 
 // Index i with xs[i] <= x <= xs[i + 1]; false outside the grid.
 bool bracket(const std::vector<double>& xs, double x, std::size_t& i) {
@@ -130,53 +132,73 @@ const char* receptor_source_name(ReceptorSource s) {
 
 namespace {
 
-// The verdict from the plan field: its value at the receptor month by month, and the distance to
-// each month's 1 K outlines traced from it. A receptor beyond the field's extent is unaffected only
-// when the field stays below 1 K along the borders that face it in every month.
-void judge_by_field(const plan_field::PlanField& f, ReceptorVerdict& v) {
+using Points = std::vector<std::pair<double, double>>;  // flow frame, m
+
+// The verdict from the plan field: its value at the receptor's points month by month, and the
+// distance to each month's 1 K outlines traced from it (once a month for all points). A point
+// beyond the field's extent is unaffected only when the field stays below 1 K along the borders
+// that face it in every month.
+void judge_by_field(const plan_field::PlanField& f, const Points& points, ReceptorVerdict& v) {
     v.source = ReceptorSource::plan_field;
     const std::size_t nx = f.x.size(), ny = f.y.size();
-    const bool beyond = v.x < f.x.front() || v.x > f.x.back() || v.y < f.y.front() || v.y > f.y.back();
-    double border = 0.0;  // largest change along the facing borders, K
-    for (std::size_t m = 0; m < f.months; ++m) {
+    const auto beyond = [&](const std::pair<double, double>& p) {
+        return p.first < f.x.front() || p.first > f.x.back() || p.second < f.y.front() || p.second > f.y.back();
+    };
+    double border = 0.0;  // largest change along the borders that face a point beyond, K
+    double nearest = std::numeric_limits<double>::infinity();
+    for (std::size_t m = 0; m < f.months && v.unjudged.empty(); ++m) {
         const std::vector<double> values = plan_month(f, m);
-        if (beyond) {
-            const auto take = [&](std::size_t j, std::size_t i) {
-                const double c = values[j * nx + i];
-                // An unknown value counts as reached.
-                border = std::max(border, std::isnan(c) ? std::numeric_limits<double>::infinity() : std::fabs(c));
-            };
-            for (std::size_t j = 0; j < ny; ++j) {
-                if (v.x < f.x.front()) take(j, 0);
-                if (v.x > f.x.back()) take(j, nx - 1);
+        const std::vector<PlanRing> warm = trace_outline(f.x, f.y, values, kReceptorThreshold, true);
+        const std::vector<PlanRing> cold = trace_outline(f.x, f.y, values, kReceptorThreshold, false);
+        bool inside = false;
+        for (const auto& p : points) {
+            bool in_month = false;
+            if (beyond(p)) {
+                const auto take = [&](std::size_t j, std::size_t i) {
+                    const double c = values[j * nx + i];
+                    // An unknown value counts as reached.
+                    border = std::max(border, std::isnan(c) ? std::numeric_limits<double>::infinity() : std::fabs(c));
+                };
+                for (std::size_t j = 0; j < ny; ++j) {
+                    if (p.first < f.x.front()) take(j, 0);
+                    if (p.first > f.x.back()) take(j, nx - 1);
+                }
+                for (std::size_t i = 0; i < nx; ++i) {
+                    if (p.second < f.y.front()) take(0, i);
+                    if (p.second > f.y.back()) take(ny - 1, i);
+                }
+            } else {
+                const double c = plan_value(f.x, f.y, values, p.first, p.second);
+                if (std::isnan(c)) {
+                    append(v.unjudged, "the plan field has no value at the receptor in month %zu", m + 1);
+                    break;
+                }
+                if (c > 0.0 && (!v.warming_K || c > *v.warming_K)) v.warming_K = c;
+                if (c < 0.0 && (!v.cooling_K || c < *v.cooling_K)) v.cooling_K = c;
+                if (!v.largest_change_K || std::fabs(c) > std::fabs(*v.largest_change_K)) {
+                    v.largest_change_K = c;
+                    v.change_month = static_cast<int>(m + 1);
+                }
+                in_month = std::fabs(c) >= kReceptorThreshold;
             }
-            for (std::size_t i = 0; i < nx; ++i) {
-                if (v.y < f.y.front()) take(0, i);
-                if (v.y > f.y.back()) take(ny - 1, i);
+            inside = inside || in_month;
+            for (const auto* rings : {&warm, &cold}) {
+                const double d = distance_to_rings(*rings, p.first, p.second);
+                const double at = in_month ? 0.0 : d;
+                if (d >= 0.0 && (!v.distance_m || at < *v.distance_m)) {
+                    v.distance_m = at;
+                    v.closest_month = static_cast<int>(m + 1);
+                }
+                if (d >= 0.0 && at < nearest) {
+                    nearest = at;
+                    v.x = p.first;
+                    v.y = p.second;
+                }
             }
-        } else {
-            const double c = plan_value(f.x, f.y, values, v.x, v.y);
-            if (std::isnan(c)) {
-                append(v.unjudged, "the plan field has no value at the receptor in month %zu", m + 1);
-                break;
-            }
-            if (c > 0.0 && (!v.warming_K || c > *v.warming_K)) v.warming_K = c;
-            if (c < 0.0 && (!v.cooling_K || c < *v.cooling_K)) v.cooling_K = c;
-            if (std::fabs(c) >= kReceptorThreshold) v.months_inside.push_back(static_cast<int>(m + 1));
         }
-        for (const bool warm : {true, false}) {
-            const double d = distance_to_rings(trace_outline(f.x, f.y, values, kReceptorThreshold, warm), v.x, v.y);
-            const double at = !beyond && std::find(v.months_inside.begin(), v.months_inside.end(),
-                                                   static_cast<int>(m + 1)) != v.months_inside.end()
-                                  ? 0.0
-                                  : d;
-            if (d >= 0.0 && (!v.distance_m || at < *v.distance_m)) {
-                v.distance_m = at;
-                v.closest_month = static_cast<int>(m + 1);
-            }
-        }
+        if (inside) v.months_inside.push_back(static_cast<int>(m + 1));
     }
-    if (beyond && !(border < kReceptorThreshold)) {
+    if (!(border < kReceptorThreshold)) {
         v.unjudged.clear();
         append(v.unjudged,
                "the receptor lies beyond the plan field (x %.1f to %.1f m, y %.1f to %.1f m), whose border "
@@ -187,45 +209,122 @@ void judge_by_field(const plan_field::PlanField& f, ReceptorVerdict& v) {
         v.months_inside.clear();
         v.distance_m.reset();
         v.closest_month = 0;
+        v.largest_change_K.reset();
+        v.change_month = 0;
     }
+}
+
+// The verdict at a set of points (one receptor, or the points along a property line): inside in
+// a month when any point is, the distance the shortest of any point.
+ReceptorVerdict assess_points(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
+                              const std::string& name, const Points& points, const plan_field::PlanField* plan,
+                              const ThresholdRows* outline) {
+    ReceptorVerdict v;
+    v.name = name;
+    v.measure = plan != nullptr ? kPlanFieldMeasure : outline != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
+    v.x = points.front().first;
+    v.y = points.front().second;
+    if (plan == nullptr && outline == nullptr) v.unjudged = widths_not_physical(r);
+    const std::vector<double> xs = grid_x(r);
+    const auto& warm = outline != nullptr ? outline->warm : r.warm_halfwidth;
+    const auto& cold = outline != nullptr ? outline->cold : r.cold_halfwidth;
+    const std::size_t months = plan != nullptr || !v.unjudged.empty() ? 0 : std::min(warm.size(), cold.size());
+    if (plan != nullptr) judge_by_field(*plan, points, v);
+    std::optional<double> nearest;
+    for (std::size_t m = 0; m < months; ++m) {
+        bool inside = false;
+        for (const auto& p : points)
+            for (const auto* w : {&warm[m], &cold[m]}) {
+                inside = inside || inside_outline(xs, *w, p.first, p.second);
+                const std::optional<double> d = distance_to_outline(xs, *w, p.first, p.second);
+                if (d && (!v.distance_m || *d < *v.distance_m)) {
+                    v.distance_m = d;
+                    v.closest_month = static_cast<int>(m + 1);
+                }
+                if (d && (!nearest || *d < *nearest)) {
+                    nearest = d;
+                    v.x = p.first;
+                    v.y = p.second;
+                }
+            }
+        if (inside) v.months_inside.push_back(static_cast<int>(m + 1));
+    }
+    // The change on the centre line at each point's distance along the flow, largest over the
+    // filter layers and the months.
+    for (const auto& p : points) {
+        std::size_t i = 0;
+        if (fields == nullptr || !bracket(fields->x, p.first, i)) continue;
+        const double t = (p.first - fields->x[i]) / (fields->x[i + 1] - fields->x[i]);
+        for (std::size_t m = 0; m < fields->change.size(); ++m) {
+            const auto& month = fields->change[m];
+            for (int k = log.nzA + 1; k <= log.nzA + log.nzH && k < static_cast<int>(month.size()); ++k) {
+                const auto& row = month[static_cast<std::size_t>(k)];
+                const double c = row[i] + (row[i + 1] - row[i]) * t;
+                if (std::isfinite(c) && (!v.centreline_change_K || std::fabs(c) > std::fabs(*v.centreline_change_K))) {
+                    v.centreline_change_K = c;
+                    if (plan == nullptr) v.change_month = static_cast<int>(m + 1);
+                }
+            }
+        }
+    }
+    // Without the plan field the change at the receptor is bounded by the centre line's.
+    if (plan == nullptr && v.unjudged.empty()) v.largest_change_K = v.centreline_change_K;
+    if (!v.largest_change_K) v.change_month = 0;
+    return v;
 }
 
 }  // namespace
 
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Receptor& receptor,
-                                const plan_field::PlanField* plan) {
-    ReceptorVerdict v;
-    v.name = receptor.name;
-    to_flow_frame(map, receptor.east, receptor.north, v.x, v.y);
-    if (plan == nullptr) v.unjudged = widths_not_physical(r);
-    const std::vector<double> xs = grid_x(r);
-    const std::size_t months =
-        plan != nullptr || !v.unjudged.empty() ? 0 : std::min(r.warm_halfwidth.size(), r.cold_halfwidth.size());
-    if (plan != nullptr) judge_by_field(*plan, v);
-    for (std::size_t m = 0; m < months; ++m) {
-        bool inside = false;
-        for (const auto* w : {&r.warm_halfwidth[m], &r.cold_halfwidth[m]}) {
-            inside = inside || inside_outline(xs, *w, v.x, v.y);
-            const std::optional<double> d = distance_to_outline(xs, *w, v.x, v.y);
-            if (d && (!v.distance_m || *d < *v.distance_m)) {
-                v.distance_m = d;
-                v.closest_month = static_cast<int>(m + 1);
-            }
+                                const plan_field::PlanField* plan, const ThresholdRows* outline) {
+    double x = 0.0, y = 0.0;
+    to_flow_frame(map, receptor.east, receptor.north, x, y);
+    return assess_points(r, fields, log, receptor.name, {{x, y}}, plan, outline);
+}
+
+std::vector<std::pair<double, double>> sample_line(const std::vector<std::pair<double, double>>& line, double spacing) {
+    std::vector<std::pair<double, double>> out;
+    if (line.empty()) return out;
+    double length = 0.0;
+    for (std::size_t k = 1; k < line.size(); ++k)
+        length += std::hypot(line[k].first - line[k - 1].first, line[k].second - line[k - 1].second);
+    // A line far longer than the grid gets coarser steps rather than points without end.
+    const double step = std::max(spacing, length / kMostLinePoints);
+    out.push_back(line.front());
+    for (std::size_t k = 1; k < line.size(); ++k) {
+        const auto& a = line[k - 1];
+        const auto& b = line[k];
+        const double d = std::hypot(b.first - a.first, b.second - a.second);
+        const int n = std::max(1, static_cast<int>(std::ceil(d / step)));
+        for (int s = 1; s <= n; ++s) {
+            const double t = static_cast<double>(s) / n;
+            out.emplace_back(a.first + (b.first - a.first) * t, a.second + (b.second - a.second) * t);
         }
-        if (inside) v.months_inside.push_back(static_cast<int>(m + 1));
     }
-    std::size_t i = 0;
-    if (fields != nullptr && bracket(fields->x, v.x, i)) {
-        const double t = (v.x - fields->x[i]) / (fields->x[i + 1] - fields->x[i]);
-        for (const auto& month : fields->change)
-            for (int k = log.nzA + 1; k <= log.nzA + log.nzH && k < static_cast<int>(month.size()); ++k) {
-                const auto& row = month[static_cast<std::size_t>(k)];
-                const double c = row[i] + (row[i + 1] - row[i]) * t;
-                if (std::isfinite(c) && (!v.centreline_change_K || std::fabs(c) > std::fabs(*v.centreline_change_K)))
-                    v.centreline_change_K = c;
-            }
+    return out;
+}
+
+double line_spacing(const ResultFile& r, const plan_field::PlanField* plan) {
+    double h = r.Gdx > 0.0 ? r.Gdx : std::numeric_limits<double>::infinity();
+    if (plan != nullptr) {
+        for (const auto* axis : {&plan->x, &plan->y})
+            for (std::size_t i = 1; i < axis->size(); ++i) h = std::min(h, (*axis)[i] - (*axis)[i - 1]);
     }
+    return std::isfinite(h) ? 0.5 * h : 1.0;
+}
+
+ReceptorVerdict assess_boundary(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
+                                const MapOrientation& map, const site::Boundary& boundary,
+                                const plan_field::PlanField* plan, const ThresholdRows* outline) {
+    Points line;
+    for (const auto& [e, n] : boundary.points) {
+        line.emplace_back();
+        to_flow_frame(map, e, n, line.back().first, line.back().second);
+    }
+    ReceptorVerdict v =
+        assess_points(r, fields, log, boundary.name, sample_line(line, line_spacing(r, plan)), plan, outline);
+    v.boundary = true;
     return v;
 }
 
@@ -264,9 +363,11 @@ std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
             verdict += ": ";
             verdict += escape_xml(v.unjudged);
         }
-        append(h, "<tr><td>%s</td><td>%.1f</td><td>%.1f</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>",
-               escape_xml(v.name).c_str(), v.x, v.y, verdict.c_str(), months.empty() ? "none" : months.c_str(),
-               distance.c_str(), signed_or(v.centreline_change_K, "needs varn --netcdf").c_str());
+        const std::string name =
+            escape_xml(v.name) + (v.boundary ? " (property line, its point nearest the plume)" : "");
+        append(h, "<tr><td>%s</td><td>%.1f</td><td>%.1f</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>", name.c_str(),
+               v.x, v.y, verdict.c_str(), months.empty() ? "none" : months.c_str(), distance.c_str(),
+               signed_or(v.centreline_change_K, "needs varn --netcdf").c_str());
         if (by_field)
             append(h, "<td>%s</td><td>%s</td>", signed_or(v.warming_K, "none").c_str(),
                    signed_or(v.cooling_K, "none").c_str());
@@ -281,6 +382,10 @@ std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
                "1 K along the borders that face it. "
              : "A receptor is inside in a month when it lies within that month's warm or cold 1 K outline of the "
                "plan view (the outline the GeoJSON holds). ";
+    // The measure of the outline, where it is the permit figure's rather than the run's own.
+    if (!verdicts.empty() && std::string(verdicts.front().measure) == kAnyLayerMeasure)
+        h += "The outline, as the map's, is drawn from the largest change of any filter layer, the measure of the "
+             "permit figure Lmax, not from the filter-layer mean of the plan view's widths. ";
     h += "The centre-line change is the largest deviation of any filter "
          "layer on the flow line through the well at the receptor's distance, over the months: an upper bound for a "
          "receptor beside that line.</p>\n";

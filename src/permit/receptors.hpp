@@ -12,6 +12,7 @@
 
 #include "fields/plan_field.hpp"
 #include "fields/fields_read.hpp"
+#include "permit/plan_outlines.hpp"
 #include "permit/run_files.hpp"
 #include "site/site_file.hpp"
 
@@ -65,6 +66,15 @@ struct ReceptorVerdict {
     // With the plan field: the largest warming and the strongest cooling at the receptor over
     // the months (K, signed); empty where no month warms or cools it.
     std::optional<double> warming_K, cooling_K;
+    // The largest change at the receptor (signed, K) and its month: from the plan field, or
+    // without one the centre-line change above, an upper bound. Empty when neither is there.
+    std::optional<double> largest_change_K;
+    int change_month = 0;
+    // A property line: judged at points along its whole length; x, y are then the point of the
+    // line nearest to the 1 K outline.
+    bool boundary = false;
+    // What the 1 K outline's change is of (kAnyLayerMeasure, kFilterMeanMeasure, kPlanFieldMeasure).
+    const char* measure = kFilterMeanMeasure;
 };
 
 // Why the half-widths of the result file cannot outline the plume: a negative width (a failed
@@ -73,9 +83,22 @@ std::string widths_not_physical(const ResultFile& r);
 
 // The verdict at a receptor: from the plan field when `plan` is given, else from the result
 // file's half-widths.
+// With `outline`, its 1 K rows take the place of the result file's half-widths.
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Receptor& receptor,
-                                const plan_field::PlanField* plan = nullptr);
+                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr);
+
+// A property line judged like a receptor at points along its whole length: its vertices and
+// points between them no farther apart than `line_spacing` (half the finest grid spacing that
+// judges it, so that no stretch of the plume narrower than a grid cell slips between two points).
+ReceptorVerdict assess_boundary(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
+                                const MapOrientation& map, const site::Boundary& boundary,
+                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr);
+// Half the output grid's spacing Gdx, or of the plan field's finest spacing when it judges.
+double line_spacing(const ResultFile& r, const plan_field::PlanField* plan);
+// The points of a polyline, its vertices kept, at most `spacing` apart (coarser only beyond
+// 20000 points).
+std::vector<std::pair<double, double>> sample_line(const std::vector<std::pair<double, double>>& line, double spacing);
 
 // "plan field" or "section widths".
 const char* receptor_source_name(ReceptorSource s);

@@ -1,13 +1,15 @@
 #pragma once
 // The plume on the site plan: an RFC 7946 GeoJSON file in WGS84 longitude/latitude, transformed
 // from the site's projected coordinate system with PROJ.
+#include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fields/plan_field.hpp"
 #include "report/figures.hpp"
 #include "permit/checks_json.hpp"
-#include "report/plan_outlines.hpp"
+#include "permit/plan_outlines.hpp"
 #include "permit/run_files.hpp"
 
 namespace report {
@@ -23,18 +25,56 @@ struct SitePlacement {
 // The map as two RFC 7946 GeoJSON files, one per geometry type, so that each loads as one layer
 // of a Shapefile or a GeoPackage:
 //   outlines (all MultiPolygon), properties kind ("warm", "cold", "capture_zone"), threshold_K,
-//   outline ("envelope" over the months or "month"), month, length_m (the capture zone's);
-//   for every threshold: the run's own 1 K rows and `thresholds` for the others;
+//   outline ("envelope" over the months or "month"), month, length_m (the capture zone's),
+//   measure (what the change is of); for every threshold of `thresholds` (any_layer_rows,
+//   the permit figure's measure), or without a 1 K row among them the run's own 1 K rows (the
+//   filter-layer mean) and `thresholds` for the others; a threshold whose envelope the plume does
+//   not reach gives no feature and is named in the collection's member "not_reached";
 //   the capture zone at peak flow from its stagnation point to `capture_length` m downstream
 //   (0: twice as far as the farthest 1 K outline, five capture widths without one);
 //   points (Point), property kind: the well and the upstream stagnation point; with the permit
 //   checks, the extraction well (kind "extraction_well", verdict "breakthrough" when return water
-//   reaches it in any month) and each receptor asked for (kind "receptor") with its name and verdict.
+//   reaches it in any month) and each receptor asked for (kind "receptor", "property_line" for a
+//   property line at its point nearest the plume) with its name and verdict.
 // Rings are closed and counter-clockwise. False with `error` set when the coordinate system is
 // unknown or a point cannot be transformed.
+// A point of the map in the site's coordinate system, m.
+struct MapPoint {
+    double east, north;
+};
+// A ring as drawn, its first point not repeated at the end.
+using MapRing = std::vector<MapPoint>;
+// A feature of the map in the site's coordinate system, with the properties the files carry.
+struct MapFeature {
+    std::string kind;  // warm, cold, capture_zone; well, stagnation_point, extraction_well, receptor
+    bool point = false;
+    // An outline: its threshold (NaN for the capture zone), "envelope" or "month" (empty for the
+    // capture zone), its month (0: none), the capture zone's length (NaN otherwise), and its
+    // polygons, each the outer ring followed by its holes.
+    double threshold = std::numeric_limits<double>::quiet_NaN();
+    std::string outline;
+    int month = 0;
+    double length = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::vector<MapRing>> polygons;
+    std::optional<std::string> measure;  // what the outline's change is of (none for the capture zone)
+    // A point: where it lies, its name and verdict (none for the well and the stagnation point).
+    MapPoint at{0.0, 0.0};
+    std::optional<std::string> name, verdict;
+};
+struct NotReached {
+    bool warm;
+    double threshold;  // K
+};
+struct MapFeatures {
+    std::vector<MapFeature> outlines, points;
+    double capture_length = 0.0;          // as drawn, m
+    std::string measure;                  // kAnyLayerMeasure, kFilterMeanMeasure or kPlanFieldMeasure
+    std::vector<NotReached> not_reached;  // envelopes the plume does not reach, as no feature
+};
 struct MapFiles {
     std::string outlines, points;
     double capture_length = 0.0;  // as drawn, m
+    MapFeatures features;         // the same features in the site's coordinate system
 };
 // With the plan field of the fields file, the warm and the cold outlines at 1 K and at each of
 // `thresholds` are traced from the field instead (the envelope from the year's largest change at
@@ -44,6 +84,14 @@ struct FieldOutlines {
     const plan_field::PlanField* field = nullptr;
     std::vector<double> thresholds;  // K
 };
+// The map's features in the site's coordinate system, as map_geojson draws them.
+bool map_features(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
+                  double capture_length, MapFeatures& out, const PermitChecks* checks = nullptr,
+                  const FieldOutlines* plan = nullptr);
+// Closes a ring by repeating its first point and turns it counter-clockwise on the map when
+// `outer`, clockwise when a hole.
+void close_ring(MapRing& ring, bool outer);
+
 bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vector<ThresholdRows>& thresholds,
                  double capture_length, MapFiles& out, std::string& error, const PermitChecks* checks = nullptr,
                  const FieldOutlines* plan = nullptr);

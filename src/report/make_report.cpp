@@ -15,9 +15,12 @@
 #include "permit/checks_json.hpp"
 #include "fields/fields_read.hpp"
 #include "report/geojson.hpp"
+#include "report/key_figures.hpp"
+#include "report/map_export.hpp"
+#include "report/pdf_print.hpp"
 #include "report/parameter_table.hpp"
 #include "report/plan_geotiff.hpp"
-#include "report/plan_outlines.hpp"
+#include "permit/plan_outlines.hpp"
 #include "report/report_page.hpp"
 #include "permit/run_files.hpp"
 #include "permit/run_inputs.hpp"
@@ -145,7 +148,9 @@ bool merge_site(const fs::path& run, ReportOptions& opt, std::string& site_file,
     if (opt.limits_file.empty() && opt.site.limits_file) opt.limits_file = *opt.site.limits_file;
     if (opt.checks_only && opt.geojson) return stop(r, kWrongUsage, "--checks-only writes no map; leave out --geojson");
     if (opt.checks_only && opt.geotiff) return stop(r, kWrongUsage, "--checks-only writes no map; leave out --geotiff");
-    if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.limits_file.empty())
+    if (opt.checks_only && opt.pdf) return stop(r, kWrongUsage, "--checks-only writes no page; leave out --pdf");
+    if (opt.checks_only && !opt.site.extraction_east && opt.site.receptors.empty() && opt.site.boundaries.empty() &&
+        opt.limits_file.empty())
         return stop(r, kWrongUsage,
                     "--checks-only needs a check: --extraction-well, --receptor or --limits (or their lines in " +
                         site_file + ")");
@@ -167,7 +172,8 @@ bool plan_where_the_site_puts_it(const RunRead& in, const MapOrientation& map, R
 }
 
 bool wants_checks(const ReportOptions& opt) {
-    return opt.site.extraction_east || !opt.site.receptors.empty() || !opt.limits_file.empty();
+    return opt.site.extraction_east || !opt.site.receptors.empty() || !opt.site.boundaries.empty() ||
+           !opt.limits_file.empty();
 }
 
 // The map and the permit checks work along the flow path, which a grid of fewer than two
@@ -213,6 +219,9 @@ struct Drawing {
     const MapOrientation& map;
     bool have_map;
     PermitChecks& checks;
+    // The map's outlines at every threshold in the permit figure's measure, and their 1 K rows.
+    const std::vector<ThresholdRows>& map_rows;
+    const ThresholdRows* outline_1k;
 };
 
 // The map as GeoJSON, its two files put before the page.
@@ -223,22 +232,22 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
                     std::string("--geojson needs ") + lacking_map_value(opt) + " (or its line in " +
                         (d.run / file_names::kSite).string() + ")");
     if (!check_crs(opt, d.map, r)) return false;
-    std::vector<ThresholdRows> thresholds;
-    if (d.in.have_fields) {
-        const FilterDepths depths = filter_depths(d.echo, d.in.log.Gdz);
-        thresholds =
-            threshold_rows(d.in.result, d.in.fields, depths.first_row, depths.last_row, d.in.log.LX, d.in.log.LY);
-    }
     MapFiles map_files;
     std::string error;
     const FieldOutlines traced{&d.in.plan, d.in.fields.threshold};
-    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs}, thresholds, opt.capture_length, map_files, error,
+    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs}, d.map_rows, opt.capture_length, map_files, error,
                      &d.checks, d.in.have_plan ? &traced : nullptr))
         return stop(r, kReportRefused, error);
     std::error_code ec;
     const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
     const auto name = [&](const char* file) { return where.empty() ? std::string(file) : (where / file).string(); };
-    for (const char* file : {file_names::kMapOutlines, file_names::kMapPoints})
+    // The same map in the site's own system: a GeoPackage for GIS, a DXF drawing for CAD.
+    std::string package, drawing;
+    if (!map_geopackage(map_files.features, *opt.site.crs, package, error) ||
+        !map_dxf(map_files.features, drawing, error))
+        return stop(r, kReportRefused, error);
+    for (const char* file :
+         {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapPackage, file_names::kMapDrawing})
         if (const std::string own = run_file_named(d.run / name(file), d.run, files); !own.empty())
             return stop(r, kWrongUsage,
                         "--geojson=" + opt.geojson_dir + " would write the map over " + own +
@@ -248,6 +257,8 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     // Before the page, which comes last.
     files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
     files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
+    files.insert(files.end() - 1, {name(file_names::kMapPackage), std::move(package)});
+    files.insert(files.end() - 1, {name(file_names::kMapDrawing), std::move(drawing)});
     if (!d.in.have_fields)
         r.notes.push_back(
             "the map holds the 1 K outlines only; with varn --netcdf it also holds those of every threshold of the "
@@ -289,6 +300,35 @@ bool add_geotiff(const Drawing& d, const std::string& site_file, std::vector<Rep
     return true;
 }
 
+// The page printed on A4 by headless Chromium, put before the page: written with the other
+// files or not at all.
+bool add_pdf(std::vector<ReportFile>& files, ReportResult& r) {
+    const std::string renderer = find_renderer();
+    if (renderer.empty())
+        return stop(r, kReportRefused,
+                    "--pdf prints the report with headless Chromium, and neither chromium nor chromium-browser is on "
+                    "PATH (install the chromium package, or leave out --pdf); nothing was written");
+    std::string pdf, error;
+    if (!print_pdf(renderer, files.back().content, pdf, error))
+        return stop(r, kReportRefused, error + "; nothing was written");
+    files.insert(files.end() - 1, {file_names::kReportPdf, std::move(pdf)});
+    return true;
+}
+
+// The key figures and the verdicts as a table for spreadsheets, beside the report.
+std::string key_figures_of(const Drawing& d, const RunInputs& inputs) {
+    KeyFigureSources sources;
+    sources.result = &d.in.result;
+    sources.log = &d.in.log;
+    sources.echo = &d.echo;
+    sources.fields = d.in.have_fields ? &d.in.fields : nullptr;
+    sources.inputs = &inputs;
+    sources.checks = d.checks.any() ? &d.checks : nullptr;
+    sources.plan = d.in.have_plan ? &d.in.plan : nullptr;
+    sources.outline = d.outline_1k;
+    return key_figures_csv(sources);
+}
+
 // Writes the files all or nothing, and says which were written and whether a limit fails.
 void write_files(const fs::path& run, const std::vector<ReportFile>& files, const std::string& main_file,
                  bool limit_fails, ReportResult& r) {
@@ -327,8 +367,10 @@ void draw_and_write(const Drawing& d, const RunInputs& inputs, const std::string
                      d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines, d.in.have_plan ? &d.in.plan : nullptr);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (d.checks.any()) files.insert(files.end() - 1, {kChecksFile, checks_json(d.checks)});
+    files.insert(files.end() - 1, {file_names::kKeyFigures, key_figures_of(d, inputs)});
     if (opt.geojson && !add_geojson(d, files, r)) return;
     if (opt.geotiff && !add_geotiff(d, site_file, files, r)) return;
+    if (opt.pdf && !add_pdf(files, r)) return;
     write_files(d.run, files, (d.run / file_names::kReportPage).string(),
                 opt.fail_on_limits && d.checks.any_limit_failed(), r);
 }
@@ -365,13 +407,23 @@ ReportResult make_report(ReportOptions opt) {
     LogEcho echo;
     if (!read_echo(run, echo, r)) return r;
     if (!grid_along_the_flow(run, in, opt, r)) return r;
+    // The map's outlines in the permit figure's measure, the largest change of any filter layer,
+    // at every threshold of the fields file; the receptors and the key figures take the same 1 K rows.
+    std::vector<ThresholdRows> map_rows;
+    if (in.have_fields) {
+        const FilterDepths depths = filter_depths(echo, in.log.Gdz);
+        map_rows = any_layer_rows(in.result, in.fields, depths.first_row, depths.last_row, in.log.LX, in.log.LY);
+    }
+    const ThresholdRows* outline_1k = nullptr;
+    for (const ThresholdRows& t : map_rows)
+        if (std::fabs(t.threshold - 1.0) <= 1e-9) outline_1k = &t;
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
     PermitChecks checks;
     if (wants_checks(opt)) {
         bool usage = false;
         if (!permit::make_permit_checks(opt.site, opt.limits_file, in.result, in.log,
                                         in.have_fields ? &in.fields : nullptr, inputs, checks, error, usage,
-                                        in.have_plan ? &in.plan : nullptr)) {
+                                        in.have_plan ? &in.plan : nullptr, outline_1k)) {
             stop(r, usage ? kWrongUsage : kReportRefused, error);
             return r;
         }
@@ -381,7 +433,7 @@ ReportResult make_report(ReportOptions opt) {
                     opt.fail_on_limits && checks.any_limit_failed(), r);
         return r;
     }
-    draw_and_write(Drawing{opt, run, in, echo, map, have_map, checks}, inputs, site_file, r);
+    draw_and_write(Drawing{opt, run, in, echo, map, have_map, checks, map_rows, outline_1k}, inputs, site_file, r);
     return r;
 }
 

@@ -10,7 +10,7 @@
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
-#include "report/plan_outlines.hpp"
+#include "permit/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
 
 namespace report {

@@ -42,13 +42,14 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
         return true;
     };
     constexpr std::size_t kPermitColumn = 25;
+    constexpr std::size_t kPageColumn = 33;
     t.options = {
         options::text(
             "Usage: varn-report [DIR] [--geojson[=FOLDER]] [--geotiff[=FOLDER]] [--well=E,N] [--crs=EPSG:NNNN]\n"
             "                   [--flow-azimuth=DEG]\n"
             "                   [--capture-length=M] [--monthly-outlines] [--site=FILE]\n"
             "                   [--extraction-well=E,N] [--receptor=NAME,E,N]... [--limits=FILE]\n"
-            "                   [--fail-on-limits] [--checks-only]\n"
+            "                   [--fail-on-limits] [--checks-only] [--pdf]\n"
             "       varn-report -h | --help\n"
             "       varn-report --version\n"
             "\n"
@@ -61,12 +62,19 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
             "  varn_report_section_NN.svg     the section of month NN\n"
             "  varn_report_monthly_means.svg  the monthly aquifer means along the flow path\n"
             "  varn_report_plan_view.svg      the plan view of the anomaly and the capture zone\n"
-            "The page needs no network and no script; the SVG files serve documents. When the run's\n"
-            "varn_input.txt lies beside the outputs, the page also shows the inputs: the monthly series\n"
-            "and the site values in force, and whether they are the fixed values or the file's.\n"
-            "\n"
-            "Site plan (the well, the flow direction and the coordinate system, from the options or from\n"
-            "DIR/varn_site.txt; the options win):\n"),
+            "  varn_key_figures.csv           the key figures and every verdict, one row each: name, value, unit\n"),
+        Option("--pdf")
+            .flag([&o] { o.pdf = true; })
+            .help("also varn_report.pdf: the page printed on A4 with page numbers by\n"
+                  "headless Chromium (chromium on PATH; without it varn-report\n"
+                  "ends with status 1 and writes nothing)")
+            .column(kPageColumn),
+        options::text("The page needs no network and no script; the SVG files serve documents. When the run's\n"
+                      "varn_input.txt lies beside the outputs, the page also shows the inputs: the monthly series\n"
+                      "and the site values in force, and whether they are the fixed values or the file's.\n"
+                      "\n"
+                      "Site plan (the well, the flow direction and the coordinate system, from the options or from\n"
+                      "DIR/varn_site.txt; the options win):\n"),
         Option("--help").alias("-h").flag([&o] { o.help = true; }),
         // Only on its own: with other arguments it is no option of varn-report.
         Option("--version").alone().flag([&o] { o.version = true; }),
@@ -91,7 +99,9 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
                   "file per geometry type: varn_map_outlines.geojson (warm and cold outlines\n"
                   "at every threshold, the capture zone) and varn_map_points.geojson (the\n"
                   "well, the stagnation point); in DIR unless FOLDER is given; needs all\n"
-                  "three values above"),
+                  "three values above. The same map in the site's coordinate system:\n"
+                  "varn_map.gpkg (GeoPackage, the same two layers) and varn_map.dxf (DXF\n"
+                  "for CAD: outlines as closed polylines, points, a layer per kind)"),
         Option("--geotiff")
             .optional_value()
             .set(named(o.geotiff_dir, &o.geotiff, "--geotiff= needs a folder"))
@@ -145,7 +155,8 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
             .help("--limits=FILE",
                   "the authority's limits, key = value lines: max_change_K,\n"
                   "return_temperature_min_C, return_temperature_max_C, max_extent_m,\n"
-                  "max_extraction_change_K, min_receptor_distance_m")
+                  "max_extraction_change_K, min_receptor_distance_m,\n"
+                  "max_receptor_change_K")
             .column(kPermitColumn),
         Option("--fail-on-limits")
             .flag([&o] { o.fail_on_limits = true; })
@@ -157,7 +168,8 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
             .column(kPermitColumn),
         options::text(
             "Any of them also writes varn_checks.json beside the report. In varn_site.txt: extraction_well =\n"
-            "E,N / receptor = NAME, E, N / limits = FILE (a relative FILE counts from the site file's folder).\n"
+            "E,N / receptor = NAME, E, N / limits = FILE (a relative FILE counts from the site file's folder);\n"
+            "boundary = NAME, E1 N1; E2 N2; ... is a property line judged as a receptor along its whole length.\n"
             "\n"
             "Exit status: 0 report written; 1 an input file is missing, incomplete or malformed, or the\n"
             "report cannot be written (nothing is written then); 2 wrong usage; 4 with --fail-on-limits:\n"

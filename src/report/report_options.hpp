@@ -23,6 +23,7 @@ struct ReportOptions {
     std::string limits_file;      // --limits=FILE; empty: no limits
     bool fail_on_limits = false;  // exit status 4 when a limit fails
     bool checks_only = false;     // write varn_checks.json alone (for scripts and varn-study)
+    bool pdf = false;             // also print the page to varn_report.pdf (headless Chromium)
     std::string site_file;        // --site=FILE; empty: DIR/varn_site.txt
 };
 

@@ -70,6 +70,36 @@ bool parse_receptor(const std::string& text, SiteOptions& site, std::string& err
     return true;
 }
 
+// A property line as "NAME, E1 N1; E2 N2; ...": a name without commas, then at least two points,
+// each two numbers apart by blanks, the points apart by semicolons.
+bool parse_boundary(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto comma = text.find(',');
+    Boundary b;
+    b.name = comma == std::string::npos ? "" : trim_blanks(text.substr(0, comma));
+    const auto refuse = [&] {
+        error =
+            "a boundary needs NAME, E1 N1; E2 N2; ...: a name and at least two points of two numbers in metres "
+            "of the projected system, found \"" +
+            text + "\"";
+        return false;
+    };
+    if (b.name.empty()) return refuse();
+    std::istringstream points(text.substr(comma + 1));
+    std::string point;
+    while (std::getline(points, point, ';')) {
+        std::istringstream words(point);
+        std::string e_text, n_text, extra;
+        double e = 0.0, n = 0.0;
+        if (!(words >> e_text >> n_text) || (words >> extra) || !finite_number(e_text, e) ||
+            !finite_number(n_text, n) || std::fabs(e) > kLargestCoordinate || std::fabs(n) > kLargestCoordinate)
+            return refuse();
+        b.points.emplace_back(e, n);
+    }
+    if (b.points.size() < 2) return refuse();
+    site.boundaries.push_back(std::move(b));
+    return true;
+}
+
 bool parse_crs(const std::string& text, SiteOptions& site, std::string& error) {
     const std::string t = trim_blanks(text);
     bool ok = t.size() > 5 && t.size() <= 11 && t.compare(0, 5, "EPSG:") == 0;
@@ -136,10 +166,12 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
             ok = parse_extraction(value, file, why);
         else if (key == "receptor")
             ok = parse_receptor(value, file, why);
+        else if (key == "boundary")
+            ok = parse_boundary(value, file, why);
         else if (key == "limits")
             ok = parse_limits_name(value, path, file, why);
         else
-            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor, limits)";
+            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits)";
         if (!ok) {
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;
@@ -164,6 +196,7 @@ void fill_missing(SiteOptions& into, const SiteOptions& from) {
     if (!into.limits_file) into.limits_file = from.limits_file;
     // Receptors named on the command line replace the file's list.
     if (into.receptors.empty()) into.receptors = from.receptors;
+    if (into.boundaries.empty()) into.boundaries = from.boundaries;
 }
 
 }  // namespace site

@@ -5,6 +5,7 @@
 // that a file one of them refuses the other refuses in the same words.
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace site {
@@ -15,6 +16,13 @@ struct Receptor {
     double east = 0.0, north = 0.0;  // m, in the projected system of the well
 };
 
+// A property line the plume must keep clear of along its whole length: a polyline of at least
+// two points, m, in the projected system of the well.
+struct Boundary {
+    std::string name;
+    std::vector<std::pair<double, double>> points;  // east, north
+};
+
 // Where the site lies; each part may come from the command line or the site file.
 struct SiteOptions {
     std::optional<double> east, north;   // well, m, in the projected system
@@ -22,14 +30,16 @@ struct SiteOptions {
     std::optional<double> flow_azimuth;  // degrees clockwise from grid north
     // The extraction well of the open-loop pair, m, in the same system.
     std::optional<double> extraction_east, extraction_north;
-    std::vector<Receptor> receptors;  // repeatable
+    std::vector<Receptor> receptors;   // repeatable
+    std::vector<Boundary> boundaries;  // repeatable
     // The authority's limits file named in the site file, as a path from the working directory
     // (a relative name in the site file counts from the site file's folder).
     std::optional<std::string> limits_file;
 };
 
 // Reads the site file: lines "key = value" with the keys well (E,N), crs, flow_azimuth,
-// extraction_well (E,N), receptor (NAME, E, N; repeatable) and limits (a file name, from the
+// extraction_well (E,N), receptor (NAME, E, N; repeatable), boundary (NAME, E1 N1; E2 N2; ...;
+// repeatable) and limits (a file name, from the
 // site file's folder when relative); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
 // command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
 // file is no error; a file that is no regular file, or larger than a site file can be, is one.
@@ -47,6 +57,7 @@ void fill_missing(SiteOptions& into, const SiteOptions& from);
 bool parse_well(const std::string& text, SiteOptions& site, std::string& error);        // "E,N"
 bool parse_extraction(const std::string& text, SiteOptions& site, std::string& error);  // "E,N"
 bool parse_receptor(const std::string& text, SiteOptions& site, std::string& error);    // "NAME,E,N"
+bool parse_boundary(const std::string& text, SiteOptions& site, std::string& error);    // "NAME, E1 N1; E2 N2; ..."
 bool parse_crs(const std::string& text, SiteOptions& site, std::string& error);         // "EPSG:NNNN"
 bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& error);     // degrees
 

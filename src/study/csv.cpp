@@ -17,16 +17,6 @@ std::string number_text(double v) {
     return buf;
 }
 
-std::string csv_field(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string q = "\"";
-    for (const char c : text) {
-        if (c == '"') q += '"';
-        q += c;
-    }
-    return q + "\"";
-}
-
 std::string csv_row(const std::vector<std::string>& fields, const char* line_end) {
     std::string row;
     for (std::size_t i = 0; i < fields.size(); ++i) {
@@ -34,18 +24,6 @@ std::string csv_row(const std::vector<std::string>& fields, const char* line_end
         row += csv_field(fields[i]);
     }
     return row + line_end;
-}
-
-std::string spreadsheet_text(const std::string& text) {
-    if (text.empty() || std::string_view("=+-@\t\r").find(text[0]) == std::string_view::npos) return text;
-    // A number as a spreadsheet reads it: decimal, an explicit plus sign allowed.
-    const std::string digits = text[0] == '+' ? text.substr(1) : text;
-    double v = 0.0;
-    if (!digits.empty() && digits[0] != '-' && digits[0] != '+' && finite_number(digits, v) &&
-        digits.find_first_of(" \t\r") == std::string::npos)
-        return text;
-    if (text[0] == '-' && finite_number(text, v) && text.find_first_of(" \t\r") == std::string::npos) return text;
-    return "'" + text;
 }
 
 std::string spreadsheet_row(const std::vector<std::string>& fields, const char* line_end) {

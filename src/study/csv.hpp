@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "core/text.hpp"
+
 namespace study {
 
-std::string csv_field(const std::string& text);
+using ::csv_field;  // core/text
 std::string csv_row(const std::vector<std::string>& fields, const char* line_end = "\n");
 
-// A field of a file made for spreadsheets: a text that starts with =, +, -, @, a tab or a
-// carriage return and is no decimal number (a receptor named "=HYPERLINK(...)", say) gets a
-// leading apostrophe, so that no spreadsheet takes it for a formula; numbers, negative ones
-// too, stay numbers.
-std::string spreadsheet_text(const std::string& text);
+using ::spreadsheet_text;  // core/text
 // A row of such fields, quoted as csv_row quotes them.
 std::string spreadsheet_row(const std::vector<std::string>& fields, const char* line_end = "\n");
 

@@ -261,6 +261,7 @@ TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {
         {"return_temperature_min_C = 5\n", "run varn --netcdf"},
         {"max_extraction_change_K = 1\n", "--extraction-well=E,N"},
         {"min_receptor_distance_m = 10\n", "--receptor=NAME,E,N"},
+        {"max_receptor_change_K = 1\n", "boundary lines in varn_site.txt"},
     };
     for (const auto& c : cases) {
         std::vector<LimitSpec> specs;
@@ -270,4 +271,45 @@ TEST(limits, a_limit_that_needs_what_the_run_lacks_is_refused_naming_it) {
         EXPECT_FALSE(permit::evaluate_limits(specs, in, out, error)) << c.text;
         EXPECT_NE(error.find(c.needs), std::string::npos) << error;
     }
+}
+
+// The largest change at any receptor or property line, month by month: the plan field's where it
+// judged, else the centre line's upper bound (the value says which); unmeasured fails.
+TEST(limits, receptor_change_takes_the_largest_change_at_any_receptor) {
+    const permit::ResultFile r = small_run(12.5);
+    std::vector<permit::ReceptorVerdict> receptors(2);
+    receptors[0].source = permit::ReceptorSource::plan_field;
+    receptors[0].largest_change_K = 0.4;
+    receptors[0].change_month = 2;
+    receptors[1].source = permit::ReceptorSource::plan_field;
+    receptors[1].boundary = true;
+    receptors[1].largest_change_K = -1.3;
+    receptors[1].change_month = 7;
+    permit::LimitInputs in;
+    in.result = &r;
+    in.receptors = &receptors;
+    const auto v = evaluate("max_receptor_change_K = 1\n", in);
+    ASSERT_EQ(v.size(), 1u);
+    EXPECT_DOUBLE_EQ(*v[0].value, 1.3);
+    EXPECT_EQ(v[0].worst_month, 7);
+    EXPECT_FALSE(v[0].pass);
+    EXPECT_EQ(v[0].basis, "plan field");
+    EXPECT_TRUE(evaluate("max_receptor_change_K = 1.5\n", in)[0].pass);
+    // From the sections the change is an upper bound, and the value says so.
+    receptors[1].source = permit::ReceptorSource::section_widths;
+    EXPECT_NE(evaluate("max_receptor_change_K = 1.5\n", in)[0].basis.find("upper bound"), std::string::npos);
+    // A receptor that cannot be judged leaves the change unmeasured: the limit fails.
+    receptors[0].unjudged = "beyond the plan field";
+    const auto u = evaluate("max_receptor_change_K = 5\n", in);
+    EXPECT_FALSE(u[0].value.has_value());
+    EXPECT_FALSE(u[0].pass);
+    // Without the fields file there is no change at a receptor to judge.
+    std::vector<permit::ReceptorVerdict> bare(1);
+    in.receptors = &bare;
+    std::vector<LimitSpec> specs;
+    std::string error;
+    ASSERT_TRUE(permit::parse_limits("max_receptor_change_K = 1\n", "limits.txt", specs, error));
+    std::vector<LimitVerdict> out;
+    EXPECT_FALSE(permit::evaluate_limits(specs, in, out, error));
+    EXPECT_NE(error.find("run varn --netcdf"), std::string::npos) << error;
 }

@@ -351,3 +351,79 @@ TEST(receptors, judged_by_the_plan_field_agree_with_the_outlines_traced_from_it)
         EXPECT_EQ(f[4], verdict);
     }
 }
+
+// A property line is judged at points along its whole length, close enough that the outline
+// cannot slip between two of them: a fence across the flow between two points far outside the
+// outline still crosses it, and one beside the plume keeps its distance to the nearest point.
+TEST(receptors, a_property_line_is_judged_along_its_whole_length) {
+    const permit::ResultFile r = widths_run(12.5, 12.5);
+    // Flow to grid north from the origin: the plan point (x, y) lies at E = -y, N = x.
+    const auto line = [&](std::vector<std::pair<double, double>> xy, const plan_field::PlanField* f = nullptr) {
+        site::Boundary b{"fence", {}};
+        for (const auto& [x, y] : xy) b.points.emplace_back(-y, x);
+        return permit::assess_boundary(r, nullptr, permit::LogFigures{}, kNorthward, b, f);
+    };
+    // Across the flow at x = 5 m from 30 m right to 30 m left: both ends outside, the middle inside.
+    const permit::ReceptorVerdict across = line({{5.0, -30.0}, {5.0, 30.0}});
+    EXPECT_TRUE(across.boundary);
+    EXPECT_STREQ(permit::receptor_verdict(across), "inside 1 K");
+    EXPECT_EQ(across.months_inside, (std::vector<int>{1, 2}));
+    EXPECT_EQ(*across.distance_m, 0.0);
+    // Along the flow 4.1 m to the left: 2 m from the widest point (5, 2.1) of month 1 and 2.
+    const permit::ReceptorVerdict beside = line({{-20.0, 4.1}, {30.0, 4.1}});
+    EXPECT_STREQ(permit::receptor_verdict(beside), "outside 1 K");
+    EXPECT_NEAR(*beside.distance_m, 2.0, 1e-9);
+    EXPECT_NEAR(beside.x, 5.0, 1e-9);  // its point nearest the plume
+    // The plan field judges it too, sampled at half its 5 m spacing: the line across the field
+    // at x = 15 m reaches 1.25 K on the axis in month 1 (2 - 0.05 x), the most of any point.
+    const plan_field::PlanField f = linear_field();
+    const permit::ReceptorVerdict field = line({{15.0, -7.5}, {15.0, 7.5}}, &f);
+    EXPECT_STREQ(permit::receptor_verdict(field), "inside 1 K");
+    EXPECT_EQ(field.months_inside, (std::vector<int>{1}));
+    EXPECT_NEAR(*field.largest_change_K, 1.25, 1e-9);
+    EXPECT_EQ(field.change_month, 1);
+    EXPECT_DOUBLE_EQ(permit::line_spacing(r, &f), 2.5);
+}
+
+TEST(receptors, a_line_is_sampled_no_coarser_than_asked_and_keeps_its_corners) {
+    const auto pts = permit::sample_line({{0.0, 0.0}, {10.0, 0.0}, {10.0, 3.0}}, 2.5);
+    // 4 steps along the first leg, 2 along the second (3 m at most 2.5 m apart), the corner kept.
+    ASSERT_EQ(pts.size(), 7u);
+    EXPECT_EQ(pts[4], (std::pair<double, double>{10.0, 0.0}));
+    EXPECT_EQ(pts.back(), (std::pair<double, double>{10.0, 3.0}));
+    for (std::size_t k = 1; k < pts.size(); ++k)
+        EXPECT_LE(std::hypot(pts[k].first - pts[k - 1].first, pts[k].second - pts[k - 1].second), 2.5 + 1e-12);
+}
+
+// The whole program: a property line in the site file that the bundled example's plume crosses
+// (across the flow 100 m downstream, where the 1 K plume is some 60 m wide) fails both receptor
+// limits, and the checks file names it as a property line.
+TEST(receptors, a_property_line_crossed_by_the_plume_fails_its_limits) {
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
+    // Flow to grid north: the plan point (x, y) lies at E = 500000 - y, N = 5400000 + x.
+    write_file(dir / "varn_site.txt",
+               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 0\n"
+               "boundary = plot 7, 499940 5400100; 500060 5400100\n");
+    write_file(dir / "limits.txt", "min_receptor_distance_m = 1\nmax_receptor_change_K = 1\n");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--checks-only --limits=limits.txt --fail-on-limits");
+    EXPECT_EQ(r.exit_status, 4) << r.err;
+    const std::string checks = read_file(dir / "varn_checks.json");
+    EXPECT_NE(checks.find("\"name\": \"plot 7\""), std::string::npos) << checks;
+    EXPECT_NE(checks.find("\"verdict\": \"inside 1 K\""), std::string::npos) << checks;
+    EXPECT_NE(checks.find("\"property_line\": true"), std::string::npos) << checks;
+    EXPECT_NE(checks.find("{\"name\": \"min_receptor_distance_m\", \"limit\": 1, \"value\": 0, \"pass\": false"),
+              std::string::npos)
+        << checks;
+    EXPECT_NE(checks.find("{\"name\": \"max_receptor_change_K\", \"limit\": 1, \"value\": "), std::string::npos)
+        << checks;
+    EXPECT_EQ(checks.find("\"pass\": true"), std::string::npos) << checks;
+    // Moved 100 m to the side, clear of the plume, the line passes the distance limit.
+    write_file(dir / "varn_site.txt",
+               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 0\n"
+               "boundary = plot 7, 499840 5400100; 499900 5400100\n");
+    write_file(dir / "limits.txt", "min_receptor_distance_m = 1\n");
+    EXPECT_EQ(run_in(dir.path(), VARN_REPORT_EXE, "--checks-only --limits=limits.txt --fail-on-limits").exit_status, 0);
+    EXPECT_NE(read_file(dir / "varn_checks.json").find("\"verdict\": \"outside 1 K\""), std::string::npos);
+}

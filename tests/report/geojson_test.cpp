@@ -107,8 +107,8 @@ TEST(varn_report_geojson, ogrinfo_reads_every_feature_valid_and_cs2cs_returns_th
 }
 
 // The bundled example's map with its fields file: both files load into a Shapefile each and into
-// one GeoPackage as two layers, with outlines at every threshold the anomaly reaches and an
-// envelope row (without geometry) for each it does not.
+// one GeoPackage as two layers, with outlines at every threshold the anomaly reaches; a threshold
+// it does not reach is no feature (none without geometry) and is named in the collection instead.
 TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackage_at_every_threshold) {
     if (!have("ogr2ogr") || !have("ogrinfo")) GTEST_SKIP() << "gdal-bin is not installed";
     ScratchDir dir;
@@ -139,10 +139,13 @@ TEST(varn_report_geojson, bundled_example_map_loads_into_shapefile_and_geopackag
     for (std::size_t at = rows.out.find("k (String) = "); at != std::string::npos;
          at = rows.out.find("k (String) = ", at + 1))
         found.push_back(rows.out.substr(at + 13, rows.out.find('\n', at) - at - 13));
-    // The heating well's aquifer mean cools by up to about 4 K: cold outlines at 1, 2 and 3 K.
-    EXPECT_EQ(found, (std::vector<std::string>{"cold/1/1/1", "cold/2/1/1", "cold/3/1/1", "cold/6/1/0", "warm/1/1/0",
-                                               "warm/2/1/0", "warm/3/1/0", "warm/6/1/0"}))
-        << rows.out << rows.err;
+    // The heating well's filter layers cool by up to about 4 K: cold outlines at 1, 2 and 3 K.
+    EXPECT_EQ(found, (std::vector<std::string>{"cold/1/1/1", "cold/2/1/1", "cold/3/1/1"})) << rows.out << rows.err;
+    const std::string outlines = read_file(dir / "map" / "varn_map_outlines.geojson");
+    EXPECT_NE(outlines.find("\"not_reached\":[\"warm 1 K\",\"warm 2 K\",\"warm 3 K\",\"warm 6 K\",\"cold 6 K\"]"),
+              std::string::npos)
+        << outlines.substr(0, 300);
+    EXPECT_EQ(outlines.find("\"geometry\":null"), std::string::npos);
 }
 
 TEST(varn_report_geojson, the_warm_envelope_runs_along_the_flow_as_far_as_the_plan_view_rows) {
@@ -209,4 +212,99 @@ TEST(varn_report_geojson, needs_the_whole_placement_and_a_known_system) {
     const auto r = run_in(dir.path(), VARN_REPORT_EXE);
     EXPECT_EQ(r.exit_status, 1);
     EXPECT_NE(r.err.find("varn_site.txt, line 2: unknown key \"colour\""), std::string::npos) << r.err;
+}
+
+// The map in the site's own system: the GeoPackage holds the GeoJSON's two layers with the same
+// features, and the DXF drawing puts every feature on its CAD layer; the well and a receptor come
+// back where the site file puts them, within 1 mm.
+TEST(varn_report_map_export, geopackage_and_dxf_hold_the_features_in_the_site_system) {
+    if (!have("ogrinfo")) GTEST_SKIP() << "gdal-bin (ogrinfo) is not installed";
+    ScratchDir dir;
+    lay_out_run(dir);
+    write_file(dir / "varn_site.txt",
+               "well = 500000, 5400000\ncrs = EPSG:25832\nflow_azimuth = 120\n"
+               "receptor = spring, 500012.345, 5399987.655\n");
+    const auto r = run_in(dir.path(), VARN_REPORT_EXE, "--geojson");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string outlines = read_file(dir / "varn_map_outlines.geojson");
+    const int polygons = testsupport::count_of(outlines, "\"MultiPolygon\"");
+
+    const auto layers = run_in(dir.path(), "ogrinfo", "-ro -q varn_map.gpkg");
+    EXPECT_NE(layers.out.find("varn_map_outlines (Multi Polygon)"), std::string::npos) << layers.out;
+    EXPECT_NE(layers.out.find("varn_map_points (Point)"), std::string::npos) << layers.out;
+    const auto srs = run_in(dir.path(), "ogrinfo", "-ro -so varn_map.gpkg varn_map_points");
+    EXPECT_NE(srs.out.find("ETRS89 / UTM zone 32N"), std::string::npos) << srs.out;
+    const auto count = [&](const char* file, const char* sql) {
+        const auto q = run_in(dir.path(), "ogrinfo", std::string("-ro -q ") + file + " -sql \"" + sql + "\"");
+        const std::size_t at = q.out.find("n (Integer) = ");
+        return at == std::string::npos ? -1 : std::atoi(q.out.c_str() + at + 14);
+    };
+    EXPECT_EQ(count("varn_map.gpkg", "SELECT count(*) AS n FROM varn_map_outlines"), polygons);
+    EXPECT_EQ(count("varn_map.gpkg", "SELECT count(*) AS n FROM varn_map_points"), 3);  // well, stagnation, spring
+    // A point's coordinates as ogrinfo prints them for the one feature the query selects.
+    const auto point = [&](const char* file, const std::string& sql) {
+        const auto q = run_in(dir.path(), "ogrinfo", std::string("-ro -q ") + file + " -sql \"" + sql + "\"");
+        const std::size_t at = q.out.find("POINT (");
+        std::pair<double, double> p{0.0, 0.0};
+        if (at == std::string::npos || std::sscanf(q.out.c_str() + at + 7, "%lf %lf", &p.first, &p.second) != 2)
+            ADD_FAILURE() << sql << ": " << q.out << q.err;
+        return p;
+    };
+    for (const char* file : {"varn_map.gpkg", "varn_map.dxf"}) {
+        const bool dxf = std::string(file) == "varn_map.dxf";
+        const std::string table = dxf ? "entities" : "varn_map_points";
+        const std::string where = dxf ? "Layer = " : "kind = ";
+        const auto well = point(file, "SELECT * FROM " + table + " WHERE " + where + "'well'");
+        EXPECT_NEAR(well.first, kEast, 1e-3) << file;
+        EXPECT_NEAR(well.second, kNorth, 1e-3) << file;
+        const auto spring = point(file, "SELECT * FROM " + table + " WHERE " + where + "'receptor'");
+        EXPECT_NEAR(spring.first, 500012.345, 1e-3) << file;
+        EXPECT_NEAR(spring.second, 5399987.655, 1e-3) << file;
+    }
+    // The drawing: closed polylines and points, each on the layer of what it is.
+    const auto dxf = run_in(dir.path(), "ogrinfo", "-ro -al -q varn_map.dxf");
+    ASSERT_EQ(dxf.exit_status, 0) << dxf.err;
+    for (const char* layer : {"warm_1K_envelope", "warm_1K_months", "cold_1K_envelope", "cold_1K_months",
+                              "capture_zone", "well", "stagnation_point", "receptor"})
+        EXPECT_NE(dxf.out.find(std::string("Layer (String) = ") + layer + "\n"), std::string::npos) << layer;
+    EXPECT_EQ(testsupport::count_of(dxf.out, "AcDbPolyline"), polygons) << dxf.out;
+    EXPECT_EQ(testsupport::count_of(dxf.out, "  POINT ("), 3) << dxf.out;
+    const std::string text = read_file(dir / "varn_map.dxf");
+    EXPECT_EQ(testsupport::count_of(text, "LWPOLYLINE"), polygons);
+}
+
+// The map's 1 K outline takes the permit figure's measure: with the fields file it reaches as far
+// downstream as Lmax, the largest change of any filter layer, within one grid spacing (the outline
+// ends on a grid point), farther than the filter-layer mean's Lmax_mean; and it says so.
+TEST(varn_report_geojson, the_1K_outline_reaches_as_far_as_the_permit_figure) {
+    if (!have("cs2cs")) GTEST_SKIP() << "proj-bin is not installed";
+    ScratchDir dir;
+    write_file(dir / "varn_input.txt", read_file(std::string(VARN_EXAMPLES) + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf").exit_status, 0);
+    const auto r =
+        run_in(dir.path(), VARN_REPORT_EXE, "--geojson --well=500000,5400000 --crs=EPSG:25832 --flow-azimuth=0");
+    ASSERT_EQ(r.exit_status, 0) << r.err;
+    const std::string result = read_file(dir / "varn_output.txt");
+    double lmax = 0.0, lmax_mean = 0.0, gdx = 0.0;
+    std::istringstream in(result);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.find("Abstand der Gitterpunkte im Grid in x") != std::string::npos) gdx = std::atof(line.c_str());
+        // The extent of any layer, then that of the mean over the filter section ("Mittelwert").
+        if (line.find("Maximale Ausbreitung der Temperaturanomalie") != std::string::npos)
+            (line.find("Mittelwert") == std::string::npos ? lmax : lmax_mean) = std::atof(line.c_str());
+    }
+    ASSERT_GT(gdx, 0.0);
+    ASSERT_GT(lmax, lmax_mean + 1.0) << "the example no longer tells the two measures apart";
+    const std::string geojson = read_file(dir / "varn_map_outlines.geojson");
+    const std::size_t at = geojson.find("\"kind\":\"cold\",\"threshold_K\":1,\"outline\":\"envelope\"");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(geojson.find("\"measure\":\"largest change of any filter layer\"", at), std::string::npos);
+    // Flow to grid north: the northing from the well is the distance downstream.
+    double reach = -1e9;
+    for (const auto& [e, n] : to_site(dir, ring_after(geojson, at))) reach = std::max(reach, n - kNorth);
+    EXPECT_GE(reach, lmax - 1e-3);
+    EXPECT_LE(reach, lmax + gdx + 1e-3);
+    EXPECT_NE(read_file(dir / "varn_key_figures.csv").find("outline_1K_measure,largest change of any filter layer,"),
+              std::string::npos);
 }

@@ -239,13 +239,15 @@ for x in c['limits']:
               "critical 0.400 l/s, closed form 0.400 l/s\n"
               "breakthrough in [1, 2, 3, 4, 10, 11, 12]\n"
               "January 21.9 % after 7.1 d, thermal 20.8 d, upper bound -0.88 K, under feedback -1.12 K\n"
-              "neighbour's well outside 1 K 10.2 m, centre line -2.7 K\n"
+              "neighbour's well outside 1 K 9.7 m, centre line -2.7 K\n"
               "max_change_K 6 4.00 True 1 \n"
               "return_temperature_min_C 5 7.12 True 2 \n"
               "return_temperature_max_C 20 9.85 True 6 \n"
               "max_extent_m 200 221.98 False 4 \n"
               "max_extraction_change_K 1 1.12 False 1 under heat-pump feedback\n"
-              "min_receptor_distance_m 10 10.19 True 1 \n");
+              // Measured to the outline of the largest change of any filter layer, the permit
+              // figure's measure (the filter-layer mean's outline stays 10.19 m away).
+              "min_receptor_distance_m 10 9.73 False 1 \n");
 }
 
 // A run without --netcdf after one with it: the earlier run's fields file must not stand for the

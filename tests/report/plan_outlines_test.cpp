@@ -7,7 +7,7 @@
 #include "fields/fields_read.hpp"
 #include "report/log_echo.hpp"
 #include "report/parameter_table.hpp"
-#include "report/plan_outlines.hpp"
+#include "permit/plan_outlines.hpp"
 #include "support/files.hpp"
 
 namespace {

@@ -68,9 +68,9 @@ TEST(varn_report, writes_the_page_and_one_svg_per_figure_into_the_named_director
     const auto r = run_in(elsewhere.path(), VARN_REPORT_EXE, testsupport::shell_quoted(dir.path()));
     ASSERT_EQ(r.exit_status, 0) << r.err;
     EXPECT_EQ(names_in(dir.path()),
-              (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html", "varn_report_section_01.svg",
-                                     "varn_report_section_02.svg", "varn_report_monthly_means.svg",
-                                     "varn_report_plan_view.svg"}));
+              (std::set<std::string>{"log.txt", "varn_output.txt", "varn_report.html", "varn_key_figures.csv",
+                                     "varn_report_section_01.svg", "varn_report_section_02.svg",
+                                     "varn_report_monthly_means.svg", "varn_report_plan_view.svg"}));
     std::string html = read_file(dir / "varn_report.html");
     EXPECT_NE(html.find("<meta charset=\"utf-8\">"), std::string::npos);
     // The degree sign and the multiplication sign are character references: the page is plain ASCII.
@@ -225,7 +225,8 @@ TEST(varn_report, a_report_stopped_by_sigterm_at_any_moment_leaves_one_whole_rep
     const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
     std::map<std::string, std::string> report;
     for (const std::string& name : names_in(reference.path()))
-        if (name.starts_with("varn_report")) report[name] = read_file(reference / name);
+        if (name.starts_with("varn_report") || name == "varn_key_figures.csv")
+            report[name] = read_file(reference / name);
     ASSERT_GE(report.size(), 5u);
 
     // SIGTERM at moments spread over the whole run, in steps of a sixteenth of its time, from its

@@ -13,6 +13,7 @@ TEST(site_file, reads_every_key_and_keeps_what_the_command_line_gave) {
     const std::string text =
         "# the site\r\n\n well = 512345.5 , 5401234\ncrs = EPSG:25832\nflow_azimuth = -45\n"
         "extraction_well = 512300, 5401200\nreceptor = spring, 512600, 5401300\nreceptor = fence,1,2\n"
+        "boundary = plot 7, 512400 5401200; 512450.5 5401250 ;512500 5401200\n"
         "limits = limits.txt\n";
     std::string error;
     ASSERT_TRUE(site::parse_site_text(text, "project/varn_site.txt", s, error)) << error;
@@ -25,6 +26,10 @@ TEST(site_file, reads_every_key_and_keeps_what_the_command_line_gave) {
     ASSERT_EQ(s.receptors.size(), 2u);
     EXPECT_EQ(s.receptors[0].name, "spring");
     EXPECT_EQ(s.receptors[1].north, 2.0);
+    ASSERT_EQ(s.boundaries.size(), 1u);
+    EXPECT_EQ(s.boundaries[0].name, "plot 7");
+    EXPECT_EQ(s.boundaries[0].points,
+              (std::vector<std::pair<double, double>>{{512400, 5401200}, {512450.5, 5401250}, {512500, 5401200}}));
     // A relative limits file counts from the site file's folder.
     EXPECT_EQ(*s.limits_file, "project/limits.txt");
 }
@@ -38,7 +43,7 @@ TEST(site_file, refuses_a_bad_line_naming_the_file_and_the_line) {
         {"crs = EPSG:25832\ncrs = EPSG:25833\n", "s.txt, line 2: crs is given twice (first on line 1); keep one"},
         {"\nwell 1, 2\n", "s.txt, line 2: expected key = value"},
         {"wel = 1, 2\n",
-         "s.txt, line 1: unknown key \"wel\" (well, crs, flow_azimuth, extraction_well, receptor, limits)"},
+         "s.txt, line 1: unknown key \"wel\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits)"},
         {"well = 1\n",
          "s.txt, line 1: the well needs E,N: two numbers in metres of the projected system, found \" 1\""},
         {"well = 1, 2e9\n",
@@ -50,6 +55,16 @@ TEST(site_file, refuses_a_bad_line_naming_the_file_and_the_line) {
          "s.txt, line 1: a receptor needs NAME,E,N: a name and two numbers in metres of the projected system, found "
          "\" 1, 2\""},
         {"limits =\n", "s.txt, line 1: limits needs the name of the limits file"},
+        // A property line needs a name and two points at least, each of two numbers.
+        {"boundary = 1 2; 3 4\n",
+         "s.txt, line 1: a boundary needs NAME, E1 N1; E2 N2; ...: a name and at least two points of two numbers in "
+         "metres of the projected system, found \" 1 2; 3 4\""},
+        {"boundary = fence, 1 2\n",
+         "s.txt, line 1: a boundary needs NAME, E1 N1; E2 N2; ...: a name and at least two points of two numbers in "
+         "metres of the projected system, found \" fence, 1 2\""},
+        {"boundary = fence, 1 2; 3 4 5\n",
+         "s.txt, line 1: a boundary needs NAME, E1 N1; E2 N2; ...: a name and at least two points of two numbers in "
+         "metres of the projected system, found \" fence, 1 2; 3 4 5\""},
     };
     for (const auto& c : cases) {
         site::SiteOptions s;

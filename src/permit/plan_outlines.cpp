@@ -1,10 +1,10 @@
-#include "report/plan_outlines.hpp"
+#include "permit/plan_outlines.hpp"
 
 #include <algorithm>
 #include <climits>
 #include <cmath>
 
-namespace report {
+namespace permit {
 
 namespace {
 
@@ -26,25 +26,23 @@ int round_ratio(double a, double b) {
 
 }  // namespace
 
-std::vector<double> ellipse_half_widths(const std::vector<double>& profile, double x_first, double Gdx,
-                                        double reference, double threshold, bool warm, double aspect) {
-    const int n = static_cast<int>(profile.size());
+namespace {
+
+// Half-widths at the n grid points of the stretches where beyond(j) holds (j 1-based): a stretch
+// starts on its first point and ends one spacing after the first point where back(j) holds, or
+// one spacing after the last point; each becomes a half ellipse of the aspect LY/LX.
+template <class Beyond, class Back>
+std::vector<double> stretch_half_widths(int n, Beyond beyond, Back back, double x_first, double Gdx, double aspect) {
     std::vector<double> slots(static_cast<std::size_t>(n) + 2, 0.0);
-    // The stretches: a start on the first point beyond the threshold, an end one spacing after the
-    // first point back within it, or one spacing after the last point.
     std::vector<double> starts, ends;
-    const double t = warm ? reference + threshold : reference - threshold;
     bool inside = false;
     for (int j = 1; j <= n; ++j) {
-        const double v = profile[static_cast<std::size_t>(j - 1)];
-        const bool beyond = warm ? v > t : (v < t && v > kTiny);
-        const bool back = warm ? (v < t && v > kTiny) : v > t;
-        if (!inside && beyond) {
+        if (!inside && beyond(j)) {
             if (static_cast<int>(starts.size()) == kMaxStretches) break;
             starts.push_back(x_first + (j - 1) * Gdx);
             inside = true;
         }
-        if (inside && back) {
+        if (inside && back(j)) {
             ends.push_back(x_first + j * Gdx);
             inside = false;
         }
@@ -63,6 +61,63 @@ std::vector<double> ellipse_half_widths(const std::vector<double>& profile, doub
         }
     }
     return std::vector<double>(slots.begin() + 1, slots.begin() + 1 + n);
+}
+
+}  // namespace
+
+std::vector<double> ellipse_half_widths(const std::vector<double>& profile, double x_first, double Gdx,
+                                        double reference, double threshold, bool warm, double aspect) {
+    // The stretches: a start on the first point beyond the threshold, an end one spacing after the
+    // first point back within it, or one spacing after the last point; 0.0 is beyond the model.
+    const double t = warm ? reference + threshold : reference - threshold;
+    const auto v = [&](int j) { return profile[static_cast<std::size_t>(j - 1)]; };
+    const auto beyond = [&](int j) { return warm ? v(j) > t : (v(j) < t && v(j) > kTiny); };
+    const auto back = [&](int j) { return warm ? (v(j) < t && v(j) > kTiny) : v(j) > t; };
+    return stretch_half_widths(static_cast<int>(profile.size()), beyond, back, x_first, Gdx, aspect);
+}
+
+std::vector<double> change_half_widths(const std::vector<double>& change, double x_first, double Gdx, double threshold,
+                                       bool warm, double aspect) {
+    // NaN (beyond the model) is neither beyond the threshold nor back within it.
+    const auto v = [&](int j) {
+        return warm ? change[static_cast<std::size_t>(j - 1)] : -change[static_cast<std::size_t>(j - 1)];
+    };
+    const auto beyond = [&](int j) { return v(j) > threshold; };
+    const auto back = [&](int j) { return v(j) < threshold; };
+    return stretch_half_widths(static_cast<int>(change.size()), beyond, back, x_first, Gdx, aspect);
+}
+
+std::vector<ThresholdRows> any_layer_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
+                                          double LX, double LY) {
+    std::vector<ThresholdRows> out;
+    const std::size_t n = static_cast<std::size_t>(std::max(r.x_count, 0));
+    if (fields.change.empty() || first_row < 0 || last_row < first_row) return out;
+    const double aspect = std::fabs(LX) < kTiny ? 0.0 : LY / LX;
+    // Per month the warmest and the coldest change of the filter layers at each grid point.
+    std::vector<std::vector<double>> warmest, coldest;
+    for (const auto& month : fields.change) {
+        if (static_cast<std::size_t>(last_row) >= month.size()) return {};
+        std::vector<double> hi(n, std::nan("")), lo(n, std::nan(""));
+        for (int k = first_row; k <= last_row; ++k) {
+            const auto& row = month[static_cast<std::size_t>(k)];
+            for (std::size_t i = 0; i < n && i < row.size(); ++i) {
+                if (std::isnan(row[i])) continue;
+                if (!(hi[i] >= row[i])) hi[i] = row[i];
+                if (!(lo[i] <= row[i])) lo[i] = row[i];
+            }
+        }
+        warmest.push_back(std::move(hi));
+        coldest.push_back(std::move(lo));
+    }
+    for (const double t : fields.threshold) {
+        ThresholdRows rows{t, {}, {}};
+        for (std::size_t m = 0; m < warmest.size(); ++m) {
+            rows.warm.push_back(change_half_widths(warmest[m], r.x_first, r.Gdx, t, true, aspect));
+            rows.cold.push_back(change_half_widths(coldest[m], r.x_first, r.Gdx, t, false, aspect));
+        }
+        out.push_back(std::move(rows));
+    }
+    return out;
 }
 
 std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
@@ -117,4 +172,4 @@ std::vector<PlanPoint> capture_edge(double Bmax, double x_end, int points) {
     return edge;
 }
 
-}  // namespace report
+}  // namespace permit
