@@ -172,4 +172,14 @@ std::vector<PlanPoint> capture_edge(double Bmax, double x_end, int points) {
     return edge;
 }
 
+std::vector<ThresholdRows> permit_measure_rows(const ResultFile& r, const FieldsFile& fields, const LogFigures& log) {
+    return any_layer_rows(r, fields, log.nzA + 1, log.nzA + log.nzH, log.LX, log.LY);
+}
+
+const ThresholdRows* rows_at(const std::vector<ThresholdRows>& rows, double threshold) {
+    for (const ThresholdRows& t : rows)
+        if (std::fabs(t.threshold - threshold) <= 1e-9) return &t;
+    return nullptr;
+}
+
 }  // namespace permit

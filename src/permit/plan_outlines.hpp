@@ -48,6 +48,12 @@ std::vector<ThresholdRows> threshold_rows(const ResultFile& r, const FieldsFile&
 std::vector<ThresholdRows> any_layer_rows(const ResultFile& r, const FieldsFile& fields, int first_row, int last_row,
                                           double LX, double LY);
 
+// The rows the map, the receptors and the key figures share: any_layer_rows over the filter
+// section's layer rows (nzA + 1 .. nzA + nzH of the log) with the log's ellipse axes; and the
+// rows of one threshold among them (null when the fields file has no such threshold).
+std::vector<ThresholdRows> permit_measure_rows(const ResultFile& r, const FieldsFile& fields, const LogFigures& log);
+const ThresholdRows* rows_at(const std::vector<ThresholdRows>& rows, double threshold);
+
 // The edge of the zone of well water at peak flow, y >= 0 side, from the stagnation point
 // (x = -Bmax/2pi, y = 0) downstream to x_end, as points (x, y). The line is x = -y cot(2 pi y / Bmax)
 // of a well in a uniform flow, the curve whose roots the run's capture row holds.

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "core/file_names.hpp"
+#include "permit/plan_outlines.hpp"
 #include "permit/receptors.hpp"
 #include "permit/run_inputs.hpp"
 #include "site/site_file.hpp"
@@ -87,8 +88,8 @@ bool check_finished_run(const fs::path& run, const std::string& site_file, Permi
     site::SiteOptions site;
     if (!site::read_site_file(site_file, site, error)) return false;
     const std::string limits_file = site.limits_file.value_or("");
-    if (!site.extraction_east && site.receptors.empty() && limits_file.empty()) {
-        error = "the site file " + site_file + " asks for no check: extraction_well, receptor or limits";
+    if (!site.extraction_east && site.receptors.empty() && site.boundaries.empty() && limits_file.empty()) {
+        error = "the site file " + site_file + " asks for no check: extraction_well, receptor, boundary or limits";
         return false;
     }
     // A plan field that the run placed on the map must lie where this site places it: the
@@ -113,9 +114,12 @@ bool check_finished_run(const fs::path& run, const std::string& site_file, Permi
         return false;
     }
     const RunInputs inputs = read_run_inputs(run);
+    // The receptors are measured to the outline in the permit figure's measure, as the report's are.
+    std::vector<ThresholdRows> rows;
+    if (r.have_fields) rows = permit_measure_rows(r.result, r.fields, r.log);
     bool usage = false;
     return make_permit_checks(site, limits_file, r.result, r.log, r.have_fields ? &r.fields : nullptr, inputs, out,
-                              error, usage, r.have_plan ? &r.plan : nullptr);
+                              error, usage, r.have_plan ? &r.plan : nullptr, rows_at(rows, 1.0));
 }
 
 }  // namespace permit

@@ -410,13 +410,8 @@ ReportResult make_report(ReportOptions opt) {
     // The map's outlines in the permit figure's measure, the largest change of any filter layer,
     // at every threshold of the fields file; the receptors and the key figures take the same 1 K rows.
     std::vector<ThresholdRows> map_rows;
-    if (in.have_fields) {
-        const FilterDepths depths = filter_depths(echo, in.log.Gdz);
-        map_rows = any_layer_rows(in.result, in.fields, depths.first_row, depths.last_row, in.log.LX, in.log.LY);
-    }
-    const ThresholdRows* outline_1k = nullptr;
-    for (const ThresholdRows& t : map_rows)
-        if (std::fabs(t.threshold - 1.0) <= 1e-9) outline_1k = &t;
+    if (in.have_fields) map_rows = permit_measure_rows(in.result, in.fields, in.log);
+    const ThresholdRows* outline_1k = rows_at(map_rows, 1.0);
     // The permit checks: the well pair, the receptors and the limits, each when asked for.
     PermitChecks checks;
     if (wants_checks(opt)) {

@@ -83,7 +83,7 @@ bool site_asks_for_checks(const std::string& site_text) {
     std::istringstream in(site_text);
     for (std::string line; std::getline(in, line);) {
         const std::string key = site_key(line);
-        if (key == "extraction_well" || key == "receptor" || key == "limits") return true;
+        if (key == "extraction_well" || key == "receptor" || key == "boundary" || key == "limits") return true;
     }
     return false;
 }
