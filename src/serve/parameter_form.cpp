@@ -98,7 +98,7 @@ ValueLine new_series_line(const layout::Row& row, int period, const std::string&
         tail = " ";
     std::string name = row.name;
     if (name.size() < 10) name.resize(10, ' ');
-    tail += name + row.rule + ", period " + std::to_string(period) + " (" + row.unit + ")";
+    tail += name + row.rule + ", period " + std::to_string(period) + " (" + row.unit->ascii + ")";
     return {"", value, tail, end};
 }
 
@@ -220,7 +220,7 @@ std::string parameters_json() {
         out += first ? "\n" : ",\n";
         first = false;
         out += "{\"name\": " + json_string(row.name) + ", \"kind\": " + json_string(kind) +
-               ", \"unit\": " + json_string(row.unit) + ", \"meaning\": " + json_string(row.rule) +
+               ", \"unit\": " + json_string(row.unit->ascii) + ", \"meaning\": " + json_string(row.rule) +
                ", \"range\": " + json_string(row.range) + "}";
     }
     return out + "]}";
