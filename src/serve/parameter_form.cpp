@@ -169,10 +169,11 @@ bool fill_parameter_file(const ParameterFile& templ, const FormValues& form, std
             if (to_utf8(templ.header[i].text) != line) made.header[i].text = line;
         }
     }
-    const auto mon_value = form.values.find("mon");
+    const std::string mon = layout::row(layout::Param::mon).name;
+    const auto mon_value = form.values.find(mon);
     if (mon_value == form.values.end() || mon_value->second.size() != 1 || !read_mon(mon_value->second[0], made.mon)) {
-        why = "mon must be a whole number from 1 to " + std::to_string(kMaxFormPeriods);
-        field = "mon";
+        why = mon + " must be a whole number from 1 to " + std::to_string(kMaxFormPeriods);
+        field = mon;
         return false;
     }
     std::size_t at = 0;  // the template's line of the row being made
