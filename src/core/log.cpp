@@ -4,6 +4,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "core/output_format.hpp"
+
 namespace {
 
 void note_failure(Gw& gw) {
@@ -64,8 +66,5 @@ void write_log_banner(Gw& gw) {
 
 void log_solver_warnings(Gw& gw, long count) {
     if (count > 0) gw.solver_warnings += count;
-    for (long i = 0; i < count; ++i)
-        log_entry(gw,
-                  "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6"
-                  "sung vermutlich falsch");
+    for (long i = 0; i < count; ++i) log_entry(gw, output_format::kOdeSolverEntry);
 }

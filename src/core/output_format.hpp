@@ -102,6 +102,38 @@ inline constexpr char kBmaxEntry[] = "\n4 Bmax   %lf";
 inline constexpr char kX0maxEntry[] = "\n4 x0max  %lf";
 inline constexpr char kNzAEntry[] = "\n2 nzA    %d";
 inline constexpr char kNzHEntry[] = "\n2 nzH    %d";
+inline constexpr char kNzSEntry[] = "\n2 nzS    %d";
+inline constexpr char kNzpuEntry[] = "\n2 nzpu   %d";
+inline constexpr char kNzEntry[] = "\n2 nz     %d";
+
+// Log: a value left at 0 in the parameter file that the program chooses; the value's name
+// follows "gw.".
+inline constexpr char kAutosetStepEntry[] = "\n2 AUTOSET gw.step";
+inline constexpr char kAutosetNcYEntry[] = "\n2 AUTOSET gw.nc_y";
+inline constexpr char kAutosetGdzEntry[] = "\n2 AUTOSET gw.Gdz";
+inline constexpr char kAutosetGdxEntry[] = "\n2 AUTOSET gw.Gdx";
+inline constexpr char kAutosetMinxEntry[] = "\n2 AUTOSET gw.minx_out";
+inline constexpr char kAutosetMaxxEntry[] = "\n2 AUTOSET gw.maxx_out";
+// The text before the name of an automatic choice's entry ("2 AUTOSET gw.").
+constexpr std::string_view autoset_prefix() {
+    const std::string_view e = entry_prefix(kAutosetStepEntry);
+    return e.substr(0, e.rfind('.') + 1);
+}
+// Log: the steps per period and the years of the column grid cut to their limits.
+inline constexpr char kStepLimitEntry[] = "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50";
+inline constexpr char kNcYLimitEntry[] = "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert %d";
+// Log: the warning that the layer thickness was cut to 3.0 m, with the thickness asked for.
+inline constexpr char kGdzLimitEntry[] = "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ";
+// Log: the well type, the entry that closes the echo of the parameters.
+inline constexpr char kFullWellEntry[] =
+    "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
+    "chtigkeit";
+inline constexpr char kPartialWellEntry[] =
+    "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert";
+// Log: a conduction step that reached the smallest step without the accuracy asked for.
+inline constexpr char kOdeSolverEntry[] =
+    "\n1 PROBLEMS WITH ODE SOLVER - DTMIN zu gro\xDF - L\xF6"
+    "sung vermutlich falsch";
 
 // Log: a plan-view half-width without a sign change or without convergence.
 inline constexpr char kPlanViewFaultEntry[] = "\n1 Fehler in Ausgaberoutine xy Ebenen";

@@ -2,9 +2,12 @@
 
 #include <netcdf.h>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/atomic_write.hpp"
+#include "core/parameter_layout.hpp"
 #include "fields/netcdf_file.hpp"
 
 namespace {
@@ -19,76 +22,144 @@ void describe(NetcdfFile& nc, int var, const char* units, const char* long_name)
     nc.put_attribute(var, "long_name", std::string(long_name));
 }
 
+using parameter_layout::Derived;
+using parameter_layout::DerivedRow;
+using parameter_layout::Kind;
+using parameter_layout::Row;
+
+// A derived value of the run as the fields file stores it.
+double derived_value(const Gw& gw, Derived d) {
+    switch (d) {
+        case Derived::cv:
+            return gw.cv;
+        case Derived::QBmean:
+            return gw.QBmean;
+        case Derived::TEBm:
+            return gw.TEBm;
+        case Derived::T_BCm:
+            return gw.T_BCm;
+        case Derived::Bmean:
+            return gw.Bmean;
+        case Derived::Bmax:
+            return gw.Bmax;
+        case Derived::L_Ingerle:
+            return gw.L_Ingerle;
+        case Derived::B_Ingerle:
+            return gw.B_Ingerle;
+        case Derived::ncol:
+            return gw.ncol;
+        case Derived::ncol_up:
+            return gw.ncol_up;
+        case Derived::nz:
+            return gw.nz;
+        case Derived::nzA:
+            return gw.nzA;
+        case Derived::nzH:
+            return gw.nzH;
+        case Derived::nzS:
+            return gw.nzS;
+        case Derived::lamAqu:
+        case Derived::Qmax:
+        case Derived::x0max:
+            break;
+    }
+    return 0.0;
+}
+
+// One stored value: its name, kind, unit, and the row it comes from.
+struct Stored {
+    const char* name;
+    Kind kind;
+    const char* unit;  // UDUNITS
+    const Row* row;    // the parameter; nullptr for a derived value
+    const DerivedRow* derived;
+};
+
+// The stored values in the file's order: the parameters in the order of the parameter file,
+// each derived value right after the parameter it follows.
+std::vector<Stored> stored_values() {
+    std::vector<Stored> out;
+    for (const Row& r : parameter_layout::kRows) {
+        if (r.kind == Kind::end_marker) continue;
+        out.push_back({parameter_layout::fields_name(r), r.kind, parameter_layout::unit_in_force(r).cf, &r, nullptr});
+        for (const DerivedRow& d : parameter_layout::kDerivedRows)
+            if (d.in_fields_file && d.after == r.param) out.push_back({d.name, d.kind, d.unit->cf, nullptr, &d});
+    }
+    return out;
+}
+
+// A value in degrees Celsius is a temperature of the model: the file holds it shifted as the
+// run writes temperatures.
+bool temperature(const Stored& v) { return std::string_view(v.unit) == parameter_layout::kCelsius.cf; }
+
+// The unit attribute: the whole numbers first as one group, then the reals and the series
+// grouped by unit in the order in which the reals bring each unit up, a unit's series first.
+std::string unit_list(const std::vector<Stored>& values) {
+    std::vector<std::pair<std::string, std::string>> groups;  // unit, names
+    const auto add = [&groups](const std::string& unit, const char* name) {
+        for (auto& g : groups)
+            if (g.first == unit) {
+                g.second += std::string(", ") + name;
+                return;
+            }
+        groups.emplace_back(unit, name);
+    };
+    for (const Stored& v : values)
+        if (v.kind == Kind::integer) add(v.unit, v.name);
+    const std::size_t first_real = groups.size();
+    for (const Stored& v : values)
+        if (v.kind == Kind::real) {
+            bool known = false;
+            for (std::size_t i = first_real; i < groups.size(); ++i) known = known || groups[i].first == v.unit;
+            if (!known) groups.emplace_back(v.unit, "");
+        }
+    // A unit's series, then its reals.
+    for (const Kind kind : {Kind::series, Kind::real})
+        for (const Stored& v : values) {
+            if (v.kind != kind) continue;
+            std::size_t i = first_real;
+            while (i < groups.size() && groups[i].first != v.unit) ++i;
+            if (i == groups.size()) groups.emplace_back(v.unit, "");
+            groups[i].second += std::string(groups[i].second.empty() ? "" : ", ") + v.name;
+        }
+    std::string s;
+    for (const auto& g : groups) s += (s.empty() ? "" : "; ") + g.second + ": " + g.first;
+    return s;
+}
+
 // Every parameter as the run used it, after the automatic choices and the fixed site values,
-// and the unit of each in one attribute.
+// with the values the run derived from them, and the unit of each in one attribute.
 void put_parameters(NetcdfFile& nc, const Gw& gw) {
     const int g = NetcdfFile::kGlobal;
-    const struct {
-        const char* name;
-        int value;
-    } counts[] = {{"year", gw.year}, {"mon", gw.mon}, {"step", gw.step}, {"nc_y", gw.nc_y},
-                  {"BCST", gw.BCST}, {"VBY", gw.VBY}, {"ncol", gw.ncol}, {"ncol_up", gw.ncol_up},
-                  {"nz", gw.nz},     {"nzA", gw.nzA}, {"nzH", gw.nzH},   {"nzS", gw.nzS}};
-    for (const auto& c : counts) nc.put_attribute(g, c.name, c.value);
-    const struct {
-        const char* name;
-        double value;
-    } values[] = {{"Gdz", gw.Gdz},
-                  {"ne", gw.ne},
-                  {"cvs", gw.cvs},
-                  {"cvw", gw.cvw},
-                  {"cv", gw.cv},
-                  {"lamb_A", gw.lamb_A},
-                  {"lamb_H", gw.lamb_H},
-                  {"lamb_W", gw.lamb_W},
-                  {"alfa", gw.alfa},
-                  {"H", gw.H},
-                  {"A", gw.A},
-                  {"nst", gw.nst},
-                  {"kf", gw.kf},
-                  {"j", gw.j},
-                  {"zB", gw.zB},
-                  {"LFB", gw.LFB},
-                  {"QBmean", gw.QBmean},
-                  {"TEBm", gw.TEBm},
-                  {"T_BCm", written_temperature(gw, gw.T_BCm)},
-                  {"Bmean", gw.Bmean},
-                  {"Bmax", gw.Bmax},
-                  {"L_Ingerle", gw.L_Ingerle},
-                  {"B_Ingerle", gw.B_Ingerle},
-                  {"Gdx", gw.Gdx},
-                  {"minx_out", gw.minx_out},
-                  {"maxx_out", gw.maxx_out},
-                  {"ACCUR", gw.ACCUR},
-                  {"DT_INIT", gw.DT_INIT},
-                  {"DT_MIN", gw.DT_MIN},
-                  {"DT_MAX", gw.DT_MAX}};
-    for (const auto& v : values) nc.put_attribute(g, v.name, v.value);
+    const std::vector<Stored> values = stored_values();
+    for (const Stored& v : values)
+        if (v.kind == Kind::integer)
+            nc.put_attribute(g, v.name,
+                             v.row ? gw.*v.row->integer_member : static_cast<int>(derived_value(gw, v.derived->which)));
+    for (const Stored& v : values)
+        if (v.kind == Kind::real) {
+            const double value = v.row ? gw.*v.row->real_member : derived_value(gw, v.derived->which);
+            nc.put_attribute(g, v.name, temperature(v) ? written_temperature(gw, value) : value);
+        }
     // The monthly series, periods 1..mon. The well's water is stored as the temperature the model
     // returns to the aquifer: the input's change plus the undisturbed filter-section temperature.
     // A measured groundwater temperature shifts both temperature series by its offset.
-    const auto series = [&gw](const std::vector<double>& s, bool temperature) {
-        std::vector<double> out(s.begin() + 1, s.begin() + 1 + gw.mon);
-        if (temperature)
-            for (double& v : out) v = written_temperature(gw, v);
-        return out;
-    };
-    nc.put_attribute(g, "QB", series(gw.QB, false));
-    nc.put_attribute(g, "TEB_water_temperature", series(gw.TEB, true));
-    nc.put_attribute(g, "T_BC", series(gw.T_BC, true));
+    for (const Stored& v : values)
+        if (v.kind == Kind::series) {
+            const std::vector<double>& s = gw.*v.row->series_member;
+            std::vector<double> out(s.begin() + 1, s.begin() + 1 + gw.mon);
+            if (temperature(v))
+                for (double& x : out) x = written_temperature(gw, x);
+            nc.put_attribute(g, v.name, out);
+        }
     if (gw.opt.groundwater_temperature_given) {
         nc.put_attribute(g, "groundwater_temperature", gw.opt.groundwater_temperature);
         nc.put_attribute(g, "T_BC_offset", gw.T_offset);
     }
     nc.put_attribute(
         g, "parameter_units",
-        std::string("year, mon, step, nc_y, BCST, VBY, ncol, ncol_up, nz, nzA, nzH, nzS: 1; "
-                    "Gdz, H, A, nst, zB, LFB, Bmean, Bmax, L_Ingerle, B_Ingerle, Gdx, minx_out, "
-                    "maxx_out: m; ne, j, ACCUR, DT_INIT, DT_MIN: 1; cvs, cvw, cv: J m-3 K-1; "
-                    "lamb_A, lamb_H, lamb_W: W m-1 K-1; alfa: rad; kf: m s-1; QB, QBmean: m3 s-1; "
-                    "TEBm: K; TEB_water_temperature, T_BC, T_BCm: degC; DT_MAX: s" +
-                    std::string(gw.opt.groundwater_temperature_given ? "; groundwater_temperature: degC; T_BC_offset: K"
-                                                                     : "")));
+        unit_list(values) +
+            std::string(gw.opt.groundwater_temperature_given ? "; groundwater_temperature: degC; T_BC_offset: K" : ""));
     nc.put_attribute(g, "site_values", std::string(gw.opt.site_values == SiteValues::input ? "input" : "fixed"));
     nc.put_attribute(g, "conduction",
                      std::string(gw.opt.conduction == Conduction::consistent ? "consistent" : "specified"));

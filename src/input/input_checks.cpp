@@ -6,6 +6,8 @@
 #include "core/constants.hpp"
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
+#include "core/text.hpp"
+#include "input/bound_faults.hpp"
 #include "input/plume_estimate.hpp"
 #include "model/travel_distance.hpp"
 #include "numerics/scalar.hpp"
@@ -13,6 +15,8 @@
 
 namespace {
 
+using parameter_layout::Param;
+using parameter_layout::row;
 using varn::kTiny;
 
 // Automatic steps per period: the first count from 10 upward at which water leaving the well
@@ -52,29 +56,31 @@ int check_model_values(Gw& gw) {
     const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - ";
     if (gw.year > varn::kMaxYears)
         return log_error(gw, 1,
-                         "%syear = %d zu gro\xDF - h\xF6"
+                         "%s%s = %d zu gro\xDF - h\xF6"
                          "chstens %d\n",
-                         prefix, gw.year, varn::kMaxYears);
-    if (!(gw.ne > 0 && gw.ne <= 1))
-        return log_error(gw, 1,
-                         "%sne = %lf muss gr\xF6\xDF"
-                         "er als 0 und h\xF6"
-                         "chstens 1 sein\n",
-                         prefix, gw.ne);
+                         prefix, row(Param::year).name, gw.year, varn::kMaxYears);
+    using parameter_layout::Check;
+    // A material value or an integrator setting outside the bounds of its row.
+    const auto refused = [&gw, prefix](const parameter_layout::Row& r) {
+        const double v = gw.*r.real_member;
+        if (r.bounds.contains(v)) return 0;
+        std::string shown;
+        if (r.check == Check::model_value)
+            append(shown, "%lf", v);
+        else
+            append(shown, "%g", v);
+        return log_error(gw, 1, "%s%s = %s%s\n", prefix, r.name, shown.c_str(), bound_fault(r).c_str());
+    };
+    // The porosity first and the filter length of a partial well next, then the other values in
+    // the file's order: the order in which the log has always named the first fault.
+    if (const int code = refused(row(Param::ne))) return code;
     // A partially penetrating well screens its filter length: without one it returns no water.
     if (!fully_penetrating(gw) && !(gw.LFB > 0))
-        return log_error(gw, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, gw.LFB);
-    if (!(gw.cvs > 0)) return log_error(gw, 1, "%scvs = %lf muss positiv sein\n", prefix, gw.cvs);
-    if (!(gw.cvw > 0)) return log_error(gw, 1, "%scvw = %lf muss positiv sein\n", prefix, gw.cvw);
-    if (gw.lamb_H < 0) return log_error(gw, 1, "%slamb_H = %lf darf nicht negativ sein\n", prefix, gw.lamb_H);
-    if (gw.lamb_W < 0) return log_error(gw, 1, "%slamb_W = %lf darf nicht negativ sein\n", prefix, gw.lamb_W);
-
-    const struct {
-        const char* name;
-        double value;
-    } settings[] = {{"ACCUR", gw.ACCUR}, {"DT_INIT", gw.DT_INIT}, {"DT_MIN", gw.DT_MIN}, {"DT_MAX", gw.DT_MAX}};
-    for (const auto& v : settings)
-        if (!(v.value > 0)) return log_error(gw, 1, "%s%s = %g muss positiv sein\n", prefix, v.name, v.value);
+        return log_error(gw, 1, "%s%s = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix,
+                         row(Param::LFB).name, gw.LFB);
+    for (const parameter_layout::Row& r : parameter_layout::kRows)
+        if (r.param != Param::ne && (r.check == Check::model_value || r.check == Check::integrator_setting))
+            if (const int code = refused(r)) return code;
     // Small first and smallest steps are ordinary: the integrator's trial budget bounds the work.
     return 0;
 }
@@ -82,30 +88,37 @@ int check_model_values(Gw& gw) {
 // The echo of every value in force, in the order of the parameter table, with the derived
 // values after the ones they are made of.
 void write_echo(Gw& gw, double Qmax, double x0max) {
-    using namespace parameter_layout;
-    for (const Row& row : kRows) {
-        if (row.kind == Kind::integer) log_entry(gw, row.echo, gw.*row.integer_member);
-        if (row.kind == Kind::real) log_entry(gw, row.echo, gw.*row.real_member);
-        switch (row.param) {
-            case Param::cvw:
-                log_entry(gw, output_format::kCvEntry, gw.cv);
-                break;
-            case Param::lamb_W:
+    using parameter_layout::Derived;
+    const auto derived = [&gw, Qmax, x0max](Derived d) {
+        switch (d) {
+            case Derived::cv:
+                return gw.cv;
+            case Derived::lamAqu:
                 // Conductivity of the saturated aquifer: water and solid weighted by the porosity.
-                log_entry(gw, output_format::kLamAquEntry, gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H);
-                break;
-            case Param::T_BC:
-                log_entry(gw, output_format::kQBmeanEntry, gw.QBmean);
-                log_entry(gw, output_format::kTEBmEntry, gw.TEBm);
-                log_entry(gw, output_format::kT_BCmEntry, gw.T_BCm);
-                log_entry(gw, output_format::kBmeanEntry, gw.Bmean);
-                log_entry(gw, output_format::kQmaxEntry, Qmax);
-                log_entry(gw, output_format::kBmaxEntry, gw.Bmax);
-                log_entry(gw, output_format::kX0maxEntry, x0max);
-                break;
+                return gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H;
+            case Derived::QBmean:
+                return gw.QBmean;
+            case Derived::TEBm:
+                return gw.TEBm;
+            case Derived::T_BCm:
+                return gw.T_BCm;
+            case Derived::Bmean:
+                return gw.Bmean;
+            case Derived::Qmax:
+                return Qmax;
+            case Derived::Bmax:
+                return gw.Bmax;
+            case Derived::x0max:
+                return x0max;
             default:
-                break;
+                return 0.0;
         }
+    };
+    for (const parameter_layout::Row& row : parameter_layout::kRows) {
+        if (row.kind == parameter_layout::Kind::integer) log_entry(gw, row.echo, gw.*row.integer_member);
+        if (row.kind == parameter_layout::Kind::real) log_entry(gw, row.echo, gw.*row.real_member);
+        for (const parameter_layout::DerivedRow& d : parameter_layout::kDerivedRows)
+            if (d.after == row.param && d.echo != nullptr) log_entry(gw, d.echo, derived(d.which));
     }
 }
 
@@ -131,12 +144,12 @@ PeakFlow set_capture_widths(Gw& gw) {
 void set_steps(Gw& gw, const PeakFlow& peak) {
     if (gw.step == 0) {
         gw.step = automatic_step(gw, peak.Qmax, peak.x0max);
-        log_entry(gw, "\n2 AUTOSET gw.step");
+        log_entry(gw, output_format::kAutosetStepEntry);
     }
     if (gw.step > varn::kMaxStep) {
         // The log text spells the limit out; the assertion keeps text and constant in step.
         static_assert(varn::kMaxStep == 50, "the step limit is written in the log text");
-        log_entry(gw, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
+        log_entry(gw, output_format::kStepLimitEntry);
         gw.step = varn::kMaxStep;
     }
 }
@@ -148,10 +161,10 @@ int set_grid_years(Gw& gw) {
     if (gw.nc_y == 0) {
         const int c = gw.year / 4;
         gw.nc_y = c > 4 ? c : 5;
-        log_entry(gw, "\n2 AUTOSET gw.nc_y");
+        log_entry(gw, output_format::kAutosetNcYEntry);
     }
     if (static_cast<long long>(gw.nc_y) > static_cast<long long>(gw.year) + 1) {
-        log_entry(gw, "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert %d", gw.year + 1);
+        log_entry(gw, output_format::kNcYLimitEntry, gw.year + 1);
         gw.nc_y = gw.year + 1;
     }
     if (gw.nc_y < 2) return log_error(gw, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = %d", gw.nc_y);
@@ -161,12 +174,12 @@ int set_grid_years(Gw& gw) {
 // Layer thickness: the automatic choice when the file gives 0, then the limit.
 void set_layer_thickness(Gw& gw) {
     if (std::fabs(gw.Gdz) < kTiny) {
-        log_entry(gw, "\n2 AUTOSET gw.Gdz");
+        log_entry(gw, output_format::kAutosetGdzEntry);
         gw.Gdz = automatic_gdz(gw);
     }
     if (gw.Gdz > varn::kMaxGdz) {
         static_assert(varn::kMaxGdz == 3.0, "the layer-thickness limit is written in the log text");
-        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", gw.Gdz);
+        log_entry(gw, output_format::kGdzLimitEntry, gw.Gdz);
         gw.Gdz = varn::kMaxGdz;
     }
 }
@@ -187,18 +200,16 @@ int check_grid_values(Gw& gw) {
 // The output grid's values left at 0 are chosen later, from the column geometry and the
 // anomaly's extent.
 void announce_output_grid(Gw& gw) {
-    if (std::fabs(gw.Gdx) < kTiny) log_entry(gw, "\n2 AUTOSET gw.Gdx");
-    if (std::fabs(gw.minx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.minx_out");
-    if (std::fabs(gw.maxx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.maxx_out");
+    if (std::fabs(gw.Gdx) < kTiny) log_entry(gw, output_format::kAutosetGdxEntry);
+    if (std::fabs(gw.minx_out) < kTiny) log_entry(gw, output_format::kAutosetMinxEntry);
+    if (std::fabs(gw.maxx_out) < kTiny) log_entry(gw, output_format::kAutosetMaxxEntry);
 }
 
 void write_well_type(Gw& gw) {
     if (fully_penetrating(gw))
-        log_entry(gw,
-                  "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
-                  "chtigkeit");
+        log_entry(gw, output_format::kFullWellEntry);
     else
-        log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
+        log_entry(gw, output_format::kPartialWellEntry);
 }
 
 // Length and width of the plume by the heat balance of plume_estimate, for the mean flow

@@ -4,22 +4,35 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/constants.hpp"
 #include "core/log.hpp"
 #include "core/output_format.hpp"
+#include "core/parameter_layout.hpp"
+#include "input/bound_faults.hpp"
 
 namespace {
 
-// What a file value must satisfy for the model to make sense.
-enum class Rule { positive, not_negative, angle };
+using parameter_layout::Param;
+using parameter_layout::Row;
 
-struct SiteValue {
-    const char* name;
-    double& member;
-    double fixed;
-    long line;
-    Rule rule;
-};
+// The physical line of the parameter file on which a site value stands.
+long line_of(const SiteValueLines& lines, Param p) {
+    switch (p) {
+        case Param::lamb_A:
+            return lines.lamb_A;
+        case Param::alfa:
+            return lines.alfa;
+        case Param::H:
+            return lines.H;
+        case Param::A:
+            return lines.A;
+        case Param::kf:
+            return lines.kf;
+        case Param::j:
+            return lines.j;
+        default:
+            return 0;
+    }
+}
 
 // Decimal text that reads back as v, with as few digits beyond six as that takes, so that a
 // note shows the value as it was written.
@@ -32,56 +45,30 @@ std::string shortest(double v) {
     return buf;
 }
 
-// The check of one file value; 0 when it is usable.
-int check(Gw& gw, const SiteValue& v) {
-    const char* const prefix = output_format::kInputLineError;
-    switch (v.rule) {
-        case Rule::positive:
-            if (!(v.member > 0))
-                return log_error(gw, 1, "%s %ld: %s = %g muss positiv sein\n", prefix, v.line, v.name, v.member);
-            break;
-        case Rule::not_negative:
-            if (!(v.member >= 0))
-                return log_error(gw, 1, "%s %ld: %s = %g darf nicht negativ sein\n", prefix, v.line, v.name, v.member);
-            break;
-        case Rule::angle:
-            // The plume widens by tan(alfa) on each side per metre: an angle of 90 degrees or
-            // more has no width, one of 0 or less never mixes in undisturbed water.
-            if (!(v.member > 0 && v.member < 90))
-                return log_error(gw, 1,
-                                 "%s %ld: %s = %g Grad muss gr\xF6\xDF"
-                                 "er als 0 und kleiner als 90 sein\n",
-                                 prefix, v.line, v.name, v.member);
-            break;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int apply_site_values(Gw& gw, const SiteValueLines& lines) {
-    const SiteValue values[] = {
-        {"lamb_A", gw.lamb_A, varn::kFixedLambA, lines.lamb_A, Rule::not_negative},
-        {"alfa", gw.alfa, varn::kFixedAlfaDeg, lines.alfa, Rule::angle},
-        {"H", gw.H, varn::kFixedH, lines.H, Rule::positive},
-        {"A", gw.A, varn::kFixedA, lines.A, Rule::not_negative},
-        {"kf", gw.kf, varn::kFixedKf, lines.kf, Rule::positive},
-        {"j", gw.j, varn::kFixedJ, lines.j, Rule::positive},
-    };
-    for (const SiteValue& v : values) {
+    for (const Row& r : parameter_layout::kRows) {
+        if (!parameter_layout::site_value(r)) continue;
+        double& member = gw.*r.real_member;
+        const long line = line_of(lines, r.param);
         // A partially penetrating well screens its filter length: the file's H is never used.
-        const bool file_value_counts = &v.member != &gw.H || fully_penetrating(gw);
+        const bool file_value_counts = r.param != Param::H || fully_penetrating(gw);
         if (gw.opt.site_values == SiteValues::input) {
             if (!file_value_counts) continue;
-            if (const int code = check(gw, v)) return code;
+            // The plume widens by tan(alfa) on each side per metre: an angle of 90 degrees or
+            // more has no width, one of 0 or less never mixes in undisturbed water.
+            if (!r.bounds.contains(member))
+                return log_error(gw, 1, "%s %ld: %s = %g%s\n", output_format::kInputLineError, line, r.name, member,
+                                 bound_fault(r).c_str());
             continue;
         }
-        if (file_value_counts && v.member != v.fixed)
+        if (file_value_counts && member != r.fixed)
             std::fprintf(stderr,
                          "varn: note: varn_input.txt, line %ld: %s = %s in the file; the fixed value %s is used "
                          "(--site-values=input uses the file's value)\n",
-                         v.line, v.name, shortest(v.member).c_str(), shortest(v.fixed).c_str());
-        v.member = v.fixed;
+                         line, r.name, shortest(member).c_str(), shortest(r.fixed).c_str());
+        member = r.fixed;
     }
     return 0;
 }

@@ -117,30 +117,28 @@ std::string modified_utc(const std::filesystem::path& p) {
     return buf;
 }
 
-// One site value: its row of the parameter file, unit and meaning, the file's value and the
-// fixed one.
-struct SiteRow {
-    Param param;
-    const char* unit;
-    const char* meaning;
-    double file;
-    double fixed;
-    const char* name() const { return parameter_layout::row(param).name; }
-};
-
-std::vector<SiteRow> site_rows(const InputFile& in) {
-    return {
-        {Param::kf, "m/s", "hydraulic conductivity of the aquifer", in.kf, varn::kFixedKf},
-        {Param::j, "&#8211;", "hydraulic gradient of the regional flow", in.j, varn::kFixedJ},
-        {Param::H, "m", "thickness of the filter section", in.H, varn::kFixedH},
-        {Param::A, "m", "depth of the water table below ground", in.A, varn::kFixedA},
-        {Param::alfa, "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
-        {Param::lamb_A, "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A, varn::kFixedLambA},
-    };
+// The file's value of a site value.
+double file_value(const InputFile& in, Param p) {
+    switch (p) {
+        case Param::kf:
+            return in.kf;
+        case Param::j:
+            return in.j;
+        case Param::H:
+            return in.H;
+        case Param::A:
+            return in.A;
+        case Param::alfa:
+            return in.alfa;
+        case Param::lamb_A:
+            return in.lamb_A;
+        default:
+            return 0.0;
+    }
 }
 
-// The text that the log's echo shows for value v of a site value: alfa is echoed in radians.
-std::string echoed_text(Param p, double v) { return p == Param::alfa ? lf((varn::kPi * v) / 180) : lf(v); }
+// The text that the log's echo shows for value v of a site value (alfa is echoed in radians).
+std::string echoed_text(const SiteRow& r, double v) { return lf(parameter_layout::in_force(*r.row, v)); }
 
 // True when s is well-formed UTF-8 (no overlong forms or surrogates are looked for: a header
 // line is shown, not interpreted).
@@ -157,6 +155,13 @@ bool valid_utf8(std::string_view s) {
 }
 
 }  // namespace
+
+std::vector<SiteRow> site_rows(const InputFile& in) {
+    std::vector<SiteRow> rows;
+    for (const Param p : parameter_layout::site_values_by_rank())
+        rows.push_back({&parameter_layout::row(p), file_value(in, p)});
+    return rows;
+}
 
 std::vector<std::string> header_lines(std::string_view text) {
     std::vector<std::string> lines;
@@ -225,9 +230,9 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
         const char* name;
         std::string file;
     } same_run[] = {
-        {echo_prefix(Param::year), "year", whole(in.year)},
-        {echo_prefix(Param::mon), "mon", whole(in.mon)},
-        {echo_prefix(Param::VBY), "VBY", whole(in.VBY)},
+        {echo_prefix(Param::year), parameter_layout::row(Param::year).name, whole(in.year)},
+        {echo_prefix(Param::mon), parameter_layout::row(Param::mon).name, whole(in.mon)},
+        {echo_prefix(Param::VBY), parameter_layout::row(Param::VBY).name, whole(in.VBY)},
         {entry_prefix(output_format::kQBmeanEntry), "the mean flow rate QBmean", lf(mean(in.QB))},
         {entry_prefix(output_format::kTEBmEntry), "the mean temperature change TEBm", lf(mean(in.TEB))},
         {entry_prefix(output_format::kT_BCmEntry), "the mean surface temperature T_BCm", lf(mean(in.T_BC))},
@@ -252,17 +257,17 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
     bool differs = false, fixed_match = true, file_match = true;
     std::string first_mismatch;
     for (const SiteRow& row : site_rows(in)) {
-        if (row.param == Param::H && in.VBY != 1) continue;
-        if (!echo(log_text, echo_prefix(row.param), logged)) {
+        if (row.row->param == Param::H && in.VBY != 1) continue;
+        if (!echo(log_text, echo_prefix(row.row->param), logged)) {
             problem = std::string("the log has no echo of ") + row.name();
             return false;
         }
-        differs = differs || row.file != row.fixed;
-        fixed_match = fixed_match && logged == echoed_text(row.param, row.fixed);
-        const bool file_ok = logged == echoed_text(row.param, row.file);
+        differs = differs || row.file != row.fixed();
+        fixed_match = fixed_match && logged == echoed_text(row, row.fixed());
+        const bool file_ok = logged == echoed_text(row, row.file);
         file_match = file_match && file_ok;
         if (!file_ok && first_mismatch.empty())
-            first_mismatch = std::string(row.name()) + " is " + echoed_text(row.param, row.file) + " in the file but " +
+            first_mismatch = std::string(row.name()) + " is " + echoed_text(row, row.file) + " in the file but " +
                              logged + " in the log";
     }
     if (!fixed_match && !file_match) {

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/parameter_layout.hpp"
+
 namespace permit {
 
 // The values of a parameter file that the report shows or checks against the log.
@@ -53,5 +55,21 @@ std::vector<std::string> header_lines(std::string_view text);
 
 // Reads varn_input.txt and log.txt in dir. Never fails: what cannot be shown is said in `note`.
 RunInputs read_run_inputs(const std::filesystem::path& dir);
+
+// One site value: its row of the parameter table, the file's value and the fixed one.
+struct SiteRow {
+    const parameter_layout::Row* row;
+    double file;
+    const char* name() const { return row->name; }
+    double fixed() const { return row->fixed; }
+    // The meaning without its parenthesised note (a note on the well type is added where it holds).
+    std::string meaning() const {
+        const std::string_view m = row->meaning;
+        return std::string(m.substr(0, m.find(" (")));
+    }
+};
+
+// The site values, most decisive for the plume first.
+std::vector<SiteRow> site_rows(const InputFile& in);
 
 }  // namespace permit

@@ -31,28 +31,6 @@ double mean(const std::vector<double>& v) {
     return sum / static_cast<double>(v.size());
 }
 
-// One site value: its row of the parameter file, unit and meaning, the file's value and the
-// fixed one.
-struct SiteRow {
-    Param param;
-    const char* unit;
-    const char* meaning;
-    double file;
-    double fixed;
-    const char* name() const { return parameter_layout::row(param).name; }
-};
-
-std::vector<SiteRow> site_rows(const InputFile& in) {
-    return {
-        {Param::kf, "m/s", "hydraulic conductivity of the aquifer", in.kf, varn::kFixedKf},
-        {Param::j, "&#8211;", "hydraulic gradient of the regional flow", in.j, varn::kFixedJ},
-        {Param::H, "m", "thickness of the filter section", in.H, varn::kFixedH},
-        {Param::A, "m", "depth of the water table below ground", in.A, varn::kFixedA},
-        {Param::alfa, "degree", "lateral spreading angle of the plume", in.alfa, varn::kFixedAlfaDeg},
-        {Param::lamb_A, "W/(m&#183;K)", "thermal conductivity of the unsaturated zone", in.lamb_A, varn::kFixedLambA},
-    };
-}
-
 std::string period_name(int m, int months) {
     static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
@@ -165,13 +143,13 @@ std::string run_inputs_section(const RunInputs& inputs) {
     const bool from_file = inputs.source == SiteSource::file;
     for (const SiteRow& r : site_rows(in)) {
         // A partially penetrating well screens its filter length in either mode.
-        const bool filter_length = r.param == Param::H && in.VBY != 1;
-        const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed;
+        const bool filter_length = r.row->param == Param::H && in.VBY != 1;
+        const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed();
         const std::string used = inputs.source == SiteSource::unknown && !filter_length ? "?" : number(in_force);
-        std::string meaning = r.meaning;
+        std::string meaning = r.meaning();
         if (filter_length) meaning += ": the filter length LFB of the partially penetrating well";
         append(html, "<tr><th>%s</th><td class=\"value\">%s %s</td><td>%s %s</td><td class=\"note\">%s</td></tr>\n",
-               r.name(), used.c_str(), r.unit, number(r.file).c_str(), r.unit, meaning.c_str());
+               r.name(), used.c_str(), r.row->unit->html, number(r.file).c_str(), r.row->unit->html, meaning.c_str());
     }
     html += "</table>\n";
 

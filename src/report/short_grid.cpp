@@ -1,5 +1,6 @@
 #include "report/short_grid.hpp"
 
+#include "core/parameter_layout.hpp"
 #include "core/text.hpp"
 #include "report/first_page.hpp"
 
@@ -10,7 +11,7 @@ std::string short_grid_section(const ResultFile& r, std::optional<double> maxx_o
     const int months = static_cast<int>(r.section.size());
     if (r.x_count < 1) {
         // The window's end comes from the log's echo; the result file has no last point to show.
-        std::string window = "maxx_out";
+        std::string window = parameter_layout::row(parameter_layout::Param::maxx_out).name;
         if (maxx_out) append(window, " = %.1f m", *maxx_out);
         append(html,
                "<p class=\"attention\">The output grid is empty: %s lies upstream of the first grid "

@@ -31,9 +31,9 @@ int log_model_build(Gw& gw, const ModelBuild& build) {
     if (build.layers_counted) {
         log_entry(gw, output_format::kNzAEntry, gw.nzA);
         log_entry(gw, output_format::kNzHEntry, gw.nzH);
-        log_entry(gw, "\n2 nzS    %d", gw.nzS);
-        log_entry(gw, "\n2 nzpu   %d", gw.nzpu);
-        log_entry(gw, "\n2 nz     %d", gw.nz);
+        log_entry(gw, output_format::kNzSEntry, gw.nzS);
+        log_entry(gw, output_format::kNzpuEntry, gw.nzpu);
+        log_entry(gw, output_format::kNzEntry, gw.nz);
     }
     if (build.allocated) {
         log_entry(gw, "\n2 Elemente in Richtung x =%d  z = %d  Anzahl Berechnungsschritte step = %d", gw.ncol, gw.nz,

@@ -98,7 +98,7 @@ ValueLine new_series_line(const layout::Row& row, int period, const std::string&
         tail = " ";
     std::string name = row.name;
     if (name.size() < 10) name.resize(10, ' ');
-    tail += name + row.rule + ", period " + std::to_string(period) + " (" + row.unit + ")";
+    tail += name + row.rule + ", period " + std::to_string(period) + " (" + row.unit->ascii + ")";
     return {"", value, tail, end};
 }
 
@@ -169,10 +169,11 @@ bool fill_parameter_file(const ParameterFile& templ, const FormValues& form, std
             if (to_utf8(templ.header[i].text) != line) made.header[i].text = line;
         }
     }
-    const auto mon_value = form.values.find("mon");
+    const std::string mon = layout::row(layout::Param::mon).name;
+    const auto mon_value = form.values.find(mon);
     if (mon_value == form.values.end() || mon_value->second.size() != 1 || !read_mon(mon_value->second[0], made.mon)) {
-        why = "mon must be a whole number from 1 to " + std::to_string(kMaxFormPeriods);
-        field = "mon";
+        why = mon + " must be a whole number from 1 to " + std::to_string(kMaxFormPeriods);
+        field = mon;
         return false;
     }
     std::size_t at = 0;  // the template's line of the row being made
@@ -220,7 +221,7 @@ std::string parameters_json() {
         out += first ? "\n" : ",\n";
         first = false;
         out += "{\"name\": " + json_string(row.name) + ", \"kind\": " + json_string(kind) +
-               ", \"unit\": " + json_string(row.unit) + ", \"meaning\": " + json_string(row.rule) +
+               ", \"unit\": " + json_string(row.unit->ascii) + ", \"meaning\": " + json_string(row.rule) +
                ", \"range\": " + json_string(row.range) + "}";
     }
     return out + "]}";

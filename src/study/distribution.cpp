@@ -144,23 +144,10 @@ double normal_quantile(double p) {
 }
 
 ValidRange valid_range(const std::string& name) {
-    ValidRange r;
-    const auto positive = [&] { r.low = 0.0, r.low_open = true; };
-    const auto not_negative = [&] { r.low = 0.0; };
-    for (const char* n : {"kf", "j", "H", "cvs", "cvw", "Gdz", "LFB", "ACCUR", "DT_INIT", "DT_MIN", "DT_MAX"})
-        if (name == n) positive();
-    for (const char* n : {"lamb_A", "lamb_H", "lamb_W", "A", "nst", "zB", "Gdx", "rate_factor"})
-        if (name == n) not_negative();
-    if (name == "ne") {
-        positive();
-        r.high = 1.0;
-    }
-    if (name == "alfa") {
-        positive();
-        r.high = 90.0;
-        r.high_open = true;
-    }
-    return r;
+    // The factor on every monthly flow rate turns the flow around below 0.
+    if (name == "rate_factor") return parameter_layout::kNotNegative;
+    if (const parameter_layout::Row* r = parameter_layout::find(name)) return r->bounds;
+    return {};
 }
 
 std::string Distribution::value_at(double u) const {

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/parameter_layout.hpp"
+
 namespace study {
 
 // Natural logarithm and exponential from a fixed sequence of exact operations: the exponent is
@@ -27,12 +29,9 @@ double normal_quantile(double p);
 
 enum class DistKind { normal, lognormal, uniform, triangular, choice };
 
-// The range a value may take for a run to make sense: the bounds and whether each is excluded.
-struct ValidRange {
-    double low = -1e300, high = 1e300;
-    bool low_open = false, high_open = false;
-    bool contains(double v) const { return (low_open ? v > low : v >= low) && (high_open ? v < high : v <= high); }
-};
+// The range a value may take for a run to make sense: the bounds and whether each is excluded,
+// as the parameter table gives them.
+using ValidRange = parameter_layout::Bounds;
 // The range of a name that --vary accepts.
 ValidRange valid_range(const std::string& name);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <string_view>
+#include <vector>
 
 using namespace parameter_layout;
 
@@ -44,4 +47,53 @@ TEST(parameter_layout, echo_prefix_is_the_text_before_the_number) {
     EXPECT_EQ(echo_prefix(Param::alfa), "4 alfa(r)");
     EXPECT_EQ(echo_prefix(Param::DT_INIT), "3 DT_INIT");
     EXPECT_EQ(echo_prefix(Param::QB), "");
+}
+
+TEST(parameter_layout, every_echo_has_a_label_of_its_own_that_no_other_echo_starts_with) {
+    std::vector<std::string_view> prefixes;
+    for (const Row& r : kRows)
+        if (r.echo != nullptr) prefixes.push_back(output_format::entry_prefix(r.echo));
+    for (const DerivedRow& d : kDerivedRows)
+        if (d.echo != nullptr) prefixes.push_back(output_format::entry_prefix(d.echo));
+    for (std::size_t a = 0; a < prefixes.size(); ++a)
+        for (std::size_t b = 0; b < prefixes.size(); ++b) {
+            if (a != b) {
+                EXPECT_NE(prefixes[b].substr(0, prefixes[a].size()), prefixes[a]) << prefixes[a];
+            }
+        }
+    EXPECT_EQ(echo_label(row(Param::alfa).echo), "alfa(r)");
+    EXPECT_EQ(echo_label(row(Param::minx_out).echo), "minx_o");
+    EXPECT_EQ(echo_label(row(Param::DT_INIT).echo), "DT_INIT");
+    EXPECT_EQ(find_echo("minx_o"), &row(Param::minx_out));
+    EXPECT_EQ(find_echo("minx_out"), nullptr);
+    ASSERT_NE(find_derived_echo("cv"), nullptr);
+    EXPECT_EQ(find_derived_echo("cv")->which, Derived::cv);
+}
+
+TEST(parameter_layout, site_values_are_reals_whose_fixed_value_lies_within_their_bounds) {
+    ASSERT_GT(kSiteValueCount, 0u);
+    for (const Param p : site_values_by_rank()) {
+        const Row& r = row(p);
+        EXPECT_EQ(r.kind, Kind::real) << r.name;
+        EXPECT_TRUE(r.bounds.contains(r.fixed)) << r.name;
+        // The site check judges them, with the line of the file.
+        EXPECT_EQ(r.check, Check::none) << r.name;
+    }
+    EXPECT_EQ(site_values_by_rank().front(), Param::kf);
+    // An angle in degrees is used in radians with the model's pi.
+    EXPECT_EQ(in_force(row(Param::alfa), 180.0), varn::kPi);
+    EXPECT_EQ(in_force(row(Param::kf), 0.25), 0.25);
+}
+
+TEST(parameter_layout, checked_values_are_reals_with_a_lower_bound) {
+    for (const Row& r : kRows) {
+        if (r.check != Check::model_value && r.check != Check::integrator_setting) continue;
+        EXPECT_EQ(r.kind, Kind::real) << r.name;
+        EXPECT_GT(r.bounds.low, -1e300) << r.name;
+    }
+    const Bounds ne = row(Param::ne).bounds;
+    EXPECT_FALSE(ne.contains(0.0));
+    EXPECT_TRUE(ne.contains(1.0));
+    EXPECT_FALSE(ne.contains(1.0000001));
+    EXPECT_FALSE(kPositive.contains(std::nan("")));
 }

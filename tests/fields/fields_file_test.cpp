@@ -5,9 +5,11 @@
 
 #include <netcdf.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
+#include "core/parameter_layout.hpp"
 #include "fields/netcdf_file.hpp"
 #include "support/files.hpp"
 
@@ -148,6 +150,57 @@ TEST(fields_file, global_attributes_name_the_conventions_the_program_and_the_par
     EXPECT_EQ(nc.double_attribute(g, "TEB_water_temperature"), (std::vector<double>{12.0, 14.0}));
     EXPECT_EQ(nc.double_attribute(g, "T_BC"), (std::vector<double>{3.0, 8.0}));
     EXPECT_NE(nc.text_attribute(g, "parameter_units").find("kf: m s-1"), std::string::npos);
+}
+
+// The parameter list walks the parameter table: every value of the file and every derived value
+// the table marks for the fields file is an attribute, named once in the unit list with the
+// unit of its row. A row added to the table is held to this without an edit here.
+TEST(fields_file, every_parameter_of_the_table_is_stored_and_named_once_with_its_unit) {
+    using namespace parameter_layout;
+    testsupport::ScratchDir dir;
+    SmallRun run;
+    const std::string path = (dir / "f.nc").string();
+    write_fields_file(path, run.gw, run.fields, "2026-01-01T00:00:00Z test");
+    const NetcdfFile nc = NetcdfFile::open(path);
+    const int g = NetcdfFile::kGlobal;
+    std::map<std::string, std::string> unit_of;  // name -> unit, from the unit list
+    std::map<std::string, int> times;
+    const std::string list = nc.text_attribute(g, "parameter_units");
+    for (std::size_t at = 0; at < list.size();) {
+        std::size_t end = list.find("; ", at);
+        if (end == std::string::npos) end = list.size();
+        const std::string group = list.substr(at, end - at);
+        const std::size_t colon = group.find(": ");
+        ASSERT_NE(colon, std::string::npos) << group;
+        const std::string unit = group.substr(colon + 2);
+        for (std::size_t n = 0; n < colon;) {
+            std::size_t comma = group.find(", ", n);
+            if (comma == std::string::npos || comma > colon) comma = colon;
+            const std::string name = group.substr(n, comma - n);
+            unit_of[name] = unit;
+            ++times[name];
+            n = comma + 2;
+        }
+        at = end + 2;
+    }
+    std::size_t stored = 0;
+    for (const Row& r : kRows) {
+        if (r.kind == Kind::end_marker) continue;
+        ++stored;
+        const std::string name = fields_name(r);
+        EXPECT_TRUE(nc.has_attribute(g, name)) << name;
+        EXPECT_EQ(times[name], 1) << name;
+        EXPECT_EQ(unit_of[name], unit_in_force(r).cf) << name;
+    }
+    for (const DerivedRow& d : kDerivedRows) {
+        if (!d.in_fields_file) continue;
+        ++stored;
+        EXPECT_TRUE(nc.has_attribute(g, d.name)) << d.name;
+        EXPECT_EQ(times[d.name], 1) << d.name;
+        EXPECT_EQ(unit_of[d.name], d.unit->cf) << d.name;
+    }
+    // Nothing else is listed.
+    EXPECT_EQ(times.size(), stored);
 }
 
 TEST(fields_file, a_file_that_cannot_be_created_reports_its_name) {

@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/parameter_layout.hpp"
 #include "study/distribution.hpp"
+#include "study/parameter_file.hpp"
 #include "study/random_stream.hpp"
 #include "study/sample_plan.hpp"
 
@@ -161,4 +163,31 @@ TEST(distribution, bad_specifications_are_refused_with_the_reason) {
         EXPECT_FALSE(study::parse_distribution(t.arg, d, error)) << t.arg;
         EXPECT_NE(error.find(t.says), std::string::npos) << t.arg << ": " << error;
     }
+}
+
+// The valid range of every name a study can vary is the bounds of its row in the parameter table:
+// a choice just outside a bound is refused, one inside taken. A row added to the table is held to
+// this without an edit here.
+TEST(distribution, every_varied_parameter_takes_the_bounds_of_its_row) {
+    int bounded = 0;
+    for (const parameter_layout::Row& r : parameter_layout::kRows) {
+        if (!study::find_varied_name(r.name)) continue;
+        const study::ValidRange range = study::valid_range(r.name);
+        EXPECT_EQ(range.low, r.bounds.low) << r.name;
+        EXPECT_EQ(range.high, r.bounds.high) << r.name;
+        EXPECT_EQ(range.low_open, r.bounds.low_open) << r.name;
+        EXPECT_EQ(range.high_open, r.bounds.high_open) << r.name;
+        if (r.bounds.low <= -1e300 || r.kind != parameter_layout::Kind::real) continue;
+        ++bounded;
+        const double below = r.bounds.low_open ? r.bounds.low : r.bounds.low - 1.0;
+        const double inside = r.bounds.bounded_above() ? (r.bounds.low + r.bounds.high) / 2 : r.bounds.low + 1.0;
+        Distribution d;
+        std::string error;
+        EXPECT_FALSE(study::parse_distribution(std::string(r.name) + "=choice:" + std::to_string(below), d, error))
+            << r.name;
+        EXPECT_NE(error.find("outside the valid range"), std::string::npos) << r.name << ": " << error;
+        EXPECT_TRUE(study::parse_distribution(std::string(r.name) + "=choice:" + std::to_string(inside), d, error))
+            << r.name << ": " << error;
+    }
+    EXPECT_GT(bounded, 0);
 }
