@@ -4,19 +4,19 @@
 #include "model/ground_temperature.hpp"
 #include "model/model_grid.hpp"
 
-ModelBuild build_model(Gw& gw) {
+ModelBuild build_model(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt) {
     ModelBuild b;
-    if (!(b.check = grid_counts(gw)).ok()) return b;
-    b.check = layer_counts(gw);
+    if (!(b.check = grid_counts(in, model)).ok()) return b;
+    b.check = layer_counts(in, model);
     b.layers_counted = b.check.fault != SetupFault::storage;
     if (!b.check.ok()) return b;
-    if (!(b.check = allocate_model(gw, physical_memory_bytes())).ok()) return b;
+    if (!(b.check = allocate_model(in, model, run, physical_memory_bytes())).ok()) return b;
     b.allocated = true;
-    fill_coefficients(gw);
-    if (!ground_temperature(gw, &b.notes)) {
+    fill_coefficients(in, model, opt);
+    if (!ground_temperature(in, model, run, opt, &b.notes)) {
         b.check = {SetupFault::integrator_budget};
         return b;
     }
-    b.check = column_geometry(gw);
+    b.check = column_geometry(in, model);
     return b;
 }

@@ -9,10 +9,10 @@
 namespace modeltest {
 
 inline void build_grid(ModelRecord& r) {
-    ASSERT_TRUE(grid_counts(r.gw).ok());
-    ASSERT_TRUE(layer_counts(r.gw).ok());
-    ASSERT_TRUE(allocate_model(r.gw, 0.0).ok());
-    fill_coefficients(r.gw);
+    ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
+    ASSERT_TRUE(allocate_model(r.gw, r.gw, r.gw, 0.0).ok());
+    fill_coefficients(r.gw, r.gw, r.gw.opt);
 }
 
 }  // namespace modeltest
