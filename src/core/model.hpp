@@ -7,7 +7,13 @@
 
 #include "core/grid_array.hpp"
 
+class ConductionForm;
+
 struct Model {
+    // The conduction form chosen when the model is built (model/conduction_form.hpp); none
+    // set: the established form.
+    const ConductionForm* conduction = nullptr;
+
     GridArray diff_xz;      // ncol × nz: conduction coefficient of each cell
     GridArray dx_step;      // ncol × layouts: signed width of column c in layout r (m)
     GridArray temp_ground;  // nstep_year × nz: undisturbed temperature at the end of step c (°C)

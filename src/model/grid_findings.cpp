@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "core/constants.hpp"
+#include "model/conduction_form.hpp"
 #include "model/model_grid.hpp"
 #include "model/step_length.hpp"
 #include "model/travel_distance.hpp"
@@ -24,14 +25,10 @@ double widest_column(const CheckedInputs& in, double steps_a_year) {
 
 }  // namespace
 
-GridFindings grid_findings(const CheckedInputs& in, const Model& model, const RunOptions& opt, double extent) {
+GridFindings grid_findings(const CheckedInputs& in, const Model& model, double extent) {
     GridFindings f;
-    const bool consistent = opt.conduction == Conduction::consistent;
-    // The established form's layers are nodes Gdz apart below the surface node: the water table
-    // lies half a layer below the last unsaturated node.
     const ModelZones z = model_zones(model);
-    const int unsat = model.nzA - model.nzpu;
-    f.model_water_table = consistent ? z.unsaturated : (unsat + 0.5) * in.Gdz;
+    f.model_water_table = conduction_of(model).water_table_depth(in, model);
     f.input_water_table = in.A;
     f.model_filter = z.filter;
     f.input_filter = fully_penetrating(in) ? in.H : in.LFB;

@@ -34,4 +34,4 @@ struct GridFindings {
 
 // Findings for the run's grid against the 1 K extent of its final year (m; not positive when
 // none was found).
-GridFindings grid_findings(const CheckedInputs& in, const Model& model, const RunOptions& opt, double extent);
+GridFindings grid_findings(const CheckedInputs& in, const Model& model, double extent);

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <vector>
 
-#include "model/conduction_consistent.hpp"
+#include "model/conduction_form.hpp"
 #include "model/step_length.hpp"
 #include "numerics/scalar.hpp"
 #include "numerics/heun.hpp"
@@ -14,24 +14,17 @@ void rhs_vertical(const CheckedInputs& in, const Model& model, const RunState& r
     for (int i = 1; i <= model.nz; ++i) dydt[i] = vertical_exchange(in, model, run, y, i);
 }
 
-bool ground_temperature(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, ModelNotes* notes) {
+bool ground_temperature(CheckedInputs& in, Model& model, RunState& run, ModelNotes* notes) {
     const int nz = model.nz;
     std::vector<double> profile(static_cast<std::size_t>(nz) + 2, run.T_BC_now);
     HeunScratch scratch;
     const double dt_step = step_length(in);
     const double dt_ref = reference_step(in, dt_step);
-    // The conduction form the run chose: the established one, or the finite-volume balance.
-    const bool consistent = opt.conduction == Conduction::consistent;
-    const auto rhs = [&](double t, const double* y, double* dydt) {
-        if (consistent)
-            rhs_vertical_consistent(in, model, run, t, y, dydt);
-        else
-            rhs_vertical(in, model, run, t, y, dydt);
-    };
+    // The conduction form the model was built with.
+    const ConductionForm& form = conduction_of(model);
     const auto advance = [&](int m) {
         run.T_BC_now = in.T_BC[static_cast<std::size_t>(m)];
-        const HeunOutcome r = integrate_adaptive(scratch, nz, dt_step, 0.0, profile.data(), in.ACCUR,
-                                                 dt_ref * in.DT_INIT, dt_ref * in.DT_MIN, rhs);
+        const HeunOutcome r = form.vertical_step(in, model, run, scratch, profile.data(), dt_step, dt_ref);
         if (notes != nullptr) notes->add(NoteKind::solver_warning, r.warnings);
         return !r.budget_spent;
     };

@@ -37,8 +37,7 @@ void rhs_vertical(const CheckedInputs& in, const Model& model, const RunState& r
 // monthly temperature changes TEB of the well into the temperatures of the returned water.
 // Returns false, at once, when a step of the pre-run spent the integrator's trial budget.
 // Adds the integrator's warnings to notes, when given.
-bool ground_temperature(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt,
-                        ModelNotes* notes = nullptr);
+bool ground_temperature(CheckedInputs& in, Model& model, RunState& run, ModelNotes* notes = nullptr);
 
 // Annual mean of the undisturbed filter-layer temperature: the mean over the months of the
 // filter-layer mean at each month's last step of the recorded year, the temperature the

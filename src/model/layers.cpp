@@ -1,15 +1,9 @@
 #include "model/layers.hpp"
 
-#include <cstddef>
+#include "model/conduction_form.hpp"
 
-double layer_depth(const CheckedInputs& in, const Model& model, const RunOptions& opt, int k) {
-    double z = 0.0;
-    if (opt.conduction != Conduction::consistent) {
-        for (int i = 0; i < k; ++i) z = z + in.Gdz;
-        return z;
-    }
-    for (int i = 1; i < k; ++i) z += model.dz[static_cast<std::size_t>(i)];
-    return k == 0 ? 0.0 : z + 0.5 * model.dz[static_cast<std::size_t>(k)];
+double layer_depth(const CheckedInputs& in, const Model& model, int k) {
+    return conduction_of(model).layer_depth(in, model, k);
 }
 
 ModelZones model_zones(const Model& model) {

@@ -17,7 +17,7 @@ inline double layer_capacity(const CheckedInputs& in, const Model& model, int k)
 // established form, where the surface row is a node one layer above the first; the centre of
 // the layer in the consistent form, where the surface temperature acts on the top face of
 // layer 1.
-double layer_depth(const CheckedInputs& in, const Model& model, const RunOptions& opt, int k);
+double layer_depth(const CheckedInputs& in, const Model& model, int k);
 
 // Thicknesses the model gives the unsaturated zone, the saturated part above the filter, the
 // filter section and the ground below (m), from its layers.

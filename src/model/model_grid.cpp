@@ -8,7 +8,7 @@
 
 #include "core/grid_array.hpp"
 #include "model/column_geometry.hpp"
-#include "model/conduction_consistent.hpp"
+#include "model/conduction_form.hpp"
 #include "numerics/scalar.hpp"
 
 namespace {
@@ -106,10 +106,10 @@ double model_storage_bytes(double mon, double nstep_year, double ncol, double nz
     return doubles * 8.0;
 }
 
-double model_storage_bytes(const CheckedInputs& in, const Model& model, const RunOptions& opt) {
+double model_storage_bytes(const CheckedInputs& in, const Model& model) {
     double bytes = model_storage_bytes(in.mon, model.nstep_year, model.ncol, model.nz, column_layouts(in));
-    // The consistent conduction form keeps factors of its own.
-    if (opt.conduction == Conduction::consistent) bytes += 8.0 * consistent_work_doubles(model.ncol, model.nz);
+    // A conduction form may keep factors of its own.
+    bytes += 8.0 * conduction_of(model).own_storage_doubles(model.ncol, model.nz);
     return bytes;
 }
 
@@ -146,7 +146,7 @@ SetupCheck allocate_model(const CheckedInputs& in, Model& model, RunState& run, 
     return {};
 }
 
-void fill_coefficients(const CheckedInputs& in, Model& model, const RunOptions& opt) {
+void fill_coefficients(const CheckedInputs& in, Model& model) {
     // Conductivity over volumetric heat capacity: the unsaturated zone with the solid's
     // capacity alone, every saturated cell with the aquifer's bulk values.
     const double coef_unsat = in.lamb_A / in.cvs;
@@ -171,22 +171,5 @@ void fill_coefficients(const CheckedInputs& in, Model& model, const RunOptions& 
         for (int c = 0; c <= ncol + 1; ++c) row[c] = coef_sat;
     }
     for (int k = 0; k <= nz + 1; ++k) model.dz[static_cast<std::size_t>(k)] = in.Gdz;
-    if (opt.conduction != Conduction::consistent) return;
-    // Each zone's thickness from the input, evenly over the layers the rounding gave it. A zone
-    // without layers cannot be placed (the grid warnings report it).
-    const bool full = fully_penetrating(in);
-    const int unsat = model.nzA - model.nzpu;
-    const struct {
-        int first, count;
-        double thickness;
-    } zones[] = {{1, unsat, in.A},
-                 {unsat + 1, model.nzpu, full ? 0.0 : in.zB},
-                 {model.nzA + 1, model.nzH, full ? in.H : in.LFB},
-                 {model.nzA + model.nzH + 1, model.nzS, in.nst}};
-    for (const auto& z : zones)
-        if (z.count > 0 && z.thickness > 0.0)
-            for (int k = z.first; k < z.first + z.count; ++k)
-                model.dz[static_cast<std::size_t>(k)] = z.thickness / z.count;
-    // The row below the section is as thick as the lowest layer.
-    model.dz[static_cast<std::size_t>(nz + 1)] = model.dz[static_cast<std::size_t>(nz)];
+    conduction_of(model).set_layer_thicknesses(in, model);
 }

@@ -28,7 +28,7 @@ double transport_work_doubles(double ncol, double nz);
 // factors, and the pre-run's profile. Counts are passed as doubles so that no product can
 // overflow.
 double model_storage_bytes(double mon, double nstep_year, double ncol, double nz, double layouts);
-double model_storage_bytes(const CheckedInputs& in, const Model& model, const RunOptions& opt);
+double model_storage_bytes(const CheckedInputs& in, const Model& model);
 
 // The machine's physical memory in bytes (0 when it cannot be told).
 double physical_memory_bytes();
@@ -42,4 +42,4 @@ SetupCheck allocate_model(const CheckedInputs& in, Model& model, RunState& run, 
 // thicknesses: Gdz everywhere in the established form; in the consistent form each zone's
 // thickness from the input divided evenly among its layers, so that the water table and the
 // filter's top and bottom lie where the input puts them.
-void fill_coefficients(const CheckedInputs& in, Model& model, const RunOptions& opt);
+void fill_coefficients(const CheckedInputs& in, Model& model);

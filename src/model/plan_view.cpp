@@ -38,8 +38,7 @@ double month_ground_mean(const CheckedInputs& in, const Model& model, int m) {
 
 }  // namespace
 
-EllipseAxes ellipse_axes(const CheckedInputs& in, Model& model, const RunState& run, const RunOptions& opt,
-                         const OutputGrid& grid) {
+EllipseAxes ellipse_axes(const CheckedInputs& in, Model& model, const RunState& run, const OutputGrid& grid) {
     EllipseAxes axes;
     IntervalSlots warm_start{}, warm_end{}, cold_start{}, cold_end{};
     std::vector<double> profile;
@@ -78,7 +77,7 @@ EllipseAxes ellipse_axes(const CheckedInputs& in, Model& model, const RunState& 
             if (slot < 1) slot = 1;
             if (slot > grid.x_count) slot = grid.x_count;
             const double Tc = profile[static_cast<std::size_t>(slot)];
-            axes.LY = lateral_spread(in, model, opt, W, x_mid, Tc, Tm, &axes.integrator_budget_spent, &axes.notes);
+            axes.LY = lateral_spread(in, model, W, x_mid, Tc, Tm, &axes.integrator_budget_spent, &axes.notes);
             if (axes.integrator_budget_spent) return axes;
         } else {
             const double x_mid = cold_start[1] + 0.5 * (cold_end[1] - cold_start[1]);

@@ -18,8 +18,7 @@ struct EllipseAxes {
 };
 
 // Pass A: the axes from the first warm or cold interval of every pumping month.
-EllipseAxes ellipse_axes(const CheckedInputs& in, Model& model, const RunState& run, const RunOptions& opt,
-                         const OutputGrid& grid);
+EllipseAxes ellipse_axes(const CheckedInputs& in, Model& model, const RunState& run, const OutputGrid& grid);
 
 // Half-width of the zone of well water at the peak flow at every grid point (x_count values);
 // a half-width that cannot be found adds a plan-view fault to notes (when given).

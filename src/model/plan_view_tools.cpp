@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/constants.hpp"
+#include "model/conduction_form.hpp"
 #include "numerics/heun.hpp"
 #include "numerics/scalar.hpp"
 
@@ -114,25 +115,22 @@ namespace {
 
 // The aquifer's coefficient of the lateral conduction before its division by the spacing in the
 // slopes.
-double lateral_coefficient(const CheckedInputs& in, const Model& model, const RunOptions& opt) {
-    const double d = model.diff_xz(1, model.nzA + 1);
-    return opt.conduction == Conduction::consistent ? d / in.Gdx : d;
+double lateral_coefficient(const CheckedInputs& in, const Model& model) {
+    return conduction_of(model).lateral_coefficient(model.diff_xz(1, model.nzA + 1), in.Gdx);
 }
 
 }  // namespace
 
-void rhs_lateral(const CheckedInputs& in, const Model& model, const RunOptions& opt, double t, const double* y,
-                 double* dydt) {
-    rhs_lateral(in, model, opt, t, y, dydt, model.ny_lat);
+void rhs_lateral(const CheckedInputs& in, const Model& model, double t, const double* y, double* dydt) {
+    rhs_lateral(in, model, t, y, dydt, model.ny_lat);
 }
 
-void rhs_lateral(const CheckedInputs& in, const Model& model, const RunOptions& opt, double /*t*/, const double* y,
-                 double* dydt, int m) {
+void rhs_lateral(const CheckedInputs& in, const Model& model, double /*t*/, const double* y, double* dydt, int m) {
     const int n = model.ny_lat;
     if (n < 1 || m < 1) return;
     // The established form divides the coefficient by the spacing once; the consistent form
     // by its square, so that the width does not depend on the output spacing.
-    const double D = lateral_coefficient(in, model, opt);
+    const double D = lateral_coefficient(in, model);
     dydt[1] = 0.0;
     const int last = m < n - 1 ? m : n - 1;
     for (int i = 2; i <= last; ++i) dydt[i] = (D / in.Gdx) * (y[i + 1] + y[i - 1] - 2.0 * y[i]);
@@ -147,12 +145,11 @@ namespace {
 struct LateralFront {
     const CheckedInputs& in;
     const Model& model;
-    const RunOptions& opt;
     SpreadingFront front;
 
     int live(const double* y) { return front.live(y); }
     void operator()(double t, const double* y, double* dydt, int live_slots) const {
-        rhs_lateral(in, model, opt, t, y, dydt, live_slots);
+        rhs_lateral(in, model, t, y, dydt, live_slots);
     }
 };
 
@@ -161,9 +158,8 @@ struct LateralFront {
 // and steps (a product with an infinite one would turn the zeros into NaN) and an aquifer
 // temperature whose doubling is finite and whose sum with a zero of either sign is itself (not
 // so for -0).
-bool front_holds(const CheckedInputs& in, const Model& model, const RunOptions& opt, double Tm, double span,
-                 double h_init) {
-    const double factor = lateral_coefficient(in, model, opt) / in.Gdx;
+bool front_holds(const CheckedInputs& in, const Model& model, double Tm, double span, double h_init) {
+    const double factor = lateral_coefficient(in, model) / in.Gdx;
     return std::isfinite(factor) && std::isfinite(span) && std::isfinite(h_init) && std::isfinite(Tm + Tm) && Tm != 0.0;
 }
 
@@ -171,8 +167,8 @@ bool front_holds(const CheckedInputs& in, const Model& model, const RunOptions& 
 
 // Source: the model's own discretisation of one-dimensional conduction across the flow
 // (Fourier's law) on the lateral grid of spacing Gdx, integrated over the travel time to x_mid.
-double lateral_spread(const CheckedInputs& in, Model& model, const RunOptions& opt, double W, double x_mid, double Tc,
-                      double Tm, bool* budget_spent, ModelNotes* notes) {
+double lateral_spread(const CheckedInputs& in, Model& model, double W, double x_mid, double Tc, double Tm,
+                      bool* budget_spent, ModelNotes* notes) {
     // The anomaly has travelled x_mid at the Darcy flux: that long it conducts sideways (s).
     const double tt = x_mid / (in.kf * in.j);
     model.ny_lat = round_ratio(0.5 * model.Bmax, in.Gdx) + 1;
@@ -196,12 +192,12 @@ double lateral_spread(const CheckedInputs& in, Model& model, const RunOptions& o
         const double h_min = in.DT_MAX * in.DT_MIN;
         // Only the slots the conduction has reached are integrated, where that gives the same
         // bits as the whole profile.
-        const HeunOutcome r = front_holds(in, model, opt, Tm, tt, h_init)
+        const HeunOutcome r = front_holds(in, model, Tm, tt, h_init)
                                   ? integrate_adaptive(scratch, n, tt, 0.0, y.data(), in.ACCUR, h_init, h_min,
-                                                       LateralFront{in, model, opt, SpreadingFront{Tm, n}})
+                                                       LateralFront{in, model, SpreadingFront{Tm, n}})
                                   : integrate_adaptive(scratch, n, tt, 0.0, y.data(), in.ACCUR, h_init, h_min,
                                                        [&](double t, const double* yy, double* dydt) {
-                                                           rhs_lateral(in, model, opt, t, yy, dydt);
+                                                           rhs_lateral(in, model, t, yy, dydt);
                                                        });
         if (notes != nullptr) notes->add(NoteKind::solver_warning, r.warnings);
         if (r.budget_spent && budget_spent != nullptr) *budget_spent = true;

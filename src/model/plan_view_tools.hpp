@@ -30,13 +30,11 @@ double capture_halfwidth(const CheckedInputs& in, double x, double Q, double y1,
 // an aquifer at Tm, after lateral conduction over the travel time to x_mid. Leaves ny_lat set.
 // Sets *budget_spent (when given) if the conduction spent the integrator's trial budget, and
 // adds the integrator's warnings to notes (when given).
-double lateral_spread(const CheckedInputs& in, Model& model, const RunOptions& opt, double W, double x_mid, double Tc,
-                      double Tm, bool* budget_spent = nullptr, ModelNotes* notes = nullptr);
+double lateral_spread(const CheckedInputs& in, Model& model, double W, double x_mid, double Tc, double Tm,
+                      bool* budget_spent = nullptr, ModelNotes* notes = nullptr);
 
 // Conduction across the flow in the lateral profile y[1..ny_lat] (spacing Gdx): the
 // aquifer's coefficient of column 1 divided by Gdx once; both ends keep their values.
-void rhs_lateral(const CheckedInputs& in, const Model& model, const RunOptions& opt, double t, const double* y,
-                 double* dydt);
+void rhs_lateral(const CheckedInputs& in, const Model& model, double t, const double* y, double* dydt);
 // The same for slots 1..m only (m <= ny_lat), as the front of the spreading heat needs them.
-void rhs_lateral(const CheckedInputs& in, const Model& model, const RunOptions& opt, double t, const double* y,
-                 double* dydt, int m);
+void rhs_lateral(const CheckedInputs& in, const Model& model, double t, const double* y, double* dydt, int m);

@@ -9,6 +9,7 @@
 
 #include "core/constants.hpp"
 #include "model/column_remap.hpp"
+#include "model/conduction_form.hpp"
 #include "model/conservative_remap.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
@@ -46,7 +47,8 @@ void fixed_factors(const Model& model, TransportWork& work) {
 
 }  // namespace
 
-SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, const RunOptions& opt, TransportWork& work) {
+SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, int threads, TransportWork& work) {
+    const ConductionForm& form = conduction_of(model);
     const int ncol = model.ncol;
     const int nz = model.nz;
     // The slots hold the consistent form's nz·ncol unknowns too.
@@ -60,13 +62,13 @@ SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, const 
         work.gz.assign(sz(n + 1), nan);
         work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
-        if (opt.conduction == Conduction::consistent) prepare_consistent(in, model, work.consistent);
+        form.prepare(in, model, work);
     } catch (const std::bad_alloc&) {
-        return {SetupFault::storage, model_storage_bytes(in, model, opt)};
+        return {SetupFault::storage, model_storage_bytes(in, model)};
     }
     work.wide_vectors = avx_pass_available();
     // Threads only for a section that gives every thread a share worth handing over.
-    const int asked = opt.threads > 0 ? opt.threads : available_cores();
+    const int asked = threads > 0 ? threads : available_cores();
     const long long cells = static_cast<long long>(ncol) * nz;
     const int useful = static_cast<int>(std::min<long long>(asked, cells / work.min_share));
     work.team.reset();
@@ -75,8 +77,7 @@ SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, const 
     work.dt_ref = reference_step(in, work.dt_step);
     fixed_factors(model, work);
     // The heat budget costs a pass over the filter layers and a sum along the surface and the
-    // bottom per step: kept only for the fields file and the consistent form.
-    work.budget.on = work.budget.on || opt.netcdf || opt.conduction == Conduction::consistent;
+    // bottom per step: kept only when the driver asked for it (budget.on).
     if (work.budget.on) budget_start(in, model, work.budget);
     well_columns_start(in, work.well_columns);
     return {};
@@ -264,8 +265,8 @@ double rhs_section_correct(const Model& model, RunState& run, const TransportWor
     return section_pass<SectionPass::correct>(model, run, work, y_trial, nullptr, 0.0, nullptr, cx);
 }
 
-void well_columns(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt, int im) {
-    if (!well_pumps(in, im) || opt.conduction == Conduction::consistent) return;
+void well_columns(const CheckedInputs& in, const Model& model, RunState& run, int im) {
+    if (!well_pumps(in, im) || conduction_of(model).water_enters_by_shift()) return;
     const double teb = in.TEB[sz(im)];
     for (int k = model.nzA + 1; k <= model.nzA + model.nzH; ++k) {
         run.temp_xz(model.ncol_up, k) = teb;
@@ -291,8 +292,7 @@ void share_filter_layers(const Model& model, const TransportWork* work, Rows&& r
 
 }  // namespace
 
-void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt, int im,
-                     const TransportWork* work) {
+void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, int im, const TransportWork* work) {
     // Source: the model's own scheme: the columns move one column's width with the water per
     // step, so advection is a shift of the water's heat with no interpolation.
     // The water's share of each cell's heat moves one column on, the solid keeps its share.
@@ -303,7 +303,9 @@ void advective_shift(const CheckedInputs& in, const Model& model, RunState& run,
     const double water = in.ne * in.cvw;
     const double solid = (1 - in.ne) * in.cvs;
     const double cv = in.cv;
-    const bool consistent = opt.conduction == Conduction::consistent;
+    // The well's water enters by the shift (the consistent form): it also lets undisturbed
+    // water in at the upstream end.
+    const bool consistent = conduction_of(model).water_enters_by_shift();
     // Upstream only the columns whose water does move upstream take part (consistent form).
     const int reach = pumping && consistent ? upstream_reach(model, run.istep) : 1;
     share_filter_layers(model, work, [&](int k_begin, int k_end) {
@@ -404,72 +406,80 @@ HeunOutcome conduct_section_watched(const CheckedInputs& in, const Model& model,
 
 }  // namespace
 
-StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt,
-                           TransportWork& work, int im) {
+HeunOutcome conduct_field_consistent(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                     HeatBudget* budget) {
     const int ncol = model.ncol;
     const int nz = model.nz;
     GridArray& T = run.temp_xz;
+    // The state holds the field column by column.
+    double* state = work.state_vec.data();
+    for (int c = 1; c <= ncol; ++c) {
+        double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
+    }
+    const HeunOutcome r = conduct_consistent(in, model, run, work.consistent, work.heun, state, work.dt_step,
+                                             work.dt_ref, budget != nullptr ? &budget->watch : nullptr);
+    if (r.budget_spent) return r;
+    for (int c = 1; c <= ncol; ++c) {
+        const double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+    }
+    return r;
+}
 
+HeunOutcome conduct_field_established(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                      HeatBudget* budget) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    GridArray& T = run.temp_xz;
+    double* state = work.state_vec.data();
+    section_factors(model, run, work);
+    // The field with the surface temperature in force above it: the conduction's state.
+    // Both copies go row by row, shared among the threads for a large field.
+    const int rows = nz + 2;
+    const int copy_parts = std::min(work.parts_for(static_cast<long long>(ncol) * nz), rows);
+    const auto share_rows = [&](auto&& copy_rows) {
+        if (copy_parts <= 1) {
+            copy_rows(0, rows);
+            return;
+        }
+        work.team->run(copy_parts, [&](int p) { copy_rows(rows * p / copy_parts, rows * (p + 1) / copy_parts); });
+    };
+    share_rows([&](int k_begin, int k_end) {
+        std::copy(T.row(k_begin), T.row(k_begin) + static_cast<std::ptrdiff_t>(k_end - k_begin) * (ncol + 2),
+                  state + section_slot(ncol, 0, k_begin));
+    });
+    for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = run.T_BC_now;
+    const HeunOutcome r = budget != nullptr ? conduct_section_watched(in, model, run, work, state)
+                                            : conduct_section(in, model, run, work, state);
+    if (r.budget_spent) return r;
+    share_rows([&](int k_begin, int k_end) {
+        for (int k = std::max(k_begin, 1); k < std::min(k_end, nz + 1); ++k) {
+            const double* from = state + section_slot(ncol, 1, k);
+            std::copy(from, from + ncol, T.row(k) + 1);
+        }
+    });
+    return r;
+}
+
+StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work, int im) {
+    const ConductionForm& form = conduction_of(model);
     run.istep = run.istep + 1;
-    const bool consistent = opt.conduction == Conduction::consistent;
+    const bool by_shift = form.water_enters_by_shift();
     HeatBudget* budget = work.budget.on ? &work.budget : nullptr;
     if (budget != nullptr) budget_before_remap(model, run, *budget);
-    if (consistent)
-        remap_columns_conservative(model, run, run.istep);
-    else
-        remap_columns(model, run, run.istep);
+    form.remap(model, run, run.istep);
     if (budget != nullptr) {
         budget_after_remap(model, run, *budget);
-        budget_well_and_shift(in, model, run, *budget, im, well_pumps(in, im), consistent);
+        budget_well_and_shift(in, model, run, *budget, im, well_pumps(in, im), by_shift);
     }
-    if (!consistent && well_pumps(in, im)) tally_well_columns(in, model, run, work.well_columns, im);
-    well_columns(in, model, run, opt, im);
-    advective_shift(in, model, run, opt, im, &work);
+    if (!by_shift && well_pumps(in, im)) tally_well_columns(in, model, run, work.well_columns, im);
+    well_columns(in, model, run, im);
+    advective_shift(in, model, run, im, &work);
 
-    // Conduction over the step in x and z, in the conduction form the run chose: the
-    // established one, or the finite-volume balance.
-    double* state = work.state_vec.data();
-    HeunOutcome r;
-    if (consistent) {
-        for (int c = 1; c <= ncol; ++c) {
-            double* col = state + static_cast<long long>(c - 1) * nz;
-            for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
-        }
-        r = conduct_consistent(in, model, run, work.consistent, work.heun, state, work.dt_step, work.dt_ref,
-                               budget != nullptr ? &budget->watch : nullptr);
-        if (r.budget_spent) return {false, r.warnings};
-        for (int c = 1; c <= ncol; ++c) {
-            const double* col = state + static_cast<long long>(c - 1) * nz;
-            for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
-        }
-    } else {
-        section_factors(model, run, work);
-        // The field with the surface temperature in force above it: the conduction's state.
-        // Both copies go row by row, shared among the threads for a large field.
-        const int rows = nz + 2;
-        const int copy_parts = std::min(work.parts_for(static_cast<long long>(ncol) * nz), rows);
-        const auto share_rows = [&](auto&& copy_rows) {
-            if (copy_parts <= 1) {
-                copy_rows(0, rows);
-                return;
-            }
-            work.team->run(copy_parts, [&](int p) { copy_rows(rows * p / copy_parts, rows * (p + 1) / copy_parts); });
-        };
-        share_rows([&](int k_begin, int k_end) {
-            std::copy(T.row(k_begin), T.row(k_begin) + static_cast<std::ptrdiff_t>(k_end - k_begin) * (ncol + 2),
-                      state + section_slot(ncol, 0, k_begin));
-        });
-        for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = run.T_BC_now;
-        r = budget != nullptr ? conduct_section_watched(in, model, run, work, state)
-                              : conduct_section(in, model, run, work, state);
-        if (r.budget_spent) return {false, r.warnings};
-        share_rows([&](int k_begin, int k_end) {
-            for (int k = std::max(k_begin, 1); k < std::min(k_end, nz + 1); ++k) {
-                const double* from = state + section_slot(ncol, 1, k);
-                std::copy(from, from + ncol, T.row(k) + 1);
-            }
-        });
-    }
+    // Conduction over the step in x and z, in the form the model was built with.
+    const HeunOutcome r = form.conduct(in, model, run, work, budget);
+    if (r.budget_spent) return {false, r.warnings};
 
     if (budget != nullptr) {
         budget_after_conduction(model, run, *budget);

@@ -66,7 +66,7 @@ struct TransportWork {
 // conduction factors, and starts the threads that opt.threads asks for (0: one per processor
 // available) where the section is large enough to share. A storage fault when the storage
 // cannot be had.
-SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, const RunOptions& opt, TransportWork& work);
+SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, int threads, TransportWork& work);
 
 // Refreshes the sideways factors for the widths of step run.istep; called before every
 // conduction of a step.
@@ -101,10 +101,19 @@ HeunOutcome conduct_section(const CheckedInputs& in, const Model& model, RunStat
 // In the consistent form the well's water enters the columns next to it by the shift, as any
 // other water enters a column, so the well brings exactly the heat its water carries.
 // The shift and the lateral loss share their filter layers among the team of `work`, if given.
-void well_columns(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt, int im);
-void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt, int im,
+void well_columns(const CheckedInputs& in, const Model& model, RunState& run, int im);
+void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, int im,
                      const TransportWork* work = nullptr);
 void lateral_loss(const CheckedInputs& in, const Model& model, RunState& run, const TransportWork* work = nullptr);
+
+// Conduction of the field temp_xz over one calculation step in each form, the field copied into
+// the state vector and back (the surface temperature in force above it); budget, when given,
+// watches the surface and bottom fluxes. The field is left as it was when the integrator spent
+// its trial budget.
+HeunOutcome conduct_field_established(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                      HeatBudget* budget);
+HeunOutcome conduct_field_consistent(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                     HeatBudget* budget);
 
 // What a calculation step found: whether its conduction completed, and how many of the
 // integrator's steps needed less than its smallest step (each a warning in the log).
@@ -116,8 +125,7 @@ struct StepOutcome {
 
 // Runs one calculation step of month im (counts run.istep up first). Not completed when the
 // conduction spent the integrator's trial budget (the step is then left unfinished).
-StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, const RunOptions& opt,
-                           TransportWork& work, int im);
+StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work, int im);
 
 // True when every temperature of the section (columns 1..ncol, layers 0..nz+1) is a finite
 // number. Conduction that the integrator cannot hold stable (for example a tiny heat capacity

@@ -54,7 +54,7 @@ void write_x_vector(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
 void write_z_vector(Gw& gw, FieldsRecorder* fields) {
     std::fprintf(gw.result, kRowBreak);
     for (int k = 0; k <= gw.nz; ++k) {
-        const double z = layer_depth(gw, gw, gw.opt, k);
+        const double z = layer_depth(gw, gw, k);
         std::fprintf(gw.result, kValue1, z);
         if (fields != nullptr) fields->z.push_back(z);
     }

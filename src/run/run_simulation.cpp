@@ -145,7 +145,7 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields,
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
         for (int st = 1; st <= gw.step; ++st) {
-            const StepOutcome step = transport_step(gw, gw, gw, gw.opt, work, im);
+            const StepOutcome step = transport_step(gw, gw, gw, work, im);
             if (g_step_hook != nullptr) g_step_hook();
             log_solver_warnings(gw, step.solver_warnings);
             if (!step) {
@@ -167,7 +167,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     const OutputGrid grid = make_output_grid(gw, gw);
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
-    EllipseAxes axes = ellipse_axes(gw, gw, gw, gw.opt, grid);
+    EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     log_notes(gw, axes.notes);
     if (axes.integrator_budget_spent)
         return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, stop_entry::kBudgetInPlanView);
@@ -222,9 +222,14 @@ int write_closing_blocks(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan
 
 // Where the grid, not the physics, sets the answer: one line each on standard error and in
 // the fields file. The log and the result file stay as they are.
+// The heat budget costs a pass over the filter layers and a sum along the surface and the bottom
+// per step: the run keeps it for the fields file, and in the consistent form for the budget line
+// and the findings it writes to standard error.
+bool heat_budget_wanted(const RunOptions& opt) { return opt.netcdf || opt.conduction == Conduction::consistent; }
+
 void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColumnTally& well_columns,
                           FieldsRecorder* fields) {
-    const GridFindings f = grid_findings(gw, gw, gw.opt, gw.Lmax);
+    const GridFindings f = grid_findings(gw, gw, gw.Lmax);
     std::vector<std::string> lines;
     const auto say = [&lines](const char* format, auto... values) {
         char text[512];
@@ -401,7 +406,9 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
                      gw.opt.groundwater_temperature, gw.T_offset, gw.opt.groundwater_temperature - gw.T_offset);
 
     TransportWork work;
-    if ((code = log_setup_fault(gw, prepare_transport(gw, gw, gw.opt, work))) != 0) return close_run(gw, files, code);
+    work.budget.on = heat_budget_wanted(gw.opt);
+    if ((code = log_setup_fault(gw, prepare_transport(gw, gw, gw.opt.threads, work))) != 0)
+        return close_run(gw, files, code);
 
     write_progress_ruler(gw);
     // Values for the fields file, only when it was asked for.

@@ -109,7 +109,7 @@ TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
     ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
     ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
     EXPECT_EQ(column_layouts(r.gw), 365);
-    const double need = model_storage_bytes(r.gw, r.gw, r.gw.opt);
+    const double need = model_storage_bytes(r.gw, r.gw);
     EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 4562502 × 367 doubles each
     const SetupCheck check = allocate_model(r.gw, r.gw, r.gw, physical_memory_bytes());
     EXPECT_EQ(check.fault, SetupFault::storage);
@@ -122,8 +122,7 @@ TEST(allocate_model, need_above_the_memory_limit_is_refused) {
     ModelRecord r;
     ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
     ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
-    EXPECT_EQ(allocate_model(r.gw, r.gw, r.gw, model_storage_bytes(r.gw, r.gw, r.gw.opt) - 1.0).fault,
-              SetupFault::storage);
+    EXPECT_EQ(allocate_model(r.gw, r.gw, r.gw, model_storage_bytes(r.gw, r.gw) - 1.0).fault, SetupFault::storage);
     EXPECT_TRUE(r.gw.temp_xz.empty());
 }
 
@@ -142,7 +141,7 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
     ModelRecord r;
     build_grid(r);
     TransportWork work;
-    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt, work).ok());
+    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt.threads, work).ok());
     double doubles = 0;
     for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
                                &r.gw.x_step, &r.gw.temp_mean_xmon})
@@ -152,7 +151,7 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
                             work.gx.size() + work.pair_width.size() + work.x_open.size() + work.gz.size());
     doubles += static_cast<double>(r.gw.layout_of_step.size()) / 2.0;  // ints
     doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));   // the pre-run's profile and scratch
-    EXPECT_EQ(model_storage_bytes(r.gw, r.gw, r.gw.opt), 8.0 * doubles);
+    EXPECT_EQ(model_storage_bytes(r.gw, r.gw), 8.0 * doubles);
 }
 
 TEST(fill_coefficients, unsaturated_rows_above_saturated_rows_insulated_border) {

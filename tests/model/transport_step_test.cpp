@@ -12,6 +12,7 @@
 
 #include "core/constants.hpp"
 #include "model/build_model.hpp"
+#include "model/conduction_form.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
 #include "model_fixture.hpp"
@@ -49,7 +50,7 @@ bool run_year(Gw& gw, TransportWork& work) {
     gw.istep = 0;
     for (int m = 1; m <= gw.mon; ++m) {
         gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
-        for (int is = 1; is <= gw.step; ++is) done = transport_step(gw, gw, gw, gw.opt, work, m) && done;
+        for (int is = 1; is <= gw.step; ++is) done = transport_step(gw, gw, gw, work, m) && done;
     }
     return done;
 }
@@ -57,7 +58,7 @@ bool run_year(Gw& gw, TransportWork& work) {
 // A built four-season model (19 layers, 24 columns) ready for the transport.
 void build_ready(ModelRecord& r, TransportWork& work) {
     ASSERT_TRUE(build_model(r.gw, r.gw, r.gw, r.gw.opt).ok());
-    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt, work).ok());
+    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt.threads, work).ok());
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
             if (wide && !avx_pass_available()) continue;
             SCOPED_TRACE(testing::Message() << "nz " << nz << (wide ? " four-wide" : " two-wide"));
             TransportWork work;
-            ASSERT_TRUE(prepare_transport(gw, gw, gw.opt, work).ok());
+            ASSERT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
             work.wide_vectors = wide;
             section_factors(gw, gw, work);
 
@@ -184,7 +185,7 @@ TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pas
     Gw& gw = r.gw;
     gw.istep = 0;
     gw.T_BC_now = gw.T_BC[1];
-    for (int s = 0; s < 2; ++s) ASSERT_TRUE(transport_step(gw, gw, gw, gw.opt, work, 1));
+    for (int s = 0; s < 2; ++s) ASSERT_TRUE(transport_step(gw, gw, gw, work, 1));
     section_factors(gw, gw, work);
     const std::size_t slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
     std::vector<double> y(slots, 0.0);
@@ -211,7 +212,7 @@ TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
     for (int c = 0; c <= 4; ++c) gw.dx_step(c, 1) = 1.0;
     gw.T_BC_now = 5.0;
     TransportWork work;
-    ASSERT_TRUE(prepare_transport(gw, gw, gw.opt, work).ok());
+    ASSERT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
     section_factors(gw, gw, work);
     const std::vector<double> y = as_state(gw, {0, 1, 2, 3, 4, 5, 6});
     std::vector<double> dydt(y.size(), 9.0);
@@ -225,7 +226,7 @@ TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_la
         gw.ncol_up = up;
         gw.QB = {0.0, 1e-3};
         gw.TEB = {0.0, 14.0};
-        well_columns(gw, gw, gw, gw.opt, 1);
+        well_columns(gw, gw, gw, 1);
         for (int k = 0; k <= 4; ++k)
             for (int c = 0; c <= 6; ++c)
                 EXPECT_EQ(gw.temp_xz(c, k), (k == 2 && (c == up || c == up + 1)) ? 14.0 : 0.0) << c << "," << k;
@@ -233,7 +234,7 @@ TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_la
     Gw idle = small_section(5, 3, 1, 1);
     idle.QB = {0.0, 1e-20};  // not above 1e-20: the well is idle
     idle.TEB = {0.0, 14.0};
-    well_columns(idle, idle, idle, idle.opt, 1);
+    well_columns(idle, idle, idle, 1);
     for (double v : idle.temp_xz.data) EXPECT_EQ(v, 0.0);
 }
 
@@ -262,7 +263,7 @@ TEST(advective_shift, moves_the_water_away_from_the_well_on_both_sides) {
         gw.QB = {0.0, t.pumping ? 1e-3 : 0.0};
         for (int k = 0; k <= 4; ++k)
             for (int c = 0; c <= 7; ++c) gw.temp_xz(c, k) = c;
-        advective_shift(gw, gw, gw, gw.opt, 1);
+        advective_shift(gw, gw, gw, 1);
         for (int c = 0; c <= 7; ++c) {
             EXPECT_EQ(gw.temp_xz(c, 2), t.expected[c]) << "ne=" << t.ne << " pumping=" << t.pumping << " c=" << c;
             EXPECT_EQ(gw.temp_xz(c, 1), c);  // layers outside the filter only conduct
@@ -278,7 +279,7 @@ TEST(advective_shift, single_upstream_column_and_short_downstream_side_have_empt
     gw.cvw = gw.cv = 4e6;
     gw.QB = {0.0, 1e-3};
     for (int c = 0; c <= 3; ++c) gw.temp_xz(c, 1) = c;
-    advective_shift(gw, gw, gw, gw.opt, 1);
+    advective_shift(gw, gw, gw, 1);
     for (int c = 0; c <= 3; ++c) EXPECT_EQ(gw.temp_xz(c, 1), c);
 }
 
@@ -287,7 +288,7 @@ TEST(advective_shift, consistent_form_lets_undisturbed_water_in_upstream_when_th
     // again each idle step: the regional flow brings undisturbed groundwater at its end.
     for (const Conduction mode : {Conduction::specified, Conduction::consistent}) {
         Gw gw = small_section(4, 1, 0, 1);
-        gw.opt.conduction = mode;
+        gw.conduction = &conduction_form(mode);
         gw.ncol_up = 1;
         gw.istep = 1;
         gw.ne = 0.5;
@@ -295,7 +296,7 @@ TEST(advective_shift, consistent_form_lets_undisturbed_water_in_upstream_when_th
         gw.QB = {0.0, 0.0};
         gw.temp_ground(0, 1) = 10.0;
         for (int c = 0; c <= 5; ++c) gw.temp_xz(c, 1) = 4.0;  // a cold anomaly everywhere
-        advective_shift(gw, gw, gw, gw.opt, 1);
+        advective_shift(gw, gw, gw, 1);
         // Specified form: column 1 keeps its own; consistent: it takes half undisturbed water.
         EXPECT_EQ(gw.temp_xz(1, 1), mode == Conduction::consistent ? 7.0 : 4.0);
         EXPECT_EQ(gw.temp_xz(2, 1), 4.0);
@@ -358,7 +359,7 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
     Gw& gw = r.gw;
     gw.istep = 0;
     gw.T_BC_now = 2.0;
-    transport_step(gw, gw, gw, gw.opt, work, 1);
+    transport_step(gw, gw, gw, work, 1);
     EXPECT_EQ(gw.istep, 1);
     for (int c = 0; c <= gw.ncol + 1; ++c) EXPECT_EQ(gw.temp_xz(c, 0), 2.0);
     const int k = gw.nzA + 1;
@@ -398,10 +399,10 @@ TEST(transport_step, reports_a_conduction_that_spends_the_integrator_budget) {
     // The first step's conduction starts at a tenth of the step: it needs more than one trial.
     gw.istep = 0;
     work.heun.trial_budget = 1;
-    EXPECT_FALSE(transport_step(gw, gw, gw, gw.opt, work, 1));
+    EXPECT_FALSE(transport_step(gw, gw, gw, work, 1));
     gw.istep = 0;
     work.heun.trial_budget = varn::kHeunTrialBudget;
-    EXPECT_TRUE(transport_step(gw, gw, gw, gw.opt, work, 1));
+    EXPECT_TRUE(transport_step(gw, gw, gw, work, 1));
 }
 
 TEST(temperatures_finite, finds_an_undefined_or_infinite_cell_of_the_section) {
