@@ -6,7 +6,7 @@
 #include "core/constants.hpp"
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
-#include "input/plume_estimate.hpp"
+#include "model/plume_estimate.hpp"
 #include "model/travel_distance.hpp"
 #include "numerics/scalar.hpp"
 #include "core/log.hpp"
