@@ -67,9 +67,9 @@ struct Row {
     const char* rule;  // what the line holds beyond its kind
     const char* echo;  // the log's echo of the value in force ("\n3 kf     %lf"); nullptr: not echoed as such
     // The member of the run record that takes the value; the one that matches kind, others null.
-    int Gw::*integer_member;
-    double Gw::*real_member;
-    std::vector<double> Gw::*series_member;
+    int CheckedInputs::*integer_member;
+    double CheckedInputs::*real_member;
+    std::vector<double> CheckedInputs::*series_member;
     const char* range;  // ASCII; the values the reader and the checks accept, for forms and people
 };
 

@@ -20,14 +20,14 @@ using varn::kTiny;
 // the well resolve the upstream stagnation point. Counts above the step limit all end as the
 // limit, so the search stops once it passes it (in an aquifer with almost no pores it would go on
 // for millions of counts).
-int automatic_step(const Gw& gw, double Qmax, double x0max) {
+int automatic_step(const CheckedInputs& in, double Qmax, double x0max) {
     int step = 9;
     const double target = 0.8 * x0max + 3;
     if (100 * x0max > target) {
         double d;
         do {
             ++step;
-            d = travel_distance(gw, Qmax, 0, (varn::kSecondsPerYear / gw.mon) / step);
+            d = travel_distance(in, Qmax, 0, (varn::kSecondsPerYear / in.mon) / step);
         } while (d > target && step <= varn::kMaxStep);
     }
     return step;
@@ -35,8 +35,8 @@ int automatic_step(const Gw& gw, double Qmax, double x0max) {
 
 // Automatic layer thickness: a twentieth of the depth from the surface to the bottom of the
 // section, rounded to 0.1 m (an exact half rounds down).
-double automatic_gdz(const Gw& gw) {
-    const double depth10 = ((gw.H + gw.A) + gw.nst) * 10;
+double automatic_gdz(const CheckedInputs& in) {
+    const double depth10 = ((in.H + in.A) + in.nst) * 10;
     // A depth beyond any int count of decimetres gives a thickness far above the limit; it is
     // kept unrounded so that the limit's warning shows it.
     if (!(std::fabs(depth10 / 20) < INT_MAX)) return depth10 / 20 / 10;
@@ -48,60 +48,60 @@ double automatic_gdz(const Gw& gw) {
 // length, heat capacities that are not positive, negative
 // conductivities, and integrator settings that are not positive.
 // Each writes one code-0 entry and gives 1; 0 when every value is usable.
-int check_model_values(Gw& gw) {
+int check_model_values(const CheckedInputs& in, RunState& run) {
     const char* const prefix = "\n0 ERROR Eingabefehler in varn_input.txt - ";
-    if (gw.year > varn::kMaxYears)
-        return log_error(gw, 1,
+    if (in.year > varn::kMaxYears)
+        return log_error(run, 1,
                          "%syear = %d zu gro\xDF - h\xF6"
                          "chstens %d\n",
-                         prefix, gw.year, varn::kMaxYears);
-    if (!(gw.ne > 0 && gw.ne <= 1))
-        return log_error(gw, 1,
+                         prefix, in.year, varn::kMaxYears);
+    if (!(in.ne > 0 && in.ne <= 1))
+        return log_error(run, 1,
                          "%sne = %lf muss gr\xF6\xDF"
                          "er als 0 und h\xF6"
                          "chstens 1 sein\n",
-                         prefix, gw.ne);
+                         prefix, in.ne);
     // A partially penetrating well screens its filter length: without one it returns no water.
-    if (!fully_penetrating(gw) && !(gw.LFB > 0))
-        return log_error(gw, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, gw.LFB);
-    if (!(gw.cvs > 0)) return log_error(gw, 1, "%scvs = %lf muss positiv sein\n", prefix, gw.cvs);
-    if (!(gw.cvw > 0)) return log_error(gw, 1, "%scvw = %lf muss positiv sein\n", prefix, gw.cvw);
-    if (gw.lamb_H < 0) return log_error(gw, 1, "%slamb_H = %lf darf nicht negativ sein\n", prefix, gw.lamb_H);
-    if (gw.lamb_W < 0) return log_error(gw, 1, "%slamb_W = %lf darf nicht negativ sein\n", prefix, gw.lamb_W);
+    if (!fully_penetrating(in) && !(in.LFB > 0))
+        return log_error(run, 1, "%sLFB = %lf muss f\xFCr einen unvollkommenen Brunnen positiv sein\n", prefix, in.LFB);
+    if (!(in.cvs > 0)) return log_error(run, 1, "%scvs = %lf muss positiv sein\n", prefix, in.cvs);
+    if (!(in.cvw > 0)) return log_error(run, 1, "%scvw = %lf muss positiv sein\n", prefix, in.cvw);
+    if (in.lamb_H < 0) return log_error(run, 1, "%slamb_H = %lf darf nicht negativ sein\n", prefix, in.lamb_H);
+    if (in.lamb_W < 0) return log_error(run, 1, "%slamb_W = %lf darf nicht negativ sein\n", prefix, in.lamb_W);
 
     const struct {
         const char* name;
         double value;
-    } settings[] = {{"ACCUR", gw.ACCUR}, {"DT_INIT", gw.DT_INIT}, {"DT_MIN", gw.DT_MIN}, {"DT_MAX", gw.DT_MAX}};
+    } settings[] = {{"ACCUR", in.ACCUR}, {"DT_INIT", in.DT_INIT}, {"DT_MIN", in.DT_MIN}, {"DT_MAX", in.DT_MAX}};
     for (const auto& v : settings)
-        if (!(v.value > 0)) return log_error(gw, 1, "%s%s = %g muss positiv sein\n", prefix, v.name, v.value);
+        if (!(v.value > 0)) return log_error(run, 1, "%s%s = %g muss positiv sein\n", prefix, v.name, v.value);
     // Small first and smallest steps are ordinary: the integrator's trial budget bounds the work.
     return 0;
 }
 
 // The echo of every value in force, in the order of the parameter table, with the derived
 // values after the ones they are made of.
-void write_echo(Gw& gw, double Qmax, double x0max) {
+void write_echo(const CheckedInputs& in, const Model& model, RunState& run, double Qmax, double x0max) {
     using namespace parameter_layout;
     for (const Row& row : kRows) {
-        if (row.kind == Kind::integer) log_entry(gw, row.echo, gw.*row.integer_member);
-        if (row.kind == Kind::real) log_entry(gw, row.echo, gw.*row.real_member);
+        if (row.kind == Kind::integer) log_entry(run, row.echo, in.*row.integer_member);
+        if (row.kind == Kind::real) log_entry(run, row.echo, in.*row.real_member);
         switch (row.param) {
             case Param::cvw:
-                log_entry(gw, output_format::kCvEntry, gw.cv);
+                log_entry(run, output_format::kCvEntry, in.cv);
                 break;
             case Param::lamb_W:
                 // Conductivity of the saturated aquifer: water and solid weighted by the porosity.
-                log_entry(gw, output_format::kLamAquEntry, gw.ne * gw.lamb_W + (1 - gw.ne) * gw.lamb_H);
+                log_entry(run, output_format::kLamAquEntry, in.ne * in.lamb_W + (1 - in.ne) * in.lamb_H);
                 break;
             case Param::T_BC:
-                log_entry(gw, output_format::kQBmeanEntry, gw.QBmean);
-                log_entry(gw, output_format::kTEBmEntry, gw.TEBm);
-                log_entry(gw, output_format::kT_BCmEntry, gw.T_BCm);
-                log_entry(gw, output_format::kBmeanEntry, gw.Bmean);
-                log_entry(gw, output_format::kQmaxEntry, Qmax);
-                log_entry(gw, output_format::kBmaxEntry, gw.Bmax);
-                log_entry(gw, output_format::kX0maxEntry, x0max);
+                log_entry(run, output_format::kQBmeanEntry, in.QBmean);
+                log_entry(run, output_format::kTEBmEntry, in.TEBm);
+                log_entry(run, output_format::kT_BCmEntry, in.T_BCm);
+                log_entry(run, output_format::kBmeanEntry, model.Bmean);
+                log_entry(run, output_format::kQmaxEntry, Qmax);
+                log_entry(run, output_format::kBmaxEntry, model.Bmax);
+                log_entry(run, output_format::kX0maxEntry, x0max);
                 break;
             default:
                 break;
@@ -118,111 +118,111 @@ struct PeakFlow {
 
 // Source: Javandel & Tsang (1986), Ground Water 24(5), 616-625: far downstream the capture
 // zone is Q/(kf·j·H) wide, and the stagnation point lies a 2·pi-th of that upstream of the well.
-PeakFlow set_capture_widths(Gw& gw) {
-    gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
+PeakFlow set_capture_widths(const CheckedInputs& in, Model& model) {
+    model.Bmean = ((in.QBmean / in.kf) / in.H) / in.j;
     PeakFlow peak;
-    for (int m = 1; m <= gw.mon; ++m) peak.Qmax = max2(peak.Qmax, gw.QB[m]);
-    gw.Bmax = peak.Qmax / (gw.kf * (gw.j * gw.H));
-    peak.x0max = gw.Bmax / varn::kTwoPi;
+    for (int m = 1; m <= in.mon; ++m) peak.Qmax = max2(peak.Qmax, in.QB[m]);
+    model.Bmax = peak.Qmax / (in.kf * (in.j * in.H));
+    peak.x0max = model.Bmax / varn::kTwoPi;
     return peak;
 }
 
 // Steps per period: the automatic choice when the file gives 0, then the limit.
-void set_steps(Gw& gw, const PeakFlow& peak) {
-    if (gw.step == 0) {
-        gw.step = automatic_step(gw, peak.Qmax, peak.x0max);
-        log_entry(gw, "\n2 AUTOSET gw.step");
+void set_steps(CheckedInputs& in, RunState& run, const PeakFlow& peak) {
+    if (in.step == 0) {
+        in.step = automatic_step(in, peak.Qmax, peak.x0max);
+        log_entry(run, "\n2 AUTOSET gw.step");
     }
-    if (gw.step > varn::kMaxStep) {
+    if (in.step > varn::kMaxStep) {
         // The log text spells the limit out; the assertion keeps text and constant in step.
         static_assert(varn::kMaxStep == 50, "the step limit is written in the log text");
-        log_entry(gw, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
-        gw.step = varn::kMaxStep;
+        log_entry(run, "\n2 Eingabe step > 50 - Wert korrigiert auf Maximalwert 50");
+        in.step = varn::kMaxStep;
     }
 }
 
 // Length of the column grid in years: the automatic choice when the file gives 0, then the
 // limit (the grid cannot be longer than the simulated time). Returns 2 after the grid error
 // when fewer than two years remain.
-int set_grid_years(Gw& gw) {
-    if (gw.nc_y == 0) {
-        const int c = gw.year / 4;
-        gw.nc_y = c > 4 ? c : 5;
-        log_entry(gw, "\n2 AUTOSET gw.nc_y");
+int set_grid_years(CheckedInputs& in, RunState& run) {
+    if (in.nc_y == 0) {
+        const int c = in.year / 4;
+        in.nc_y = c > 4 ? c : 5;
+        log_entry(run, "\n2 AUTOSET gw.nc_y");
     }
-    if (static_cast<long long>(gw.nc_y) > static_cast<long long>(gw.year) + 1) {
-        log_entry(gw, "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert %d", gw.year + 1);
-        gw.nc_y = gw.year + 1;
+    if (static_cast<long long>(in.nc_y) > static_cast<long long>(in.year) + 1) {
+        log_entry(run, "\n2 Eingabe nc_y >> - Wert korrigiert auf Maximalwert %d", in.year + 1);
+        in.nc_y = in.year + 1;
     }
-    if (gw.nc_y < 2) return log_error(gw, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = %d", gw.nc_y);
+    if (in.nc_y < 2) return log_error(run, 2, "\n0 Fehler im Grid Festlegung gw.nc_y < 2    = %d", in.nc_y);
     return 0;
 }
 
 // Layer thickness: the automatic choice when the file gives 0, then the limit.
-void set_layer_thickness(Gw& gw) {
-    if (std::fabs(gw.Gdz) < kTiny) {
-        log_entry(gw, "\n2 AUTOSET gw.Gdz");
-        gw.Gdz = automatic_gdz(gw);
+void set_layer_thickness(CheckedInputs& in, RunState& run) {
+    if (std::fabs(in.Gdz) < kTiny) {
+        log_entry(run, "\n2 AUTOSET gw.Gdz");
+        in.Gdz = automatic_gdz(in);
     }
-    if (gw.Gdz > varn::kMaxGdz) {
+    if (in.Gdz > varn::kMaxGdz) {
         static_assert(varn::kMaxGdz == 3.0, "the layer-thickness limit is written in the log text");
-        log_entry(gw, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", gw.Gdz);
-        gw.Gdz = varn::kMaxGdz;
+        log_entry(run, "\n1 Warning Gdz Eingabe = %lf musste auf 3.0 m adaptiert werden ", in.Gdz);
+        in.Gdz = varn::kMaxGdz;
     }
 }
 
 // Values the grid cannot work with: no steps per period, no layer thickness, or an output
 // spacing that would never reach the end of the output window.
-int check_grid_values(Gw& gw) {
-    if (gw.step <= 0)
-        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - step = %d muss positiv sein\n", gw.step);
-    if (!(gw.Gdz > 0))
-        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdz = %lf muss positiv sein\n", gw.Gdz);
-    if (gw.Gdx <= -kTiny)
-        return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = %lf darf nicht negativ sein\n",
-                         gw.Gdx);
+int check_grid_values(const CheckedInputs& in, RunState& run) {
+    if (in.step <= 0)
+        return log_error(run, 1, "\n0 ERROR Eingabefehler in varn_input.txt - step = %d muss positiv sein\n", in.step);
+    if (!(in.Gdz > 0))
+        return log_error(run, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdz = %lf muss positiv sein\n", in.Gdz);
+    if (in.Gdx <= -kTiny)
+        return log_error(run, 1, "\n0 ERROR Eingabefehler in varn_input.txt - Gdx = %lf darf nicht negativ sein\n",
+                         in.Gdx);
     return 0;
 }
 
 // The output grid's values left at 0 are chosen later, from the column geometry and the
 // anomaly's extent.
-void announce_output_grid(Gw& gw) {
-    if (std::fabs(gw.Gdx) < kTiny) log_entry(gw, "\n2 AUTOSET gw.Gdx");
-    if (std::fabs(gw.minx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.minx_out");
-    if (std::fabs(gw.maxx_out) < kTiny) log_entry(gw, "\n2 AUTOSET gw.maxx_out");
+void announce_output_grid(const CheckedInputs& in, RunState& run) {
+    if (std::fabs(in.Gdx) < kTiny) log_entry(run, "\n2 AUTOSET gw.Gdx");
+    if (std::fabs(in.minx_out) < kTiny) log_entry(run, "\n2 AUTOSET gw.minx_out");
+    if (std::fabs(in.maxx_out) < kTiny) log_entry(run, "\n2 AUTOSET gw.maxx_out");
 }
 
-void write_well_type(Gw& gw) {
-    if (fully_penetrating(gw))
-        log_entry(gw,
+void write_well_type(const CheckedInputs& in, RunState& run) {
+    if (fully_penetrating(in))
+        log_entry(run,
                   "\n2 Vollkommener Brunnen d.h L\xE4nge Filterror = Grundwasserm\xE4"
                   "chtigkeit");
     else
-        log_entry(gw, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
+        log_entry(run, "\n2 Unvollkommener Brunnen: L\xE4nge Filterrohr = H; Flurabstand A, Stauer S adaptiert");
 }
 
 // Length and width of the plume by the heat balance of plume_estimate, for the mean flow
 // returned at the mean temperature change over the mean surface temperature.
-void estimate_plume(Gw& gw) {
+void estimate_plume(CheckedInputs& in, const Model& model, RunState& run) {
     const PlumeEstimate plume =
-        ingerle_plume(gw.QBmean, gw.T_BCm + gw.TEBm, gw.T_BCm, gw.alfa, gw.kf, gw.H, gw.j, gw.A, gw.lamb_A, gw.cvw);
-    gw.L_Ingerle = plume.length;
-    gw.B_Ingerle = plume.width;
-    log_entry(gw, output_format::kPlumeEntry, gw.L_Ingerle, gw.B_Ingerle, gw.Bmean);
+        ingerle_plume(in.QBmean, in.T_BCm + in.TEBm, in.T_BCm, in.alfa, in.kf, in.H, in.j, in.A, in.lamb_A, in.cvw);
+    in.L_Ingerle = plume.length;
+    in.B_Ingerle = plume.width;
+    log_entry(run, output_format::kPlumeEntry, in.L_Ingerle, in.B_Ingerle, model.Bmean);
 }
 
 }  // namespace
 
-int complete_input(Gw& gw) {
-    const PeakFlow peak = set_capture_widths(gw);
-    set_steps(gw, peak);
-    if (const int code = set_grid_years(gw)) return code;
-    set_layer_thickness(gw);
-    if (const int code = check_grid_values(gw)) return code;
-    if (const int code = check_model_values(gw)) return code;
-    announce_output_grid(gw);
-    write_echo(gw, peak.Qmax, peak.x0max);
-    write_well_type(gw);
-    estimate_plume(gw);
+int complete_input(CheckedInputs& in, Model& model, RunState& run) {
+    const PeakFlow peak = set_capture_widths(in, model);
+    set_steps(in, run, peak);
+    if (const int code = set_grid_years(in, run)) return code;
+    set_layer_thickness(in, run);
+    if (const int code = check_grid_values(in, run)) return code;
+    if (const int code = check_model_values(in, run)) return code;
+    announce_output_grid(in, run);
+    write_echo(in, model, run, peak.Qmax, peak.x0max);
+    write_well_type(in, run);
+    estimate_plume(in, model, run);
     return 0;
 }

@@ -33,22 +33,22 @@ std::string shortest(double v) {
 }
 
 // The check of one file value; 0 when it is usable.
-int check(Gw& gw, const SiteValue& v) {
+int check(RunState& run, const SiteValue& v) {
     const char* const prefix = output_format::kInputLineError;
     switch (v.rule) {
         case Rule::positive:
             if (!(v.member > 0))
-                return log_error(gw, 1, "%s %ld: %s = %g muss positiv sein\n", prefix, v.line, v.name, v.member);
+                return log_error(run, 1, "%s %ld: %s = %g muss positiv sein\n", prefix, v.line, v.name, v.member);
             break;
         case Rule::not_negative:
             if (!(v.member >= 0))
-                return log_error(gw, 1, "%s %ld: %s = %g darf nicht negativ sein\n", prefix, v.line, v.name, v.member);
+                return log_error(run, 1, "%s %ld: %s = %g darf nicht negativ sein\n", prefix, v.line, v.name, v.member);
             break;
         case Rule::angle:
             // The plume widens by tan(alfa) on each side per metre: an angle of 90 degrees or
             // more has no width, one of 0 or less never mixes in undisturbed water.
             if (!(v.member > 0 && v.member < 90))
-                return log_error(gw, 1,
+                return log_error(run, 1,
                                  "%s %ld: %s = %g Grad muss gr\xF6\xDF"
                                  "er als 0 und kleiner als 90 sein\n",
                                  prefix, v.line, v.name, v.member);
@@ -59,21 +59,21 @@ int check(Gw& gw, const SiteValue& v) {
 
 }  // namespace
 
-int apply_site_values(Gw& gw, const SiteValueLines& lines) {
+int apply_site_values(CheckedInputs& in, RunState& run, const RunOptions& opt, const SiteValueLines& lines) {
     const SiteValue values[] = {
-        {"lamb_A", gw.lamb_A, varn::kFixedLambA, lines.lamb_A, Rule::not_negative},
-        {"alfa", gw.alfa, varn::kFixedAlfaDeg, lines.alfa, Rule::angle},
-        {"H", gw.H, varn::kFixedH, lines.H, Rule::positive},
-        {"A", gw.A, varn::kFixedA, lines.A, Rule::not_negative},
-        {"kf", gw.kf, varn::kFixedKf, lines.kf, Rule::positive},
-        {"j", gw.j, varn::kFixedJ, lines.j, Rule::positive},
+        {"lamb_A", in.lamb_A, varn::kFixedLambA, lines.lamb_A, Rule::not_negative},
+        {"alfa", in.alfa, varn::kFixedAlfaDeg, lines.alfa, Rule::angle},
+        {"H", in.H, varn::kFixedH, lines.H, Rule::positive},
+        {"A", in.A, varn::kFixedA, lines.A, Rule::not_negative},
+        {"kf", in.kf, varn::kFixedKf, lines.kf, Rule::positive},
+        {"j", in.j, varn::kFixedJ, lines.j, Rule::positive},
     };
     for (const SiteValue& v : values) {
         // A partially penetrating well screens its filter length: the file's H is never used.
-        const bool file_value_counts = &v.member != &gw.H || fully_penetrating(gw);
-        if (gw.opt.site_values == SiteValues::input) {
+        const bool file_value_counts = &v.member != &in.H || fully_penetrating(in);
+        if (opt.site_values == SiteValues::input) {
             if (!file_value_counts) continue;
-            if (const int code = check(gw, v)) return code;
+            if (const int code = check(run, v)) return code;
             continue;
         }
         if (file_value_counts && v.member != v.fixed)
