@@ -25,4 +25,4 @@ struct ValueLines {
 //   minx_out plays no part in the output grid).
 // Expects TEB to hold the changes as read. Returns 0, or 1 after a code-0 entry that names
 // the line and the value (the log is then closed).
-int refuse_impossible_values(Gw& gw, const ValueLines& lines);
+int refuse_impossible_values(const CheckedInputs& in, RunState& run, const RunOptions& opt, const ValueLines& lines);

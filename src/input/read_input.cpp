@@ -120,23 +120,23 @@ Read read_real(ValueReader& r, double& value) {
     return Read::ok;
 }
 
-int end_marker_error(Gw& gw) {
-    return log_error(gw, 1, "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n");
+int end_marker_error(RunState& run) {
+    return log_error(run, 1, "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n");
 }
 
 // Log entry and result code for a value that could not be taken; 0 when it could.
-int refuse(Gw& gw, Read result, const ValueReader& r) {
+int refuse(RunState& run, Read result, const ValueReader& r) {
     switch (result) {
         case Read::ok:
             return 0;
         case Read::end_of_file:
             // The file ends before its end marker.
-            return end_marker_error(gw);
+            return end_marker_error(run);
         case Read::not_finite:
-            return log_error(gw, 1, "%s %ld: Wert ist keine endliche Zahl\n", output_format::kInputLineError,
+            return log_error(run, 1, "%s %ld: Wert ist keine endliche Zahl\n", output_format::kInputLineError,
                              r.item_line());
         case Read::too_large:
-            return log_error(gw, 1,
+            return log_error(run, 1,
                              "%s %ld: Ganzzahl au\xDF"
                              "erhalb des Wertebereichs\n",
                              output_format::kInputLineError, r.item_line());
@@ -148,13 +148,14 @@ int refuse(Gw& gw, Read result, const ValueReader& r) {
 // the same entry of lines; entry 0 gets a copy of entry mon, the period before the first in
 // the yearly cycle. The series grows line by line, so a file that holds fewer lines than mon
 // asks for ends at its end and never costs more memory than its own size.
-int read_series(Gw& gw, ValueReader& r, std::vector<double>& series, std::vector<long>& lines) {
+int read_series(const CheckedInputs& in, RunState& run, const RunOptions& opt, ValueReader& r,
+                std::vector<double>& series, std::vector<long>& lines) {
     series.assign(1, 0.0);
     lines.assign(1, 0);
-    for (int m = 1; m <= gw.mon; ++m) {
+    for (int m = 1; m <= in.mon; ++m) {
         double v = 0.0;
-        if (const int code = refuse(gw, read_real(r, v), r)) return code;
-        if (const int code = check_value_line(gw, r.item(), r.item_line(), false)) return code;
+        if (const int code = refuse(run, read_real(r, v), r)) return code;
+        if (const int code = check_value_line(run, opt, r.item(), r.item_line(), false)) return code;
         series.push_back(v);
         lines.push_back(r.item_line());
     }
@@ -198,7 +199,8 @@ std::vector<long>& series_lines(ValueLines& lines, parameter_layout::Param p) {
 
 // Reads every value of the file in the order of the parameter table; 0 when the end marker
 // was found. Notes the lines of the site values and of the values that a later check may refuse.
-int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines) {
+int read_values(CheckedInputs& in, RunState& run, const RunOptions& opt, std::FILE* file, SiteValueLines& site,
+                ValueLines& lines) {
     using namespace parameter_layout;
     ValueReader r(file);
     for (int i = 0; i < kHeaderLines; ++i) r.skip_line();
@@ -208,25 +210,25 @@ int read_values(Gw& gw, std::FILE* file, SiteValueLines& site, ValueLines& lines
         int code = 0;
         switch (row.kind) {
             case Kind::integer:
-                code = refuse(gw, read_int(r, gw.*row.integer_member), r);
-                if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), true);
+                code = refuse(run, read_int(r, in.*row.integer_member), r);
+                if (code == 0) code = check_value_line(run, opt, r.item(), r.item_line(), true);
                 break;
             case Kind::real:
-                code = refuse(gw, read_real(r, gw.*row.real_member), r);
-                if (code == 0) code = check_value_line(gw, r.item(), r.item_line(), false);
+                code = refuse(run, read_real(r, in.*row.real_member), r);
+                if (code == 0) code = check_value_line(run, opt, r.item(), r.item_line(), false);
                 break;
             case Kind::series:
                 // Every monthly series needs at least one period.
-                if (gw.mon < 1)
-                    return log_error(gw, 1, "%s %ld: mon = %d muss mindestens 1 sein\n", output_format::kInputLineError,
-                                     mon_line, gw.mon);
-                code = read_series(gw, r, gw.*row.series_member, series_lines(lines, row.param));
+                if (in.mon < 1)
+                    return log_error(run, 1, "%s %ld: mon = %d muss mindestens 1 sein\n",
+                                     output_format::kInputLineError, mon_line, in.mon);
+                code = read_series(in, run, opt, r, in.*row.series_member, series_lines(lines, row.param));
                 break;
             case Kind::end_marker: {
                 // The end marker has its own check; a slip in it needs no warning.
                 int marker = 0;
-                if ((code = refuse(gw, read_int(r, marker), r)) != 0) return code;
-                if (marker != varn::kEndMarker) return end_marker_error(gw);
+                if ((code = refuse(run, read_int(r, marker), r)) != 0) return code;
+                if (marker != varn::kEndMarker) return end_marker_error(run);
                 break;
             }
         }
@@ -276,29 +278,31 @@ ParameterFile open_parameter_file(const char* path) {
     return input;
 }
 
-int read_input(Gw& gw, const char* path) { return read_input(gw, open_parameter_file(path)); }
+int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const char* path) {
+    return read_input(in, model, run, opt, open_parameter_file(path));
+}
 
-int read_input(Gw& gw, const ParameterFile& input) {
-    if (!input.file) return log_error(gw, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
+int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const ParameterFile& input) {
+    if (!input.file) return log_error(run, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
     SiteValueLines site_lines;
     ValueLines lines;
-    if (const int code = read_values(gw, input.file.get(), site_lines, lines)) return code;
-    gw.maxx_out_line = lines.maxx_out;
+    if (const int code = read_values(in, run, opt, input.file.get(), site_lines, lines)) return code;
+    in.maxx_out_line = lines.maxx_out;
     // Only a file read in full to its end marker is judged value by value: in a shifted file
     // the values stand on the wrong lines.
-    if (const int code = refuse_impossible_values(gw, lines)) return code;
-    if (const int code = apply_site_values(gw, site_lines)) return code;
+    if (const int code = refuse_impossible_values(in, run, opt, lines)) return code;
+    if (const int code = apply_site_values(in, run, opt, site_lines)) return code;
 
-    gw.QBmean = vec_mean(gw.mon, gw.QB.data());
-    gw.TEBm = vec_mean(gw.mon, gw.TEB.data());
-    gw.T_BCm = vec_mean(gw.mon, gw.T_BC.data());
-    gw.T_BC_now = gw.T_BCm;
+    in.QBmean = vec_mean(in.mon, in.QB.data());
+    in.TEBm = vec_mean(in.mon, in.TEB.data());
+    in.T_BCm = vec_mean(in.mon, in.T_BC.data());
+    run.T_BC_now = in.T_BCm;
 
     // A partially penetrating well screens only its filter length.
-    if (!fully_penetrating(gw)) gw.H = gw.LFB;
+    if (!fully_penetrating(in)) in.H = in.LFB;
 
-    gw.alfa = (varn::kPi * gw.alfa) / 180;
-    gw.cv = gw.ne * gw.cvw + (1 - gw.ne) * gw.cvs;
+    in.alfa = (varn::kPi * in.alfa) / 180;
+    in.cv = in.ne * in.cvw + (1 - in.ne) * in.cvs;
 
-    return complete_input(gw);
+    return complete_input(in, model, run);
 }

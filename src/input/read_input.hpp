@@ -23,7 +23,7 @@ ParameterFile open_parameter_file(const char* path);
 // finishes with the input checks (complete_input). A file that could not be opened gives the
 // entry "CANNOT OPEN INPUT FILE". Returns 0 on success, 1 for a file or input error, 2 for
 // the grid error; a non-zero return comes with its code-0 entry in the log.
-int read_input(Gw& gw, const ParameterFile& input);
+int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const ParameterFile& input);
 
 // The same for the file at path: opens it and reads it.
-int read_input(Gw& gw, const char* path);
+int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const char* path);

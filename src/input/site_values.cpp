@@ -47,19 +47,19 @@ std::string shortest(double v) {
 
 }  // namespace
 
-int apply_site_values(Gw& gw, const SiteValueLines& lines) {
+int apply_site_values(CheckedInputs& in, RunState& run, const RunOptions& opt, const SiteValueLines& lines) {
     for (const Row& r : parameter_layout::kRows) {
         if (!parameter_layout::site_value(r)) continue;
-        double& member = gw.*r.real_member;
+        double& member = in.*r.real_member;
         const long line = line_of(lines, r.param);
         // A partially penetrating well screens its filter length: the file's H is never used.
-        const bool file_value_counts = r.param != Param::H || fully_penetrating(gw);
-        if (gw.opt.site_values == SiteValues::input) {
+        const bool file_value_counts = r.param != Param::H || fully_penetrating(in);
+        if (opt.site_values == SiteValues::input) {
             if (!file_value_counts) continue;
             // The plume widens by tan(alfa) on each side per metre: an angle of 90 degrees or
             // more has no width, one of 0 or less never mixes in undisturbed water.
             if (!r.bounds.contains(member))
-                return log_error(gw, 1, "%s %ld: %s = %g%s\n", output_format::kInputLineError, line, r.name, member,
+                return log_error(run, 1, "%s %ld: %s = %g%s\n", output_format::kInputLineError, line, r.name, member,
                                  bound_fault(r).c_str());
             continue;
         }

@@ -13,4 +13,4 @@ struct SiteValueLines {
 // File values: each is checked (kf, j and H positive, A and lamb_A not negative, alfa between 0
 // and 90 degrees); H is checked only for a fully penetrating well, since a partially penetrating
 // one screens its filter length LFB instead. Returns 0, or 1 after a code-0 entry.
-int apply_site_values(Gw& gw, const SiteValueLines& lines);
+int apply_site_values(CheckedInputs& in, RunState& run, const RunOptions& opt, const SiteValueLines& lines);

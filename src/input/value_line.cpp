@@ -58,7 +58,7 @@ ValueLine classify_value_line(std::string_view item, bool integer) {
     return {ValueText::number, n};
 }
 
-int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
+int check_value_line(RunState& run, const RunOptions& opt, std::string_view item, long line, bool integer) {
     const ValueLine v = classify_value_line(item, integer);
     if (v.text == ValueText::number) return 0;
     const std::string shown = quoted(item);
@@ -71,20 +71,20 @@ int check_value_line(Gw& gw, std::string_view item, long line, bool integer) {
         read_as = value;
     }
 
-    if (gw.opt.strict) {
+    if (opt.strict) {
         const char* const prefix = output_format::kInputLineError;
         switch (v.text) {
             case ValueText::no_number:
-                return log_error(gw, 1, "%s %ld: \"%s\" ist keine Zahl\n", prefix, line, shown.c_str());
+                return log_error(run, 1, "%s %ld: \"%s\" ist keine Zahl\n", prefix, line, shown.c_str());
             case ValueText::decimal_comma:
-                return log_error(gw, 1, "%s %ld: \"%s\" enth\xE4lt ein Dezimalkomma\n", prefix, line, shown.c_str());
+                return log_error(run, 1, "%s %ld: \"%s\" enth\xE4lt ein Dezimalkomma\n", prefix, line, shown.c_str());
             case ValueText::letter_after_number:
-                return log_error(gw, 1, "%s %ld: \"%s\" - Buchstabe direkt nach der Zahl\n", prefix, line,
+                return log_error(run, 1, "%s %ld: \"%s\" - Buchstabe direkt nach der Zahl\n", prefix, line,
                                  shown.c_str());
             case ValueText::fraction_on_integer_line:
-                return log_error(gw, 1, "%s %ld: \"%s\" ist keine ganze Zahl\n", prefix, line, shown.c_str());
+                return log_error(run, 1, "%s %ld: \"%s\" ist keine ganze Zahl\n", prefix, line, shown.c_str());
             case ValueText::not_decimal:
-                return log_error(gw, 1, "%s %ld: \"%s\" ist keine Dezimalzahl\n", prefix, line, shown.c_str());
+                return log_error(run, 1, "%s %ld: \"%s\" ist keine Dezimalzahl\n", prefix, line, shown.c_str());
             case ValueText::number:
                 break;
         }

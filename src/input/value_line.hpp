@@ -28,4 +28,4 @@ ValueLine classify_value_line(std::string_view item, bool integer);
 // Tells the user about a slip in the value on physical line `line`: a warning on standard
 // error, and the run goes on. With --strict the slip is an input error instead: a code-0
 // entry, and the result 1. Returns 0 when the run goes on.
-int check_value_line(Gw& gw, std::string_view item, long line, bool integer);
+int check_value_line(RunState& run, const RunOptions& opt, std::string_view item, long line, bool integer);

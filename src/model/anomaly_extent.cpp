@@ -11,21 +11,21 @@
 namespace {
 
 // Deviation of column c from the undisturbed profile of step s over the filter layers.
-double deviation(const Gw& gw, ExtentMeasure measure, int s, int c) {
-    const int k_first = gw.nzA + 1;
-    const int k_last = gw.nzA + gw.nzH;
+double deviation(const Model& model, const RunState& run, ExtentMeasure measure, int s, int c) {
+    const int k_first = model.nzA + 1;
+    const int k_last = model.nzA + model.nzH;
     if (measure == ExtentMeasure::largest_layer) {
         double m = 0.0;
-        for (int k = k_first; k <= k_last; ++k) m = max2(m, std::fabs(gw.temp_xz(c, k) - gw.temp_ground(s, k)));
+        for (int k = k_first; k <= k_last; ++k) m = max2(m, std::fabs(run.temp_xz(c, k) - model.temp_ground(s, k)));
         return m;
     }
     double sum_t = 0.0;
     double sum_g = 0.0;
     for (int k = k_first; k <= k_last; ++k) {
-        sum_t += gw.temp_xz(c, k);
-        sum_g += gw.temp_ground(s, k);
+        sum_t += run.temp_xz(c, k);
+        sum_g += model.temp_ground(s, k);
     }
-    return std::fabs(sum_t - sum_g) / gw.nzH;
+    return std::fabs(sum_t - sum_g) / model.nzH;
 }
 
 // Bands of the output spacing: anomalies up to `length` metres get `spacing` metres.
@@ -37,8 +37,8 @@ constexpr SpacingBand kSpacingBands[] = {{50, 1}, {150, 2}, {300, 5}, {1000, 10}
 
 }  // namespace
 
-void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const double> thresholds,
-                     std::span<double> extents) {
+void anomaly_extents(const Model& model, const RunState& run, ExtentMeasure measure, int s,
+                     std::span<const double> thresholds, std::span<double> extents) {
     // Per threshold: e the last column reaching it, f its deviation, d that of the next column.
     struct Scan {
         int e = -1;
@@ -47,11 +47,11 @@ void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const
     };
     std::vector<Scan> scans(thresholds.size());
     // Scan from the column just upstream of the well; every threshold reads the same deviations.
-    if (gw.ncol_up <= gw.ncol - 1) {
-        double m_next = deviation(gw, measure, s, gw.ncol_up);
-        for (int c = gw.ncol_up; c <= gw.ncol - 1; ++c) {
+    if (model.ncol_up <= model.ncol - 1) {
+        double m_next = deviation(model, run, measure, s, model.ncol_up);
+        for (int c = model.ncol_up; c <= model.ncol - 1; ++c) {
             const double m_c = m_next;
-            m_next = deviation(gw, measure, s, c + 1);
+            m_next = deviation(model, run, measure, s, c + 1);
             for (std::size_t t = 0; t < thresholds.size(); ++t) {
                 if (m_c >= thresholds[t]) {
                     scans[t].f = m_c;
@@ -61,11 +61,11 @@ void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const
             }
         }
     }
-    const double* xs = step_centres(gw, s);
+    const double* xs = step_centres(model, s);
     for (std::size_t t = 0; t < thresholds.size(); ++t) {
         const double limit = thresholds[t];
         const auto [e, f, d] = scans[t];
-        if (f > limit && e + gw.ncol_up >= gw.ncol - 1) {
+        if (f > limit && e + model.ncol_up >= model.ncol - 1) {
             // The anomaly reaches the downstream end of the section: its extent cannot be measured.
             extents[t] = -xs[e];
         } else if (f < limit) {
@@ -79,9 +79,9 @@ void anomaly_extents(const Gw& gw, ExtentMeasure measure, int s, std::span<const
     }
 }
 
-double anomaly_extent(const Gw& gw, ExtentMeasure measure, int s, double threshold) {
+double anomaly_extent(const Model& model, const RunState& run, ExtentMeasure measure, int s, double threshold) {
     double extent = 0.0;
-    anomaly_extents(gw, measure, s, std::span<const double>(&threshold, 1), std::span<double>(&extent, 1));
+    anomaly_extents(model, run, measure, s, std::span<const double>(&threshold, 1), std::span<double>(&extent, 1));
     return extent;
 }
 

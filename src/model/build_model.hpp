@@ -1,5 +1,8 @@
 #pragma once
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 #include "model/model_notes.hpp"
 #include "model/setup_check.hpp"
 
@@ -15,4 +18,4 @@ struct ModelBuild {
 
 // Everything of the set-up after the parameter file: counts, layering, arrays, coefficients,
 // undisturbed ground temperature and column geometry, up to the first fault.
-ModelBuild build_model(Gw& gw);
+ModelBuild build_model(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt);

@@ -6,9 +6,9 @@
 #include "core/numerical_stop.hpp"
 #include "numerics/interpolation.hpp"
 
-int find_column(const Gw& gw, double x, int s) {
-    const double* xs = step_centres(gw, s);
-    const int n = gw.ncol;
+int find_column(const Model& model, double x, int s) {
+    const double* xs = step_centres(model, s);
+    const int n = model.ncol;
     const bool ascending = xs[n] > xs[1];
     int lo = 0;
     int hi = n + 1;
@@ -22,24 +22,24 @@ int find_column(const Gw& gw, double x, int s) {
     return lo;
 }
 
-double pppint(Gw& gw, int s, double x, int f, int order, int k) {
+double pppint(const Model& model, const RunState& run, int s, double x, int f, int order, int k) {
     if (order != 3)
         throw_numerical_stop("\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern %d", order);
-    const double* xs = step_centres(gw, s);
-    const double* T = gw.temp_xz.row(k);
+    const double* xs = step_centres(model, s);
+    const double* T = run.temp_xz.row(k);
     return lagrange3(x, xs[f], xs[f + 1], xs[f + 2], T[f], T[f + 1], T[f + 2]);
 }
 
-void remap_columns(Gw& gw, int istep) {
+void remap_columns(const Model& model, RunState& run, int istep) {
     const int s = istep - 1;
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double* x_now = step_centres(gw, istep);
-    const double* x_prev = step_centres(gw, s);
-    const double* dx_now = step_widths(gw, istep);
-    const double* dx_prev = step_widths(gw, s);
-    GridArray& T = gw.temp_xz;
-    GridArray& Tn = gw.temp_xz_new;
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double* x_now = step_centres(model, istep);
+    const double* x_prev = step_centres(model, s);
+    const double* dx_now = step_widths(model, istep);
+    const double* dx_prev = step_widths(model, s);
+    GridArray& T = run.temp_xz;
+    GridArray& Tn = run.temp_xz_new;
     const auto unchanged = [&](int c) {
         return std::fabs(x_now[c] - x_prev[c]) < varn::kTiny && std::fabs(dx_now[c] - dx_prev[c]) < varn::kTiny;
     };
@@ -54,11 +54,11 @@ void remap_columns(Gw& gw, int istep) {
             for (int k = 1; k <= nz; ++k) Tn(c, k) = T(c, k);
             continue;
         }
-        const int f = find_column(gw, x, s);
+        const int f = find_column(model, x, s);
         if (f == 0 || (dx_now[c] < varn::kMinInflowWidth && x < 0)) {
             // Inflow: water arriving from upstream, or an upstream column moving against the
             // regional flow, carries the undisturbed profile of this step.
-            for (int k = 1; k <= nz; ++k) Tn(c, k) = gw.temp_ground(istep, k);
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = model.temp_ground(istep, k);
         } else if (f == ncol) {
             for (int k = 1; k <= nz; ++k) Tn(c, k) = T(ncol, k);
         } else {

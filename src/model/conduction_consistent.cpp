@@ -42,44 +42,44 @@ double consistent_work_doubles(double ncol, double nz) {
     return (ncol + 1.0) * nz + (ncol + 2.0) + ncol * (nz + 1.0) + 2.0 * (nz + 2.0);
 }
 
-double vertical_conductance(const Gw& gw, int c, int k) {
-    const double* dz = gw.dz.data();
-    const double lam_b = gw.diff_xz(c, k) * layer_capacity(gw, k);
+double vertical_conductance(const CheckedInputs& in, const Model& model, int c, int k) {
+    const double* dz = model.dz.data();
+    const double lam_b = model.diff_xz(c, k) * layer_capacity(in, model, k);
     if (k == 1) return lam_b > 0.0 ? 2.0 * lam_b / dz[1] : 0.0;
-    const double lam_a = gw.diff_xz(c, k - 1) * layer_capacity(gw, k - 1);
+    const double lam_a = model.diff_xz(c, k - 1) * layer_capacity(in, model, k - 1);
     return series_conductance(dz[k - 1], lam_a, dz[k], lam_b);
 }
 
-void prepare_consistent(const Gw& gw, ConsistentWork& work) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
+void prepare_consistent(const CheckedInputs& in, const Model& model, ConsistentWork& work) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
     work.gx.assign(sz(static_cast<long long>(ncol + 1) * nz), 0.0);
     work.inv_w.assign(sz(ncol + 2), 0.0);
     work.gz.assign(sz(static_cast<long long>(ncol) * (nz + 1)), 0.0);
     work.inv_cap.assign(sz(nz + 2), 0.0);
     work.inv_cdz.assign(sz(nz + 2), 0.0);
     for (int k = 1; k <= nz + 1; ++k) {
-        work.inv_cap[sz(k)] = 1.0 / layer_capacity(gw, k);
-        work.inv_cdz[sz(k)] = 1.0 / (layer_capacity(gw, k) * gw.dz[sz(k)]);
+        work.inv_cap[sz(k)] = 1.0 / layer_capacity(in, model, k);
+        work.inv_cdz[sz(k)] = 1.0 / (layer_capacity(in, model, k) * model.dz[sz(k)]);
     }
     // Coefficients and thicknesses are fixed by the set-up: the horizontal faces never change.
     for (int c = 1; c <= ncol; ++c) {
         double* g = work.gz.data() + sz(static_cast<long long>(c - 1) * (nz + 1));
-        for (int k = 1; k <= nz + 1; ++k) g[k - 1] = vertical_conductance(gw, c, k);
+        for (int k = 1; k <= nz + 1; ++k) g[k - 1] = vertical_conductance(in, model, c, k);
     }
-    const double dt_step = step_length(gw);
-    work.smallest_step = reference_step(gw, dt_step) * gw.DT_MIN;
+    const double dt_step = step_length(in);
+    work.smallest_step = reference_step(in, dt_step) * in.DT_MIN;
 }
 
-void consistent_factors(const Gw& gw, ConsistentWork& work) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double* dx = step_widths(gw, gw.istep);
+void consistent_factors(const CheckedInputs& in, const Model& model, const RunState& run, ConsistentWork& work) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double* dx = step_widths(model, run.istep);
     // A column of 0.01 m or less (the border columns have width 0) is closed sideways, and so is
     // one that lies for the most part on top of its downstream neighbour: the last column of the
     // upstream chain of a weak well, whose water moves downstream over the first column of the
     // downstream chain. It is not part of the section along x.
-    const double* xs = step_centres(gw, gw.istep);
+    const double* xs = step_centres(model, run.istep);
     for (int c = 0; c <= ncol + 1; ++c) {
         const double w = std::fabs(dx[c]);
         bool open = w > varn::kMinPairWidth;
@@ -97,8 +97,8 @@ void consistent_factors(const Gw& gw, ConsistentWork& work) {
         for (int k = 1; k <= nz; ++k) {
             double f = 0.0;
             if (open) {
-                const double cap = layer_capacity(gw, k);
-                f = series_conductance(wa, gw.diff_xz(c - 1, k) * cap, wb, gw.diff_xz(c, k) * cap);
+                const double cap = layer_capacity(in, model, k);
+                f = series_conductance(wa, model.diff_xz(c - 1, k) * cap, wb, model.diff_xz(c, k) * cap);
                 // The rate at which the face evens out the narrower column.
                 const double rate = f / (cap * (wa < wb ? wa : wb));
                 if (rate * work.smallest_step > kStiffSideways) f = 0.0;
@@ -108,11 +108,12 @@ void consistent_factors(const Gw& gw, ConsistentWork& work) {
     }
 }
 
-void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t*/, const double* y, double* dydt) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double top = gw.T_BC_now;
-    const double* below = gw.temp_xz.row(nz + 1);
+void rhs_section_consistent(const Model& model, const RunState& run, const ConsistentWork& work, double /*t*/,
+                            const double* y, double* dydt) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double top = run.T_BC_now;
+    const double* below = run.temp_xz.row(nz + 1);
     const double* inv_w = work.inv_w.data();
     for (int c = 1; c <= ncol; ++c) {
         const long long base = static_cast<long long>(c - 1) * nz;
@@ -140,38 +141,40 @@ void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double /*t
     }
 }
 
-HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
-                               double dt_ref, BoundaryWatch* watch) {
+HeunOutcome conduct_consistent(const CheckedInputs& in, const Model& model, RunState& run, ConsistentWork& work,
+                               HeunScratch& heun, double* state, double dt_step, double dt_ref, BoundaryWatch* watch) {
     // The surface row holds the surface temperature in force (the result file prints it).
-    double* surface = gw.temp_xz.row(0);
-    for (int c = 0; c <= gw.ncol + 1; ++c) surface[c] = gw.T_BC_now;
-    consistent_factors(gw, work);
-    const auto rhs = [&gw, &work](double t, const double* y, double* dydt) {
-        rhs_section_consistent(gw, work, t, y, dydt);
+    double* surface = run.temp_xz.row(0);
+    for (int c = 0; c <= model.ncol + 1; ++c) surface[c] = run.T_BC_now;
+    consistent_factors(in, model, run, work);
+    const auto rhs = [&](double t, const double* y, double* dydt) {
+        rhs_section_consistent(model, run, work, t, y, dydt);
     };
     if (watch != nullptr) {
-        const int nz = gw.nz;
-        std::vector<double> top(sz(gw.ncol) + 1, 0.0), bottom(sz(gw.ncol) + 1, 0.0);
-        for (int c = 1; c <= gw.ncol; ++c) {
+        const int nz = model.nz;
+        std::vector<double> top(sz(model.ncol) + 1, 0.0), bottom(sz(model.ncol) + 1, 0.0);
+        for (int c = 1; c <= model.ncol; ++c) {
             top[sz(c)] = work.gz[sz(static_cast<long long>(c - 1) * (nz + 1))];
             bottom[sz(c)] = work.gz[sz(static_cast<long long>(c - 1) * (nz + 1) + nz)];
         }
-        watch_step(gw, *watch, top, bottom, [nz](int c, int k) { return static_cast<long long>(c - 1) * nz + k; });
+        watch_step(model, run, *watch, top, bottom,
+                   [nz](int c, int k) { return static_cast<long long>(c - 1) * nz + k; });
         const WatchedRhs<decltype(rhs)> watched{rhs, *watch};
-        return integrate_adaptive(heun, gw.nz * gw.ncol, dt_step, 0.0, state, gw.ACCUR, dt_ref * gw.DT_INIT,
-                                  dt_ref * gw.DT_MIN, watched);
+        return integrate_adaptive(heun, model.nz * model.ncol, dt_step, 0.0, state, in.ACCUR, dt_ref * in.DT_INIT,
+                                  dt_ref * in.DT_MIN, watched);
     }
-    return integrate_adaptive(heun, gw.nz * gw.ncol, dt_step, 0.0, state, gw.ACCUR, dt_ref * gw.DT_INIT,
-                              dt_ref * gw.DT_MIN, rhs);
+    return integrate_adaptive(heun, model.nz * model.ncol, dt_step, 0.0, state, in.ACCUR, dt_ref * in.DT_INIT,
+                              dt_ref * in.DT_MIN, rhs);
 }
 
-void rhs_vertical_consistent(const Gw& gw, double /*t*/, const double* y, double* dydt) {
-    const int nz = gw.nz;
+void rhs_vertical_consistent(const CheckedInputs& in, const Model& model, const RunState& run, double /*t*/,
+                             const double* y, double* dydt) {
+    const int nz = model.nz;
     for (int i = 1; i <= nz; ++i) {
-        const double up = i == 1 ? gw.T_BC_now : y[i - 1];
-        const double down = i == nz ? gw.T_BCm : y[i + 1];
-        const double flow =
-            vertical_conductance(gw, 1, i) * (up - y[i]) + vertical_conductance(gw, 1, i + 1) * (down - y[i]);
-        dydt[i] = flow / (layer_capacity(gw, i) * gw.dz[static_cast<std::size_t>(i)]);
+        const double up = i == 1 ? run.T_BC_now : y[i - 1];
+        const double down = i == nz ? in.T_BCm : y[i + 1];
+        const double flow = vertical_conductance(in, model, 1, i) * (up - y[i]) +
+                            vertical_conductance(in, model, 1, i + 1) * (down - y[i]);
+        dydt[i] = flow / (layer_capacity(in, model, i) * model.dz[static_cast<std::size_t>(i)]);
     }
 }

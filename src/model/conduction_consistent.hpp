@@ -17,7 +17,10 @@
 // centimetre-wide columns of a plume that is metres long (idle months at very low flow).
 #include <vector>
 
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 #include "model/heat_budget.hpp"
 #include "numerics/heun.hpp"
 
@@ -42,26 +45,29 @@ double consistent_work_doubles(double ncol, double nz);
 
 // Conductance (W/(m²·K)) of the horizontal face k = 1..nz+1 of column c: the surface (k = 1)
 // from the top face to the centre of layer 1; 0 where either side does not conduct.
-double vertical_conductance(const Gw& gw, int c, int k);
+double vertical_conductance(const CheckedInputs& in, const Model& model, int c, int k);
 
 // Sizes the work for the grid of gw and fixes the vertical factors. Throws std::bad_alloc
 // when the storage cannot be had.
-void prepare_consistent(const Gw& gw, ConsistentWork& work);
+void prepare_consistent(const CheckedInputs& in, const Model& model, ConsistentWork& work);
 
-// Refreshes the sideways factors for the column widths of step gw.istep.
-void consistent_factors(const Gw& gw, ConsistentWork& work);
+// Refreshes the sideways factors for the column widths of step run.istep.
+void consistent_factors(const CheckedInputs& in, const Model& model, const RunState& run, ConsistentWork& work);
 
 // Right-hand side of the section in the consistent form: dydt[(c-1)·nz + k] for the
 // temperatures y (one-based, column by column). Row nz+1 of temp_xz must hold the bottom values.
-void rhs_section_consistent(const Gw& gw, const ConsistentWork& work, double t, const double* y, double* dydt);
+void rhs_section_consistent(const Model& model, const RunState& run, const ConsistentWork& work, double t,
+                            const double* y, double* dydt);
 
 // Conduction of one calculation step in the consistent form: sets the surface row, refreshes
 // the factors and integrates state (one-based, nz·ncol temperatures) over dt_step with the
 // run's integrator settings. Returns the integrator's outcome (warnings to log, budget spent).
 // watch, when given, integrates the fluxes through the surface and the bottom (heat budget).
-HeunOutcome conduct_consistent(Gw& gw, ConsistentWork& work, HeunScratch& heun, double* state, double dt_step,
-                               double dt_ref, BoundaryWatch* watch = nullptr);
+HeunOutcome conduct_consistent(const CheckedInputs& in, const Model& model, RunState& run, ConsistentWork& work,
+                               HeunScratch& heun, double* state, double dt_step, double dt_ref,
+                               BoundaryWatch* watch = nullptr);
 
 // Right-hand side of the ground-temperature pre-run in the consistent form: the same faces
 // as the section's, the mean surface temperature below the lowest layer.
-void rhs_vertical_consistent(const Gw& gw, double t, const double* y, double* dydt);
+void rhs_vertical_consistent(const CheckedInputs& in, const Model& model, const RunState& run, double t,
+                             const double* y, double* dydt);

@@ -5,16 +5,16 @@
 
 #include "core/constants.hpp"
 
-void remap_columns_conservative(Gw& gw, int istep) {
-    if (layout_row(gw, istep) == layout_row(gw, istep - 1)) return;
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double* x_now = step_centres(gw, istep);
-    const double* x_prev = step_centres(gw, istep - 1);
-    const double* dx_now = step_widths(gw, istep);
-    const double* dx_prev = step_widths(gw, istep - 1);
-    GridArray& T = gw.temp_xz;
-    GridArray& Tn = gw.temp_xz_new;
+void remap_columns_conservative(const Model& model, RunState& run, int istep) {
+    if (layout_row(model, istep) == layout_row(model, istep - 1)) return;
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double* x_now = step_centres(model, istep);
+    const double* x_prev = step_centres(model, istep - 1);
+    const double* dx_now = step_widths(model, istep);
+    const double* dx_prev = step_widths(model, istep - 1);
+    GridArray& T = run.temp_xz;
+    GridArray& Tn = run.temp_xz_new;
     const auto lo = [](const double* x, const double* dx, int c) { return x[c] - 0.5 * std::fabs(dx[c]); };
     const auto hi = [](const double* x, const double* dx, int c) { return x[c] + 0.5 * std::fabs(dx[c]); };
 
@@ -38,13 +38,13 @@ void remap_columns_conservative(Gw& gw, int istep) {
             // A column without width holds no heat: the temperature at its place.
             const int o = std::min(std::max(first, 1), ncol);
             const bool inside = lo(x_prev, dx_prev, o) <= a && a <= hi(x_prev, dx_prev, o);
-            for (int k = 1; k <= nz; ++k) Tn(c, k) = inside ? T(o, k) : gw.temp_ground(istep - 1, k);
+            for (int k = 1; k <= nz; ++k) Tn(c, k) = inside ? T(o, k) : model.temp_ground(istep - 1, k);
             continue;
         }
         // Overlapping old columns (possible only at the turn of the upstream chain) count once.
         const double scale = covered > width ? covered : width;
         const double rest = covered > width ? 0.0 : width - covered;
-        for (int k = 1; k <= nz; ++k) Tn(c, k) = (Tn(c, k) + rest * gw.temp_ground(istep - 1, k)) / scale;
+        for (int k = 1; k <= nz; ++k) Tn(c, k) = (Tn(c, k) + rest * model.temp_ground(istep - 1, k)) / scale;
     }
     for (int k = 1; k <= nz; ++k)
         for (int c = 1; c <= ncol; ++c) T(c, k) = Tn(c, k);

@@ -13,14 +13,14 @@ void widen(TemperatureRange& r, double t) {
 
 }  // namespace
 
-TemperatureRange physical_range(const Gw& gw) {
-    TemperatureRange r{gw.T_BC[1], gw.T_BC[1]};
-    for (int m = 1; m <= gw.mon; ++m) {
-        widen(r, gw.T_BC[static_cast<std::size_t>(m)]);
-        widen(r, gw.TEB[static_cast<std::size_t>(m)]);
+TemperatureRange physical_range(const CheckedInputs& in, const Model& model) {
+    TemperatureRange r{in.T_BC[1], in.T_BC[1]};
+    for (int m = 1; m <= in.mon; ++m) {
+        widen(r, in.T_BC[static_cast<std::size_t>(m)]);
+        widen(r, in.TEB[static_cast<std::size_t>(m)]);
     }
-    for (int k = 0; k <= gw.nz + 1; ++k)
-        for (int c = 0; c <= gw.nstep_year; ++c) widen(r, gw.temp_ground(c, k));
+    for (int k = 0; k <= model.nz + 1; ++k)
+        for (int c = 0; c <= model.nstep_year; ++c) widen(r, model.temp_ground(c, k));
     return r;
 }
 
@@ -29,14 +29,14 @@ TemperatureRange tolerated_range(const TemperatureRange& physical) {
     return {physical.low - margin, physical.high + margin};
 }
 
-FieldExcursion field_excursion(const Gw& gw) {
+FieldExcursion field_excursion(const CheckedInputs& in, const Model& model, const RunState& run) {
     FieldExcursion e;
-    e.physical = physical_range(gw);
+    e.physical = physical_range(in, model);
     const TemperatureRange tolerated = tolerated_range(e.physical);
     double worst = 0.0;  // kelvin beyond the tolerated range
-    for (int k = 0; k <= gw.nz + 1; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        for (int c = 1; c <= gw.ncol; ++c) {
+    for (int k = 0; k <= model.nz + 1; ++k) {
+        const double* row = run.temp_xz.row(k);
+        for (int c = 1; c <= model.ncol; ++c) {
             const double t = row[c];
             const double beyond = t < tolerated.low ? tolerated.low - t : t - tolerated.high;
             if (beyond > worst) {

@@ -1,7 +1,10 @@
 #pragma once
 // Where the grid, not the physics, sets the answer: what a run's grid and calendar make of the
 // anomaly, measured after the run. Numbers only; the driver words and prints them.
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 
 // A column longer than this share of the 1 K extent resolves the anomaly's front too coarsely.
 inline constexpr double kColumnShareOfExtent = 0.1;
@@ -31,4 +34,4 @@ struct GridFindings {
 
 // Findings for the run's grid against the 1 K extent of its final year (m; not positive when
 // none was found).
-GridFindings grid_findings(const Gw& gw, double extent);
+GridFindings grid_findings(const CheckedInputs& in, const Model& model, double extent);

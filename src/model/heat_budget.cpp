@@ -110,92 +110,93 @@ void BoundaryWatch::accepted(double h) {
     expect_start_ = true;
 }
 
-int upstream_reach(const Gw& gw, int s) {
-    const double* dx = step_widths(gw, s);
-    int c = gw.ncol_up;
+int upstream_reach(const Model& model, int s) {
+    const double* dx = step_widths(model, s);
+    int c = model.ncol_up;
     while (c >= 1 && dx[c] < 0.0) --c;
     return c + 1;
 }
 
-double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref) {
-    const double* dx = step_widths(gw, s_layout);
+double stored_heat(const Model& model, const RunState& run, const HeatBudget& b, int s_layout, int s_ref) {
+    const double* dx = step_widths(model, s_layout);
     double total = 0.0;
-    for (int k = 1; k <= gw.nz; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        const double tg = gw.temp_ground(s_ref, k);
+    for (int k = 1; k <= model.nz; ++k) {
+        const double* row = run.temp_xz.row(k);
+        const double tg = model.temp_ground(s_ref, k);
         double layer = 0.0;
-        for (int c = 1; c <= gw.ncol; ++c) layer += std::fabs(dx[c]) * (row[c] - tg);
-        total += layer * b.cap[sz(k)] * gw.dz[sz(k)];
+        for (int c = 1; c <= model.ncol; ++c) layer += std::fabs(dx[c]) * (row[c] - tg);
+        total += layer * b.cap[sz(k)] * model.dz[sz(k)];
     }
     return total;
 }
 
-void budget_start(const Gw& gw, HeatBudget& b) {
-    b.cap.assign(sz(gw.nz) + 2, 0.0);
-    for (int k = 0; k <= gw.nz + 1; ++k) b.cap[sz(k)] = layer_capacity(gw, k);
-    b.month.assign(sz(gw.mon) + 1, BudgetTerms{});
+void budget_start(const CheckedInputs& in, const Model& model, HeatBudget& b) {
+    b.cap.assign(sz(model.nz) + 2, 0.0);
+    for (int k = 0; k <= model.nz + 1; ++k) b.cap[sz(k)] = layer_capacity(in, model, k);
+    b.month.assign(sz(in.mon) + 1, BudgetTerms{});
     b.running = BudgetTerms{};
     b.started = false;
 }
 
-void budget_before_remap(const Gw& gw, HeatBudget& b) {
-    const int s = gw.istep;
+void budget_before_remap(const Model& model, const RunState& run, HeatBudget& b) {
+    const int s = run.istep;
     if (!b.started) {
-        b.stored = stored_heat(gw, b, s - 1, s - 1);
+        b.stored = stored_heat(model, run, b, s - 1, s - 1);
         b.started = true;
     }
-    if (layout_row(gw, s) != layout_row(gw, s - 1)) b.before_layout = stored_heat(gw, b, s - 1, s - 1);
+    if (layout_row(model, s) != layout_row(model, s - 1)) b.before_layout = stored_heat(model, run, b, s - 1, s - 1);
 }
 
-void budget_after_remap(const Gw& gw, HeatBudget& b) {
-    const int s = gw.istep;
-    if (layout_row(gw, s) != layout_row(gw, s - 1)) b.running.layout += stored_heat(gw, b, s, s - 1) - b.before_layout;
+void budget_after_remap(const Model& model, const RunState& run, HeatBudget& b) {
+    const int s = run.istep;
+    if (layout_row(model, s) != layout_row(model, s - 1))
+        b.running.layout += stored_heat(model, run, b, s, s - 1) - b.before_layout;
 }
 
 namespace {
 
-double returned_heat(const Gw& gw, int im, double theta_mean) {
+double returned_heat(const CheckedInputs& in, const Model& model, int im, double theta_mean) {
     // The heat the well's water carries in one step, Cw·Q·ΔT·dt, per metre of the band its mean
     // flow fills far downstream, Bmean = Qmean/(kf·j·H) (balance of the well's water against the
     // regional Darcy flux through that band).
-    if (!(gw.Bmean > 0.0)) return 0.0;
-    return gw.cvw * gw.QB[sz(im)] * step_length(gw) * theta_mean / gw.Bmean;
+    if (!(model.Bmean > 0.0)) return 0.0;
+    return in.cvw * in.QB[sz(im)] * step_length(in) * theta_mean / model.Bmean;
 }
 
 }  // namespace
 
-void well_columns_start(const Gw& gw, WellColumnTally& t) {
-    t.made.assign(sz(gw.mon) + 1, 0.0);
-    t.returned.assign(sz(gw.mon) + 1, 0.0);
+void well_columns_start(const CheckedInputs& in, WellColumnTally& t) {
+    t.made.assign(sz(in.mon) + 1, 0.0);
+    t.returned.assign(sz(in.mon) + 1, 0.0);
     t.running_made = t.running_returned = 0.0;
 }
 
-void tally_well_columns(const Gw& gw, WellColumnTally& t, int im) {
+void tally_well_columns(const CheckedInputs& in, const Model& model, const RunState& run, WellColumnTally& t, int im) {
     // In the established form the two columns next to the well are held whole at the return
     // temperature. The well's water replaces only the water's share of a column, and only of a
     // column whose water it reaches (upstream, one whose water moves upstream); the rest of
     // what holding them adds is heat the well columns make.
-    const int s = gw.istep;
-    const int up = gw.ncol_up;
-    const double* dx = step_widths(gw, s);
-    const double water = gw.ne * gw.cvw;
-    const double teb = gw.TEB[sz(im)];
+    const int s = run.istep;
+    const int up = model.ncol_up;
+    const double* dx = step_widths(model, s);
+    const double water = in.ne * in.cvw;
+    const double teb = in.TEB[sz(im)];
     const bool up_takes_water = up >= 1 && dx[up] < 0.0;
     double theta_sum = 0.0, filter = 0.0;
-    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        const double dz = gw.dz[sz(k)];
-        const double cap = layer_capacity(gw, k);
+    for (int k = model.nzA + 1; k <= model.nzA + model.nzH; ++k) {
+        const double* row = run.temp_xz.row(k);
+        const double dz = model.dz[sz(k)];
+        const double cap = layer_capacity(in, model, k);
         for (const int c : {up, up + 1}) {
-            if (c < 1 || c > gw.ncol) continue;
+            if (c < 1 || c > model.ncol) continue;
             const double share = c == up + 1 || up_takes_water ? cap - water : cap;
             t.running_made += share * std::fabs(dx[c]) * dz * (teb - row[c]);
             t.widest = std::fmax(t.widest, std::fabs(dx[c]));
         }
-        theta_sum += (teb - gw.temp_ground(s - 1, k)) * dz;
+        theta_sum += (teb - model.temp_ground(s - 1, k)) * dz;
         filter += dz;
     }
-    if (filter > 0.0) t.running_returned += returned_heat(gw, im, theta_sum / filter);
+    if (filter > 0.0) t.running_returned += returned_heat(in, model, im, theta_sum / filter);
 }
 
 void well_columns_month_end(WellColumnTally& t, int im) {
@@ -205,13 +206,14 @@ void well_columns_month_end(WellColumnTally& t, int im) {
     t.running_made = t.running_returned = 0.0;
 }
 
-void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bool consistent) {
-    const int s = gw.istep;
-    const int ncol = gw.ncol;
-    const int up = gw.ncol_up;
-    const double* dx = step_widths(gw, s);
-    const double water = gw.ne * gw.cvw;
-    const double teb = gw.TEB[sz(im)];
+void budget_well_and_shift(const CheckedInputs& in, const Model& model, const RunState& run, HeatBudget& b, int im,
+                           bool pumping, bool consistent) {
+    const int s = run.istep;
+    const int ncol = model.ncol;
+    const int up = model.ncol_up;
+    const double* dx = step_widths(model, s);
+    const double water = in.ne * in.cvw;
+    const double teb = in.TEB[sz(im)];
     // The section is the strip of unit width along the plume's centre line. Near the well the
     // well's radial flow crosses that strip at a rate that grows without bound toward the well:
     // the water entering the column next to the well in one step, per metre of strip, grows as
@@ -221,10 +223,10 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
     // what the strip's water takes in or gives off beyond that share counts as sideways.
     double entering = 0.0;  // heat the shift puts into the columns next to the well (J/m)
     double theta_sum = 0.0, filter = 0.0;
-    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        const double tg = gw.temp_ground(s - 1, k);
-        const double dz = gw.dz[sz(k)];
+    for (int k = model.nzA + 1; k <= model.nzA + model.nzH; ++k) {
+        const double* row = run.temp_xz.row(k);
+        const double tg = model.temp_ground(s - 1, k);
+        const double dz = model.dz[sz(k)];
         const auto cell = [&](int c, double& v, double& theta) {
             v = std::fabs(dx[c]);
             theta = row[c] - tg;
@@ -255,7 +257,7 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
             const SweepTerms down = sweep(
                 ncol - up, [&](int i, double& v, double& th) { cell(up + i, v, th); }, teb - tg, water_dz);
             const SweepTerms upst = sweep(
-                up + 1 - upstream_reach(gw, s), [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); },
+                up + 1 - upstream_reach(model, s), [&](int i, double& v, double& th) { cell(up + 1 - i, v, th); },
                 teb - tg, water_dz);
             entering += down.entering + upst.entering;
             b.running.ends += down.leaving;
@@ -276,48 +278,48 @@ void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bo
         b.running.lateral += down.widening + upst.widening + upst.leaving;
     }
     if (!pumping || !(filter > 0.0)) return;
-    const double returned = returned_heat(gw, im, theta_sum / filter);
+    const double returned = returned_heat(in, model, im, theta_sum / filter);
     b.running.well += returned;
     b.running.lateral += entering - returned;
 }
 
-void budget_after_conduction(const Gw& gw, HeatBudget& b) {
+void budget_after_conduction(const Model& model, const RunState& run, HeatBudget& b) {
     // The undisturbed ground takes up its own heat in the step: counted against the surface,
     // through which it came (and against the bottom only where heat passes it).
-    const int s = gw.istep;
-    const double* dx = step_widths(gw, s);
+    const int s = run.istep;
+    const double* dx = step_widths(model, s);
     double width = 0.0;
-    for (int c = 1; c <= gw.ncol; ++c) width += std::fabs(dx[c]);
+    for (int c = 1; c <= model.ncol; ++c) width += std::fabs(dx[c]);
     double taken = 0.0;
-    for (int k = 1; k <= gw.nz; ++k)
-        taken += b.cap[sz(k)] * gw.dz[sz(k)] * (gw.temp_ground(s, k) - gw.temp_ground(s - 1, k));
+    for (int k = 1; k <= model.nz; ++k)
+        taken += b.cap[sz(k)] * model.dz[sz(k)] * (model.temp_ground(s, k) - model.temp_ground(s - 1, k));
     b.running.surface += b.watch.surface - width * taken;
     b.running.bottom += b.watch.bottom;
 }
 
-void budget_before_lateral(const Gw& gw, HeatBudget& b) {
+void budget_before_lateral(const CheckedInputs& in, const Model& model, const RunState& run, HeatBudget& b) {
     // The change lateral_loss makes, from the field before it (each cell's change reads its own
     // and its downstream neighbour's value before either is changed).
-    const int s = gw.istep;
-    const double* xs = step_centres(gw, s);
-    const double* dx = step_widths(gw, s);
-    const double spread = 2 * std::tan(gw.alfa);
-    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        const double tg = gw.temp_ground(s, k);
+    const int s = run.istep;
+    const double* xs = step_centres(model, s);
+    const double* dx = step_widths(model, s);
+    const double spread = 2 * std::tan(in.alfa);
+    for (int k = model.nzA + 1; k <= model.nzA + model.nzH; ++k) {
+        const double* row = run.temp_xz.row(k);
+        const double tg = model.temp_ground(s, k);
         double sum = 0.0;
-        for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
+        for (int c = model.ncol_up + 2; c <= model.ncol; ++c) {
             const double w = spread * (xs[c] - xs[c - 1]);
             const double S = row[c] + row[c + 1];
-            const double change = (gw.Bmean * S / 2 + w * tg) / (gw.Bmean + w) - S / 2;
+            const double change = (model.Bmean * S / 2 + w * tg) / (model.Bmean + w) - S / 2;
             sum += std::fabs(dx[c]) * change;
         }
-        b.running.lateral += sum * b.cap[sz(k)] * gw.dz[sz(k)];
+        b.running.lateral += sum * b.cap[sz(k)] * model.dz[sz(k)];
     }
 }
 
-void budget_month_end(const Gw& gw, HeatBudget& b, int im) {
-    const double now = stored_heat(gw, b, gw.istep, gw.istep);
+void budget_month_end(const Model& model, const RunState& run, HeatBudget& b, int im) {
+    const double now = stored_heat(model, run, b, run.istep, run.istep);
     b.running.storage = now - b.stored;
     b.stored = now;
     b.month[sz(im)] = b.running;

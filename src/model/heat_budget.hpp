@@ -18,7 +18,10 @@
 // Heun corrector forms its state), less the heat the undisturbed ground takes up in the step.
 #include <vector>
 
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 
 // One month's terms (J/m); heat into the section counts positive.
 struct BudgetTerms {
@@ -110,36 +113,37 @@ struct WellColumnTally {
     double running_made = 0.0, running_returned = 0.0;
     double widest = 0.0;  // widest well column in a pumping step (m)
 };
-void well_columns_start(const Gw& gw, WellColumnTally& t);
-// Before the well columns are set in a pumping step of month im (gw.istep already counted up).
-void tally_well_columns(const Gw& gw, WellColumnTally& t, int im);
+void well_columns_start(const CheckedInputs& in, WellColumnTally& t);
+// Before the well columns are set in a pumping step of month im (run.istep already counted up).
+void tally_well_columns(const CheckedInputs& in, const Model& model, const RunState& run, WellColumnTally& t, int im);
 void well_columns_month_end(WellColumnTally& t, int im);
 
 // First column of the upstream chain of step s from which on (up to ncol_up) every column's
 // water moves upstream; ncol_up + 1 when the column next to the well does not. In the
 // consistent form only these columns take the well's water upstream.
-int upstream_reach(const Gw& gw, int s);
+int upstream_reach(const Model& model, int s);
 
 // Stored heat of the field: the columns with the widths of layout step s_layout, against the
 // undisturbed temperature of step s_ref (J/m).
-double stored_heat(const Gw& gw, const HeatBudget& b, int s_layout, int s_ref);
+double stored_heat(const Model& model, const RunState& run, const HeatBudget& b, int s_layout, int s_ref);
 
-// Hooks of one calculation step, in the order the step runs its parts (gw.istep already counted
+// Hooks of one calculation step, in the order the step runs its parts (run.istep already counted
 // up). consistent: the well's water enters the columns next to it by the shift instead of
 // holding them at its temperature.
-void budget_start(const Gw& gw, HeatBudget& b);  // sizes it for the grid
-void budget_before_remap(const Gw& gw, HeatBudget& b);
-void budget_after_remap(const Gw& gw, HeatBudget& b);
-void budget_well_and_shift(const Gw& gw, HeatBudget& b, int im, bool pumping, bool consistent);
-// Readies the watch for the step gw.istep: top_flow and bottom_flow are the heat flows per
+void budget_start(const CheckedInputs& in, const Model& model, HeatBudget& b);  // sizes it for the grid
+void budget_before_remap(const Model& model, const RunState& run, HeatBudget& b);
+void budget_after_remap(const Model& model, const RunState& run, HeatBudget& b);
+void budget_well_and_shift(const CheckedInputs& in, const Model& model, const RunState& run, HeatBudget& b, int im,
+                           bool pumping, bool consistent);
+// Readies the watch for the step run.istep: top_flow and bottom_flow are the heat flows per
 // kelvin and per metre of column width (W/(m²·K)) through the top face of column c's top cell
 // and the bottom face of its lowest cell (entries 1..ncol); index_of(c, k) gives the state
 // index of cell (c, k).
 template <class Index>
-void watch_step(const Gw& gw, BoundaryWatch& w, const std::vector<double>& top_flow,
+void watch_step(const Model& model, const RunState& run, BoundaryWatch& w, const std::vector<double>& top_flow,
                 const std::vector<double>& bottom_flow, Index index_of) {
-    const int ncol = gw.ncol;
-    const double* dx = step_widths(gw, gw.istep);
+    const int ncol = model.ncol;
+    const double* dx = step_widths(model, run.istep);
     const std::size_t n = static_cast<std::size_t>(ncol) + 1;
     w.a_top.assign(n, 0.0);
     w.a_bottom.assign(n, 0.0);
@@ -151,13 +155,13 @@ void watch_step(const Gw& gw, BoundaryWatch& w, const std::vector<double>& top_f
         w.a_top[i] = top_flow[i] * width;
         w.a_bottom[i] = bottom_flow[i] * width;
         w.i_top[i] = index_of(c, 1);
-        w.i_bottom[i] = index_of(c, gw.nz);
+        w.i_bottom[i] = index_of(c, model.nz);
     }
-    w.t_top = gw.T_BC_now;
-    w.below = gw.temp_xz.row(gw.nz + 1);
+    w.t_top = run.T_BC_now;
+    w.below = run.temp_xz.row(model.nz + 1);
     w.surface = 0.0;
     w.bottom = 0.0;
 }
-void budget_after_conduction(const Gw& gw, HeatBudget& b);
-void budget_before_lateral(const Gw& gw, HeatBudget& b);
-void budget_month_end(const Gw& gw, HeatBudget& b, int im);
+void budget_after_conduction(const Model& model, const RunState& run, HeatBudget& b);
+void budget_before_lateral(const CheckedInputs& in, const Model& model, const RunState& run, HeatBudget& b);
+void budget_month_end(const Model& model, const RunState& run, HeatBudget& b, int im);

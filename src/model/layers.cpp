@@ -1,27 +1,21 @@
 #include "model/layers.hpp"
 
-#include <cstddef>
+#include "model/conduction_form.hpp"
 
-double layer_depth(const Gw& gw, int k) {
-    double z = 0.0;
-    if (gw.opt.conduction != Conduction::consistent) {
-        for (int i = 0; i < k; ++i) z = z + gw.Gdz;
-        return z;
-    }
-    for (int i = 1; i < k; ++i) z += gw.dz[static_cast<std::size_t>(i)];
-    return k == 0 ? 0.0 : z + 0.5 * gw.dz[static_cast<std::size_t>(k)];
+double layer_depth(const CheckedInputs& in, const Model& model, int k) {
+    return conduction_of(model).layer_depth(in, model, k);
 }
 
-ModelZones model_zones(const Gw& gw) {
+ModelZones model_zones(const Model& model) {
     ModelZones z;
-    const auto sum = [&gw](int from, int to) {
+    const auto sum = [&](int from, int to) {
         double t = 0.0;
-        for (int k = from; k <= to; ++k) t += gw.dz[static_cast<std::size_t>(k)];
+        for (int k = from; k <= to; ++k) t += model.dz[static_cast<std::size_t>(k)];
         return t;
     };
-    z.unsaturated = sum(1, gw.nzA - gw.nzpu);
-    z.above_filter = sum(gw.nzA - gw.nzpu + 1, gw.nzA);
-    z.filter = sum(gw.nzA + 1, gw.nzA + gw.nzH);
-    z.below = sum(gw.nzA + gw.nzH + 1, gw.nz);
+    z.unsaturated = sum(1, model.nzA - model.nzpu);
+    z.above_filter = sum(model.nzA - model.nzpu + 1, model.nzA);
+    z.filter = sum(model.nzA + 1, model.nzA + model.nzH);
+    z.below = sum(model.nzA + model.nzH + 1, model.nz);
     return z;
 }

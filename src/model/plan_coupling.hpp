@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 #include "model/plan_field.hpp"
 
 // The rate (1/s) at which the filter section passes its heat to the layers above and below in
@@ -16,7 +19,7 @@
 // water's change while the well pumps and are left to themselves while it is idle. The column
 // is linear in the change, so a warm and a cold calendar give the same rates exactly. 0 in a
 // period whose filter layers hold no heat, or take heat back.
-std::vector<double> filter_exchange_rates(const Gw& gw);
+std::vector<double> filter_exchange_rates(const CheckedInputs& in, const Model& model);
 
 // The extraction well of the pair in the plan frame (m): x along the flow from the return well,
 // y to the left of the flow.
@@ -30,12 +33,12 @@ struct PairWell {
 struct PlanReach {
     double upstream = 0.0, downstream = 0.0, half_width = 0.0;
 };
-PlanReach plan_reach(const Gw& gw, double extent, const std::optional<PairWell>& extraction);
+PlanReach plan_reach(const CheckedInputs& in, double extent, const std::optional<PairWell>& extraction);
 
 // The set-up of the plan field for the run in gw: its aquifer, calendar, returned changes and
 // the given exchange rates (1..mon), on the grid of `grid`.
-PlanSetup plan_setup(const Gw& gw, const PlanGrid& grid, const std::optional<PairWell>& extraction,
-                     const std::vector<double>& loss_rate);
+PlanSetup plan_setup(const CheckedInputs& in, const Model& model, const PlanGrid& grid,
+                     const std::optional<PairWell>& extraction, const std::vector<double>& loss_rate);
 
 // One line naming the method and its sources, for the fields file.
 std::string plan_method_line();

@@ -5,12 +5,12 @@
 #include "core/constants.hpp"
 #include "numerics/scalar.hpp"
 
-void rhs_section_reference(const Gw& gw, const double* y, double* dydt) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const GridArray& D = gw.diff_xz;
-    const double* dx = step_widths(gw, gw.istep);
-    const std::vector<double>& dz = gw.dz;
+void rhs_section_reference(const Model& model, const RunState& run, const double* y, double* dydt) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const GridArray& D = model.diff_xz;
+    const double* dx = step_widths(model, run.istep);
+    const std::vector<double>& dz = model.dz;
     const auto T = [&](int c, int k) { return y[section_slot(ncol, c, k)]; };
     for (int k = 0; k <= nz + 1; ++k)
         for (int c = 0; c <= ncol + 1; ++c) dydt[section_slot(ncol, c, k)] = -0.0;

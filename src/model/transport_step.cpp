@@ -9,6 +9,7 @@
 
 #include "core/constants.hpp"
 #include "model/column_remap.hpp"
+#include "model/conduction_form.hpp"
 #include "model/conservative_remap.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
@@ -23,32 +24,33 @@ std::size_t sz(long long n) { return static_cast<std::size_t>(n); }
 constexpr int kMaxSectionParts = 64;
 
 // The well runs in month im.
-bool well_pumps(const Gw& gw, int im) { return gw.QB[sz(im)] > varn::kTiny; }
+bool well_pumps(const CheckedInputs& in, int im) { return in.QB[sz(im)] > varn::kTiny; }
 
 // Source: harmonic means of the coefficients at the faces, the conductances of two half-cells
 // in series (Patankar (1980), Numerical Heat Transfer and Fluid Flow, section 4.2-3).
 // The harmonic means never change during a run: coefficients and layer thicknesses are fixed
 // by the set-up. Only the sideways factors are divided by the step's widths later.
-void fixed_factors(const Gw& gw, TransportWork& work) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double* dz = gw.dz.data();
+void fixed_factors(const Model& model, TransportWork& work) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double* dz = model.dz.data();
     for (int k = 1; k <= nz + 1; ++k)
         for (int c = 1; c <= ncol; ++c)
             work.gz[sz(section_slot(ncol, c, k))] =
-                harmonic2(gw.diff_xz(c, k - 1), gw.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
+                harmonic2(model.diff_xz(c, k - 1), model.diff_xz(c, k)) / (dz[k - 1] + dz[k]);
     for (int k = 1; k <= nz; ++k)
         for (int c = 1; c <= ncol + 1; ++c)
-            work.hx[sz(section_slot(ncol, c, k))] = harmonic2(gw.diff_xz(c - 1, k), gw.diff_xz(c, k));
+            work.hx[sz(section_slot(ncol, c, k))] = harmonic2(model.diff_xz(c - 1, k), model.diff_xz(c, k));
     // No face has been divided by a width yet.
     work.pair_width.assign(sz(ncol + 1), std::numeric_limits<double>::quiet_NaN());
 }
 
 }  // namespace
 
-SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
+SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, int threads, TransportWork& work) {
+    const ConductionForm& form = conduction_of(model);
+    const int ncol = model.ncol;
+    const int nz = model.nz;
     // The slots hold the consistent form's nz·ncol unknowns too.
     const long long n = section_slots(ncol, nz);
     const double nan = std::numeric_limits<double>::quiet_NaN();
@@ -60,25 +62,24 @@ SetupCheck prepare_transport(Gw& gw, TransportWork& work) {
         work.gz.assign(sz(n + 1), nan);
         work.pair_width.assign(sz(ncol + 1), 0.0);
         work.x_open.assign(sz(ncol + 1), 0);
-        if (gw.opt.conduction == Conduction::consistent) prepare_consistent(gw, work.consistent);
+        form.prepare(in, model, work);
     } catch (const std::bad_alloc&) {
-        return {SetupFault::storage, model_storage_bytes(gw)};
+        return {SetupFault::storage, model_storage_bytes(in, model)};
     }
     work.wide_vectors = avx_pass_available();
     // Threads only for a section that gives every thread a share worth handing over.
-    const int asked = gw.opt.threads > 0 ? gw.opt.threads : available_cores();
+    const int asked = threads > 0 ? threads : available_cores();
     const long long cells = static_cast<long long>(ncol) * nz;
     const int useful = static_cast<int>(std::min<long long>(asked, cells / work.min_share));
     work.team.reset();
     if (useful > 1) work.team = std::make_unique<ThreadTeam>(useful);
-    work.dt_step = step_length(gw);
-    work.dt_ref = reference_step(gw, work.dt_step);
-    fixed_factors(gw, work);
+    work.dt_step = step_length(in);
+    work.dt_ref = reference_step(in, work.dt_step);
+    fixed_factors(model, work);
     // The heat budget costs a pass over the filter layers and a sum along the surface and the
-    // bottom per step: kept only for the fields file and the consistent form.
-    work.budget.on = work.budget.on || gw.opt.netcdf || gw.opt.conduction == Conduction::consistent;
-    if (work.budget.on) budget_start(gw, work.budget);
-    well_columns_start(gw, work.well_columns);
+    // bottom per step: kept only when the driver asked for it (budget.on).
+    if (work.budget.on) budget_start(in, model, work.budget);
+    well_columns_start(in, work.well_columns);
     return {};
 }
 
@@ -87,10 +88,10 @@ int TransportWork::parts_for(long long cells) const {
     return static_cast<int>(std::max<long long>(1, std::min<long long>(team->size(), cells / min_share)));
 }
 
-void section_factors(const Gw& gw, TransportWork& work) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    const double* dx = step_widths(gw, gw.istep);
+void section_factors(const Model& model, const RunState& run, TransportWork& work) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    const double* dx = step_widths(model, run.istep);
     for (int c = 1; c <= ncol + 1; ++c) {
         // Summed width of the pair of columns c-1 and c; narrower pairs exchange no heat sideways.
         const double w = std::fabs(dx[c - 1]) + std::fabs(dx[c]);
@@ -162,14 +163,14 @@ inline double slot_slope(const double* v, const double* g, const double* f, int 
 }
 
 template <SectionPass P>
-double section_pass(Gw& gw, const TransportWork& work, const double* y, double* dydt, double h, double* pred,
-                    const Correction& cx) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
+double section_pass(const Model& model, RunState& run, const TransportWork& work, const double* y, double* dydt,
+                    double h, double* pred, const Correction& cx) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
     const int row = ncol + 2;  // slots per row of the section
     // The surface row holds the surface temperature in force (the result file prints it).
-    double* surface = gw.temp_xz.row(0);
-    for (int c = 0; c <= ncol + 1; ++c) surface[c] = gw.T_BC_now;
+    double* surface = run.temp_xz.row(0);
+    for (int c = 0; c <= ncol + 1; ++c) surface[c] = run.T_BC_now;
 
     const double* __restrict v = y;
     const double* __restrict g = work.gx.data();
@@ -247,27 +248,29 @@ double section_pass(Gw& gw, const TransportWork& work, const double* y, double* 
 
 }  // namespace
 
-void rhs_section(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt) {
-    section_pass<SectionPass::slopes>(gw, work, y, dydt, 0.0, nullptr, Correction{});
+void rhs_section(const Model& model, RunState& run, const TransportWork& work, double /*t*/, const double* y,
+                 double* dydt) {
+    section_pass<SectionPass::slopes>(model, run, work, y, dydt, 0.0, nullptr, Correction{});
 }
 
-void rhs_section_predict(Gw& gw, const TransportWork& work, double /*t*/, const double* y, double* dydt, double h,
-                         double* pred) {
-    section_pass<SectionPass::predict>(gw, work, y, dydt, h, pred, Correction{});
+void rhs_section_predict(const Model& model, RunState& run, const TransportWork& work, double /*t*/, const double* y,
+                         double* dydt, double h, double* pred) {
+    section_pass<SectionPass::predict>(model, run, work, y, dydt, h, pred, Correction{});
 }
 
-double rhs_section_correct(Gw& gw, const TransportWork& work, double /*t*/, const double* y_trial, const double* k1,
-                           const double* start, const HeunCorrector& corr, double* y_new) {
+double rhs_section_correct(const Model& model, RunState& run, const TransportWork& work, double /*t*/,
+                           const double* y_trial, const double* k1, const double* start, const HeunCorrector& corr,
+                           double* y_new) {
     const Correction cx{k1, start, corr, y_new};
-    return section_pass<SectionPass::correct>(gw, work, y_trial, nullptr, 0.0, nullptr, cx);
+    return section_pass<SectionPass::correct>(model, run, work, y_trial, nullptr, 0.0, nullptr, cx);
 }
 
-void well_columns(Gw& gw, int im) {
-    if (!well_pumps(gw, im) || gw.opt.conduction == Conduction::consistent) return;
-    const double teb = gw.TEB[sz(im)];
-    for (int k = gw.nzA + 1; k <= gw.nzA + gw.nzH; ++k) {
-        gw.temp_xz(gw.ncol_up, k) = teb;
-        gw.temp_xz(gw.ncol_up + 1, k) = teb;
+void well_columns(const CheckedInputs& in, const Model& model, RunState& run, int im) {
+    if (!well_pumps(in, im) || conduction_of(model).water_enters_by_shift()) return;
+    const double teb = in.TEB[sz(im)];
+    for (int k = model.nzA + 1; k <= model.nzA + model.nzH; ++k) {
+        run.temp_xz(model.ncol_up, k) = teb;
+        run.temp_xz(model.ncol_up + 1, k) = teb;
     }
 }
 
@@ -276,10 +279,10 @@ namespace {
 // Runs rows(k0, k1) over the filter layers nzA+1..nzA+nzH, cut into blocks of layers for the
 // threads of work when the layers hold enough cells; each layer is done whole by one thread.
 template <class Rows>
-void share_filter_layers(const Gw& gw, const TransportWork* work, Rows&& rows) {
-    const int k_first = gw.nzA + 1;
-    const int layers = gw.nzH;
-    const int parts = work ? std::min(work->parts_for(static_cast<long long>(layers) * gw.ncol), layers) : 1;
+void share_filter_layers(const Model& model, const TransportWork* work, Rows&& rows) {
+    const int k_first = model.nzA + 1;
+    const int layers = model.nzH;
+    const int parts = work ? std::min(work->parts_for(static_cast<long long>(layers) * model.ncol), layers) : 1;
     if (parts <= 1) {
         rows(k_first, k_first + layers);
         return;
@@ -289,26 +292,28 @@ void share_filter_layers(const Gw& gw, const TransportWork* work, Rows&& rows) {
 
 }  // namespace
 
-void advective_shift(Gw& gw, int im, const TransportWork* work) {
+void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, int im, const TransportWork* work) {
     // Source: the model's own scheme: the columns move one column's width with the water per
     // step, so advection is a shift of the water's heat with no interpolation.
     // The water's share of each cell's heat moves one column on, the solid keeps its share.
     // Sweeping against the flow uses every neighbour's value from before the shift.
-    const int ncol = gw.ncol;
-    const int up = gw.ncol_up;
-    const bool pumping = well_pumps(gw, im);
-    const double water = gw.ne * gw.cvw;
-    const double solid = (1 - gw.ne) * gw.cvs;
-    const double cv = gw.cv;
-    const bool consistent = gw.opt.conduction == Conduction::consistent;
+    const int ncol = model.ncol;
+    const int up = model.ncol_up;
+    const bool pumping = well_pumps(in, im);
+    const double water = in.ne * in.cvw;
+    const double solid = (1 - in.ne) * in.cvs;
+    const double cv = in.cv;
+    // The well's water enters by the shift (the consistent form): it also lets undisturbed
+    // water in at the upstream end.
+    const bool consistent = conduction_of(model).water_enters_by_shift();
     // Upstream only the columns whose water does move upstream take part (consistent form).
-    const int reach = pumping && consistent ? upstream_reach(gw, gw.istep) : 1;
-    share_filter_layers(gw, work, [&](int k_begin, int k_end) {
+    const int reach = pumping && consistent ? upstream_reach(model, run.istep) : 1;
+    share_filter_layers(model, work, [&](int k_begin, int k_end) {
         for (int k = k_begin; k < k_end; ++k) {
-            double* row = gw.temp_xz.row(k);
+            double* row = run.temp_xz.row(k);
             if (pumping && consistent) {
                 // Away from the well on both sides; the columns next to it take the well's water.
-                const double teb = gw.TEB[sz(im)];
+                const double teb = in.TEB[sz(im)];
                 for (int c = ncol; c >= up + 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
                 if (up + 1 <= ncol) row[up + 1] = (water * teb + solid * row[up + 1]) / cv;
                 for (int c = reach; c <= up - 1; ++c) row[c] = (water * row[c + 1] + solid * row[c]) / cv;
@@ -322,29 +327,29 @@ void advective_shift(Gw& gw, int im, const TransportWork* work) {
                 for (int c = ncol; c >= 2; --c) row[c] = (water * row[c - 1] + solid * row[c]) / cv;
                 // The consistent form lets undisturbed groundwater in at the upstream end, so
                 // that an anomaly left in column 1 is not fed into the section again each step.
-                if (consistent) row[1] = (water * gw.temp_ground(gw.istep - 1, k) + solid * row[1]) / cv;
+                if (consistent) row[1] = (water * model.temp_ground(run.istep - 1, k) + solid * row[1]) / cv;
             }
         }
     });
 }
 
-void lateral_loss(Gw& gw, const TransportWork* work) {
+void lateral_loss(const CheckedInputs& in, const Model& model, RunState& run, const TransportWork* work) {
     // Source: the model's own mixing rule, no published formula: a plume that widens at a
     // constant angle takes in undisturbed water in proportion to its growth in width.
     // The plume widens at the angle alfa: the mean of a cell and its downstream neighbour,
     // spread over the plume width Bmean, mixes with a strip of width w of undisturbed water.
     // Each cell reads its downstream neighbour before that one's own update, layer by layer.
-    GridArray& T = gw.temp_xz;
-    const double* xs = step_centres(gw, gw.istep);
-    const double spread = 2 * std::tan(gw.alfa);
-    share_filter_layers(gw, work, [&](int k_begin, int k_end) {
+    GridArray& T = run.temp_xz;
+    const double* xs = step_centres(model, run.istep);
+    const double spread = 2 * std::tan(in.alfa);
+    share_filter_layers(model, work, [&](int k_begin, int k_end) {
         for (int k = k_begin; k < k_end; ++k) {
             double* row = T.row(k);
-            const double Tg = gw.temp_ground(gw.istep, k);
-            for (int c = gw.ncol_up + 2; c <= gw.ncol; ++c) {
+            const double Tg = model.temp_ground(run.istep, k);
+            for (int c = model.ncol_up + 2; c <= model.ncol; ++c) {
                 const double w = spread * (xs[c] - xs[c - 1]);
                 const double S = row[c] + row[c + 1];
-                row[c] = row[c] + (gw.Bmean * S / 2 + w * Tg) / (gw.Bmean + w) - S / 2;
+                row[c] = row[c] + (model.Bmean * S / 2 + w * Tg) / (model.Bmean + w) - S / 2;
             }
         }
     });
@@ -354,131 +359,144 @@ namespace {
 
 // The section's right-hand side for the integrator, with the fused predictor it offers.
 struct SectionRhs {
-    Gw& gw;
+    const Model& model;
+    RunState& run;
     const TransportWork& work;
-    void operator()(double t, const double* y, double* dydt) const { rhs_section(gw, work, t, y, dydt); }
+    void operator()(double t, const double* y, double* dydt) const { rhs_section(model, run, work, t, y, dydt); }
     void operator()(double t, const double* y, double* dydt, double h, double* pred) const {
-        rhs_section_predict(gw, work, t, y, dydt, h, pred);
+        rhs_section_predict(model, run, work, t, y, dydt, h, pred);
     }
     double correct(double t, const double* y_trial, const double* k1, const double* start, const HeunCorrector& corr,
                    double* y_new) const {
-        return rhs_section_correct(gw, work, t, y_trial, k1, start, corr, y_new);
+        return rhs_section_correct(model, run, work, t, y_trial, k1, start, corr, y_new);
     }
 };
 
 }  // namespace
 
-HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state) {
-    const SectionRhs rhs{gw, work};
-    return integrate_adaptive(work.heun, static_cast<int>(section_slots(gw.ncol, gw.nz)), work.dt_step, 0.0, state,
-                              gw.ACCUR, work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, rhs);
+HeunOutcome conduct_section(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                            double* state) {
+    const SectionRhs rhs{model, run, work};
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(model.ncol, model.nz)), work.dt_step, 0.0,
+                              state, in.ACCUR, work.dt_ref * in.DT_INIT, work.dt_ref * in.DT_MIN, rhs);
 }
 
 namespace {
 
 // The established form's conduction with the heat budget watching its surface and bottom
 // fluxes: the same integration, bit for bit, through the same passes.
-HeunOutcome conduct_section_watched(Gw& gw, TransportWork& work, double* state) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
+HeunOutcome conduct_section_watched(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                    double* state) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
     HeatBudget& b = work.budget;
     // Heat flow per kelvin and metre of width into the top and bottom cells: what the
     // established form adds to their temperature, times their heat capacity and thickness.
     std::vector<double> top(sz(ncol) + 1, 0.0), bottom(sz(ncol) + 1, 0.0);
     for (int c = 1; c <= ncol; ++c) {
-        top[sz(c)] = b.cap[1] * gw.dz[1] * work.gz[sz(section_slot(ncol, c, 1))];
-        bottom[sz(c)] = b.cap[sz(nz)] * gw.dz[sz(nz)] * work.gz[sz(section_slot(ncol, c, nz + 1))];
+        top[sz(c)] = b.cap[1] * model.dz[1] * work.gz[sz(section_slot(ncol, c, 1))];
+        bottom[sz(c)] = b.cap[sz(nz)] * model.dz[sz(nz)] * work.gz[sz(section_slot(ncol, c, nz + 1))];
     }
-    watch_step(gw, b.watch, top, bottom, [ncol](int c, int k) { return section_slot(ncol, c, k); });
-    const SectionRhs rhs{gw, work};
+    watch_step(model, run, b.watch, top, bottom, [ncol](int c, int k) { return section_slot(ncol, c, k); });
+    const SectionRhs rhs{model, run, work};
     const WatchedRhs<SectionRhs> watched{rhs, b.watch};
-    return integrate_adaptive(work.heun, static_cast<int>(section_slots(ncol, nz)), work.dt_step, 0.0, state, gw.ACCUR,
-                              work.dt_ref * gw.DT_INIT, work.dt_ref * gw.DT_MIN, watched);
+    return integrate_adaptive(work.heun, static_cast<int>(section_slots(ncol, nz)), work.dt_step, 0.0, state, in.ACCUR,
+                              work.dt_ref * in.DT_INIT, work.dt_ref * in.DT_MIN, watched);
 }
 
 }  // namespace
 
-StepOutcome transport_step(Gw& gw, TransportWork& work, int im) {
-    const int ncol = gw.ncol;
-    const int nz = gw.nz;
-    GridArray& T = gw.temp_xz;
-
-    gw.istep = gw.istep + 1;
-    const bool consistent = gw.opt.conduction == Conduction::consistent;
-    HeatBudget* budget = work.budget.on ? &work.budget : nullptr;
-    if (budget != nullptr) budget_before_remap(gw, *budget);
-    if (consistent)
-        remap_columns_conservative(gw, gw.istep);
-    else
-        remap_columns(gw, gw.istep);
-    if (budget != nullptr) {
-        budget_after_remap(gw, *budget);
-        budget_well_and_shift(gw, *budget, im, well_pumps(gw, im), consistent);
-    }
-    if (!consistent && well_pumps(gw, im)) tally_well_columns(gw, work.well_columns, im);
-    well_columns(gw, im);
-    advective_shift(gw, im, &work);
-
-    // Conduction over the step in x and z, in the conduction form the run chose: the
-    // established one, or the finite-volume balance.
+HeunOutcome conduct_field_consistent(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                     HeatBudget* budget) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    GridArray& T = run.temp_xz;
+    // The state holds the field column by column.
     double* state = work.state_vec.data();
-    HeunOutcome r;
-    if (consistent) {
-        for (int c = 1; c <= ncol; ++c) {
-            double* col = state + static_cast<long long>(c - 1) * nz;
-            for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
-        }
-        r = conduct_consistent(gw, work.consistent, work.heun, state, work.dt_step, work.dt_ref,
-                               budget != nullptr ? &budget->watch : nullptr);
-        if (r.budget_spent) return {false, r.warnings};
-        for (int c = 1; c <= ncol; ++c) {
-            const double* col = state + static_cast<long long>(c - 1) * nz;
-            for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
-        }
-    } else {
-        section_factors(gw, work);
-        // The field with the surface temperature in force above it: the conduction's state.
-        // Both copies go row by row, shared among the threads for a large field.
-        const int rows = nz + 2;
-        const int copy_parts = std::min(work.parts_for(static_cast<long long>(ncol) * nz), rows);
-        const auto share_rows = [&](auto&& copy_rows) {
-            if (copy_parts <= 1) {
-                copy_rows(0, rows);
-                return;
-            }
-            work.team->run(copy_parts, [&](int p) { copy_rows(rows * p / copy_parts, rows * (p + 1) / copy_parts); });
-        };
-        share_rows([&](int k_begin, int k_end) {
-            std::copy(T.row(k_begin), T.row(k_begin) + static_cast<std::ptrdiff_t>(k_end - k_begin) * (ncol + 2),
-                      state + section_slot(ncol, 0, k_begin));
-        });
-        for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = gw.T_BC_now;
-        r = budget != nullptr ? conduct_section_watched(gw, work, state) : conduct_section(gw, work, state);
-        if (r.budget_spent) return {false, r.warnings};
-        share_rows([&](int k_begin, int k_end) {
-            for (int k = std::max(k_begin, 1); k < std::min(k_end, nz + 1); ++k) {
-                const double* from = state + section_slot(ncol, 1, k);
-                std::copy(from, from + ncol, T.row(k) + 1);
-            }
-        });
+    for (int c = 1; c <= ncol; ++c) {
+        double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) col[k] = T(c, k);
     }
+    const HeunOutcome r = conduct_consistent(in, model, run, work.consistent, work.heun, state, work.dt_step,
+                                             work.dt_ref, budget != nullptr ? &budget->watch : nullptr);
+    if (r.budget_spent) return r;
+    for (int c = 1; c <= ncol; ++c) {
+        const double* col = state + static_cast<long long>(c - 1) * nz;
+        for (int k = 1; k <= nz; ++k) T(c, k) = col[k];
+    }
+    return r;
+}
+
+HeunOutcome conduct_field_established(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                      HeatBudget* budget) {
+    const int ncol = model.ncol;
+    const int nz = model.nz;
+    GridArray& T = run.temp_xz;
+    double* state = work.state_vec.data();
+    section_factors(model, run, work);
+    // The field with the surface temperature in force above it: the conduction's state.
+    // Both copies go row by row, shared among the threads for a large field.
+    const int rows = nz + 2;
+    const int copy_parts = std::min(work.parts_for(static_cast<long long>(ncol) * nz), rows);
+    const auto share_rows = [&](auto&& copy_rows) {
+        if (copy_parts <= 1) {
+            copy_rows(0, rows);
+            return;
+        }
+        work.team->run(copy_parts, [&](int p) { copy_rows(rows * p / copy_parts, rows * (p + 1) / copy_parts); });
+    };
+    share_rows([&](int k_begin, int k_end) {
+        std::copy(T.row(k_begin), T.row(k_begin) + static_cast<std::ptrdiff_t>(k_end - k_begin) * (ncol + 2),
+                  state + section_slot(ncol, 0, k_begin));
+    });
+    for (int c = 0; c <= ncol + 1; ++c) state[section_slot(ncol, c, 0)] = run.T_BC_now;
+    const HeunOutcome r = budget != nullptr ? conduct_section_watched(in, model, run, work, state)
+                                            : conduct_section(in, model, run, work, state);
+    if (r.budget_spent) return r;
+    share_rows([&](int k_begin, int k_end) {
+        for (int k = std::max(k_begin, 1); k < std::min(k_end, nz + 1); ++k) {
+            const double* from = state + section_slot(ncol, 1, k);
+            std::copy(from, from + ncol, T.row(k) + 1);
+        }
+    });
+    return r;
+}
+
+StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work, int im) {
+    const ConductionForm& form = conduction_of(model);
+    run.istep = run.istep + 1;
+    const bool by_shift = form.water_enters_by_shift();
+    HeatBudget* budget = work.budget.on ? &work.budget : nullptr;
+    if (budget != nullptr) budget_before_remap(model, run, *budget);
+    form.remap(model, run, run.istep);
+    if (budget != nullptr) {
+        budget_after_remap(model, run, *budget);
+        budget_well_and_shift(in, model, run, *budget, im, well_pumps(in, im), by_shift);
+    }
+    if (!by_shift && well_pumps(in, im)) tally_well_columns(in, model, run, work.well_columns, im);
+    well_columns(in, model, run, im);
+    advective_shift(in, model, run, im, &work);
+
+    // Conduction over the step in x and z, in the form the model was built with.
+    const HeunOutcome r = form.conduct(in, model, run, work, budget);
+    if (r.budget_spent) return {false, r.warnings};
 
     if (budget != nullptr) {
-        budget_after_conduction(gw, *budget);
-        budget_before_lateral(gw, *budget);
+        budget_after_conduction(model, run, *budget);
+        budget_before_lateral(in, model, run, *budget);
     }
-    lateral_loss(gw, &work);
-    if (gw.istep % gw.step == 0) {
-        if (budget != nullptr) budget_month_end(gw, *budget, im);
+    lateral_loss(in, model, run, &work);
+    if (run.istep % in.step == 0) {
+        if (budget != nullptr) budget_month_end(model, run, *budget, im);
         well_columns_month_end(work.well_columns, im);
     }
     return {true, r.warnings};
 }
 
-bool temperatures_finite(const Gw& gw) {
-    for (int k = 0; k <= gw.nz + 1; ++k) {
-        const double* row = gw.temp_xz.row(k);
-        for (int c = 1; c <= gw.ncol; ++c)
+bool temperatures_finite(const Model& model, const RunState& run) {
+    for (int k = 0; k <= model.nz + 1; ++k) {
+        const double* row = run.temp_xz.row(k);
+        for (int c = 1; c <= model.ncol; ++c)
             if (!std::isfinite(row[c])) return false;
     }
     return true;

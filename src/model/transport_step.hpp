@@ -6,7 +6,10 @@
 
 #include "core/aligned_vector.hpp"
 #include "core/thread_team.hpp"
-#include "core/gw.hpp"
+#include "core/checked_inputs.hpp"
+#include "core/model.hpp"
+#include "core/run_options.hpp"
+#include "core/run_state.hpp"
 #include "model/conduction_consistent.hpp"
 #include "model/heat_budget.hpp"
 #include "model/section_rhs.hpp"
@@ -60,45 +63,57 @@ struct TransportWork {
 };
 
 // Sizes the work storage for the grid of gw, fixes dt_step and dt_ref and the vertical
-// conduction factors, and starts the threads that gw.opt.threads asks for (0: one per processor
+// conduction factors, and starts the threads that opt.threads asks for (0: one per processor
 // available) where the section is large enough to share. A storage fault when the storage
 // cannot be had.
-SetupCheck prepare_transport(Gw& gw, TransportWork& work);
+SetupCheck prepare_transport(const CheckedInputs& in, const Model& model, int threads, TransportWork& work);
 
-// Refreshes the sideways factors for the widths of step gw.istep; called before every
+// Refreshes the sideways factors for the widths of step run.istep; called before every
 // conduction of a step.
-void section_factors(const Gw& gw, TransportWork& work);
+void section_factors(const Model& model, const RunState& run, TransportWork& work);
 
 // Right-hand side of the conduction in the section: dydt at every slot of the state y
 // (section_slot's layout; -0 at the border slots), bit for bit rhs_section_reference, from the
 // factors of the step in work and in vector passes (model/section_bulk). Sets row 0 of temp_xz
 // to the surface temperature in force. Needs section_factors for the current step.
-void rhs_section(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt);
+void rhs_section(const Model& model, RunState& run, const TransportWork& work, double t, const double* y, double* dydt);
 // The same, and pred[j] = h·dydt[j] + y[j] for every cell: the integrator's predictor, formed
 // while the slopes are at hand instead of in a pass of its own.
-void rhs_section_predict(Gw& gw, const TransportWork& work, double t, const double* y, double* dydt, double h,
-                         double* pred);
+void rhs_section_predict(const Model& model, RunState& run, const TransportWork& work, double t, const double* y,
+                         double* dydt, double h, double* pred);
 // The integrator's corrector with the slopes at y_trial, formed where they are computed: writes
 // corr's corrected state from start and the start slopes k1 into y_new and returns the largest
 // scaled error term, bit for bit what rhs_section followed by the corrector pass gives.
-double rhs_section_correct(Gw& gw, const TransportWork& work, double t, const double* y_trial, const double* k1,
-                           const double* start, const HeunCorrector& corr, double* y_new);
+double rhs_section_correct(const Model& model, RunState& run, const TransportWork& work, double t,
+                           const double* y_trial, const double* k1, const double* start, const HeunCorrector& corr,
+                           double* y_new);
 
 // The established form's conduction over one calculation step: integrates the temperatures
 // state (section_slot's layout, the surface temperature in force in row 0) over the step with the run's accuracy and first and smallest
 // steps. Needs section_factors for the current step.
-HeunOutcome conduct_section(Gw& gw, TransportWork& work, double* state);
+HeunOutcome conduct_section(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                            double* state);
 
 // The pieces of a calculation step of month im, in the order transport_step runs them:
 // the well puts its water into the two columns next to it (when it pumps), the water's
 // share of the heat moves one column on, and downstream of the well the plume loses heat
-// sideways (at step gw.istep).
+// sideways (at step run.istep).
 // In the consistent form the well's water enters the columns next to it by the shift, as any
 // other water enters a column, so the well brings exactly the heat its water carries.
 // The shift and the lateral loss share their filter layers among the team of `work`, if given.
-void well_columns(Gw& gw, int im);
-void advective_shift(Gw& gw, int im, const TransportWork* work = nullptr);
-void lateral_loss(Gw& gw, const TransportWork* work = nullptr);
+void well_columns(const CheckedInputs& in, const Model& model, RunState& run, int im);
+void advective_shift(const CheckedInputs& in, const Model& model, RunState& run, int im,
+                     const TransportWork* work = nullptr);
+void lateral_loss(const CheckedInputs& in, const Model& model, RunState& run, const TransportWork* work = nullptr);
+
+// Conduction of the field temp_xz over one calculation step in each form, the field copied into
+// the state vector and back (the surface temperature in force above it); budget, when given,
+// watches the surface and bottom fluxes. The field is left as it was when the integrator spent
+// its trial budget.
+HeunOutcome conduct_field_established(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                      HeatBudget* budget);
+HeunOutcome conduct_field_consistent(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work,
+                                     HeatBudget* budget);
 
 // What a calculation step found: whether its conduction completed, and how many of the
 // integrator's steps needed less than its smallest step (each a warning in the log).
@@ -108,11 +123,11 @@ struct StepOutcome {
     explicit operator bool() const { return completed; }
 };
 
-// Runs one calculation step of month im (counts gw.istep up first). Not completed when the
+// Runs one calculation step of month im (counts run.istep up first). Not completed when the
 // conduction spent the integrator's trial budget (the step is then left unfinished).
-StepOutcome transport_step(Gw& gw, TransportWork& work, int im);
+StepOutcome transport_step(const CheckedInputs& in, const Model& model, RunState& run, TransportWork& work, int im);
 
 // True when every temperature of the section (columns 1..ncol, layers 0..nz+1) is a finite
 // number. Conduction that the integrator cannot hold stable (for example a tiny heat capacity
 // with a smallest step that accepts every step) grows without bound and then turns undefined.
-bool temperatures_finite(const Gw& gw);
+bool temperatures_finite(const Model& model, const RunState& run);

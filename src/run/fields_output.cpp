@@ -90,8 +90,8 @@ std::string remove_earlier_fields_file(const RunOptions& opt, const std::string&
 
 void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {
     if (fields == nullptr) {
-        gw.Lmax = max2(gw.Lmax, anomaly_extent(gw, ExtentMeasure::largest_layer, gw.istep));
-        gw.Lmax_mean = max2(gw.Lmax_mean, anomaly_extent(gw, ExtentMeasure::layer_mean, gw.istep));
+        gw.Lmax = max2(gw.Lmax, anomaly_extent(gw, gw, ExtentMeasure::largest_layer, gw.istep));
+        gw.Lmax_mean = max2(gw.Lmax_mean, anomaly_extent(gw, gw, ExtentMeasure::layer_mean, gw.istep));
         return;
     }
     // Slot 0 is the 1 K extent of the log and the result file, the rest the file's thresholds.
@@ -99,7 +99,7 @@ void take_final_year_extents(Gw& gw, FieldsRecorder* fields) {
     limits.insert(limits.end(), fields->thresholds().begin(), fields->thresholds().end());
     std::vector<double> found(limits.size());
     for (const ExtentMeasure measure : {ExtentMeasure::largest_layer, ExtentMeasure::layer_mean}) {
-        anomaly_extents(gw, measure, gw.istep, limits, found);
+        anomaly_extents(gw, gw, measure, gw.istep, limits, found);
         const bool largest = measure == ExtentMeasure::largest_layer;
         double& logged = largest ? gw.Lmax : gw.Lmax_mean;
         std::vector<double>& kept = largest ? fields->extent : fields->extent_mean;

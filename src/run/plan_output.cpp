@@ -70,7 +70,7 @@ PlanOutcome compute_run_plan(const Gw& gw, FieldsRecorder* fields) {
         spacing = 0.0;
     }
     const PlanGrid grid = plan_grid(reach.upstream, reach.downstream, reach.half_width, spacing);
-    const PlanSetup setup = plan_setup(gw, grid, extraction, filter_exchange_rates(gw));
+    const PlanSetup setup = plan_setup(gw, gw, grid, extraction, filter_exchange_rates(gw, gw));
     out.field = compute_plan_field(setup);
     const PlanResult& r = out.field;
 

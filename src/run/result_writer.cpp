@@ -54,7 +54,7 @@ void write_x_vector(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields) {
 void write_z_vector(Gw& gw, FieldsRecorder* fields) {
     std::fprintf(gw.result, kRowBreak);
     for (int k = 0; k <= gw.nz; ++k) {
-        const double z = layer_depth(gw, k);
+        const double z = layer_depth(gw, gw, k);
         std::fprintf(gw.result, kValue1, z);
         if (fields != nullptr) fields->z.push_back(z);
     }
@@ -68,7 +68,7 @@ void write_section(Gw& gw, const OutputGrid& grid, int s, int m, FieldsRecorder*
         double* kept = fields != nullptr ? fields->section_row(m, k) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = shown_temperature(gw, section_value(gw, x, k, s), x, s);
+            const double value = shown_temperature(gw, section_value(gw, gw, x, k, s), x, s);
             std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }
@@ -82,7 +82,7 @@ void write_monthly_means(Gw& gw, const OutputGrid& grid, FieldsRecorder* fields)
         double* kept = fields != nullptr ? fields->aquifer_mean_row(m) : nullptr;
         double x = grid.x_first;
         for (int i = 0; i < grid.x_count; ++i, x = x + gw.Gdx) {
-            const double value = shown_temperature(gw, monthly_mean_value(gw, x, m), x, m * gw.step);
+            const double value = shown_temperature(gw, monthly_mean_value(gw, gw, gw, x, m), x, m * gw.step);
             std::fprintf(gw.result, kValue2, value);
             if (kept != nullptr) kept[i] = value;
         }

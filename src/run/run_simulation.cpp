@@ -52,7 +52,7 @@ void write_progress_ruler(const Gw& gw) {
 // A maxx_out upstream of the grid's first point leaves the output grid without a point: the
 // run goes on (every row along x is empty) after a warning; --strict refuses it.
 int check_output_window(Gw& gw) {
-    const OutputGrid grid = make_output_grid(gw);
+    const OutputGrid grid = make_output_grid(gw, gw);
     if (grid.x_count > 0) return 0;
     if (gw.opt.strict)
         return log_error(gw, 1, "%s %ld: maxx_out = %g liegt aufstrom von x_first = %g - Ausgabegitter leer\n",
@@ -68,7 +68,8 @@ int check_output_window(Gw& gw) {
 // empty where the entry says it. An output grid too large for the well's capture width comes
 // from a regional flow too weak to carry the well's water.
 std::string stop_reason(const Gw& gw, const std::string& log_name) {
-    if (stop_kind_of(gw.error_entry) != StopKind::output_grid || !capture_width_overflows_output_grid(gw)) return "";
+    if (stop_kind_of(gw.error_entry) != StopKind::output_grid || !capture_width_overflows_output_grid(gw, gw))
+        return "";
     char text[512];
     std::snprintf(text, sizeof text,
                   "the regional flow is too weak to carry the well's water: at kf*j = %.3g m/s the peak rate fills a "
@@ -83,37 +84,37 @@ std::string stop_reason(const Gw& gw, const std::string& log_name) {
 // left it open, and after the last month the grid is checked and the header written. Only the
 // magnitude of an extent counts here.
 int evaluate_spacing_month(Gw& gw, int im, FieldsRecorder* fields) {
-    gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, ExtentMeasure::largest_layer, gw.istep)));
+    gw.Lmax = max2(gw.Lmax, std::fabs(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, gw.istep)));
     if (im != gw.mon) return 0;
     if (std::fabs(gw.Gdx) < varn::kTiny) gw.Gdx = output_spacing(gw.Lmax);
-    if (!output_grid_fits(gw))
+    if (!output_grid_fits(gw, gw))
         return log_error(gw, 1,
                          "\n0 Fehler im Ausgabegitter: Gdx = %g  maxx_out = %g  Bmax = %g - mehr als %d Punkte\n",
                          gw.Gdx, gw.maxx_out, gw.Bmax, varn::kMaxOutputPoints);
     if (const int code = check_output_window(gw)) return code;
-    write_header(gw, make_output_grid(gw), fields);
+    write_header(gw, make_output_grid(gw, gw), fields);
     return 0;
 }
 
 // Month end in the final year: both extents, the month's filter-layer means and its section.
 void evaluate_final_month(Gw& gw, int im, FieldsRecorder* fields) {
     take_final_year_extents(gw, fields);
-    store_monthly_means(gw, im);
+    store_monthly_means(gw, gw, im);
     write_month_heading(gw, im);
-    write_section(gw, make_output_grid(gw), gw.istep, im, fields);
+    write_section(gw, make_output_grid(gw, gw), gw.istep, im, fields);
 }
 
 // Month end: the field must still hold numbers; then the evaluation of the last two years.
 int end_of_month(Gw& gw, int iy, int im, FieldsRecorder* fields) {
     // A field that has left the numbers behind would only report undefined values.
-    if (!temperatures_finite(gw))
+    if (!temperatures_finite(gw, gw))
         return log_error(gw, 1,
                          "\n0 Fehler bei Berechnung: Temperaturen nicht endlich in Jahr %d Monat %d - "
                          "ACCUR, DT_MIN und Stoffwerte pr\xFC"
                          "fen\n",
                          iy, im);
     // Nor one outside the temperatures it is made of: unstable steps at the smallest step.
-    if (const FieldExcursion e = field_excursion(gw); e.outside)
+    if (const FieldExcursion e = field_excursion(gw, gw, gw); e.outside)
         return log_error(gw, 1,
                          "\n0 Fehler bei Berechnung: Temperatur %g \xB0"
                          "C in Jahr %d Monat %d au\xDF"
@@ -144,7 +145,7 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields,
     for (int im = 1; im <= gw.mon; ++im) {
         gw.T_BC_now = gw.T_BC[im];
         for (int st = 1; st <= gw.step; ++st) {
-            const StepOutcome step = transport_step(gw, work, im);
+            const StepOutcome step = transport_step(gw, gw, gw, work, im);
             if (g_step_hook != nullptr) g_step_hook();
             log_solver_warnings(gw, step.solver_warnings);
             if (!step) {
@@ -163,10 +164,10 @@ int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields,
 // on the way, and the writers print the numbers. Returns 1 after its entry when a lateral
 // conduction spent the integrator's trial budget (the block is then left unfinished).
 int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
-    const OutputGrid grid = make_output_grid(gw);
+    const OutputGrid grid = make_output_grid(gw, gw);
     // The axes first: the warnings of their root finder and lateral run reach the log before
     // the axes entry.
-    EllipseAxes axes = ellipse_axes(gw, grid);
+    EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     log_notes(gw, axes.notes);
     if (axes.integrator_budget_spent)
         return log_error(gw, 1, stop_entry::kIntegratorBudget, varn::kHeunTrialBudget, stop_entry::kBudgetInPlanView);
@@ -182,7 +183,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
     write_plan_view_axes(gw, axes, fields);
 
     ModelNotes notes;
-    const std::vector<double> hydraulic = hydraulic_halfwidths(gw, grid, &notes);
+    const std::vector<double> hydraulic = hydraulic_halfwidths(gw, gw, grid, &notes);
     log_notes(gw, notes);
     write_capture_row(gw, grid, hydraulic, fields);
 
@@ -199,7 +200,7 @@ int plan_view_block(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan) {
                 cold[static_cast<std::size_t>(i)] = plan_half_width(plan->field, m, x, varn::kAnomalyThreshold, false);
             }
         } else {
-            monthly_halfwidths(gw, grid, axes, m, warm, cold);
+            monthly_halfwidths(gw, gw, gw, grid, axes, m, warm, cold);
         }
         write_month_half_widths(gw, grid, m, warm, cold, fields);
     }
@@ -212,7 +213,7 @@ int write_closing_blocks(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan
     // Processor time since the start of the process.
     log_entry(gw, output_format::kTimingEntry, static_cast<double>(std::clock()) / static_cast<double>(CLOCKS_PER_SEC));
     write_means_heading(gw);
-    write_monthly_means(gw, make_output_grid(gw), fields);
+    write_monthly_means(gw, make_output_grid(gw, gw), fields);
     write_extents(gw);
     if (const int code = plan_view_block(gw, fields, plan)) return code;
     write_end_line(gw);
@@ -221,9 +222,14 @@ int write_closing_blocks(Gw& gw, FieldsRecorder* fields, const PlanOutcome* plan
 
 // Where the grid, not the physics, sets the answer: one line each on standard error and in
 // the fields file. The log and the result file stay as they are.
+// The heat budget costs a pass over the filter layers and a sum along the surface and the bottom
+// per step: the run keeps it for the fields file, and in the consistent form for the budget line
+// and the findings it writes to standard error.
+bool heat_budget_wanted(const RunOptions& opt) { return opt.netcdf || opt.conduction == Conduction::consistent; }
+
 void report_grid_findings(const Gw& gw, const HeatBudget& budget, const WellColumnTally& well_columns,
                           FieldsRecorder* fields) {
-    const GridFindings f = grid_findings(gw, gw.Lmax);
+    const GridFindings f = grid_findings(gw, gw, gw.Lmax);
     std::vector<std::string> lines;
     const auto say = [&lines](const char* format, auto... values) {
         char text[512];
@@ -400,7 +406,9 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
                      gw.opt.groundwater_temperature, gw.T_offset, gw.opt.groundwater_temperature - gw.T_offset);
 
     TransportWork work;
-    if ((code = log_setup_fault(gw, prepare_transport(gw, work))) != 0) return close_run(gw, files, code);
+    work.budget.on = heat_budget_wanted(gw.opt);
+    if ((code = log_setup_fault(gw, prepare_transport(gw, gw, gw.opt.threads, work))) != 0)
+        return close_run(gw, files, code);
 
     write_progress_ruler(gw);
     // Values for the fields file, only when it was asked for.

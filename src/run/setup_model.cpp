@@ -14,12 +14,12 @@ constexpr double kBytesPerMB = 1024.0 * 1024.0;
 
 int setup_model(Gw& gw, const ParameterFile& input) {
     write_log_banner(gw);
-    if (const int code = read_input(gw, input)) return code;
-    if (const int code = log_model_build(gw, build_model(gw))) return code;
+    if (const int code = read_input(gw, gw, gw, gw.opt, input)) return code;
+    if (const int code = log_model_build(gw, build_model(gw, gw, gw, gw.opt))) return code;
     // A measured groundwater temperature: one offset on every surface temperature, taken from
     // the pre-run's own annual mean, since the undisturbed field moves with its boundaries.
     if (gw.opt.groundwater_temperature_given) {
-        const double mean = undisturbed_filter_annual_mean(gw);
+        const double mean = undisturbed_filter_annual_mean(gw, gw);
         gw.T_offset = gw.opt.groundwater_temperature - mean;
         log_entry(gw, "\n2 Grundwassertemperatur vorgegeben = %lf  T_BC verschoben um %lf K",
                   gw.opt.groundwater_temperature, gw.T_offset);

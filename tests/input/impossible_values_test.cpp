@@ -157,7 +157,7 @@ TEST(refuse_impossible_values, refuses_what_no_site_can_have_and_names_line_and_
         gw.minx_out = v.minx_out;
         gw.opt.strict = v.strict;
         gw.maxx_out = v.maxx_out;
-        const int code = refuse_impossible_values(gw, lines_of_three_periods());
+        const int code = refuse_impossible_values(gw, gw, gw.opt, lines_of_three_periods());
         EXPECT_EQ(code, c.message.empty() ? 0 : 1) << c.name;
         EXPECT_NE(gw.log, nullptr) << c.name;
         EXPECT_EQ(run.log(), c.message) << c.name;

@@ -24,7 +24,7 @@ struct LoggedGw {
     // Writes content as the parameter file and reads it.
     int read(const std::string& content) {
         testsupport::write_file(dir / "varn_input.txt", content);
-        return read_input(gw, (dir / "varn_input.txt").c_str());
+        return read_input(gw, gw, gw, gw.opt, (dir / "varn_input.txt").c_str());
     }
 
     // The bytes written to the log; closes it first when the code under test left it open.

@@ -45,7 +45,7 @@ std::string four_period_file() {
 TEST(read_input, missing_file_leaves_the_banner_and_one_error_entry) {
     LoggedGw run;
     write_log_banner(run.gw);
-    EXPECT_EQ(read_input(run.gw, (run.dir / "nowhere.txt").c_str()), 1);
+    EXPECT_EQ(read_input(run.gw, run.gw, run.gw, run.gw.opt, (run.dir / "nowhere.txt").c_str()), 1);
     EXPECT_NE(run.gw.log, nullptr);
     EXPECT_EQ(run.log(), std::string(testsupport::kLogBanner) + "\n0    CANNOT OPEN INPUT FILE  \n");
 }

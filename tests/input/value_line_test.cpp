@@ -63,8 +63,8 @@ TEST(classify_value_line, table_of_items) {
 TEST(check_value_line, warns_and_goes_on_by_default) {
     LoggedGw run;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(check_value_line(run.gw, "0,003", 30, false), 0);
-    EXPECT_EQ(check_value_line(run.gw, "0.003", 31, false), 0);
+    EXPECT_EQ(check_value_line(run.gw, run.gw.opt, "0,003", 30, false), 0);
+    EXPECT_EQ(check_value_line(run.gw, run.gw.opt, "0.003", 31, false), 0);
     const std::string err = testing::internal::GetCapturedStderr();
     EXPECT_EQ(err,
               "varn: warning: varn_input.txt, line 30: \"0,003\" has a decimal comma (write a decimal point); it is "
@@ -88,13 +88,13 @@ TEST(check_value_line, strict_input_makes_each_slip_an_input_error) {
     for (const auto& [item, entry] : cases) {
         LoggedGw run;
         run.gw.opt.strict = true;
-        EXPECT_EQ(check_value_line(run.gw, item, 7, true), 1) << item;
+        EXPECT_EQ(check_value_line(run.gw, run.gw.opt, item, 7, true), 1) << item;
         EXPECT_NE(run.gw.log, nullptr) << item;
         EXPECT_EQ(run.log(), entry);
     }
     LoggedGw clean;
     clean.gw.opt.strict = true;
-    EXPECT_EQ(check_value_line(clean.gw, "12", 7, true), 0);
+    EXPECT_EQ(check_value_line(clean.gw, clean.gw.opt, "12", 7, true), 0);
 }
 
 // The C library reads hexadecimal reals, inf and nan; a parameter file means none of them. By
@@ -102,14 +102,14 @@ TEST(check_value_line, strict_input_makes_each_slip_an_input_error) {
 TEST(check_value_line, a_real_that_is_no_decimal_number_is_named_and_refused_with_strict) {
     LoggedGw run;
     testing::internal::CaptureStderr();
-    EXPECT_EQ(check_value_line(run.gw, "0x1p-10", 12, false), 0);
+    EXPECT_EQ(check_value_line(run.gw, run.gw.opt, "0x1p-10", 12, false), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "varn: warning: varn_input.txt, line 12: \"0x1p-10\" is not a decimal number (write it with digits, a "
               "point and an exponent); it is read as 0.0009765625\n");
     EXPECT_EQ(run.log(), "");
     LoggedGw strict;
     strict.gw.opt.strict = true;
-    EXPECT_EQ(check_value_line(strict.gw, "0x1p-10", 12, false), 1);
+    EXPECT_EQ(check_value_line(strict.gw, strict.gw.opt, "0x1p-10", 12, false), 1);
     EXPECT_EQ(strict.log(),
               "\n0 ERROR Eingabefehler in varn_input.txt - Zeile 12: \"0x1p-10\" ist keine Dezimalzahl\n");
 }

@@ -63,8 +63,8 @@ TEST(anomaly_extent, last_column_at_1_K_and_the_crossing_after_it) {
         SCOPED_TRACE(c.name);
         Gw gw = section(c.ncol_up);
         for (const Deviation& d : c.deviations) disturb(gw, d.c, d.d2, d.d3);
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1), c.largest);
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::layer_mean, 1), c.mean);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1), c.largest);
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, gw, ExtentMeasure::layer_mean, 1), c.mean);
     }
 }
 
@@ -105,8 +105,9 @@ TEST(anomaly_extent, each_threshold_is_measured_by_the_same_rule) {
         {7.5, -1.0, -1.0},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, c.threshold), c.largest) << c.threshold;
-        EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::layer_mean, 1, c.threshold), c.mean) << c.threshold;
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1, c.threshold), c.largest)
+            << c.threshold;
+        EXPECT_DOUBLE_EQ(anomaly_extent(gw, gw, ExtentMeasure::layer_mean, 1, c.threshold), c.mean) << c.threshold;
     }
 }
 
@@ -118,12 +119,12 @@ TEST(anomaly_extent, thresholds_have_their_own_end_of_section_and_exact_cases) {
     disturb(gw, 3, 5.0, 5.0);
     disturb(gw, 4, 4.0, 4.0);
     disturb(gw, 5, 3.0, 3.0);
-    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 2.0), -50.0);
-    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.0), 40.0);
-    EXPECT_DOUBLE_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
+    EXPECT_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1, 2.0), -50.0);
+    EXPECT_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1, 4.0), 40.0);
+    EXPECT_DOUBLE_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1, 4.5), 30.0 + 0.5 / 1.0 * 10.0);
     // The 1 K extent is the default of the routine.
-    EXPECT_EQ(anomaly_extent(gw, ExtentMeasure::largest_layer, 1),
-              anomaly_extent(gw, ExtentMeasure::largest_layer, 1, 1.0));
+    EXPECT_EQ(anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1),
+              anomaly_extent(gw, gw, ExtentMeasure::largest_layer, 1, 1.0));
 }
 
 TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {
@@ -135,9 +136,9 @@ TEST(anomaly_extents, one_scan_gives_what_each_threshold_gives_alone) {
     const double thresholds[] = {6.0, 1.0, 3.0, 2.0, 1.0};
     double extents[5];
     for (const ExtentMeasure measure : {ExtentMeasure::largest_layer, ExtentMeasure::layer_mean}) {
-        anomaly_extents(gw, measure, 1, thresholds, extents);
+        anomaly_extents(gw, gw, measure, 1, thresholds, extents);
         for (int t = 0; t < 5; ++t)
-            EXPECT_EQ(extents[t], anomaly_extent(gw, measure, 1, thresholds[t]))
+            EXPECT_EQ(extents[t], anomaly_extent(gw, gw, measure, 1, thresholds[t]))
                 << static_cast<int>(measure) << " " << thresholds[t];
     }
 }

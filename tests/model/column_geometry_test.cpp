@@ -23,7 +23,7 @@ TEST(column_geometry, idle_well_puts_every_column_downstream_with_equal_widths) 
     ModelRecord r;
     modeltest::set_series(r.gw, {0, 0, 0, 0}, {0, 0, 0, 0}, {9, 9, 9, 9});
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     const Gw& gw = r.gw;
     EXPECT_EQ(gw.ncol_up, 0);
     const double d = regional_step(gw);
@@ -42,7 +42,7 @@ TEST(column_geometry, pumping_month_chains_columns_from_the_well) {
     ModelRecord r;
     modeltest::set_series(r.gw, {0.05, 0.02, 0.0, 0.02}, {0, 0, 0, 0}, {9, 9, 9, 9});
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     const Gw& gw = r.gw;
     const int up = gw.ncol_up;
     ASSERT_GE(up, 3);
@@ -72,7 +72,7 @@ TEST(column_geometry, pumping_month_chains_columns_from_the_well) {
 TEST(column_geometry, idle_month_centres_the_first_downstream_column_half_a_width_from_the_well) {
     ModelRecord r;
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     const Gw& gw = r.gw;
     const double d = regional_step(gw);
     for (int s = 7; s <= 9; ++s) {  // month 3
@@ -86,7 +86,7 @@ TEST(column_geometry, row_zero_repeats_the_last_step_of_the_year) {
     ModelRecord r;
     modeltest::set_series(r.gw, {8e-4, 0.0, 4e-4, 2e-4}, {0, 0, 0, 0}, {9, 9, 9, 9});
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     for (int c = 1; c <= r.gw.ncol; ++c) {
         EXPECT_EQ(step_centres(r.gw, 0)[c], step_centres(r.gw, 12)[c]);
         EXPECT_EQ(step_widths(r.gw, 0)[c], step_widths(r.gw, 12)[c]);
@@ -100,21 +100,21 @@ TEST(upstream_columns, count_follows_the_peak_flow) {
     ModelRecord r;
     // No well: the upstream limit lies downstream of the first position, the loop never runs.
     modeltest::set_series(r.gw, {0, 0, 0, 0}, {0, 0, 0, 0}, {9, 9, 9, 9});
-    EXPECT_EQ(upstream_columns(r.gw, step_length(r.gw)), 0);
+    EXPECT_EQ(upstream_columns(r.gw, r.gw, step_length(r.gw)), 0);
     // A tiny well in a strong regional flow: the first step already moves downstream.
     modeltest::set_series(r.gw, {1.3e-6, 0, 0, 0}, {0, 0, 0, 0}, {9, 9, 9, 9});
-    EXPECT_EQ(upstream_columns(r.gw, step_length(r.gw)), 1);
+    EXPECT_EQ(upstream_columns(r.gw, r.gw, step_length(r.gw)), 1);
     // A strong well and short steps: the count stops at 50.
     modeltest::set_series(r.gw, {0.05, 0, 0, 0}, {0, 0, 0, 0}, {9, 9, 9, 9});
     r.gw.step = 50;
-    EXPECT_EQ(upstream_columns(r.gw, step_length(r.gw)), 50);
+    EXPECT_EQ(upstream_columns(r.gw, r.gw, step_length(r.gw)), 50);
 }
 
 TEST(column_geometry, single_upstream_column_starts_just_before_the_well) {
     ModelRecord r;
     modeltest::set_series(r.gw, {1.3e-6, 1.3e-6, 1.3e-6, 1.3e-6}, {0, 0, 0, 0}, {9, 9, 9, 9});
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     ASSERT_EQ(r.gw.ncol_up, 1);
     EXPECT_GT(step_widths(r.gw, 1)[1], 0.0);  // it moves downstream
     EXPECT_EQ(step_centres(r.gw, 1)[1], -0.01 + 0.5 * step_widths(r.gw, 1)[1]);
@@ -124,7 +124,7 @@ TEST(column_geometry, unset_window_limits_span_the_column_centres_of_the_year) {
     ModelRecord r;
     r.gw.maxx_out = 250.0;  // given: kept
     build_grid(r);
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     double lo = 1e9;
     for (int s = 1; s <= r.gw.nstep_year; ++s) lo = std::fmin(lo, step_centres(r.gw, s)[1]);
     EXPECT_EQ(r.gw.minx_out, lo);
@@ -133,7 +133,7 @@ TEST(column_geometry, unset_window_limits_span_the_column_centres_of_the_year) {
 
     ModelRecord both;
     build_grid(both);
-    ASSERT_TRUE(column_geometry(both.gw).ok());
+    ASSERT_TRUE(column_geometry(both.gw, both.gw).ok());
     double hi = -1e9;
     for (int s = 1; s <= both.gw.nstep_year; ++s) hi = std::fmax(hi, step_centres(both.gw, s)[both.gw.ncol]);
     EXPECT_EQ(both.gw.maxx_out, hi);
@@ -155,11 +155,11 @@ TEST(column_layouts, months_of_equal_rate_and_idle_months_share_one_layout) {
     EXPECT_EQ(gw.x_step.height, 3);  // storage for three layouts, not for every step
 
     // Each shared row holds what its months would lay out on their own.
-    ASSERT_TRUE(column_geometry(r.gw).ok());
+    ASSERT_TRUE(column_geometry(r.gw, r.gw).ok());
     ModelRecord alone;
     modeltest::set_series(alone.gw, {8e-4, 8e-4, 8e-4, 8e-4, 8e-4}, {0, 0, 0, 0, 0}, {9, 9, 9, 9, 9});
     build_grid(alone);
-    ASSERT_TRUE(column_geometry(alone.gw).ok());
+    ASSERT_TRUE(column_geometry(alone.gw, alone.gw).ok());
     ASSERT_EQ(alone.gw.ncol, gw.ncol);
     ASSERT_EQ(alone.gw.ncol_up, gw.ncol_up);
     for (int c = 0; c <= gw.ncol + 1; ++c) {

@@ -49,11 +49,11 @@ TEST(pppint, reproduces_nodes_and_any_quadratic) {
     const double x[5] = {0, 1.5, 2, 4, 7};
     Gw gw = columns(x, x);
     for (int c = 1; c <= 5; ++c) gw.temp_xz(c, 1) = 3 - 2 * x[c - 1] + 0.5 * x[c - 1] * x[c - 1];
-    EXPECT_EQ(pppint(gw, 0, 1.5, 2, 3, 1), gw.temp_xz(2, 1));
-    EXPECT_EQ(pppint(gw, 0, 2.0, 2, 3, 1), gw.temp_xz(3, 1));
-    EXPECT_EQ(pppint(gw, 0, 4.0, 2, 3, 1), gw.temp_xz(4, 1));
+    EXPECT_EQ(pppint(gw, gw, 0, 1.5, 2, 3, 1), gw.temp_xz(2, 1));
+    EXPECT_EQ(pppint(gw, gw, 0, 2.0, 2, 3, 1), gw.temp_xz(3, 1));
+    EXPECT_EQ(pppint(gw, gw, 0, 4.0, 2, 3, 1), gw.temp_xz(4, 1));
     for (const double at : {1.7, 3.1, 5.0 /* outside: extrapolated */})
-        EXPECT_NEAR(pppint(gw, 0, at, 2, 3, 1), 3 - 2 * at + 0.5 * at * at, 1e-12) << at;
+        EXPECT_NEAR(pppint(gw, gw, 0, at, 2, 3, 1), 3 - 2 * at + 0.5 * at * at, 1e-12) << at;
 }
 
 TEST(pppint, order_other_than_three_is_a_numerical_stop_with_its_entry) {
@@ -61,7 +61,7 @@ TEST(pppint, order_other_than_three_is_a_numerical_stop_with_its_entry) {
     Gw gw = columns(x, x);
     for (const int order : {2, 4}) {
         try {
-            pppint(gw, 0, 1.0, 1, order, 1);
+            pppint(gw, gw, 0, 1.0, 1, order, 1);
             ADD_FAILURE() << "order " << order << " went on";
         } catch (const NumericalStop& stop) {
             EXPECT_EQ(
@@ -75,7 +75,7 @@ TEST(remap_columns, unchanged_column_keeps_its_profile_even_upstream) {
     const double x[5] = {-3, -1, 1, 2, 3};
     Gw gw = columns(x, x);
     gw.dx_step(1, 0) = gw.dx_step(1, 1) = -0.5;  // would count as inflow if it had moved
-    remap_columns(gw, 1);
+    remap_columns(gw, gw, 1);
     for (int c = 1; c <= 5; ++c) {
         EXPECT_EQ(gw.temp_xz(c, 1), 10.0 + c);
         EXPECT_EQ(gw.temp_xz(c, 2), 20.0 + c);
@@ -89,7 +89,7 @@ TEST(remap_columns, new_positions_take_inflow_interpolated_or_last_profiles) {
     // column 5 beyond the last.
     const double x_now[5] = {-0.5, 1, 1.5, 3.5, 9};
     Gw gw = columns(x_prev, x_now);
-    remap_columns(gw, 1);
+    remap_columns(gw, gw, 1);
     // inflow: the undisturbed profile of the current step
     EXPECT_EQ(gw.temp_xz(1, 1), 7.0);
     EXPECT_EQ(gw.temp_xz(1, 2), 8.0);
@@ -110,7 +110,7 @@ TEST(remap_columns, last_two_columns_interpolate_through_the_last_three) {
     gw.temp_xz(1, 1) = 100.0;
     gw.temp_xz(2, 1) = -100.0;
     for (int c = 3; c <= 5; ++c) gw.temp_xz(c, 1) = (c - 1.0) * (c - 1.0);
-    remap_columns(gw, 1);
+    remap_columns(gw, gw, 1);
     EXPECT_NEAR(gw.temp_xz(4, 1), 3.5 * 3.5, 1e-12);
     EXPECT_NEAR(gw.temp_xz(5, 1), 3.75 * 3.75, 1e-12);
 }
@@ -121,7 +121,7 @@ TEST(remap_columns, upstream_column_moving_upstream_takes_the_undisturbed_profil
     Gw gw = columns(x_prev, x_now);
     gw.dx_step(1, 1) = -0.7;   // negative width, upstream of the well
     gw.dx_step(2, 1) = 0.005;  // narrower than 1 cm, upstream of the well
-    remap_columns(gw, 1);
+    remap_columns(gw, gw, 1);
     EXPECT_EQ(gw.temp_xz(1, 1), 7.0);
     EXPECT_EQ(gw.temp_xz(2, 2), 8.0);
     EXPECT_EQ(gw.temp_xz(3, 1), 13.0);  // unchanged

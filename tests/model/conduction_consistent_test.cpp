@@ -40,12 +40,12 @@ struct Section {
         y = {0.0, 1.0, 2.0, 5.0, 7.0, 11.0, 13.0};  // T(c, k) = y[(c-1)·2 + k]
     }
     void refresh() {
-        prepare_consistent(gw, work);
-        consistent_factors(gw, work);
+        prepare_consistent(gw, gw, work);
+        consistent_factors(gw, gw, gw, work);
     }
     std::vector<double> rhs() {
         std::vector<double> d(7, 0.0);
-        rhs_section_consistent(gw, work, 0.0, y.data(), d.data());
+        rhs_section_consistent(gw, gw, work, 0.0, y.data(), d.data());
         return d;
     }
 };
@@ -118,7 +118,7 @@ TEST(rhs_section_consistent, conserves_heat_between_cells_of_unequal_size_and_he
         surface += w * 2.0 * 2.0 / 0.5 * (0.0 - s.y[static_cast<std::size_t>((c - 1) * 2 + 1)]);
         for (int k = 1; k <= 2; ++k) {
             const double cell = d[static_cast<std::size_t>((c - 1) * 2 + k)] * w *
-                                s.gw.dz[static_cast<std::size_t>(k)] * layer_capacity(s.gw, k);
+                                s.gw.dz[static_cast<std::size_t>(k)] * layer_capacity(s.gw, s.gw, k);
             total += cell;
             scale += std::fabs(cell);
         }
@@ -137,7 +137,7 @@ TEST(conduct_consistent, a_uniform_section_stays_as_it_is_and_the_surface_row_is
         for (int c = 0; c <= 4; ++c) s.gw.temp_xz(c, k) = k == 0 ? -3.0 : 6.5;
     std::vector<double> state(7, 6.5);
     HeunScratch heun;
-    const HeunOutcome r = conduct_consistent(s.gw, s.work, heun, state.data(), 86400.0, 86400.0);
+    const HeunOutcome r = conduct_consistent(s.gw, s.gw, s.gw, s.work, heun, state.data(), 86400.0, 86400.0);
     EXPECT_EQ(r.warnings, 0);
     EXPECT_FALSE(r.budget_spent);
     for (int i = 1; i <= 6; ++i) EXPECT_EQ(state[static_cast<std::size_t>(i)], 6.5);
@@ -155,13 +155,13 @@ TEST(conduct_consistent, the_watched_fluxes_are_the_heat_the_cells_gained) {
     std::vector<double> state = s.y;
     HeunScratch heun;
     BoundaryWatch watch;
-    conduct_consistent(s.gw, s.work, heun, state.data(), 0.5, 0.5, &watch);
+    conduct_consistent(s.gw, s.gw, s.gw, s.work, heun, state.data(), 0.5, 0.5, &watch);
     double gained = 0.0;
     for (int c = 1; c <= 3; ++c)
         for (int k = 1; k <= 2; ++k) {
             const std::size_t i = static_cast<std::size_t>((c - 1) * 2 + k);
-            gained += layer_capacity(s.gw, k) * std::fabs(s.gw.dx_step(c, 1)) * s.gw.dz[static_cast<std::size_t>(k)] *
-                      (state[i] - s.y[i]);
+            gained += layer_capacity(s.gw, s.gw, k) * std::fabs(s.gw.dx_step(c, 1)) *
+                      s.gw.dz[static_cast<std::size_t>(k)] * (state[i] - s.y[i]);
         }
     EXPECT_LT(gained, -1.0);
     EXPECT_NEAR(watch.surface, gained, 1e-9 * std::fabs(gained));
@@ -175,7 +175,7 @@ TEST(rhs_vertical_consistent, is_the_sections_vertical_exchange_of_one_column) {
     const auto section = s.rhs();
     const double profile[3] = {0.0, 3.0, 4.0};
     double d[3] = {0, 0, 0};
-    rhs_vertical_consistent(s.gw, 0.0, profile, d);
+    rhs_vertical_consistent(s.gw, s.gw, s.gw, 0.0, profile, d);
     EXPECT_DOUBLE_EQ(d[1], section[1]);
     EXPECT_DOUBLE_EQ(d[2], section[2]);
 }

@@ -44,7 +44,7 @@ TEST(physical_range, spans_ground_surface_and_returned_water) {
     for (const Case& c : cases) {
         Gw gw = small_section();
         c.edit(gw);
-        const TemperatureRange r = physical_range(gw);
+        const TemperatureRange r = physical_range(gw, gw);
         EXPECT_EQ(r.low, c.low) << c.name;
         EXPECT_EQ(r.high, c.high) << c.name;
     }
@@ -89,7 +89,7 @@ TEST(field_excursion, finds_the_temperature_farthest_outside_the_tolerated_range
     for (const Case& c : cases) {
         Gw gw = small_section();
         for (const Cell& cell : c.cells) gw.temp_xz(cell.c, cell.k) = cell.t;
-        const FieldExcursion e = field_excursion(gw);
+        const FieldExcursion e = field_excursion(gw, gw, gw);
         EXPECT_EQ(e.outside, c.outside) << c.name;
         if (c.outside) {
             EXPECT_EQ(e.value, c.value) << c.name;

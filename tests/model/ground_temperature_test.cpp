@@ -22,7 +22,7 @@ TEST(rhs_vertical, harmonic_means_over_twice_the_centre_distance) {
         gw.T_BCm = 9.0;
         const double y[3] = {-100.0, 3.0, 4.0};
         double dydt[3] = {0, 0, 0};
-        rhs_vertical(gw, 0.0, y, dydt);
+        rhs_vertical(gw, gw, gw, 0.0, y, dydt);
         EXPECT_EQ(dydt[1], 2.0 * (1.0 - 3.0) + 2.0 * (4.0 - 3.0));
         EXPECT_EQ(dydt[2], 2.0 * (3.0 - 4.0) + (bcst == 1 ? 2.0 * (9.0 - 4.0) : 0.0));
     }
@@ -34,7 +34,7 @@ TEST(rhs_vertical, layers_without_conductivity_exchange_nothing) {
     gw.T_BCm = 9.0;
     const double y[3] = {0.0, 3.0, 4.0};
     double dydt[3] = {7, 7, 7};
-    rhs_vertical(gw, 0.0, y, dydt);
+    rhs_vertical(gw, gw, gw, 0.0, y, dydt);
     EXPECT_EQ(dydt[1], 0.0);
     EXPECT_EQ(dydt[2], 0.0);
 }
@@ -44,7 +44,7 @@ TEST(ground_temperature, constant_surface_gives_a_uniform_ground) {
     modeltest::set_series(r.gw, {8e-4, 8e-4, 0.0, 8e-4}, {-4, -3, 0, 2}, {10.5, 10.5, 10.5, 10.5});
     build_grid(r);
     ModelNotes notes;
-    ground_temperature(r.gw, &notes);
+    ground_temperature(r.gw, r.gw, r.gw, &notes);
     const Gw& gw = r.gw;
     for (int k = 0; k <= gw.nz + 1; ++k) {
         for (int s = 0; s <= gw.nstep_year; ++s) ASSERT_EQ(gw.temp_ground(s, k), 10.5) << s << "," << k;
@@ -63,7 +63,7 @@ TEST(ground_temperature, seasonal_surface_records_the_year_and_seeds_the_section
     r.gw.year = 2;
     build_grid(r);
     const double teb_in[5] = {0, -4, -3, 0, -4};
-    ground_temperature(r.gw);
+    ground_temperature(r.gw, r.gw, r.gw);
     const Gw& gw = r.gw;
     for (int k = 0; k <= gw.nz + 1; ++k) EXPECT_EQ(gw.temp_ground(0, k), gw.temp_ground(gw.nstep_year, k));
     for (int s = 1; s <= gw.nstep_year; ++s) {
@@ -97,7 +97,7 @@ TEST(ground_temperature, open_bottom_lets_the_lowest_layer_drift_to_the_mean_sur
         r.gw.T_BCm = 12.0;
         r.gw.T_BC_now = 20.0;
         build_grid(r);
-        ground_temperature(r.gw);
+        ground_temperature(r.gw, r.gw, r.gw);
         const double lowest = r.gw.temp_ground(r.gw.nstep_year, r.gw.nz);
         if (bcst == 1)
             EXPECT_LT(lowest, 19.0);
@@ -110,7 +110,7 @@ TEST(ground_temperature, without_spin_up_the_recorded_year_starts_from_the_mean)
     ModelRecord r;
     r.gw.year = 0;
     build_grid(r);
-    ground_temperature(r.gw);
+    ground_temperature(r.gw, r.gw, r.gw);
     // After one step from the uniform 9 °C the deep layers have hardly felt the 2 °C surface.
     EXPECT_NEAR(r.gw.temp_ground(1, r.gw.nz), 9.0, 1e-3);
     EXPECT_LT(r.gw.temp_ground(1, 1), 8.0);

@@ -65,16 +65,16 @@ MonthCheck run_months(const physics::Site& site) {
     if (g == nullptr) return out;
     Gw& gw = *g;
     gw.QB[7] = gw.QB[8] = 0.0;
-    EXPECT_TRUE(column_geometry(gw).ok());
+    EXPECT_TRUE(column_geometry(gw, gw).ok());
     TransportWork work;
     work.budget.on = true;
-    EXPECT_TRUE(prepare_transport(gw, work).ok());
+    EXPECT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         double before = anomaly_heat(gw, 0);
         for (int im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[sz(im)];
-            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, work, im));
+            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, gw, gw, work, im));
             const double now = anomaly_heat(gw, gw.istep);
             if (iy == gw.year + 1) out.summed.push_back(now - before);
             before = now;
@@ -146,10 +146,10 @@ TEST(heat_budget, watching_the_established_form_leaves_its_results_bit_for_bit) 
         ASSERT_NE(g, nullptr);
         TransportWork work;
         work.budget.on = on;
-        ASSERT_TRUE(prepare_transport(*g, work).ok());
+        ASSERT_TRUE(prepare_transport(*g, *g, g->opt.threads, work).ok());
         for (int im = 1; im <= g->mon; ++im) {
             g->T_BC_now = g->T_BC[sz(im)];
-            for (int st = 1; st <= g->step; ++st) ASSERT_TRUE(transport_step(*g, work, im));
+            for (int st = 1; st <= g->step; ++st) ASSERT_TRUE(transport_step(*g, *g, *g, work, im));
         }
         fields.push_back(g->temp_xz.data);
     }
@@ -231,12 +231,12 @@ double well_column_share(int step) {
     if (g == nullptr) return 0.0;
     Gw& gw = *g;
     TransportWork work;
-    EXPECT_TRUE(prepare_transport(gw, work).ok());
+    EXPECT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         for (int im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[sz(im)];
-            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, work, im));
+            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, gw, gw, work, im));
         }
     }
     double made = 0.0, returned = 0.0;

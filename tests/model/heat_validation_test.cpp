@@ -48,12 +48,12 @@ BudgetTerms whole_run(const Site& site) {
     Gw& gw = *g;
     TransportWork work;
     work.budget.on = true;
-    EXPECT_TRUE(prepare_transport(gw, work).ok());
+    EXPECT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         for (int im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[sz(im)];
-            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, work, im));
+            for (int st = 1; st <= gw.step; ++st) EXPECT_TRUE(transport_step(gw, gw, gw, work, im));
             sum.add(work.budget.month[sz(im)]);
         }
     }

@@ -43,7 +43,7 @@ TEST(layer_counts, zones_round_to_layers_with_halves_down) {
         r.gw.LFB = c.LFB;
         r.gw.nst = c.nst;
         r.gw.Gdz = c.Gdz;
-        ASSERT_TRUE(layer_counts(r.gw).ok());
+        ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
         EXPECT_EQ(r.gw.nzA, c.nzA);
         EXPECT_EQ(r.gw.nzH, c.nzH);
         EXPECT_EQ(r.gw.nzS, c.nzS);
@@ -70,13 +70,13 @@ TEST(layer_counts, zones_the_grid_cannot_hold_are_reported_as_faults) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ModelRecord r;
-        ASSERT_TRUE(grid_counts(r.gw).ok());
+        ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
         r.gw.VBY = c.VBY;
         r.gw.zB = c.zB;
         r.gw.LFB = c.LFB;
         r.gw.nst = c.nst;
         r.gw.Gdz = c.Gdz;
-        const SetupCheck check = layer_counts(r.gw);
+        const SetupCheck check = layer_counts(r.gw, r.gw);
         EXPECT_EQ(check.fault, c.fault);
         EXPECT_EQ(check.bytes > 0, c.fault == SetupFault::storage);
         EXPECT_EQ(r.gw.nz, c.nz);
@@ -86,11 +86,11 @@ TEST(layer_counts, zones_the_grid_cannot_hold_are_reported_as_faults) {
 
 TEST(allocate_model, sizes_every_array_for_the_grid) {
     ModelRecord r;  // mon 4, nc_y 2, step 3, 19 layers
-    ASSERT_TRUE(grid_counts(r.gw).ok());
+    ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
     EXPECT_EQ(r.gw.nstep_year, 12);
     EXPECT_EQ(r.gw.ncol, 24);
-    ASSERT_TRUE(layer_counts(r.gw).ok());
-    ASSERT_TRUE(allocate_model(r.gw, 0.0).ok());
+    ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
+    ASSERT_TRUE(allocate_model(r.gw, r.gw, r.gw, 0.0).ok());
     EXPECT_EQ(r.gw.temp_xz.data.size(), 26u * 21u);
     EXPECT_EQ(r.gw.dx_step.data.size(), 26u * 4u);  // two layouts: the pumping months' and the idle month's
     EXPECT_EQ(r.gw.temp_ground.data.size(), 14u * 21u);
@@ -106,12 +106,12 @@ TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
     modeltest::set_series(r.gw, rates, std::vector<double>(365, 4.0), std::vector<double>(365, 10.0));
     r.gw.step = 50;
     r.gw.nc_y = 250;
-    ASSERT_TRUE(grid_counts(r.gw).ok());
-    ASSERT_TRUE(layer_counts(r.gw).ok());
+    ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
     EXPECT_EQ(column_layouts(r.gw), 365);
-    const double need = model_storage_bytes(r.gw);
+    const double need = model_storage_bytes(r.gw, r.gw);
     EXPECT_GT(need, 40e9);  // x_step and dx_step alone hold 4562502 × 367 doubles each
-    const SetupCheck check = allocate_model(r.gw, physical_memory_bytes());
+    const SetupCheck check = allocate_model(r.gw, r.gw, r.gw, physical_memory_bytes());
     EXPECT_EQ(check.fault, SetupFault::storage);
     EXPECT_EQ(check.bytes, need);
     EXPECT_TRUE(r.gw.temp_xz.empty());
@@ -120,9 +120,9 @@ TEST(allocate_model, a_year_of_daily_periods_is_refused_before_allocating) {
 
 TEST(allocate_model, need_above_the_memory_limit_is_refused) {
     ModelRecord r;
-    ASSERT_TRUE(grid_counts(r.gw).ok());
-    ASSERT_TRUE(layer_counts(r.gw).ok());
-    EXPECT_EQ(allocate_model(r.gw, model_storage_bytes(r.gw) - 1.0).fault, SetupFault::storage);
+    ASSERT_TRUE(grid_counts(r.gw, r.gw).ok());
+    ASSERT_TRUE(layer_counts(r.gw, r.gw).ok());
+    EXPECT_EQ(allocate_model(r.gw, r.gw, r.gw, model_storage_bytes(r.gw, r.gw) - 1.0).fault, SetupFault::storage);
     EXPECT_TRUE(r.gw.temp_xz.empty());
 }
 
@@ -131,7 +131,7 @@ TEST(grid_counts, column_count_beyond_int_is_refused) {
     r.gw.mon = 100000;
     r.gw.step = 50;
     r.gw.nc_y = 1000;  // 5e9 columns
-    const SetupCheck check = grid_counts(r.gw);
+    const SetupCheck check = grid_counts(r.gw, r.gw);
     EXPECT_EQ(check.fault, SetupFault::storage);
     EXPECT_GT(check.bytes, 5e9 * 8);
     EXPECT_EQ(r.gw.ncol, 0);
@@ -141,7 +141,7 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
     ModelRecord r;
     build_grid(r);
     TransportWork work;
-    ASSERT_TRUE(prepare_transport(r.gw, work).ok());
+    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt.threads, work).ok());
     double doubles = 0;
     for (const GridArray* g : {&r.gw.temp_xz, &r.gw.temp_xz_new, &r.gw.diff_xz, &r.gw.dx_step, &r.gw.temp_ground,
                                &r.gw.x_step, &r.gw.temp_mean_xmon})
@@ -151,7 +151,7 @@ TEST(model_storage_bytes, covers_what_the_run_allocates) {
                             work.gx.size() + work.pair_width.size() + work.x_open.size() + work.gz.size());
     doubles += static_cast<double>(r.gw.layout_of_step.size()) / 2.0;  // ints
     doubles += static_cast<double>(r.gw.nz + 2 + 4 * (r.gw.nz + 1));   // the pre-run's profile and scratch
-    EXPECT_EQ(model_storage_bytes(r.gw), 8.0 * doubles);
+    EXPECT_EQ(model_storage_bytes(r.gw, r.gw), 8.0 * doubles);
 }
 
 TEST(fill_coefficients, unsaturated_rows_above_saturated_rows_insulated_border) {
@@ -190,7 +190,7 @@ TEST(fill_coefficients, saturated_layers_above_the_filter_take_the_aquifer_coeff
 
 TEST(build_model, lays_out_a_ready_model_and_tells_how_far_it_got) {
     ModelRecord r;
-    const ModelBuild b = build_model(r.gw);
+    const ModelBuild b = build_model(r.gw, r.gw, r.gw, r.gw.opt);
     ASSERT_TRUE(b.ok());
     EXPECT_TRUE(b.layers_counted);
     EXPECT_TRUE(b.allocated);
@@ -205,7 +205,7 @@ TEST(build_model, more_upstream_columns_than_columns_is_a_fault) {
     // Four periods of three steps in a two-year grid give 24 columns; a well of 200 l/s
     // pushes water upstream over more steps than that.
     modeltest::set_series(r.gw, {0.2, 0.2, 0.2, 0.2}, {4, 4, 4, 4}, {10, 10, 10, 10});
-    const ModelBuild b = build_model(r.gw);
+    const ModelBuild b = build_model(r.gw, r.gw, r.gw, r.gw.opt);
     EXPECT_EQ(b.check.fault, SetupFault::upstream_columns);
     EXPECT_TRUE(b.allocated);
     EXPECT_GT(r.gw.ncol_up, 24);

@@ -43,7 +43,7 @@ TEST(make_output_grid, first_point_lies_strictly_downstream_of_the_stagnation_po
         gw.Gdx = c.Gdx;
         gw.ncol_up = c.ncol_up;
         gw.maxx_out = 20.0;
-        const OutputGrid g = make_output_grid(gw);
+        const OutputGrid g = make_output_grid(gw, gw);
         EXPECT_EQ(g.x_first, c.x_first) << "Bmax " << c.Bmax << " Gdx " << c.Gdx;
     }
 }
@@ -54,11 +54,11 @@ TEST(make_output_grid, includes_a_point_equal_to_maxx_out) {
     gw.Gdx = 5.0;
     gw.ncol_up = 1;
     gw.maxx_out = 20.0;
-    const OutputGrid g = make_output_grid(gw);
+    const OutputGrid g = make_output_grid(gw, gw);
     EXPECT_EQ(g.x_count, 6);  // -5, 0, 5, 10, 15, 20
     EXPECT_EQ(g.x_last, 20.0);
     gw.maxx_out = 19.9;
-    EXPECT_EQ(make_output_grid(gw).x_count, 5);
+    EXPECT_EQ(make_output_grid(gw, gw).x_count, 5);
 }
 
 TEST(make_output_grid, window_upstream_of_the_first_point_gives_an_empty_grid) {
@@ -67,7 +67,7 @@ TEST(make_output_grid, window_upstream_of_the_first_point_gives_an_empty_grid) {
     gw.Gdx = 5.0;
     gw.ncol_up = 1;
     gw.maxx_out = -30.0;
-    const OutputGrid g = make_output_grid(gw);
+    const OutputGrid g = make_output_grid(gw, gw);
     EXPECT_EQ(g.x_count, 0);
     EXPECT_EQ(g.x_last, g.x_first);
 }
@@ -92,7 +92,7 @@ TEST(output_grid_fits, refuses_a_grid_of_more_points_than_the_bound_along_or_acr
         gw.Gdx = c.Gdx;
         gw.maxx_out = c.maxx_out;
         gw.ncol_up = c.ncol_up;
-        EXPECT_EQ(output_grid_fits(gw), c.accepted) << c.Gdx << " " << c.maxx_out;
+        EXPECT_EQ(output_grid_fits(gw, gw), c.accepted) << c.Gdx << " " << c.maxx_out;
     }
 }
 
@@ -100,11 +100,11 @@ TEST(section_value, takes_ground_upstream_interpolates_between_and_zero_beyond) 
     Gw gw = columns_gw(5, 2, 1);
     for (int c = 1; c <= 5; ++c) gw.temp_xz(c, 1) = 2.0 * gw.x_step(c, 1) + 1.0;  // linear in x
     gw.temp_ground(1, 1) = 7.5;
-    EXPECT_EQ(section_value(gw, 5.0, 1, 1), 7.5);  // exactly on the first column counts as upstream
-    EXPECT_EQ(section_value(gw, -3.0, 1, 1), 7.5);
-    EXPECT_DOUBLE_EQ(section_value(gw, 10.0, 1, 1), 21.0);
-    EXPECT_DOUBLE_EQ(section_value(gw, 40.0, 1, 1), 81.0);  // between the last two: shifted stencil
-    EXPECT_EQ(section_value(gw, 45.5, 1, 1), 0.0);
+    EXPECT_EQ(section_value(gw, gw, 5.0, 1, 1), 7.5);  // exactly on the first column counts as upstream
+    EXPECT_EQ(section_value(gw, gw, -3.0, 1, 1), 7.5);
+    EXPECT_DOUBLE_EQ(section_value(gw, gw, 10.0, 1, 1), 21.0);
+    EXPECT_DOUBLE_EQ(section_value(gw, gw, 40.0, 1, 1), 81.0);  // between the last two: shifted stencil
+    EXPECT_EQ(section_value(gw, gw, 45.5, 1, 1), 0.0);
 }
 
 TEST(section_value, shifted_stencil_uses_the_last_three_columns) {
@@ -112,7 +112,7 @@ TEST(section_value, shifted_stencil_uses_the_last_three_columns) {
     const double v[] = {0.0, 100.0, 1.0, 4.0, 9.0};  // column 1 off the parabola of columns 2..4
     for (int c = 1; c <= 4; ++c) gw.temp_xz(c, 1) = v[c];
     // Columns 2, 3, 4 at x = 15, 25, 35 hold 1, 4, 9: the parabola through them at 30 gives 6.25.
-    EXPECT_DOUBLE_EQ(section_value(gw, 30.0, 1, 1), 6.25);
+    EXPECT_DOUBLE_EQ(section_value(gw, gw, 30.0, 1, 1), 6.25);
 }
 
 TEST(monthly_means, store_the_filter_layer_mean_and_interpolate_it) {
@@ -124,13 +124,13 @@ TEST(monthly_means, store_the_filter_layer_mean_and_interpolate_it) {
         gw.temp_xz(c, 2) = c;
         gw.temp_xz(c, 3) = c + 2.0;
     }
-    store_monthly_means(gw, 2);
+    store_monthly_means(gw, gw, 2);
     for (int c = 1; c <= 4; ++c) EXPECT_EQ(gw.temp_mean_xmon(c, 2), c + 1.0);
     gw.temp_ground(2, 2) = 8.0;
     gw.temp_ground(2, 3) = 9.0;
-    EXPECT_EQ(monthly_mean_value(gw, 0.0, 2), 8.5);  // upstream: undisturbed filter mean
-    EXPECT_DOUBLE_EQ(monthly_mean_value(gw, 20.0, 2), 3.5);
-    EXPECT_EQ(monthly_mean_value(gw, 100.0, 2), 0.0);
+    EXPECT_EQ(monthly_mean_value(gw, gw, gw, 0.0, 2), 8.5);  // upstream: undisturbed filter mean
+    EXPECT_DOUBLE_EQ(monthly_mean_value(gw, gw, gw, 20.0, 2), 3.5);
+    EXPECT_EQ(monthly_mean_value(gw, gw, gw, 100.0, 2), 0.0);
 }
 
 TEST(interp_monthly_mean, coinciding_first_nodes_give_the_column_value) {
@@ -138,13 +138,13 @@ TEST(interp_monthly_mean, coinciding_first_nodes_give_the_column_value) {
     gw.x_step(2, 1) = gw.x_step(1, 1);
     gw.temp_mean_xmon(1, 1) = 3.25;
     gw.temp_mean_xmon(2, 1) = 99.0;
-    EXPECT_EQ(interp_monthly_mean(gw, 1, 1, 7.0, 1, 3), 3.25);
+    EXPECT_EQ(interp_monthly_mean(gw, gw, 1, 1, 7.0, 1, 3), 3.25);
 }
 
 TEST(interp_monthly_mean, wrong_order_is_a_numerical_stop_with_its_entry) {
     Gw gw = columns_gw(4, 1, 1);
     try {
-        interp_monthly_mean(gw, 1, 1, 7.0, 1, 2);
+        interp_monthly_mean(gw, gw, 1, 1, 7.0, 1, 2);
         ADD_FAILURE() << "order 2 went on";
     } catch (const NumericalStop& stop) {
         EXPECT_STREQ(stop.what(), "\n0 Fehler bei Berechnung Interpolation Polynomial in pppint != 3 sondern 2");

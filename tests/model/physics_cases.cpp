@@ -7,6 +7,7 @@
 #include "core/constants.hpp"
 #include "model/anomaly_extent.hpp"
 #include "model/column_geometry.hpp"
+#include "model/conduction_form.hpp"
 #include "model/ground_temperature.hpp"
 #include "model/model_grid.hpp"
 #include "model/step_length.hpp"
@@ -83,10 +84,12 @@ std::unique_ptr<Gw> build(const Site& s, bool columns) {
     gw.Bmean = ((gw.QBmean / gw.kf) / gw.H) / gw.j;
     gw.Bmax = s.qb / (gw.kf * (gw.j * gw.H));
 
-    if (!grid_counts(gw).ok() || !layer_counts(gw).ok() || !allocate_model(gw, 0.0).ok()) return nullptr;
-    fill_coefficients(gw);
-    ground_temperature(gw);
-    if (columns && !column_geometry(gw).ok()) return nullptr;
+    gw.conduction = &conduction_form(gw.opt.conduction);
+    if (!grid_counts(gw, gw).ok() || !layer_counts(gw, gw).ok() || !allocate_model(gw, gw, gw, 0.0).ok())
+        return nullptr;
+    fill_coefficients(gw, gw);
+    ground_temperature(gw, gw, gw);
+    if (columns && !column_geometry(gw, gw).ok()) return nullptr;
     return g;
 }
 
@@ -122,7 +125,7 @@ std::vector<WavePoint> wave_response(const Gw& gw) {
         while (lag < previous_lag - kPi) lag += 2.0 * kPi;
         while (lag > previous_lag + kPi) lag -= 2.0 * kPi;
         previous_lag = lag;
-        out.push_back({layer_depth(gw, k), std::abs(ratio), lag});
+        out.push_back({layer_depth(gw, gw, k), std::abs(ratio), lag});
     }
     return out;
 }
@@ -174,16 +177,17 @@ WaveError wave_error(const std::vector<WavePoint>& points, double d, double z_lo
 
 double run_transport(Gw& gw, bool mean) {
     TransportWork work;
-    if (!prepare_transport(gw, work).ok()) return -1.0;
+    if (!prepare_transport(gw, gw, gw.opt.threads, work).ok()) return -1.0;
     double extent = -10.0;
     for (int iy = 1; iy <= gw.year + 1; ++iy) {
         gw.istep = 0;
         extent = -10.0;
         for (int im = 1; im <= gw.mon; ++im) {
             gw.T_BC_now = gw.T_BC[sz(im)];
-            for (int st = 1; st <= gw.step; ++st) transport_step(gw, work, im);
-            extent = max2(
-                extent, anomaly_extent(gw, mean ? ExtentMeasure::layer_mean : ExtentMeasure::largest_layer, gw.istep));
+            for (int st = 1; st <= gw.step; ++st) transport_step(gw, gw, gw, work, im);
+            extent =
+                max2(extent,
+                     anomaly_extent(gw, gw, mean ? ExtentMeasure::layer_mean : ExtentMeasure::largest_layer, gw.istep));
         }
     }
     return extent;

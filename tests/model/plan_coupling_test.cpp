@@ -32,7 +32,7 @@ physics::Site pumping_site(double change) {
 TEST(PlanCoupling, ExchangeRateOfASteadyColumnIsTheConductanceToTheSurface) {
     const auto gw = physics::build(pumping_site(5.0), false);
     ASSERT_NE(gw, nullptr);
-    const std::vector<double> rates = filter_exchange_rates(*gw);
+    const std::vector<double> rates = filter_exchange_rates(*gw, *gw);
     const double expected = (1.0 / (4.0 / 2.0 + 0.5 / 2.0)) / (2.5e6 * 4.0);
     for (int m = 1; m <= 12; ++m) EXPECT_NEAR(rates[static_cast<std::size_t>(m)], expected, 0.02 * expected) << m;
 }
@@ -45,13 +45,13 @@ TEST(PlanCoupling, WarmAndColdCalendarsGetTheSameRates) {
     // A calendar with idle months, where the filter layers are left to themselves.
     for (Gw* gw : {warm.get(), cold.get()})
         for (int m = 6; m <= 8; ++m) gw->QB[static_cast<std::size_t>(m)] = 0.0;
-    const std::vector<double> a = filter_exchange_rates(*warm);
-    const std::vector<double> b = filter_exchange_rates(*cold);
+    const std::vector<double> a = filter_exchange_rates(*warm, *warm);
+    const std::vector<double> b = filter_exchange_rates(*cold, *cold);
     EXPECT_EQ(a, b);
     EXPECT_GT(a[7], 0.0);
     // No change, no heat held: no rate.
     const auto none = physics::build(pumping_site(0.0), false);
-    for (const double r : filter_exchange_rates(*none)) EXPECT_EQ(r, 0.0);
+    for (const double r : filter_exchange_rates(*none, *none)) EXPECT_EQ(r, 0.0);
 }
 
 }  // namespace

@@ -94,7 +94,7 @@ protected:
 
 TEST_F(PlanView, hydraulic_row_is_a_quarter_of_the_capture_width_at_the_well_and_half_of_it_far_downstream) {
     grid.x_count = 201;  // up to 995 m
-    const std::vector<double> row = hydraulic_halfwidths(gw, grid);
+    const std::vector<double> row = hydraulic_halfwidths(gw, gw, grid);
     ASSERT_EQ(row.size(), 201u);
     EXPECT_NEAR(row[1], gw.Bmax / 4, 0.001);  // grid point x = 0
     EXPECT_GT(row[0], 0.0);                   // x = -5 lies downstream of the stagnation point
@@ -108,7 +108,7 @@ TEST_F(PlanView, hydraulic_row_is_a_quarter_of_the_capture_width_at_the_well_and
 TEST_F(PlanView, cold_month_gives_the_first_stretch_and_twice_the_capture_halfwidth_at_its_centre) {
     // Stretch from 0 to 15 m, centre 7.5 m; a second, longer stretch does not count.
     set_month(1, flow_for_width(40.0), 5.0, {10, 8, 8, 10, 8, 8, 8, 8});
-    const EllipseAxes axes = ellipse_axes(gw, grid);
+    const EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     EXPECT_EQ(axes.LX, 15.0);
     // LY / 2 lies on the boundary of the month's well water at x = 7.5 m.
     const double m = 6.2831853071796 * gw.H * gw.kf * gw.j / flow_for_width(40.0);
@@ -119,7 +119,7 @@ TEST_F(PlanView, cold_month_gives_the_first_stretch_and_twice_the_capture_halfwi
 TEST_F(PlanView, the_latest_of_equally_long_anomalies_decides_the_width) {
     set_month(1, flow_for_width(40.0), 5.0, {10, 8, 8, 10});
     set_month(2, flow_for_width(20.0), 5.0, {10, 8, 8, 10});
-    const EllipseAxes axes = ellipse_axes(gw, grid);
+    const EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     const double later =
         2 * capture_halfwidth(gw, 7.5, flow_for_width(20.0), bracket(flow_for_width(20.0)), 0.01, 0.001);
     const double earlier =
@@ -131,19 +131,19 @@ TEST_F(PlanView, the_latest_of_equally_long_anomalies_decides_the_width) {
 
 TEST_F(PlanView, width_is_capped_at_the_capture_width_of_the_peak_flow) {
     set_month(1, flow_for_width(200.0), 5.0, {10, 8, 8, 10});
-    EXPECT_EQ(ellipse_axes(gw, grid).LY, gw.Bmax);
+    EXPECT_EQ(ellipse_axes(gw, gw, gw, grid).LY, gw.Bmax);
 }
 
 TEST_F(PlanView, months_without_pumping_or_within_one_kelvin_leave_the_axes) {
     set_month(1, flow_for_width(40.0), 5.0, {10, 8, 8, 10});
-    const EllipseAxes first = ellipse_axes(gw, grid);
+    const EllipseAxes first = ellipse_axes(gw, gw, gw, grid);
     // Longer stretches in month 2, once without pumping and once with water 0.5 K cold.
     set_month(2, 0.0, 5.0, {8, 8, 8, 8, 8, 10});
-    EllipseAxes axes = ellipse_axes(gw, grid);
+    EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     EXPECT_EQ(axes.LX, first.LX);
     EXPECT_EQ(axes.LY, first.LY);
     set_month(2, flow_for_width(20.0), kTm - 0.5, {8, 8, 8, 8, 8, 10});
-    axes = ellipse_axes(gw, grid);
+    axes = ellipse_axes(gw, gw, gw, grid);
     EXPECT_EQ(axes.LX, first.LX);
     EXPECT_EQ(axes.LY, first.LY);
 }
@@ -152,7 +152,7 @@ TEST_F(PlanView, a_pumping_month_without_a_stretch_forms_no_centre_from_an_earli
     // Month 1 finds a stretch but does not pump; month 2 pumps warm water but shows no stretch.
     set_month(1, 0.0, 15.0, {10, 12, 12, 10});
     set_month(2, flow_for_width(40.0), 15.0, {});
-    const EllipseAxes axes = ellipse_axes(gw, grid);
+    const EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     EXPECT_EQ(axes.LX, 0.0);
     EXPECT_EQ(axes.LY, 0.0);
     EXPECT_EQ(log_text(), "");
@@ -164,12 +164,12 @@ TEST_F(PlanView, warm_month_spreads_from_the_grid_point_nearest_the_centre) {
     gw.diff_xz(1, 1) = 1e-6;
     const double flow = flow_for_width(40.0);
     set_month(1, flow, 15.0, {10, 12, 16, 13, 10});
-    const EllipseAxes axes = ellipse_axes(gw, grid);
+    const EllipseAxes axes = ellipse_axes(gw, gw, gw, grid);
     EXPECT_EQ(axes.LX, 20.0);
 
     const double W = capture_halfwidth(gw, 10.0, flow, bracket(flow), 0.01, 0.001);
-    const double from_centre = lateral_spread(gw, W, 10.0, 13.0, kTm);
-    const double from_neighbour = lateral_spread(gw, W, 10.0, 16.0, kTm);
+    const double from_centre = lateral_spread(gw, gw, W, 10.0, 13.0, kTm);
+    const double from_neighbour = lateral_spread(gw, gw, W, 10.0, 16.0, kTm);
     ASSERT_NE(from_centre, from_neighbour);
     EXPECT_EQ(axes.LY, from_centre);
 }
@@ -180,7 +180,7 @@ TEST_F(PlanView, half_width_rows_draw_an_ellipse_over_each_stretch) {
     set_month(1, 0.0, kTm, {10, 12, 12, 10, 0.0});
     const EllipseAxes axes = axes_of(15.0, 30.0);
     std::vector<double> warm, cold;
-    monthly_halfwidths(gw, grid, axes, 1, warm, cold);
+    monthly_halfwidths(gw, gw, gw, grid, axes, 1, warm, cold);
     const double w = 15.0 * std::sqrt(8.0 / 9.0);
     ASSERT_EQ(warm.size(), static_cast<std::size_t>(kPoints));
     EXPECT_EQ(warm[0], 0.0);
@@ -194,13 +194,13 @@ TEST_F(PlanView, both_rows_are_drawn_whatever_the_well_returned) {
     // The well's water is at the aquifer temperature, yet the profile holds a cold stretch.
     set_month(2, 0.0, kTm, {10, 8, 8, 10});
     std::vector<double> warm, cold;
-    monthly_halfwidths(gw, grid, axes_of(15.0, 30.0), 2, warm, cold);
+    monthly_halfwidths(gw, gw, gw, grid, axes_of(15.0, 30.0), 2, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_GT(cold[1], 0.0);
     EXPECT_EQ(cold[1], cold[2]);
 
     // A month without any stretch: two rows of zeros.
-    monthly_halfwidths(gw, grid, axes_of(15.0, 30.0), 1, warm, cold);
+    monthly_halfwidths(gw, gw, gw, grid, axes_of(15.0, 30.0), 1, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_EQ(cold, std::vector<double>(kPoints, 0.0));
 }
@@ -208,7 +208,7 @@ TEST_F(PlanView, both_rows_are_drawn_whatever_the_well_returned) {
 TEST_F(PlanView, without_an_axis_along_the_flow_the_rows_hold_zeros) {
     set_month(1, 0.0, kTm, {10, 12, 12, 10, 8, 8, 10});
     std::vector<double> warm, cold;
-    monthly_halfwidths(gw, grid, axes_of(0.0, 30.0), 1, warm, cold);
+    monthly_halfwidths(gw, gw, gw, grid, axes_of(0.0, 30.0), 1, warm, cold);
     EXPECT_EQ(warm, std::vector<double>(kPoints, 0.0));
     EXPECT_EQ(cold, std::vector<double>(kPoints, 0.0));
 }

@@ -156,7 +156,7 @@ TEST_F(PlanViewTools, rhs_lateral_divides_the_coefficient_by_the_spacing_once_an
     set_lateral_conduction(2.0);
     const double y[6] = {100.0, 1.0, 4.0, 9.0, 16.0, 100.0};
     double dydt[6] = {-7.0, -7.0, -7.0, -7.0, -7.0, -7.0};
-    rhs_lateral(gw, 0.0, y, dydt);
+    rhs_lateral(gw, gw, 0.0, y, dydt);
     EXPECT_EQ(dydt[1], 0.0);
     EXPECT_EQ(dydt[2], 1.0);  // (2/4)·(9 + 1 - 8)
     EXPECT_EQ(dydt[3], 1.0);  // (2/4)·(16 + 4 - 18)
@@ -171,10 +171,10 @@ TEST_F(PlanViewTools, rhs_lateral_up_to_a_front_forms_those_slopes_only) {
     set_lateral_conduction(2.0);
     const double y[7] = {100.0, 1.0, 4.0, 9.0, 16.0, 25.0, 100.0};
     double whole[7], part[7];
-    rhs_lateral(gw, 0.0, y, whole);
+    rhs_lateral(gw, gw, 0.0, y, whole);
     for (const int m : {1, 2, 4, 5}) {
         for (double& d : part) d = -7.0;
-        rhs_lateral(gw, 0.0, y, part, m);
+        rhs_lateral(gw, gw, 0.0, y, part, m);
         for (int i = 1; i <= 5; ++i) EXPECT_EQ(part[i], i <= m ? whole[i] : -7.0) << m << " " << i;
         EXPECT_EQ(part[0], -7.0);
         EXPECT_EQ(part[6], -7.0);
@@ -182,7 +182,7 @@ TEST_F(PlanViewTools, rhs_lateral_up_to_a_front_forms_those_slopes_only) {
 }
 
 TEST_F(PlanViewTools, lateral_spread_sets_the_profile_length) {
-    lateral_spread(gw, 10.0, 50.0, 14.0, 10.0);
+    lateral_spread(gw, gw, 10.0, 50.0, 14.0, 10.0);
     EXPECT_EQ(gw.ny_lat, 3);  // round(10 / 5) + 1
 }
 
@@ -207,16 +207,16 @@ TEST_F(PlanViewTools, lateral_spread_without_conduction_keeps_the_drawn_profile)
     };
     for (const SpreadCase& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(lateral_spread(gw, c.W, 50.0, c.Tc, c.Tm), c.width);
+        EXPECT_EQ(lateral_spread(gw, gw, c.W, 50.0, c.Tc, c.Tm), c.width);
     }
 }
 
 TEST_F(PlanViewTools, lateral_conduction_widens_a_warm_anomaly) {
     gw.Bmax = 60.0;
-    const double drawn = lateral_spread(gw, 10.0, 100.0, 20.0, 10.0);
+    const double drawn = lateral_spread(gw, gw, 10.0, 100.0, 20.0, 10.0);
     set_lateral_conduction(1e-6);
     ModelNotes notes;
-    const double spread = lateral_spread(gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
+    const double spread = lateral_spread(gw, gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
     EXPECT_EQ(drawn, 20.0);
     EXPECT_GT(spread, drawn);
     EXPECT_LE(spread, 2 * gw.Gdx * gw.ny_lat);
@@ -226,7 +226,7 @@ TEST_F(PlanViewTools, lateral_conduction_widens_a_warm_anomaly) {
 TEST_F(PlanViewTools, lateral_conduction_can_pull_a_weak_anomaly_below_one_kelvin) {
     // The line 10.5, 10.75, 11 reaches Tm + 1 only at its end; conduction lowers that slot.
     set_lateral_conduction(1e-6);
-    EXPECT_EQ(lateral_spread(gw, 10.0, 100.0, 10.5, 10.0), 0.0);
+    EXPECT_EQ(lateral_spread(gw, gw, 10.0, 100.0, 10.5, 10.0), 0.0);
 }
 
 TEST_F(PlanViewTools, lateral_spread_notes_a_warning_for_steps_below_the_smallest) {
@@ -236,7 +236,7 @@ TEST_F(PlanViewTools, lateral_spread_notes_a_warning_for_steps_below_the_smalles
     gw.DT_MIN = 1.0;  // no halving allowed
     gw.DT_MAX = 1e6;
     ModelNotes notes;
-    lateral_spread(gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
+    lateral_spread(gw, gw, 10.0, 100.0, 20.0, 10.0, nullptr, &notes);
     EXPECT_GT(notes.count(NoteKind::solver_warning), 0);
     EXPECT_EQ(notes.count(NoteKind::plan_view_fault), 0);
     EXPECT_EQ(log_text(), "");

@@ -12,6 +12,7 @@
 
 #include "core/constants.hpp"
 #include "model/build_model.hpp"
+#include "model/conduction_form.hpp"
 #include "model/model_grid.hpp"
 #include "model/section_bulk.hpp"
 #include "model_fixture.hpp"
@@ -49,15 +50,15 @@ bool run_year(Gw& gw, TransportWork& work) {
     gw.istep = 0;
     for (int m = 1; m <= gw.mon; ++m) {
         gw.T_BC_now = gw.T_BC[static_cast<std::size_t>(m)];
-        for (int is = 1; is <= gw.step; ++is) done = transport_step(gw, work, m) && done;
+        for (int is = 1; is <= gw.step; ++is) done = transport_step(gw, gw, gw, work, m) && done;
     }
     return done;
 }
 
 // A built four-season model (19 layers, 24 columns) ready for the transport.
 void build_ready(ModelRecord& r, TransportWork& work) {
-    ASSERT_TRUE(build_model(r.gw).ok());
-    ASSERT_TRUE(prepare_transport(r.gw, work).ok());
+    ASSERT_TRUE(build_model(r.gw, r.gw, r.gw, r.gw.opt).ok());
+    ASSERT_TRUE(prepare_transport(r.gw, r.gw, r.gw.opt.threads, work).ok());
 }
 
 }  // namespace
@@ -86,7 +87,7 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
         // The state's layout; the reference gives the border slots -0 (they keep their values).
         const std::vector<double> y = as_state(gw, cells);
         std::vector<double> expected(y.size(), 1.0);
-        rhs_section_reference(gw, y.data(), expected.data());
+        rhs_section_reference(gw, gw, y.data(), expected.data());
         std::vector<bool> border(y.size(), true);
         for (int c = 1; c <= ncol; ++c)
             for (int k = 1; k <= nz; ++k) border[static_cast<std::size_t>(section_slot(ncol, c, k))] = false;
@@ -97,12 +98,12 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
             if (wide && !avx_pass_available()) continue;
             SCOPED_TRACE(testing::Message() << "nz " << nz << (wide ? " four-wide" : " two-wide"));
             TransportWork work;
-            ASSERT_TRUE(prepare_transport(gw, work).ok());
+            ASSERT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
             work.wide_vectors = wide;
-            section_factors(gw, work);
+            section_factors(gw, gw, work);
 
             std::vector<double> got(y.size(), 0.0);
-            rhs_section(gw, work, 0.0, y.data(), got.data());
+            rhs_section(gw, gw, work, 0.0, y.data(), got.data());
             for (int j = 1; j <= n; ++j)
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(expected[j])) << j;
             for (int c = 0; c <= ncol + 1; ++c) EXPECT_TRUE(std::signbit(gw.temp_xz(c, 0)) && gw.temp_xz(c, 0) == 0.0);
@@ -110,7 +111,7 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
             // The fused predictor: the same slopes, and h·slope + y for every slot.
             const double h = 1234.5;
             std::vector<double> slopes(y.size(), 0.0), pred(y.size(), 0.0);
-            rhs_section_predict(gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
+            rhs_section_predict(gw, gw, work, 0.0, y.data(), slopes.data(), h, pred.data());
             for (int j = 1; j <= n; ++j) {
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(slopes[j]), std::bit_cast<std::uint64_t>(expected[j])) << j;
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(pred[j]), std::bit_cast<std::uint64_t>(h * expected[j] + y[j]))
@@ -134,7 +135,7 @@ TEST(rhs_section, the_vector_passes_equal_the_reference_bit_for_bit) {
             const double want_err =
                 heun_detail::correct(n, start.data(), k1.data(), expected.data(), corr, want.data());
             const double err =
-                rhs_section_correct(gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
+                rhs_section_correct(gw, gw, work, 0.0, y.data(), k1.data(), start.data(), corr, y_new.data());
             EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err));
             for (int j = 1; j <= n; ++j)
                 EXPECT_EQ(std::bit_cast<std::uint64_t>(y_new[j]), std::bit_cast<std::uint64_t>(want[j])) << j;
@@ -166,7 +167,7 @@ TEST(rhs_section_reference, sums_the_four_faces_and_leaves_out_a_pair_of_a_centi
         y[at(2, 1)] = 3.0;
         y[at(1, 0)] = 5.0;
         y[at(1, 2)] = 9.0;
-        rhs_section_reference(gw, y.data(), dydt.data());
+        rhs_section_reference(gw, gw, y.data(), dydt.data());
         EXPECT_DOUBLE_EQ(dydt[at(1, 1)], e.slope) << e.west_width;
         for (std::size_t j = 1; j < y.size(); ++j) {
             if (j == at(1, 1)) continue;
@@ -184,8 +185,8 @@ TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pas
     Gw& gw = r.gw;
     gw.istep = 0;
     gw.T_BC_now = gw.T_BC[1];
-    for (int s = 0; s < 2; ++s) ASSERT_TRUE(transport_step(gw, work, 1));
-    section_factors(gw, work);
+    for (int s = 0; s < 2; ++s) ASSERT_TRUE(transport_step(gw, gw, gw, work, 1));
+    section_factors(gw, gw, work);
     const std::size_t slots = static_cast<std::size_t>(section_slots(gw.ncol, gw.nz)) + 1;
     std::vector<double> y(slots, 0.0);
     for (int k = 0; k <= gw.nz + 1; ++k)
@@ -193,12 +194,12 @@ TEST(rhs_section, on_a_built_model_equals_the_reference_bit_for_bit_in_every_pas
             y[static_cast<std::size_t>(section_slot(gw.ncol, c, k))] =
                 k == 0 ? gw.T_BC_now : gw.temp_xz(c, k) + 1e-3 * c;
     std::vector<double> want(slots, 1.0);
-    rhs_section_reference(gw, y.data(), want.data());
+    rhs_section_reference(gw, gw, y.data(), want.data());
     for (const bool wide : {false, true}) {
         if (wide && !avx_pass_available()) continue;
         work.wide_vectors = wide;
         std::vector<double> got(slots, 1.0);
-        rhs_section(gw, work, 0.0, y.data(), got.data());
+        rhs_section(gw, gw, work, 0.0, y.data(), got.data());
         for (std::size_t j = 1; j < slots; ++j)
             ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j]))
                 << j << " wide " << wide;
@@ -211,11 +212,11 @@ TEST(rhs_section, cells_without_conductivity_exchange_nothing) {
     for (int c = 0; c <= 4; ++c) gw.dx_step(c, 1) = 1.0;
     gw.T_BC_now = 5.0;
     TransportWork work;
-    ASSERT_TRUE(prepare_transport(gw, work).ok());
-    section_factors(gw, work);
+    ASSERT_TRUE(prepare_transport(gw, gw, gw.opt.threads, work).ok());
+    section_factors(gw, gw, work);
     const std::vector<double> y = as_state(gw, {0, 1, 2, 3, 4, 5, 6});
     std::vector<double> dydt(y.size(), 9.0);
-    rhs_section(gw, work, 0.0, y.data(), dydt.data());
+    rhs_section(gw, gw, work, 0.0, y.data(), dydt.data());
     for (std::size_t j = 1; j < y.size(); ++j) EXPECT_EQ(dydt[j], 0.0) << j;
 }
 
@@ -225,7 +226,7 @@ TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_la
         gw.ncol_up = up;
         gw.QB = {0.0, 1e-3};
         gw.TEB = {0.0, 14.0};
-        well_columns(gw, 1);
+        well_columns(gw, gw, gw, 1);
         for (int k = 0; k <= 4; ++k)
             for (int c = 0; c <= 6; ++c)
                 EXPECT_EQ(gw.temp_xz(c, k), (k == 2 && (c == up || c == up + 1)) ? 14.0 : 0.0) << c << "," << k;
@@ -233,7 +234,7 @@ TEST(well_columns, pumping_well_fills_the_two_columns_beside_it_in_the_filter_la
     Gw idle = small_section(5, 3, 1, 1);
     idle.QB = {0.0, 1e-20};  // not above 1e-20: the well is idle
     idle.TEB = {0.0, 14.0};
-    well_columns(idle, 1);
+    well_columns(idle, idle, idle, 1);
     for (double v : idle.temp_xz.data) EXPECT_EQ(v, 0.0);
 }
 
@@ -262,7 +263,7 @@ TEST(advective_shift, moves_the_water_away_from_the_well_on_both_sides) {
         gw.QB = {0.0, t.pumping ? 1e-3 : 0.0};
         for (int k = 0; k <= 4; ++k)
             for (int c = 0; c <= 7; ++c) gw.temp_xz(c, k) = c;
-        advective_shift(gw, 1);
+        advective_shift(gw, gw, gw, 1);
         for (int c = 0; c <= 7; ++c) {
             EXPECT_EQ(gw.temp_xz(c, 2), t.expected[c]) << "ne=" << t.ne << " pumping=" << t.pumping << " c=" << c;
             EXPECT_EQ(gw.temp_xz(c, 1), c);  // layers outside the filter only conduct
@@ -278,7 +279,7 @@ TEST(advective_shift, single_upstream_column_and_short_downstream_side_have_empt
     gw.cvw = gw.cv = 4e6;
     gw.QB = {0.0, 1e-3};
     for (int c = 0; c <= 3; ++c) gw.temp_xz(c, 1) = c;
-    advective_shift(gw, 1);
+    advective_shift(gw, gw, gw, 1);
     for (int c = 0; c <= 3; ++c) EXPECT_EQ(gw.temp_xz(c, 1), c);
 }
 
@@ -287,7 +288,7 @@ TEST(advective_shift, consistent_form_lets_undisturbed_water_in_upstream_when_th
     // again each idle step: the regional flow brings undisturbed groundwater at its end.
     for (const Conduction mode : {Conduction::specified, Conduction::consistent}) {
         Gw gw = small_section(4, 1, 0, 1);
-        gw.opt.conduction = mode;
+        gw.conduction = &conduction_form(mode);
         gw.ncol_up = 1;
         gw.istep = 1;
         gw.ne = 0.5;
@@ -295,7 +296,7 @@ TEST(advective_shift, consistent_form_lets_undisturbed_water_in_upstream_when_th
         gw.QB = {0.0, 0.0};
         gw.temp_ground(0, 1) = 10.0;
         for (int c = 0; c <= 5; ++c) gw.temp_xz(c, 1) = 4.0;  // a cold anomaly everywhere
-        advective_shift(gw, 1);
+        advective_shift(gw, gw, gw, 1);
         // Specified form: column 1 keeps its own; consistent: it takes half undisturbed water.
         EXPECT_EQ(gw.temp_xz(1, 1), mode == Conduction::consistent ? 7.0 : 4.0);
         EXPECT_EQ(gw.temp_xz(2, 1), 4.0);
@@ -312,7 +313,7 @@ TEST(lateral_loss, widening_plume_mixes_in_undisturbed_water) {
     gw.temp_ground(1, 1) = 10.0;
     for (int c = 0; c <= 5; ++c) gw.temp_xz(c, 1) = 20.0;
     gw.temp_xz(5, 1) = 0.0;  // the border beyond the last column
-    lateral_loss(gw);
+    lateral_loss(gw, gw, gw);
     EXPECT_EQ(gw.temp_xz(1, 1), 20.0);  // well columns and upstream untouched
     EXPECT_EQ(gw.temp_xz(2, 1), 20.0);
     // (10·40/2 + 10·10) / 20 = 15: the cell drops by 5 K.
@@ -331,7 +332,7 @@ TEST(lateral_loss, no_spreading_angle_changes_nothing) {
     for (int k = 0; k <= 3; ++k)
         for (int c = 0; c <= 6; ++c) gw.temp_xz(c, k) = 7.0 + 0.3 * c - 1.1 * k;
     const GridArray before = gw.temp_xz;
-    lateral_loss(gw);
+    lateral_loss(gw, gw, gw);
     for (std::size_t i = 0; i < before.data.size(); ++i) EXPECT_NEAR(gw.temp_xz.data[i], before.data[i], 1e-12);
 }
 
@@ -358,7 +359,7 @@ TEST(transport_step, warm_water_forms_a_plume_downstream_and_the_surface_row_hol
     Gw& gw = r.gw;
     gw.istep = 0;
     gw.T_BC_now = 2.0;
-    transport_step(gw, work, 1);
+    transport_step(gw, gw, gw, work, 1);
     EXPECT_EQ(gw.istep, 1);
     for (int c = 0; c <= gw.ncol + 1; ++c) EXPECT_EQ(gw.temp_xz(c, 0), 2.0);
     const int k = gw.nzA + 1;
@@ -398,22 +399,22 @@ TEST(transport_step, reports_a_conduction_that_spends_the_integrator_budget) {
     // The first step's conduction starts at a tenth of the step: it needs more than one trial.
     gw.istep = 0;
     work.heun.trial_budget = 1;
-    EXPECT_FALSE(transport_step(gw, work, 1));
+    EXPECT_FALSE(transport_step(gw, gw, gw, work, 1));
     gw.istep = 0;
     work.heun.trial_budget = varn::kHeunTrialBudget;
-    EXPECT_TRUE(transport_step(gw, work, 1));
+    EXPECT_TRUE(transport_step(gw, gw, gw, work, 1));
 }
 
 TEST(temperatures_finite, finds_an_undefined_or_infinite_cell_of_the_section) {
     Gw gw = small_section(3, 4, 1, 2);
     for (int k = 0; k <= 5; ++k)
         for (int c = 1; c <= 3; ++c) gw.temp_xz(c, k) = 10.0 + c + k;
-    EXPECT_TRUE(temperatures_finite(gw));
+    EXPECT_TRUE(temperatures_finite(gw, gw));
     gw.temp_xz(2, 3) = std::nan("");
-    EXPECT_FALSE(temperatures_finite(gw));
+    EXPECT_FALSE(temperatures_finite(gw, gw));
     gw.temp_xz(2, 3) = 10.0;
     gw.temp_xz(3, 5) = -INFINITY;  // the row below the lowest layer counts too
-    EXPECT_FALSE(temperatures_finite(gw));
+    EXPECT_FALSE(temperatures_finite(gw, gw));
 }
 
 TEST(transport_step, any_number_of_threads_gives_the_same_field_through_a_year) {
@@ -453,7 +454,7 @@ TEST(rhs_section_correct, shared_among_threads_keeps_the_largest_error_term_and_
     Gw& gw = r.gw;
     gw.istep = 1;
     gw.T_BC_now = 2.0;
-    section_factors(gw, work);
+    section_factors(gw, gw, work);
     const long long n = section_slots(gw.ncol, gw.nz);
     std::vector<double> y(static_cast<std::size_t>(n) + 1), start(y.size()), k1(y.size());
     for (long long j = 1; j <= n; ++j) {
@@ -473,13 +474,13 @@ TEST(rhs_section_correct, shared_among_threads_keeps_the_largest_error_term_and_
         std::vector<double> want(y.size()), got(y.size());
         work.team.reset();
         const double want_err =
-            rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, want.data());
+            rhs_section_correct(gw, gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, want.data());
         EXPECT_TRUE(std::isfinite(want_err));
         for (const int threads : {2, 3}) {
             work.team = std::make_unique<ThreadTeam>(threads);
             work.min_share = 1;
             const double err =
-                rhs_section_correct(gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, got.data());
+                rhs_section_correct(gw, gw, work, 0.0, y.data(), k1_case.data(), start.data(), corr, got.data());
             EXPECT_EQ(std::bit_cast<std::uint64_t>(err), std::bit_cast<std::uint64_t>(want_err)) << threads;
             for (long long j = 1; j <= n; ++j)
                 ASSERT_EQ(std::bit_cast<std::uint64_t>(got[j]), std::bit_cast<std::uint64_t>(want[j])) << j;

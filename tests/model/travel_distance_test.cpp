@@ -8,8 +8,8 @@
 namespace {
 
 // The fixed site values and porosity 0.2.
-Gw aquifer() {
-    Gw gw;
+CheckedInputs aquifer() {
+    CheckedInputs gw;
     gw.H = 4.2;
     gw.kf = 0.00082;
     gw.j = 0.0037;
@@ -37,7 +37,7 @@ TEST(travel_distance, displacement_of_a_parcel_along_the_flow_line) {
         {-9.99, -9e-4, 5e-5},                     // just inside the stagnation point
         {-10.5, 0, 0},                            // beyond it
     };
-    const Gw gw = aquifer();
+    const CheckedInputs gw = aquifer();
     for (const Case& c : cases) EXPECT_NEAR(travel_distance(gw, kQ, c.x0, kDt), c.d, c.tolerance) << c.x0;
 }
 
@@ -46,13 +46,13 @@ TEST(travel_distance, downstream_closed_form_has_no_lower_cut_off) {
 }
 
 TEST(travel_distance, first_displacement_of_at_most_1_mm_counts_as_none) {
-    const Gw gw = aquifer();
+    const CheckedInputs gw = aquifer();
     EXPECT_EQ(travel_distance(gw, kQ, 0, 0.01), 0.0);  // 0.15 mm from 1 cm downstream
     EXPECT_GT(travel_distance(gw, kQ, 0, 0.1), 0.001);
 }
 
 TEST(travel_distance, without_flow_only_the_regional_flow_moves_downstream_parcels) {
-    const Gw gw = aquifer();
+    const CheckedInputs gw = aquifer();
     const double s = ((gw.kf * gw.j) * kDt) / gw.ne;
     EXPECT_EQ(travel_distance(gw, 0, 0, kDt), 0.0);
     EXPECT_EQ(travel_distance(gw, 0, -3, kDt), 0.0);
@@ -60,7 +60,7 @@ TEST(travel_distance, without_flow_only_the_regional_flow_moves_downstream_parce
 }
 
 TEST(travel_distance, substitution_near_the_well_ends_even_for_an_absurd_flow) {
-    const Gw gw = aquifer();
+    const CheckedInputs gw = aquifer();
     // 100 m³/s still settles: the result satisfies d = dt·v(0.01 + d/2) to 1 mm.
     const double d = travel_distance(gw, 100, 0, kDt);
     const double w0 = ((100 * 0.5) / 3.1415926535898) / gw.H;

@@ -53,7 +53,8 @@ TEST(final_year_extents, the_1_K_extents_are_the_same_with_and_without_the_field
     EXPECT_DOUBLE_EQ(fields.extent[1], 20.0 + 0.5 / 4.1 * 10.0);
     EXPECT_EQ(fields.extent[2], -1.0);
     EXPECT_EQ(fields.extent_mean[2], -1.0);
-    EXPECT_EQ(fields.extent_mean[1], anomaly_extent(month_end(months[0]), ExtentMeasure::layer_mean, 1, 4.0));
+    EXPECT_EQ(fields.extent_mean[1],
+              anomaly_extent(month_end(months[0]), month_end(months[0]), ExtentMeasure::layer_mean, 1, 4.0));
 }
 
 TEST(fields_file_path, the_default_lies_beside_the_result_file_a_given_name_stands) {

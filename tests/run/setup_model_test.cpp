@@ -52,7 +52,7 @@ struct LoggedBuild {
 
 LoggedBuild log_build(modeltest::ModelRecord& r) {
     LoggedBuild out;
-    out.code = log_model_build(r.gw, build_model(r.gw));
+    out.code = log_model_build(r.gw, build_model(r.gw, r.gw, r.gw, r.gw.opt));
     out.log = r.log_text();
     return out;
 }

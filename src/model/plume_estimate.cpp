@@ -1,4 +1,4 @@
-#include "input/plume_estimate.hpp"
+#include "model/plume_estimate.hpp"
 
 #include <cmath>
 
