@@ -648,7 +648,8 @@ static_assert(site_ranks_complete(), "site values need the ranks 1 .. their coun
 // The echo of a derived value prints a real; a derived whole number is stored, not echoed.
 constexpr bool derived_echoes_are_reals() {
     for (const DerivedRow& d : kDerivedRows)
-        if (d.echo != nullptr && d.kind != Kind::real) return false;
+        if (d.kind != Kind::real && d.echo != nullptr)
+            return false;  // kind first: the sanitized build cannot fold an echo's address
     return true;
 }
 static_assert(derived_echoes_are_reals(), "a derived value with an echo must be a real");
