@@ -230,12 +230,11 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
     const std::size_t dimension_length[] = {
         fields.x.size(), fields.z.size(), static_cast<std::size_t>(fields.months()), fields.thresholds().size(),
         plan.x.size(),   plan.y.size()};
-    const Part dimension_part[] = {Part::along_x, Part::always, Part::always, Part::always, Part::plan, Part::plan};
-    int dimension_id[fields_variables::kDimensionNames.size()];
-    for (std::size_t d = 0; d < fields_variables::kDimensionNames.size(); ++d)
-        dimension_id[d] = holds(dimension_part[d])
-                              ? nc.define_dimension(fields_variables::kDimensionNames[d], dimension_length[d])
-                              : -1;
+    int dimension_id[fields_variables::kDimensions.size()];
+    for (std::size_t d = 0; d < fields_variables::kDimensions.size(); ++d) {
+        const fields_variables::Dimension& dim = fields_variables::kDimensions[d];
+        dimension_id[d] = holds(dim.part) ? nc.define_dimension(dim.name, dimension_length[d]) : -1;
+    }
 
     // Every variable the run has values for, with its attributes, in the table's order.
     int id[fields_variables::kVariableCount];

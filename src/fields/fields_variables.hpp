@@ -10,12 +10,27 @@
 
 namespace fields_variables {
 
-// The dimensions, in the order the file defines them.
+// When the file holds a variable (or an attribute): always; when the output grid has points
+// along the flow; when the run kept the heat budget; when it computed the plan field; when the
+// plan field is placed on the map (the run knew the site's coordinate system).
+enum class Part { always, along_x, budget, plan, placed };
+
+// The dimensions, in the order the file defines them, and when the file holds each.
 enum class Dim { x, z, month, threshold, x_plan, y };
 
-inline constexpr std::array<const char*, 6> kDimensionNames = {"x", "z", "month", "threshold", "x_plan", "y"};
+struct Dimension {
+    const char* name;
+    Part part;
+};
 
-constexpr const char* name(Dim d) { return kDimensionNames[static_cast<std::size_t>(d)]; }
+inline constexpr std::array<Dimension, 6> kDimensions = {{{"x", Part::along_x},
+                                                          {"z", Part::always},
+                                                          {"month", Part::always},
+                                                          {"threshold", Part::always},
+                                                          {"x_plan", Part::plan},
+                                                          {"y", Part::plan}}};
+
+constexpr const char* name(Dim d) { return kDimensions[static_cast<std::size_t>(d)].name; }
 
 // The variables, in the order the file defines them (the order of kVariables).
 enum class Var {
@@ -51,11 +66,6 @@ enum class Var {
 };
 
 enum class Type { float64, int32 };
-
-// When the file holds a variable (or an attribute): always; when the output grid has points
-// along the flow; when the run kept the heat budget; when it computed the plan field; when the
-// plan field is placed on the map (the run knew the site's coordinate system).
-enum class Part { always, along_x, budget, plan, placed };
 
 // Where an attribute's value comes from: the text here; the library's default fill value of a
 // double; or the run's coordinate system (its EPSG code, its WKT text when known).

@@ -141,13 +141,17 @@ TEST_P(FieldsTable, the_file_holds_the_tables_variables_and_the_readers_read_it)
     nc_inq_nvars(nc, &nvars);
     nc_inq_ndims(nc, &ndims);
     EXPECT_EQ(nvars, static_cast<int>(expected_vars)) << "variables beyond the table";
-    // The dimensions in the table's order; the plan's pair only with the plan field.
-    ASSERT_EQ(ndims, c.plan ? 6 : 4);
+    // The dimensions the run has, in the table's order.
+    std::vector<std::string> expected_dims, dims;
+    for (const fv::Dimension& d : fv::kDimensions)
+        if (holds(c, d.part)) expected_dims.emplace_back(d.name);
+    EXPECT_EQ(expected_dims.size(), c.plan ? 6U : 4U);
     for (int d = 0; d < ndims; ++d) {
         char dim_name[NC_MAX_NAME + 1] = {};
         nc_inq_dimname(nc, d, dim_name);
-        EXPECT_STREQ(dim_name, fv::kDimensionNames[static_cast<std::size_t>(d)]);
+        dims.emplace_back(dim_name);
     }
+    EXPECT_EQ(dims, expected_dims);
     nc_close(nc);
 
     // The readers find what they look up by the table.
