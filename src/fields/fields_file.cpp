@@ -8,19 +8,17 @@
 
 #include "core/atomic_write.hpp"
 #include "core/parameter_layout.hpp"
+#include "fields/fields_variables.hpp"
 #include "fields/netcdf_file.hpp"
 
 namespace {
 
-// Units in the spelling of UDUNITS, which CF tools read.
-constexpr const char* kCelsius = "degC";
-constexpr const char* kKelvin = "K";
-constexpr const char* kMetre = "m";
-
-void describe(NetcdfFile& nc, int var, const char* units, const char* long_name) {
-    nc.put_attribute(var, "units", std::string(units));
-    nc.put_attribute(var, "long_name", std::string(long_name));
-}
+using fields_variables::Attribute;
+using fields_variables::Part;
+using fields_variables::Source;
+using fields_variables::Type;
+using fields_variables::Var;
+using fields_variables::Variable;
 
 using parameter_layout::Derived;
 using parameter_layout::DerivedRow;
@@ -205,139 +203,69 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
 
     // NetCDF takes a dimension of length 0 for an unlimited one: an empty output grid (maxx_out
     // upstream of the first grid point) gets no x dimension and none of the variables along x.
+    const FieldsRecorder::Budget& bu = fields.budget;
+    const FieldsRecorder::Plan& plan = fields.plan;
     const bool along_x = !fields.x.empty();
-    const int dx = along_x ? nc.define_dimension("x", fields.x.size()) : -1;
+    const bool with_plan = !plan.x.empty() && !plan.y.empty();
+    const bool placed = with_plan && !plan.easting.empty() && !plan.epsg.empty();
+    const auto holds = [&](Part part) {
+        switch (part) {
+            case Part::always:
+                return true;
+            case Part::along_x:
+                return along_x;
+            case Part::budget:
+                return !bu.well.empty();
+            case Part::plan:
+                return with_plan;
+            case Part::placed:
+                return placed;
+        }
+        return false;
+    };
     if (!along_x)
         nc.put_attribute(NetcdfFile::kGlobal, "output_grid",
                          std::string("empty: maxx_out lies upstream of the first grid point; the variables along x "
                                      "are left out"));
-    const int dz = nc.define_dimension("z", fields.z.size());
-    const int dm = nc.define_dimension("month", static_cast<std::size_t>(fields.months()));
-    const int dt = nc.define_dimension("threshold", fields.thresholds().size());
-
-    const int x = along_x ? nc.define_double("x", {dx}) : -1;
-    if (along_x) {
-        describe(nc, x, kMetre, "distance from the well along the groundwater flow");
-        nc.put_attribute(x, "axis", std::string("X"));
+    const std::size_t dimension_length[] = {
+        fields.x.size(), fields.z.size(), static_cast<std::size_t>(fields.months()), fields.thresholds().size(),
+        plan.x.size(),   plan.y.size()};
+    int dimension_id[fields_variables::kDimensions.size()];
+    for (std::size_t d = 0; d < fields_variables::kDimensions.size(); ++d) {
+        const fields_variables::Dimension& dim = fields_variables::kDimensions[d];
+        dimension_id[d] = holds(dim.part) ? nc.define_dimension(dim.name, dimension_length[d]) : -1;
     }
-    const int z = nc.define_double("z", {dz});
-    describe(nc, z, kMetre, "depth below the top of the section");
-    nc.put_attribute(z, "standard_name", std::string("depth"));
-    nc.put_attribute(z, "positive", std::string("down"));
-    nc.put_attribute(z, "axis", std::string("Z"));
-    const int month = nc.define_int("month", {dm});
-    describe(nc, month, "1", "period of the final simulated year (values at its end)");
-    const int threshold = nc.define_double("threshold", {dt});
-    describe(nc, threshold, kKelvin, "deviation from the undisturbed temperature that bounds the anomaly");
 
-    int temperature = -1, change = -1, aquifer = -1, warm = -1, cold = -1, capture = -1;
-    if (along_x) {
-        temperature = nc.define_double("temperature", {dm, dz, dx});
-        describe(nc, temperature, kCelsius, "temperature in the vertical section along the flow");
-        nc.put_attribute(temperature, "comment",
-                         std::string("0.0 at grid points beyond the most downstream column of the model"));
-        nc.compress(temperature);
-    }
-    const int undisturbed = nc.define_double("undisturbed_temperature", {dm, dz});
-    describe(nc, undisturbed, kCelsius, "undisturbed ground temperature at the end of the month");
-    if (along_x) {
-        change = nc.define_double("temperature_change", {dm, dz, dx});
-        describe(nc, change, kKelvin, "temperature change against the undisturbed ground temperature");
-        nc.put_attribute(change, "_FillValue", NC_FILL_DOUBLE);
-        nc.put_attribute(change, "comment",
-                         std::string("temperature - undisturbed_temperature; missing beyond the most downstream "
-                                     "column of the model"));
-        nc.compress(change);
-        aquifer = nc.define_double("aquifer_mean_temperature", {dm, dx});
-        describe(nc, aquifer, kCelsius, "mean temperature over the filter section (aquifer) at the end of the month");
-        nc.put_attribute(aquifer, "comment",
-                         std::string("0.0 at grid points beyond the most downstream column of the model"));
-
-        warm = nc.define_double("warm_half_width", {dm, dx});
-        describe(nc, warm, kMetre, "half-width across the flow of the anomaly warmer than the aquifer by 1 K or more");
-        cold = nc.define_double("cold_half_width", {dm, dx});
-        describe(nc, cold, kMetre, "half-width across the flow of the anomaly colder than the aquifer by 1 K or more");
-        capture = nc.define_double("capture_half_width", {dx});
-        describe(nc, capture, kMetre, "half-width of the zone of well water at the peak pumping rate");
-        nc.put_attribute(capture, "comment",
-                         std::string("-3 or 3 where the root finder found no width (as in the result file)"));
-    }
-    const int lx = nc.define_double("ellipse_lx", {});
-    describe(nc, lx, kMetre, "axis of the anomaly ellipse along the flow");
-    const int ly = nc.define_double("ellipse_ly", {});
-    describe(nc, ly, kMetre, "axis of the anomaly ellipse across the flow");
-
-    const char* codes =
-        "largest over the month ends of the final year; -1: no column reaches the threshold; other negative "
-        "values: the anomaly reaches the downstream end of the model at minus this position";
-    const int extent = nc.define_double("anomaly_extent", {dt});
-    describe(nc, extent, kMetre, "extent of the anomaly downstream of the well (largest filter-layer deviation)");
-    nc.put_attribute(extent, "comment", std::string(codes));
-    const int extent_mean = nc.define_double("anomaly_extent_mean", {dt});
-    describe(nc, extent_mean, kMetre, "extent of the anomaly downstream of the well (filter-layer mean)");
-    nc.put_attribute(extent_mean, "comment", std::string(codes));
-    // The heat budget, when the run kept one.
-    const FieldsRecorder::Budget& bu = fields.budget;
-    const struct {
-        const char* name;
-        const std::vector<double>* values;
-        const char* long_name;
-    } budget_vars[] = {
-        {"budget_well", &bu.well, "heat brought by the well's water"},
-        {"budget_storage", &bu.storage, "change of the heat stored in the section"},
-        {"budget_surface", &bu.surface, "heat through the ground surface"},
-        {"budget_bottom", &bu.bottom, "heat through the bottom of the section"},
-        {"budget_ends", &bu.ends, "heat carried into the section at its ends by the water"},
-        {"budget_lateral", &bu.lateral, "heat gained sideways (loss to the sides is negative)"},
-        {"budget_layout", &bu.layout, "heat created (removed when negative) where the column layout changes"},
-    };
-    std::vector<int> budget_ids;
-    int discrepancy = -1;
-    if (!bu.well.empty()) {
-        for (const auto& v : budget_vars) {
-            const int id = nc.define_double(v.name, {dm});
-            describe(nc, id, "J m-1", v.long_name);
-            nc.put_attribute(id, "comment",
-                             std::string("per metre of section width, over the month, against the undisturbed "
-                                         "ground temperature; into the section positive"));
-            budget_ids.push_back(id);
-        }
-        discrepancy = nc.define_double("budget_discrepancy_percent", {dm});
-        describe(nc, discrepancy, "percent", "heat budget discrepancy 100*(in - out - storage)/((in + out)/2)");
-    }
-    // The plan field at filter depth, when the run computed one.
-    const FieldsRecorder::Plan& plan = fields.plan;
-    const bool with_plan = !plan.x.empty() && !plan.y.empty();
-    int plan_x = -1, plan_y = -1, plan_change = -1, easting = -1, northing = -1, crs = -1;
-    if (with_plan) {
-        const int dpx = nc.define_dimension("x_plan", plan.x.size());
-        const int dpy = nc.define_dimension("y", plan.y.size());
-        plan_x = nc.define_double("x_plan", {dpx});
-        describe(nc, plan_x, kMetre, "distance from the return well along the groundwater flow (plan field)");
-        plan_y = nc.define_double("y", {dpy});
-        describe(nc, plan_y, kMetre, "distance across the groundwater flow, positive to the left looking downstream");
-        plan_change = nc.define_double("plan_temperature_change", {dm, dpy, dpx});
-        describe(nc, plan_change, kKelvin,
-                 "temperature change at filter depth (mean over the filter section) against the undisturbed "
-                 "aquifer at the end of the month");
-        nc.compress(plan_change);
-        const bool placed = !plan.easting.empty() && !plan.epsg.empty();
-        if (placed) {
-            easting = nc.define_double("easting", {dpy, dpx});
-            describe(nc, easting, kMetre, "easting of the plan field's cell centres");
-            nc.put_attribute(easting, "standard_name", std::string("projection_x_coordinate"));
-            northing = nc.define_double("northing", {dpy, dpx});
-            describe(nc, northing, kMetre, "northing of the plan field's cell centres");
-            nc.put_attribute(northing, "standard_name", std::string("projection_y_coordinate"));
-            crs = nc.define_int("crs", {});
-            nc.put_attribute(crs, "epsg_code", plan.epsg);
-            if (!plan.wkt.empty()) {
-                nc.put_attribute(crs, "crs_wkt", plan.wkt);
-                nc.put_attribute(crs, "spatial_ref", plan.wkt);
+    // Every variable the run has values for, with its attributes, in the table's order.
+    int id[fields_variables::kVariableCount];
+    for (const Variable& v : fields_variables::kVariables) {
+        int& var = id[static_cast<std::size_t>(v.id)];
+        var = -1;
+        if (!holds(v.part)) continue;
+        std::vector<int> dims;
+        for (std::size_t d = 0; d < v.rank; ++d) dims.push_back(dimension_id[static_cast<std::size_t>(v.dims[d])]);
+        var = v.type == Type::int32 ? nc.define_int(v.name, dims) : nc.define_double(v.name, dims);
+        for (std::size_t a = 0; a < v.attribute_count; ++a) {
+            const Attribute& at = v.attributes[a];
+            if (!holds(at.part)) continue;
+            switch (at.source) {
+                case Source::text:
+                    nc.put_attribute(var, at.name, std::string(at.text));
+                    break;
+                case Source::fill_double:
+                    nc.put_attribute(var, at.name, NC_FILL_DOUBLE);
+                    break;
+                case Source::epsg:
+                    nc.put_attribute(var, at.name, plan.epsg);
+                    break;
+                case Source::wkt:
+                    if (!plan.wkt.empty()) nc.put_attribute(var, at.name, plan.wkt);
+                    break;
             }
-            nc.put_attribute(plan_change, "grid_mapping", std::string("crs"));
-            nc.put_attribute(plan_change, "coordinates", std::string("easting northing"));
         }
+        if (v.compressed) nc.compress(var);
+    }
+    if (with_plan) {
         nc.put_attribute(NetcdfFile::kGlobal, "plan_field_method", plan.method);
         nc.put_attribute(NetcdfFile::kGlobal, "plan_spacing_m", plan.spacing);
         if (!plan.note.empty()) nc.put_attribute(NetcdfFile::kGlobal, "plan_field_note", plan.note);
@@ -349,37 +277,42 @@ std::string fields_file_image(const std::string& name, const Gw& gw, const Field
     }
     nc.end_definitions();
 
+    const auto put = [&nc, &id](Var v, const auto& values) {
+        if (id[static_cast<std::size_t>(v)] >= 0) nc.put(id[static_cast<std::size_t>(v)], values);
+    };
     std::vector<int> months(static_cast<std::size_t>(fields.months()));
     for (std::size_t m = 0; m < months.size(); ++m) months[m] = static_cast<int>(m) + 1;
-    nc.put(z, fields.z);
-    nc.put(month, months);
-    nc.put(threshold, fields.thresholds());
-    nc.put(undisturbed, fields.undisturbed());
+    put(Var::z, fields.z);
+    put(Var::month, months);
+    put(Var::threshold, fields.thresholds());
+    put(Var::undisturbed_temperature, fields.undisturbed());
     if (along_x) {
-        nc.put(x, fields.x);
-        nc.put(temperature, fields.temperature());
-        nc.put(change, temperature_change(fields));
-        nc.put(aquifer, fields.aquifer_mean());
-        nc.put(warm, fields.warm_half_width());
-        nc.put(cold, fields.cold_half_width());
-        nc.put(capture, fields.capture_half_width);
+        put(Var::x, fields.x);
+        put(Var::temperature, fields.temperature());
+        put(Var::temperature_change, temperature_change(fields));
+        put(Var::aquifer_mean_temperature, fields.aquifer_mean());
+        put(Var::warm_half_width, fields.warm_half_width());
+        put(Var::cold_half_width, fields.cold_half_width());
+        put(Var::capture_half_width, fields.capture_half_width);
     }
-    nc.put(lx, std::vector<double>{fields.ellipse_lx});
-    nc.put(ly, std::vector<double>{fields.ellipse_ly});
-    nc.put(extent, fields.extent);
-    nc.put(extent_mean, fields.extent_mean);
-    for (std::size_t i = 0; i < budget_ids.size(); ++i) nc.put(budget_ids[i], *budget_vars[i].values);
-    if (discrepancy >= 0) nc.put(discrepancy, bu.discrepancy_percent);
-    if (with_plan) {
-        nc.put(plan_x, plan.x);
-        nc.put(plan_y, plan.y);
-        nc.put(plan_change, plan.change);
-        if (easting >= 0) {
-            nc.put(easting, plan.easting);
-            nc.put(northing, plan.northing);
-            nc.put(crs, std::vector<int>{0});
-        }
-    }
+    put(Var::ellipse_lx, std::vector<double>{fields.ellipse_lx});
+    put(Var::ellipse_ly, std::vector<double>{fields.ellipse_ly});
+    put(Var::anomaly_extent, fields.extent);
+    put(Var::anomaly_extent_mean, fields.extent_mean);
+    put(Var::budget_well, bu.well);
+    put(Var::budget_storage, bu.storage);
+    put(Var::budget_surface, bu.surface);
+    put(Var::budget_bottom, bu.bottom);
+    put(Var::budget_ends, bu.ends);
+    put(Var::budget_lateral, bu.lateral);
+    put(Var::budget_layout, bu.layout);
+    put(Var::budget_discrepancy_percent, bu.discrepancy_percent);
+    put(Var::x_plan, plan.x);
+    put(Var::y, plan.y);
+    put(Var::plan_temperature_change, plan.change);
+    put(Var::easting, plan.easting);
+    put(Var::northing, plan.northing);
+    put(Var::crs, std::vector<int>{0});
     return nc.close_to_memory();
 }
 

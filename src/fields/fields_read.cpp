@@ -12,6 +12,7 @@
 
 #include "core/constants.hpp"
 #include "core/file_read.hpp"
+#include "fields/fields_variables.hpp"
 
 namespace fields_read {
 
@@ -31,6 +32,11 @@ constexpr double kLargestHeat = 1e18;
 constexpr std::size_t kMostRows = 1'000'000;
 
 const double kMissing = std::numeric_limits<double>::quiet_NaN();
+
+using fields_variables::Dim;
+using fields_variables::dimension_names;
+using fields_variables::name;
+using fields_variables::Var;
 
 // One open file and the first fault met in it.
 struct Nc {
@@ -99,12 +105,17 @@ bool read_var(Nc& nc, const char* name, const std::vector<const char*>& dims, st
     return true;
 }
 
+// A variable of the file with the dimensions the writer gives it.
+bool read_var(Nc& nc, Var var, std::vector<double>& v, double largest = kLargestValue) {
+    return read_var(nc, name(var), dimension_names(var), v, largest);
+}
+
 // A coordinate: every value known and strictly increasing.
-bool read_axis(Nc& nc, const char* name, std::vector<double>& v, double largest = kLargestValue) {
-    if (!read_var(nc, name, {name}, v, largest)) return false;
+bool read_axis(Nc& nc, Var axis, std::vector<double>& v, double largest = kLargestValue) {
+    if (!read_var(nc, axis, v, largest)) return false;
     for (std::size_t i = 0; i < v.size(); ++i)
         if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
-            return fail(nc, std::string("coordinate ") + name + " is not strictly increasing at value " +
+            return fail(nc, std::string("coordinate ") + name(axis) + " is not strictly increasing at value " +
                                 std::to_string(i + 1));
     return true;
 }
@@ -112,7 +123,7 @@ bool read_axis(Nc& nc, const char* name, std::vector<double>& v, double largest 
 // Depths of the layer rows, increasing downward; z given as height (0 at the surface, negative
 // below) is turned into depth.
 bool read_depths(Nc& nc, std::vector<double>& z) {
-    if (!read_var(nc, "z", {"z"}, z)) return false;
+    if (!read_var(nc, Var::z, z)) return false;
     const bool heights = z.size() > 1 && z.front() <= 0.0 && z[1] < z[0];
     if (heights)
         for (double& v : z) v = -v;
@@ -127,10 +138,10 @@ bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_sha
     std::size_t nx = 0, nz = 0, months = 0, nt = 0;
     // The file of an empty output grid has no x dimension and no variable along x.
     int x_dim = 0, change_var = 0;
-    const bool along_x = nc_inq_dimid(nc.id, "x", &x_dim) == NC_NOERR ||
-                         nc_inq_varid(nc.id, "temperature_change", &change_var) == NC_NOERR;
-    if ((along_x && !dim_length(nc, "x", kMostPoints, nx)) || !dim_length(nc, "z", kMostPoints, nz) ||
-        !dim_length(nc, "month", 10000, months) || !dim_length(nc, "threshold", 1000, nt))
+    const bool along_x = nc_inq_dimid(nc.id, name(Dim::x), &x_dim) == NC_NOERR ||
+                         nc_inq_varid(nc.id, name(Var::temperature_change), &change_var) == NC_NOERR;
+    if ((along_x && !dim_length(nc, name(Dim::x), kMostPoints, nx)) || !dim_length(nc, name(Dim::z), kMostPoints, nz) ||
+        !dim_length(nc, name(Dim::month), 10000, months) || !dim_length(nc, name(Dim::threshold), 1000, nt))
         return false;
     // The size of the sections from the dimensions, before any variable is read: a small
     // compressed file can claim dimensions whose values would fill the memory.
@@ -144,56 +155,55 @@ bool read_all(Nc& nc, FieldsFile& out, const std::optional<FieldsShape>& run_sha
                             std::to_string(nx) + ") differ from the result file's (month " +
                             std::to_string(run_shape->months) + ", z " + std::to_string(run_shape->nz) + ", x " +
                             std::to_string(run_shape->nx) + "): it is not the fields file of this run");
-    if ((along_x && !read_axis(nc, "x", out.x, kLargestPosition)) || !read_depths(nc, out.z) ||
-        !read_axis(nc, "threshold", out.threshold))
+    if ((along_x && !read_axis(nc, Var::x, out.x, kLargestPosition)) || !read_depths(nc, out.z) ||
+        !read_axis(nc, Var::threshold, out.threshold))
         return false;
     if (!(out.threshold.front() > 0.0)) return fail(nc, "the thresholds must be positive");
     std::vector<double> flat;
-    if (along_x && !read_var(nc, "temperature_change", {"month", "z", "x"}, flat)) return false;
+    if (along_x && !read_var(nc, Var::temperature_change, flat)) return false;
     out.change.assign(months, std::vector<std::vector<double>>(nz, std::vector<double>(nx)));
     for (std::size_t m = 0, at = 0; m < months; ++m)
         for (std::size_t k = 0; k < nz; ++k)
             for (std::size_t i = 0; i < nx; ++i) out.change[m][k][i] = flat[at++];
     // Kept from the same run: the undisturbed temperature that the change is taken against.
     int undisturbed_id = 0;
-    if (nc_inq_varid(nc.id, "undisturbed_temperature", &undisturbed_id) == NC_NOERR) {
-        if (!read_var(nc, "undisturbed_temperature", {"month", "z"}, flat)) return false;
+    if (nc_inq_varid(nc.id, name(Var::undisturbed_temperature), &undisturbed_id) == NC_NOERR) {
+        if (!read_var(nc, Var::undisturbed_temperature, flat)) return false;
         out.undisturbed.assign(months, std::vector<double>(nz));
         for (std::size_t m = 0, at = 0; m < months; ++m)
             for (std::size_t k = 0; k < nz; ++k) out.undisturbed[m][k] = flat[at++];
     }
     int mean_id = 0;
-    if (along_x && nc_inq_varid(nc.id, "aquifer_mean_temperature", &mean_id) == NC_NOERR) {
-        if (!read_var(nc, "aquifer_mean_temperature", {"month", "x"}, flat)) return false;
+    if (along_x && nc_inq_varid(nc.id, name(Var::aquifer_mean_temperature), &mean_id) == NC_NOERR) {
+        if (!read_var(nc, Var::aquifer_mean_temperature, flat)) return false;
         out.aquifer_mean.assign(months, std::vector<double>(nx));
         for (std::size_t m = 0, at = 0; m < months; ++m)
             for (std::size_t i = 0; i < nx; ++i) out.aquifer_mean[m][i] = flat[at++];
     }
-    if (!read_var(nc, "anomaly_extent", {"threshold"}, out.extent) ||
-        !read_var(nc, "anomaly_extent_mean", {"threshold"}, out.extent_mean))
+    if (!read_var(nc, Var::anomaly_extent, out.extent) || !read_var(nc, Var::anomaly_extent_mean, out.extent_mean))
         return false;
     // An extent that could not be determined may also be written as a negative number.
     for (auto* list : {&out.extent, &out.extent_mean})
         for (double& e : *list)
             if (e < 0.0) e = kMissing;
     std::vector<double> scalar;
-    if (!read_var(nc, "ellipse_lx", {}, scalar)) return false;
+    if (!read_var(nc, Var::ellipse_lx, scalar)) return false;
     out.ellipse_lx = scalar[0];
-    if (!read_var(nc, "ellipse_ly", {}, scalar)) return false;
+    if (!read_var(nc, Var::ellipse_ly, scalar)) return false;
     out.ellipse_ly = scalar[0];
     // The heat budget, when the run kept one: all of its variables or none.
     int var = 0;
-    if (nc_inq_varid(nc.id, "budget_well", &var) == NC_NOERR) {
+    if (nc_inq_varid(nc.id, name(Var::budget_well), &var) == NC_NOERR) {
         FieldsFile::Budget& b = out.budget;
-        const std::pair<const char*, std::vector<double>*> budget[] = {
-            {"budget_well", &b.well},       {"budget_storage", &b.storage},
-            {"budget_surface", &b.surface}, {"budget_bottom", &b.bottom},
-            {"budget_ends", &b.ends},       {"budget_lateral", &b.lateral},
-            {"budget_layout", &b.layout},   {"budget_discrepancy_percent", &b.discrepancy}};
-        for (const auto& [name, values] : budget) {
-            if (!read_var(nc, name, {"month"}, *values, kLargestHeat)) return false;
+        const std::pair<Var, std::vector<double>*> budget[] = {
+            {Var::budget_well, &b.well},       {Var::budget_storage, &b.storage},
+            {Var::budget_surface, &b.surface}, {Var::budget_bottom, &b.bottom},
+            {Var::budget_ends, &b.ends},       {Var::budget_lateral, &b.lateral},
+            {Var::budget_layout, &b.layout},   {Var::budget_discrepancy_percent, &b.discrepancy}};
+        for (const auto& [which, values] : budget) {
+            if (!read_var(nc, which, *values, kLargestHeat)) return false;
             if (values->size() != months)
-                return fail(nc, std::string("variable ") + name + " does not cover every month");
+                return fail(nc, std::string("variable ") + name(which) + " does not cover every month");
         }
     }
     return true;
@@ -287,11 +297,11 @@ bool read_stored_extents(const std::string& path, StoredExtents& out, ReadError&
     // where the file holds them.
     std::size_t nt = 0;
     int var = 0;
-    const auto absent = [&](const char* name) { return nc_inq_varid(nc.id, name, &var) != NC_NOERR; };
-    const bool ok =
-        dim_length(nc, "threshold", 1000, nt) && (absent("threshold") || read_axis(nc, "threshold", out.threshold)) &&
-        read_var(nc, "anomaly_extent", {"threshold"}, out.extent) &&
-        (absent("anomaly_extent_mean") || read_var(nc, "anomaly_extent_mean", {"threshold"}, out.extent_mean));
+    const auto absent = [&](Var v) { return nc_inq_varid(nc.id, name(v), &var) != NC_NOERR; };
+    const bool ok = dim_length(nc, name(Dim::threshold), 1000, nt) &&
+                    (absent(Var::threshold) || read_axis(nc, Var::threshold, out.threshold)) &&
+                    read_var(nc, Var::anomaly_extent, out.extent) &&
+                    (absent(Var::anomaly_extent_mean) || read_var(nc, Var::anomaly_extent_mean, out.extent_mean));
     nc_close(nc.id);
     return ok;
 }

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <tuple>
 
+#include "fields/fields_variables.hpp"
+
 namespace plan_field {
 
 namespace {
@@ -27,6 +29,26 @@ constexpr unsigned long long kFreeBytes = 1ULL << 20;
 constexpr double kLargestValue = 1e6;
 // Longest text attribute taken over (the note and the method are a sentence or two).
 constexpr std::size_t kLongestText = 4096;
+
+using fields_variables::Dim;
+using fields_variables::dimension_names;
+using fields_variables::Var;
+
+// The unit the writer gives the plan field; a field in any other is refused.
+constexpr const char* kFieldUnits = fields_variables::attribute_text(Var::plan_temperature_change, "units");
+static_assert(kFieldUnits != nullptr, "the plan field carries its unit");
+
+// The dimensions of a variable as the writer gives them: their names, and "(a, b, c)".
+std::vector<std::string> dimensions_of(Var v) {
+    std::vector<std::string> out;
+    for (const char* d : dimension_names(v)) out.emplace_back(d);
+    return out;
+}
+std::string listed(Var v) {
+    std::string s;
+    for (const char* d : dimension_names(v)) s += (s.empty() ? "(" : ", ") + std::string(d);
+    return s + ")";
+}
 
 const double kMissing = std::numeric_limits<double>::quiet_NaN();
 
@@ -62,7 +84,9 @@ struct Reader {
 
     // A variable of the given dimensions into v (already sized by the caller's check): fill
     // values and NaN become NaN, any value beyond ±1e6 is refused.
-    bool values(const char* name, const std::vector<const char*>& dims, std::vector<double>& v) {
+    bool values(Var which, std::vector<double>& v) {
+        const char* name = fields_variables::name(which);
+        const std::vector<const char*> dims = dimension_names(which);
         int var = 0;
         if (nc_inq_varid(id, name, &var) != NC_NOERR) return fail(std::string("has no variable ") + name);
         std::vector<std::string> names;
@@ -98,8 +122,9 @@ struct Reader {
     }
 
     // A coordinate: every value known and strictly increasing.
-    bool axis(const char* name, std::vector<double>& v) {
-        if (!values(name, {name}, v)) return false;
+    bool axis(Var which, std::vector<double>& v) {
+        const char* name = fields_variables::name(which);
+        if (!values(which, v)) return false;
         for (std::size_t i = 0; i < v.size(); ++i)
             if (std::isnan(v[i]) || (i > 0 && !(v[i] > v[i - 1])))
                 return fail(std::string("coordinate ") + name + " is not strictly increasing at value " +
@@ -122,18 +147,21 @@ struct Reader {
 };
 
 bool read_all(Reader& r, unsigned long long file_bytes, PlanField& out) {
+    const char* field = fields_variables::name(Var::plan_temperature_change);
     int var = 0;
-    nc_inq_varid(r.id, "plan_temperature_change", &var);
+    nc_inq_varid(r.id, field, &var);
     std::vector<std::string> names;
     std::vector<std::size_t> lengths;
-    if (!r.shape(var, "plan_temperature_change", names, lengths)) return false;
-    if (names != std::vector<std::string>{"month", "y", "x_plan"})
-        return r.fail("variable plan_temperature_change must have the dimensions (month, y, x_plan)");
+    if (!r.shape(var, field, names, lengths)) return false;
+    if (names != dimensions_of(Var::plan_temperature_change))
+        return r.fail(std::string("variable ") + field + " must have the dimensions " +
+                      listed(Var::plan_temperature_change));
     const std::size_t months = lengths[0], ny = lengths[1], nx = lengths[2];
     // The declared shape against what the file can hold, before anything is allocated: a small
     // file can declare a field whose values would fill the memory.
     char shape_text[160];
-    std::snprintf(shape_text, sizeof shape_text, "(month %zu, y %zu, x_plan %zu)", months, ny, nx);
+    std::snprintf(shape_text, sizeof shape_text, "(%s %zu, %s %zu, %s %zu)", fields_variables::name(Dim::month), months,
+                  fields_variables::name(Dim::y), ny, fields_variables::name(Dim::x_plan), nx);
     if (months < 1 || ny < 2 || nx < 2)
         return r.fail(std::string("the plan field's shape ") + shape_text +
                       " needs a month and two points along and across the flow");
@@ -152,14 +180,13 @@ bool read_all(Reader& r, unsigned long long file_bytes, PlanField& out) {
     nc_type units_type = NC_NAT;
     if (nc_inq_att(r.id, var, "units", &units_type, &units_len) == NC_NOERR &&
         (units_type != NC_CHAR || units_len >= sizeof units || nc_get_att_text(r.id, var, "units", units) != NC_NOERR ||
-         std::string(units) != "K"))
-        return r.fail("variable plan_temperature_change is not in K");
+         std::string(units) != kFieldUnits))
+        return r.fail(std::string("variable ") + field + " is not in " + kFieldUnits);
     out.x.resize(nx);
     out.y.resize(ny);
     out.change.resize(months * ny * nx);
     out.months = months;
-    if (!r.axis("x_plan", out.x) || !r.axis("y", out.y) ||
-        !r.values("plan_temperature_change", {"month", "y", "x_plan"}, out.change))
+    if (!r.axis(Var::x_plan, out.x) || !r.axis(Var::y, out.y) || !r.values(Var::plan_temperature_change, out.change))
         return false;
     out.method = r.text(NC_GLOBAL, "plan_field_method");
     out.note = r.text(NC_GLOBAL, "plan_field_note");
@@ -172,20 +199,22 @@ bool read_all(Reader& r, unsigned long long file_bytes, PlanField& out) {
         out.spacing_m = spacing;
     // The map placement the run gave the field, when it knew the site.
     int crs = 0;
-    if (nc_inq_varid(r.id, "crs", &crs) == NC_NOERR) {
+    if (nc_inq_varid(r.id, fields_variables::name(Var::crs), &crs) == NC_NOERR) {
         out.epsg = r.text(crs, "epsg_code");
         if (out.epsg.rfind("EPSG:", 0) != 0) out.epsg.clear();
     }
     int e = 0, n = 0;
-    if (nc_inq_varid(r.id, "easting", &e) == NC_NOERR && nc_inq_varid(r.id, "northing", &n) == NC_NOERR) {
+    if (nc_inq_varid(r.id, fields_variables::name(Var::easting), &e) == NC_NOERR &&
+        nc_inq_varid(r.id, fields_variables::name(Var::northing), &n) == NC_NOERR) {
         out.easting.resize(ny * nx);
         out.northing.resize(ny * nx);
         // Map coordinates lie beyond ±1e6 m in most systems: read without the value bound.
-        for (const auto& [id, name, v] :
-             {std::tuple{e, "easting", &out.easting}, std::tuple{n, "northing", &out.northing}}) {
+        for (const auto& [id, which, v] :
+             {std::tuple{e, Var::easting, &out.easting}, std::tuple{n, Var::northing, &out.northing}}) {
+            const char* name = fields_variables::name(which);
             if (!r.shape(id, name, names, lengths)) return false;
-            if (names != std::vector<std::string>{"y", "x_plan"})
-                return r.fail(std::string("variable ") + name + " must have the dimensions (y, x_plan)");
+            if (names != dimensions_of(which))
+                return r.fail(std::string("variable ") + name + " must have the dimensions " + listed(which));
             if (nc_get_var_double(r.id, id, v->data()) != NC_NOERR)
                 return r.fail(std::string("cannot read the values of variable ") + name);
             for (double c : *v)
@@ -218,7 +247,7 @@ ReadStatus read_plan_field(const std::string& path, PlanField& out, std::string&
     }
     int var = 0;
     ReadStatus result = ReadStatus::absent;
-    if (nc_inq_varid(r.id, "plan_temperature_change", &var) == NC_NOERR) {
+    if (nc_inq_varid(r.id, fields_variables::name(Var::plan_temperature_change), &var) == NC_NOERR) {
         result = read_all(r, static_cast<unsigned long long>(st.st_size), out) ? ReadStatus::read : ReadStatus::refused;
         if (result == ReadStatus::refused) {
             error = path + ": " + error;
