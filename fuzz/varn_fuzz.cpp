@@ -66,7 +66,7 @@ bool write_input(const std::uint8_t* data, std::size_t size) {
 bool large_model() {
     Gw probe;
     probe.log = std::fopen("/dev/null", "w");
-    const int code = read_input(probe, "varn_input.txt");
+    const int code = read_input(probe, probe, probe, probe.opt, "varn_input.txt");
     log_close(probe);
     if (code != 0) return false;
     const long long steps = static_cast<long long>(probe.mon) * probe.step;
@@ -103,7 +103,7 @@ TemperatureRange printable_temperatures() {
         std::fprintf(stderr, "varn_fuzz: the set-up fails for a file whose run succeeded\n");
         std::abort();
     }
-    return tolerated_range(physical_range(probe));
+    return tolerated_range(physical_range(probe, probe));
 }
 
 // The numbers of a data row; false for a line that holds anything else (a heading, or text
