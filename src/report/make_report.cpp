@@ -22,6 +22,7 @@
 #include "report/plan_geotiff.hpp"
 #include "permit/plan_outlines.hpp"
 #include "report/report_page.hpp"
+#include "permit/run_checks.hpp"
 #include "permit/run_files.hpp"
 #include "permit/run_inputs.hpp"
 #include "site/site_crs.hpp"
@@ -36,14 +37,9 @@ namespace fs = std::filesystem;
 // apply one rotation to the same numbers.
 constexpr double kPlacementTolerance = 0.01;
 
-// What the run left in its folder, read and checked to be of one run.
-struct RunRead {
-    LogFigures log;
-    ResultFile result;
-    FieldsFile fields;
-    bool have_fields = false;
-    plan_field::PlanField plan;
-    bool have_plan = false;
+// What the run left in its folder, read and checked to be of one run (permit/run_checks reads
+// it, as for a study's case), and where its fields file lies.
+struct RunRead : FinishedRun {
     fs::path fields_path;
 };
 
@@ -79,61 +75,11 @@ std::string run_file_named(const fs::path& map_file, const fs::path& run, const 
     return "";
 }
 
-// The log and the result file, which the same run writes with the same layer thickness.
-bool read_text_files(const fs::path& run, RunRead& in, ReportResult& r) {
-    ReadError err;
-    // The log first: after a failed run it holds the reason, and the result file is empty.
-    if (!read_log_file((run / file_names::kLog).string(), in.log, err) ||
-        !read_result_file((run / file_names::kResult).string(), in.result, err))
-        return stop(r, kReportRefused, error_text(err));
-    if (in.log.Gdz != in.result.Gdz) {
-        char text[512];
-        std::snprintf(text, sizeof text,
-                      "%s, line %d: the layer thickness Gdz = %f differs from Gdz = %f in %s: "
-                      "the two files are not from the same run",
-                      (run / file_names::kLog).string().c_str(), in.log.Gdz_line, in.log.Gdz, in.result.Gdz,
-                      (run / file_names::kResult).string().c_str());
-        return stop(r, kReportRefused, text);
-    }
-    return true;
-}
-
-// The fields file, when the run wrote one: of the same run, with the same months and ellipse.
-bool read_fields(RunRead& in, ReportResult& r) {
-    in.have_fields = fs::exists(in.fields_path);
-    if (!in.have_fields) return true;
-    ReadError err;
-    const FieldsShape shape{in.result.section.size(), in.result.z.size(), static_cast<std::size_t>(in.result.x_count)};
-    if (!read_fields_file(in.fields_path.string(), in.fields, err, shape))
-        return stop(r, kReportRefused, error_text(err));
-    // The log prints the axes with six decimals.
-    auto same = [](double a, double b) { return std::fabs(a - b) <= 1e-6 * (1.0 + std::fabs(b)); };
-    if (in.fields.change.size() != in.result.section.size() || in.fields.x.empty() != (in.result.x_count == 0) ||
-        !same(in.fields.ellipse_lx, in.log.LX) || !same(in.fields.ellipse_ly, in.log.LY))
-        return stop(r, kReportRefused,
-                    in.fields_path.string() +
-                        " is not from the run of log.txt (other months or ellipse axes): "
-                        "run varn --netcdf again or remove it");
-    return true;
-}
-
-// The plan field at filter depth, when the run wrote one (varn --netcdf --conduction=consistent).
-bool read_plan(RunRead& in, ReportResult& r) {
-    if (!in.have_fields) return true;
+// The log, the result file and, when there, the fields file with its plan field, each checked to
+// be of the same run; the plan field's note goes to the person.
+bool read_run(const fs::path& run, RunRead& in, ReportResult& r) {
     std::string error;
-    switch (plan_field::read_plan_field(in.fields_path.string(), in.plan, error)) {
-        case plan_field::ReadStatus::absent:
-            break;
-        case plan_field::ReadStatus::read:
-            in.have_plan = true;
-            break;
-        case plan_field::ReadStatus::refused:
-            return stop(r, kReportRefused, error);
-    }
-    if (in.have_plan && in.plan.months != in.fields.change.size())
-        return stop(r, kReportRefused,
-                    in.fields_path.string() + ": the plan field holds " + std::to_string(in.plan.months) +
-                        " months, the sections " + std::to_string(in.fields.change.size()));
+    if (!read_finished_run(run, in, error)) return stop(r, kReportRefused, error);
     if (in.have_plan && !in.plan.note.empty()) r.notes.push_back("the plan field: " + in.plan.note);
     return true;
 }
@@ -397,8 +343,7 @@ ReportResult make_report(ReportOptions opt) {
     RunRead in;
     in.fields_path = run / file_names::kFields;
     std::string site_file;
-    if (!read_text_files(run, in, r) || !read_fields(in, r) || !read_plan(in, r) || !merge_site(run, opt, site_file, r))
-        return r;
+    if (!read_run(run, in, r) || !merge_site(run, opt, site_file, r)) return r;
     MapOrientation map;
     const bool have_map = opt.site.east && opt.site.flow_azimuth;
     if (have_map) map = {*opt.site.east, *opt.site.north, *opt.site.flow_azimuth};
