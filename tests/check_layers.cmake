@@ -10,18 +10,22 @@ set(rank_model 2)
 set(rank_input 3)
 set(rank_run 4)
 # Units that stand apart: what each may include besides itself, and which floors may include it.
-set(apart_report core site fields permit)
+set(apart_report core site fields permit texts)
 set(apart_fields core)
 set(users_fields run report area permit study)
-set(apart_area core site fields report study permit)
-set(apart_study core site fields permit)
-set(apart_site core)
+set(apart_area core site fields report study permit texts)
+set(apart_study core site fields permit texts)
+set(apart_site core texts)
 set(users_site report study serve run area permit)
 # The permit checks of a finished run: below report, study and area, above the ground floor.
-set(apart_permit core site fields)
+set(apart_permit core site fields texts)
 set(users_permit report study area)
 # varn-serve sits at the top beside report and study: it starts the programs as processes.
 set(apart_serve core site)
+
+# The page texts of every language: on the ground floor, beside core.
+set(apart_texts core)
+set(users_texts site permit report study area serve)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)

@@ -99,6 +99,52 @@ std::string escape_xml(std::string_view text) {
     return out;
 }
 
+namespace {
+
+// Every non-ASCII character of UTF-8 text as a numeric reference, the markup characters escaped
+// or kept.
+std::string numeric_references(std::string_view utf8, bool escape_markup) {
+    std::string out;
+    for (std::size_t i = 0; i < utf8.size();) {
+        const auto c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            if (escape_markup)
+                out += escape_xml(utf8.substr(i, 1));
+            else
+                out += utf8[i];
+            ++i;
+            continue;
+        }
+        const int follow = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
+        unsigned long code = follow == 1 ? (c & 0x1F) : follow == 2 ? (c & 0x0F) : (c & 0x07);
+        bool ok = follow > 0;
+        for (int k = 1; ok && k <= follow; ++k) {
+            if (i + static_cast<std::size_t>(k) >= utf8.size()) {
+                ok = false;
+                break;
+            }
+            const auto b = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
+            ok = (b >> 6) == 0x2;
+            code = (code << 6) | (b & 0x3F);
+        }
+        // A byte that starts no character is shown as the replacement character.
+        if (!ok) {
+            out += "&#65533;";
+            ++i;
+            continue;
+        }
+        append(out, "&#%lu;", code);
+        i += static_cast<std::size_t>(follow) + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ascii_html(std::string_view utf8) { return numeric_references(utf8, true); }
+
+std::string ascii_markup(std::string_view utf8) { return numeric_references(utf8, false); }
+
 std::string escape_json(std::string_view s) {
     std::string out;
     out.reserve(s.size());

@@ -29,6 +29,14 @@ std::string valid_utf8(std::string_view s);
 // text is made valid UTF-8 (valid_utf8).
 std::string escape_xml(std::string_view s);
 
+// UTF-8 text as ASCII HTML: markup characters escaped, every other character as a numeric
+// reference, so that the page stays plain ASCII.
+std::string ascii_html(std::string_view utf8);
+
+// UTF-8 text that already is HTML (a page text with its markup) as ASCII: the markup is kept and
+// every non-ASCII character becomes a numeric reference.
+std::string ascii_markup(std::string_view utf8);
+
 // Text inside a JSON string: quotes and backslashes escaped, control characters as \u00XX.
 std::string escape_json(std::string_view s);
 

@@ -42,39 +42,6 @@ std::string side_value(const Extent& e, int months, const FieldsFile& fields) {
 
 }  // namespace
 
-std::string ascii_html(std::string_view utf8) {
-    std::string out;
-    for (std::size_t i = 0; i < utf8.size();) {
-        const auto c = static_cast<unsigned char>(utf8[i]);
-        if (c < 0x80) {
-            out += escape_xml(utf8.substr(i, 1));
-            ++i;
-            continue;
-        }
-        const int follow = (c >> 5) == 0x6 ? 1 : (c >> 4) == 0xE ? 2 : (c >> 3) == 0x1E ? 3 : 0;
-        unsigned long code = follow == 1 ? (c & 0x1F) : follow == 2 ? (c & 0x0F) : (c & 0x07);
-        bool ok = follow > 0;
-        for (int k = 1; ok && k <= follow; ++k) {
-            if (i + static_cast<std::size_t>(k) >= utf8.size()) {
-                ok = false;
-                break;
-            }
-            const auto b = static_cast<unsigned char>(utf8[i + static_cast<std::size_t>(k)]);
-            ok = (b >> 6) == 0x2;
-            code = (code << 6) | (b & 0x3F);
-        }
-        // A byte that starts no character is shown as the replacement character.
-        if (!ok) {
-            out += "&#65533;";
-            ++i;
-            continue;
-        }
-        append(out, "&#%lu;", code);
-        i += static_cast<std::size_t>(follow) + 1;
-    }
-    return out;
-}
-
 std::string month_name(int m, int months) {
     static const char* const kNames[] = {"January", "February", "March",     "April",   "May",      "June",
                                          "July",    "August",   "September", "October", "November", "December"};

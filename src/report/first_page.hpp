@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/text.hpp"
 #include "fields/fields_read.hpp"
 #include "report/log_echo.hpp"
 #include "permit/run_files.hpp"
@@ -14,10 +15,6 @@ namespace report {
 
 using namespace permit;       // the run read back and its permit checks
 using namespace fields_read;  // the fields file read back
-
-// UTF-8 text as ASCII HTML: markup characters escaped, every other character as a numeric
-// reference, so that the page stays plain ASCII.
-std::string ascii_html(std::string_view utf8);
 
 // "January" .. "December" when a year has 12 periods, otherwise "period m".
 std::string month_name(int m, int months);

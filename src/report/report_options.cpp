@@ -86,6 +86,12 @@ options::Table report_table(ReportOptions& o, bool& have_dir) {
             .value()
             .set(site_value(o.site, site::parse_crs))
             .help("--crs=EPSG:NNNN", "that coordinate system, e.g. EPSG:25832 (ETRS89 / UTM zone 32N)"),
+        Option("--lang")
+            .value()
+            .set(site_value(o.site, site::parse_language))
+            .help("--lang=de|en",
+                  "language of the page, the map's and the checks' texts (or language = in the\n"
+                  "site file); default en"),
         Option("--flow-azimuth")
             .value()
             .set(site_value(o.site, site::parse_azimuth))

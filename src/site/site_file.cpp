@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "core/constants.hpp"
 #include "core/file_read.hpp"
 #include "core/text.hpp"
 
@@ -122,6 +123,68 @@ bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& erro
     return true;
 }
 
+namespace {
+
+// An identity text of the first page: one line of printable text, read as UTF-8, or as
+// ISO-8859-1 when it is no valid UTF-8 (a German editor's "M\xFCller").
+constexpr std::size_t kLongestIdentity = 200;
+
+bool parse_identity(const std::string& key, const std::string& text, std::optional<std::string>& out,
+                    std::string& error) {
+    const std::string t = trim_blanks(text);
+    if (t.empty()) {
+        error = key + " needs a text";
+        return false;
+    }
+    for (const char c : t)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) {
+            error = key + " holds a control character";
+            return false;
+        }
+    std::string utf8 = t;
+    if (valid_utf8(t) != t) {
+        utf8.clear();
+        for (const char c : t) {
+            const auto b = static_cast<unsigned char>(c);
+            if (b < 0x80) {
+                utf8 += c;
+            } else {
+                utf8 += static_cast<char>(0xC0 | (b >> 6));
+                utf8 += static_cast<char>(0x80 | (b & 0x3F));
+            }
+        }
+    }
+    if (utf8.size() > kLongestIdentity) {
+        error = key + " is longer than " + std::to_string(kLongestIdentity) + " bytes";
+        return false;
+    }
+    out = utf8;
+    return true;
+}
+
+bool parse_site_temperature(const std::string& text, SiteOptions& site, std::string& error) {
+    double v = 0.0;
+    if (!finite_number(text, v) || v < varn::kGroundwaterTemperatureLow || v > varn::kGroundwaterTemperatureHigh) {
+        error = "groundwater_temperature needs a temperature in degrees Celsius between -10 and 100, found \"" + text +
+                "\"";
+        return false;
+    }
+    site.groundwater_temperature = v;
+    return true;
+}
+
+}  // namespace
+
+bool parse_language(const std::string& text, SiteOptions& site, std::string& error) {
+    const auto lang = texts::parse_language(trim_blanks(text));
+    if (!lang) {
+        error = "the language must be de or en, found \"" + text + "\"";
+        return false;
+    }
+    site.language = lang;
+    return true;
+}
+
 bool read_site_file(const std::string& path, SiteOptions& site, std::string& error) {
     std::string text;
     switch (file_read::read_regular_file(path, file_read::kSmallFileCap, text, error)) {
@@ -150,8 +213,9 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
         const std::string value = eq == std::string::npos ? "" : t.substr(eq + 1);
         std::string why;
         bool ok = false;
-        const bool single =
-            key == "well" || key == "crs" || key == "flow_azimuth" || key == "extraction_well" || key == "limits";
+        const bool single = key == "well" || key == "crs" || key == "flow_azimuth" || key == "extraction_well" ||
+                            key == "limits" || key == "project" || key == "applicant" || key == "consultant" ||
+                            key == "permit_reference" || key == "language" || key == "groundwater_temperature";
         if (eq == std::string::npos)
             why = "expected key = value";
         else if (single && given.count(key) != 0)
@@ -170,8 +234,22 @@ bool parse_site_text(const std::string& text, const std::string& path, SiteOptio
             ok = parse_boundary(value, file, why);
         else if (key == "limits")
             ok = parse_limits_name(value, path, file, why);
+        else if (key == "project")
+            ok = parse_identity(key, value, file.project, why);
+        else if (key == "applicant")
+            ok = parse_identity(key, value, file.applicant, why);
+        else if (key == "consultant")
+            ok = parse_identity(key, value, file.consultant, why);
+        else if (key == "permit_reference")
+            ok = parse_identity(key, value, file.permit_reference, why);
+        else if (key == "language")
+            ok = parse_language(value, file, why);
+        else if (key == "groundwater_temperature")
+            ok = parse_site_temperature(value, file, why);
         else
-            why = "unknown key \"" + key + "\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits)";
+            why = "unknown key \"" + key +
+                  "\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits, project, applicant, "
+                  "consultant, permit_reference, language, groundwater_temperature)";
         if (!ok) {
             error = path + ", line " + std::to_string(no) + ": " + why;
             return false;
@@ -194,6 +272,12 @@ void fill_missing(SiteOptions& into, const SiteOptions& from) {
         into.extraction_north = from.extraction_north;
     }
     if (!into.limits_file) into.limits_file = from.limits_file;
+    if (!into.project) into.project = from.project;
+    if (!into.applicant) into.applicant = from.applicant;
+    if (!into.consultant) into.consultant = from.consultant;
+    if (!into.permit_reference) into.permit_reference = from.permit_reference;
+    if (!into.language) into.language = from.language;
+    if (!into.groundwater_temperature) into.groundwater_temperature = from.groundwater_temperature;
     // Receptors named on the command line replace the file's list.
     if (into.receptors.empty()) into.receptors = from.receptors;
     if (into.boundaries.empty()) into.boundaries = from.boundaries;

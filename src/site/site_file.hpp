@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "texts/language.hpp"
+
 namespace site {
 
 // A place the plume must keep clear of (a neighbour's well, a property line, a spring).
@@ -35,12 +37,19 @@ struct SiteOptions {
     // The authority's limits file named in the site file, as a path from the working directory
     // (a relative name in the site file counts from the site file's folder).
     std::optional<std::string> limits_file;
+    // Who and what the permit run is for, as the report's first page names them (UTF-8; a file
+    // written in ISO-8859-1 by an older editor is read as that).
+    std::optional<std::string> project, applicant, consultant, permit_reference;
+    std::optional<texts::Language> language;  // of the report and the checks' messages
+    // The measured groundwater temperature, degC, for a permit run (varn's --groundwater-temperature).
+    std::optional<double> groundwater_temperature;
 };
 
 // Reads the site file: lines "key = value" with the keys well (E,N), crs, flow_azimuth,
 // extraction_well (E,N), receptor (NAME, E, N; repeatable), boundary (NAME, E1 N1; E2 N2; ...;
-// repeatable) and limits (a file name, from the
-// site file's folder when relative); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
+// repeatable), limits (a file name, from the site file's folder when relative), the texts
+// project, applicant, consultant and permit_reference, language (de or en) and
+// groundwater_temperature (degC); blank lines and lines starting with # are ignored. Values already in `site` are kept (the
 // command line wins). False with `error` = "file, line N: ..." on a malformed line; a missing
 // file is no error; a file that is no regular file, or larger than a site file can be, is one.
 // A key other than the repeatable ones given twice is refused.
@@ -60,5 +69,6 @@ bool parse_receptor(const std::string& text, SiteOptions& site, std::string& err
 bool parse_boundary(const std::string& text, SiteOptions& site, std::string& error);    // "NAME, E1 N1; E2 N2; ..."
 bool parse_crs(const std::string& text, SiteOptions& site, std::string& error);         // "EPSG:NNNN"
 bool parse_azimuth(const std::string& text, SiteOptions& site, std::string& error);     // degrees
+bool parse_language(const std::string& text, SiteOptions& site, std::string& error);    // "de" or "en"
 
 }  // namespace site

@@ -14,9 +14,9 @@ TEST(header_lines, keeps_utf8_and_converts_latin1) {
 }
 
 TEST(ascii_html, escapes_markup_and_writes_every_other_character_as_a_reference) {
-    EXPECT_EQ(report::ascii_html("<b>M\u00FCller & S\u00F6hne</b> \u20AC"),
+    EXPECT_EQ(ascii_html("<b>M\u00FCller & S\u00F6hne</b> \u20AC"),
               "&lt;b&gt;M&#252;ller &amp; S&#246;hne&lt;/b&gt; &#8364;");
-    EXPECT_EQ(report::ascii_html("bad \xC3"), "bad &#65533;");
+    EXPECT_EQ(ascii_html("bad \xC3"), "bad &#65533;");
 }
 
 TEST(month_name, names_months_of_a_twelve_period_year_only) {

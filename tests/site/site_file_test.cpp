@@ -34,6 +34,28 @@ TEST(site_file, reads_every_key_and_keeps_what_the_command_line_gave) {
     EXPECT_EQ(*s.limits_file, "project/limits.txt");
 }
 
+TEST(site_file, reads_the_permit_runs_identity_language_and_groundwater_temperature) {
+    site::SiteOptions s;
+    s.language = texts::Language::en;  // from the command line
+    const std::string text =
+        "project = Heat pump Lindenstra\xC3\x9F"
+        "e 4\napplicant = M\xFCller GmbH\nconsultant = Geo & Partner\n"
+        "permit_reference = WR-2026/117\nlanguage = de\ngroundwater_temperature = 10.5\n";
+    std::string error;
+    ASSERT_TRUE(site::parse_site_text(text, "varn_site.txt", s, error)) << error;
+    EXPECT_EQ(*s.project,
+              "Heat pump Lindenstra\xC3\x9F"
+              "e 4");                               // UTF-8 as it stands
+    EXPECT_EQ(*s.applicant, "M\xC3\xBCller GmbH");  // ISO-8859-1 read as that
+    EXPECT_EQ(*s.consultant, "Geo & Partner");
+    EXPECT_EQ(*s.permit_reference, "WR-2026/117");
+    EXPECT_EQ(*s.language, texts::Language::en);  // the command line wins
+    EXPECT_EQ(*s.groundwater_temperature, 10.5);
+    site::SiteOptions none;
+    ASSERT_TRUE(site::parse_site_text("well = 1, 2\n", "varn_site.txt", none, error)) << error;
+    EXPECT_FALSE(none.project || none.language || none.groundwater_temperature);
+}
+
 TEST(site_file, refuses_a_bad_line_naming_the_file_and_the_line) {
     const struct {
         const char* text;
@@ -43,7 +65,18 @@ TEST(site_file, refuses_a_bad_line_naming_the_file_and_the_line) {
         {"crs = EPSG:25832\ncrs = EPSG:25833\n", "s.txt, line 2: crs is given twice (first on line 1); keep one"},
         {"\nwell 1, 2\n", "s.txt, line 2: expected key = value"},
         {"wel = 1, 2\n",
-         "s.txt, line 1: unknown key \"wel\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits)"},
+         "s.txt, line 1: unknown key \"wel\" (well, crs, flow_azimuth, extraction_well, receptor, boundary, limits, "
+         "project, applicant, consultant, permit_reference, language, groundwater_temperature)"},
+        {"language = fr\n", "s.txt, line 1: the language must be de or en, found \" fr\""},
+        {"project = a\nproject = b\n", "s.txt, line 2: project is given twice (first on line 1); keep one"},
+        {"applicant =  \n", "s.txt, line 1: applicant needs a text"},
+        {"consultant = a\x01b\n", "s.txt, line 1: consultant holds a control character"},
+        {"groundwater_temperature = warm\n",
+         "s.txt, line 1: groundwater_temperature needs a temperature in degrees Celsius between -10 and 100, found "
+         "\" warm\""},
+        {"groundwater_temperature = 120\n",
+         "s.txt, line 1: groundwater_temperature needs a temperature in degrees Celsius between -10 and 100, found "
+         "\" 120\""},
         {"well = 1\n",
          "s.txt, line 1: the well needs E,N: two numbers in metres of the projected system, found \" 1\""},
         {"well = 1, 2e9\n",
