@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "permit/limits.hpp"
 #include "report/report_options.hpp"
 
 namespace report {
@@ -18,11 +19,13 @@ inline constexpr int kLimitFails = 4;  // with --fail-on-limits: written, and a 
 
 struct ReportResult {
     int status = kReportWritten;
-    std::string error;                 // why nothing was written (status 1 or 2)
-    std::vector<std::string> notes;    // lines for the person, in the order they arose
-    std::vector<std::string> written;  // the files written, as named (relative ones in the run folder)
-    std::string main_file;             // the page, or the checks file with --checks-only; empty: none
-    std::string checks_file;           // the checks file, for the line of a failed limit
+    std::string error;                         // why nothing was written (status 1 or 2)
+    std::vector<std::string> notes;            // lines for the person, in the order they arose
+    std::vector<std::string> written;          // the files written, as named (relative ones in the run folder)
+    std::string main_file;                     // the page, or the checks file with --checks-only; empty: none
+    std::string checks_file;                   // the checks file, for the line of a failed limit
+    bool limits_asked = false;                 // a limits file was judged
+    std::vector<permit::LimitVerdict> limits;  // its verdicts, for a caller's summary
 };
 
 ReportResult make_report(ReportOptions opt);
