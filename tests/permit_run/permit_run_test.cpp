@@ -216,3 +216,14 @@ TEST(varn_permit, the_run_files_are_those_of_varn_with_the_same_options) {
     EXPECT_TRUE(has(a, "plan_temperature_change")) << "the plan field is written";
     EXPECT_EQ(a, dump(q / "varn_fields.nc"));
 }
+
+TEST(permit_pdf, the_report_is_also_printed_with_pdf) {
+    if (std::system("command -v chromium > /dev/null 2>&1 || command -v chromium-browser > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "chromium is not installed";
+    ScratchDir dir;
+    const fs::path p = project(dir, small_case(), kSite, "max_extent_m = 500\n");
+    const auto got = run_in(dir.path(), VARN_PERMIT_EXE, "--pdf project");
+    EXPECT_EQ(got.exit_status, 0) << got.err;
+    EXPECT_TRUE(has(got.out, "project/varn_report.pdf\n")) << got.out;
+    EXPECT_EQ(read_file(p / "varn_report.pdf").substr(0, 5), "%PDF-");
+}
