@@ -19,13 +19,14 @@ inline constexpr int kLimitFails = 4;  // with --fail-on-limits: written, and a 
 
 struct ReportResult {
     int status = kReportWritten;
-    std::string error;                         // why nothing was written (status 1 or 2)
-    std::vector<std::string> notes;            // lines for the person, in the order they arose
-    std::vector<std::string> written;          // the files written, as named (relative ones in the run folder)
-    std::string main_file;                     // the page, or the checks file with --checks-only; empty: none
-    std::string checks_file;                   // the checks file, for the line of a failed limit
-    bool limits_asked = false;                 // a limits file was judged
-    std::vector<permit::LimitVerdict> limits;  // its verdicts, for a caller's summary
+    std::string error;                 // why nothing was written (status 1 or 2)
+    std::vector<std::string> notes;    // lines for the person, in the order they arose
+    std::vector<std::string> written;  // the files written, as named (relative ones in the run folder)
+    std::string main_file;             // the page, or the checks file with --checks-only; empty: none
+    std::string checks_file;           // the checks file, for the line of a failed limit
+    // The limits' verdicts when a limits file was judged, for a caller's summary (varn-permit).
+    bool limits_asked = false;
+    std::vector<permit::LimitVerdict> limits;
 };
 
 ReportResult make_report(ReportOptions opt);
