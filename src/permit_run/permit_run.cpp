@@ -258,7 +258,8 @@ int run_permit(const PermitOptions& opt) {
     const bool run_complete = model_run(dir, options, run_files);
     if (!run_complete) {
         list_files(run_files);
-        tell(run_files.empty() ? "the run wrote no file" : "the run's files listed on standard output were written");
+        tell("%s",
+             run_files.empty() ? "the run wrote no file" : "the run's files listed on standard output were written");
         return kRefused;
     }
     step_done("model run", watch);
