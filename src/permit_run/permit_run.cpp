@@ -55,6 +55,25 @@ struct RequiredLine {
     bool present;
 };
 
+// Each limit that judges a place the site file must name (the extraction well, a receptor or a
+// property line) finds it there, so that the report does not refuse the limit after the run.
+bool limits_judged_at_the_site(const std::vector<permit::LimitSpec>& limits, const std::string& limits_path,
+                               const std::string& site_path, const site::SiteOptions& site) {
+    bool judged = true;
+    for (const permit::LimitSpec& l : limits) {
+        const char* lacking = nullptr;
+        if (l.name == "max_extraction_change_K" && !site.extraction_east)
+            lacking = "the extraction well (a line extraction_well = E, N)";
+        else if ((l.name == "min_receptor_distance_m" || l.name == "max_receptor_change_K") && site.receptors.empty() &&
+                 site.boundaries.empty())
+            lacking = "a receptor or property line (a line receptor = NAME, E, N or boundary = NAME, E1 N1; E2 N2)";
+        if (lacking == nullptr) continue;
+        tell("%s, line %d: %s needs %s in %s", limits_path.c_str(), l.line, l.name.c_str(), lacking, site_path.c_str());
+        judged = false;
+    }
+    return judged;
+}
+
 // The site file read and checked: the well, its coordinate system, the flow direction and the
 // groundwater temperature are there, the system suits a map in metres at the well, and the
 // limits file, when named, reads. Every missing line is named, each with a line to add.
@@ -99,6 +118,7 @@ bool check_site(const std::string& site_path, site::SiteOptions& site) {
             tell("%s", error.c_str());
             return false;
         }
+        if (!limits_judged_at_the_site(limits, *site.limits_file, site_path, site)) return false;
     }
     return true;
 }

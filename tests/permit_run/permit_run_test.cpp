@@ -157,6 +157,9 @@ TEST(varn_permit, refusals_before_the_run_and_wrong_usage) {
         {"--fast project", "", 2, "unknown option --fast"},
         {"no_such_folder", "", 1, "varn-permit: no_such_folder is no folder"},
         {"project", "max_extent = 500\n", 1, "varn_limits.txt, line 1"},
+        // The site names no extraction well: the limit on it is refused before the run.
+        {"project", "max_extent_m = 500\nmax_extraction_change_K = 1\n", 1,
+         "project/varn_limits.txt, line 2: max_extraction_change_K needs the extraction well"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
