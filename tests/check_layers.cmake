@@ -12,20 +12,23 @@ set(rank_run 4)
 # Units that stand apart: what each may include besides itself, and which floors may include it.
 set(apart_report core site fields permit texts)
 set(apart_fields core)
-set(users_fields run report area permit study)
+set(users_fields run report area permit study permit_run)
 set(apart_area core site fields report study permit texts)
 set(apart_study core site fields permit texts)
 set(apart_site core texts)
-set(users_site report study serve run area permit)
+set(users_site report study serve run area permit permit_run)
 # The permit checks of a finished run: below report, study and area, above the ground floor.
 set(apart_permit core site fields texts)
-set(users_permit report study area)
+set(users_permit report study area permit_run)
 # varn-serve sits at the top beside report and study: it starts the programs as processes.
 set(apart_serve core site)
 
+# varn-permit's permit run: at the top of the house, over the run and the report; nothing includes it.
+set(apart_permit_run core texts site fields input run permit report)
+
 # The page texts of every language: on the ground floor, beside core.
 set(apart_texts core)
-set(users_texts site permit report study area serve)
+set(users_texts site permit report study area serve permit_run)
 
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)

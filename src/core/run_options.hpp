@@ -1,6 +1,7 @@
 #pragma once
 // What the command line chose for a run. Every choice is opt-in: a default RunOptions gives
 // exactly the run that varn without options makes.
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -25,4 +26,10 @@ struct RunOptions {
     int threads = 0;  // threads of the conduction; 0 = the processors available
     std::string dir;  // folder of the run; empty = the working directory. The entry
                       // makes it the working directory before the run starts.
+    // The progress stars and the result line go to standard error instead of standard output
+    // (varn-permit, whose standard output lists the files written). Not an option of varn.
+    bool terminal_on_stderr = false;
 };
+
+// Where the run's progress stars and result line go.
+inline std::FILE* terminal_stream(const RunOptions& o) { return o.terminal_on_stderr ? stderr : stdout; }

@@ -120,6 +120,9 @@ Read read_real(ValueReader& r, double& value) {
     return Read::ok;
 }
 
+// The entry of a parameter file that cannot be opened.
+constexpr char kCannotOpenInputEntry[] = "\n0    CANNOT OPEN INPUT FILE  \n";
+
 int end_marker_error(RunState& run) {
     return log_error(run, 1, "\n0 ERROR Eingabefehler in varn_input.txt - File ende 999 nicht erreicht\n");
 }
@@ -283,7 +286,7 @@ int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions&
 }
 
 int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const ParameterFile& input) {
-    if (!input.file) return log_error(run, 1, "\n0    CANNOT OPEN INPUT FILE  \n");
+    if (!input.file) return log_error(run, 1, "%s", kCannotOpenInputEntry);
     SiteValueLines site_lines;
     ValueLines lines;
     if (const int code = read_values(in, run, opt, input.file.get(), site_lines, lines)) return code;
@@ -305,4 +308,23 @@ int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions&
     in.cv = in.ne * in.cvw + (1 - in.ne) * in.cvs;
 
     return complete_input(in, model, run);
+}
+
+SiteValuePreview preview_site_values(const char* path, const RunOptions& opt) {
+    SiteValuePreview out;
+    CheckedInputs in;
+    RunState run;  // no log: the entries of a refused file are kept in run.error_entry alone
+    const ParameterFile input = open_parameter_file(path);
+    if (!input.file) {
+        out.code = log_error(run, 1, "%s", kCannotOpenInputEntry);
+    } else {
+        SiteValueLines site_lines;
+        ValueLines lines;
+        out.code = read_values(in, run, opt, input.file.get(), site_lines, lines);
+        if (out.code == 0) out.code = refuse_impossible_values(in, run, opt, lines);
+        if (out.code == 0) out.replaced = replaced_site_values(in, opt, site_lines);
+        out.months = in.mon;
+    }
+    out.error_entry = run.error_entry;
+    return out;
 }

@@ -2,8 +2,10 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/gw.hpp"
+#include "input/site_values.hpp"
 
 struct FileCloser {
     void operator()(std::FILE* f) const { std::fclose(f); }
@@ -27,3 +29,14 @@ int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions&
 
 // The same for the file at path: opens it and reads it.
 int read_input(CheckedInputs& in, Model& model, RunState& run, const RunOptions& opt, const char* path);
+
+// What a run with these options would make of the parameter file's site values, found by reading
+// the file as the run reads it, without a log and without a word on the terminal in strict mode
+// (without --strict a misread line is still warned of on standard error, as the run will).
+struct SiteValuePreview {
+    int code = 0;             // 0: read to its end marker; else the result code the run will end with
+    std::string error_entry;  // then: the code-0 entry the run will write
+    int months = 0;           // periods per year (mon), as the file gives them
+    std::vector<ReplacedSiteValue> replaced;
+};
+SiteValuePreview preview_site_values(const char* path, const RunOptions& opt);

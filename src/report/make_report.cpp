@@ -368,6 +368,8 @@ ReportResult make_report(ReportOptions opt) {
             return r;
         }
     }
+    r.limits_asked = checks.limits_asked;
+    r.limits = checks.limits;
     if (opt.checks_only) {
         write_files(run, {{kChecksFile, checks_json(checks)}}, (run / kChecksFile).string(),
                     opt.fail_on_limits && checks.any_limit_failed(), r);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "permit/limits.hpp"
 #include "report/report_options.hpp"
 
 namespace report {
@@ -23,6 +24,9 @@ struct ReportResult {
     std::vector<std::string> written;  // the files written, as named (relative ones in the run folder)
     std::string main_file;             // the page, or the checks file with --checks-only; empty: none
     std::string checks_file;           // the checks file, for the line of a failed limit
+    // The limits' verdicts when a limits file was judged, for a caller's summary (varn-permit).
+    bool limits_asked = false;
+    std::vector<permit::LimitVerdict> limits;
 };
 
 ReportResult make_report(ReportOptions opt);

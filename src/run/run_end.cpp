@@ -32,12 +32,12 @@ std::string reason_with_entry(const std::string& reason, const std::string& entr
     return reason + " - " + log_name + ": \"" + entry_text(entry) + "\"";
 }
 
-void report_run_end(const RunEnd& end) {
+void report_run_end(const RunEnd& end, std::FILE* out) {
     if (end.code != 0 || end.stopped) {
         std::fprintf(stderr, "varn: %s\n", end.why.empty() ? "the run failed" : end.why.c_str());
         std::fflush(stderr);
     }
     if (end.stopped) return;
-    std::printf(output_format::kResultHeatLine, end.code);
-    std::fflush(stdout);
+    std::fprintf(out, output_format::kResultHeatLine, end.code);
+    std::fflush(out);
 }

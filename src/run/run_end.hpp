@@ -1,5 +1,6 @@
 #pragma once
 // How a run ended, and what the terminal is told about it.
+#include <cstdio>
 #include <string>
 
 struct RunEnd {
@@ -18,5 +19,6 @@ std::string reason_of_entry(const std::string& entry, const std::string& log_nam
 std::string reason_with_entry(const std::string& reason, const std::string& entry, const std::string& log_name);
 
 // Prints the end of a run: the reason as one line on standard error for a failed run, and
-// the result line on standard output unless the run was stopped.
-void report_run_end(const RunEnd& end);
+// the result line on `out` (standard output, or standard error for varn-permit) unless the run
+// was stopped.
+void report_run_end(const RunEnd& end, std::FILE* out = stdout);

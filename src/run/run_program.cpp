@@ -63,7 +63,7 @@ int run_program(const RunOptions& options) {
                      "\"PROBLEMS WITH ODE SOLVER\" for each, and the result may be wrong there (a smaller DT_MIN lets "
                      "it take the step)\n",
                      gw->solver_warnings);
-    report_run_end(end);
+    report_run_end(end, terminal_stream(options));
     // The exit status carries the result code, so that scripts see a failed run as failed.
     return end.exit_status();
 }

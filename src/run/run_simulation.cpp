@@ -43,10 +43,11 @@ constexpr char kCannotWriteResult[] = "\n0    CANNOT WRITE OUTPUT FILE  \n";
 
 // Progress ruler: one star per simulated year; the second row grows against it.
 void write_progress_ruler(const Gw& gw) {
-    std::printf("\n");
-    for (int iy = 1; iy <= gw.year + 1; ++iy) std::printf("*");
-    std::printf("\n");
-    std::fflush(stdout);
+    std::FILE* out = terminal_stream(gw.opt);
+    std::fputc('\n', out);
+    for (int iy = 1; iy <= gw.year + 1; ++iy) std::fputc('*', out);
+    std::fputc('\n', out);
+    std::fflush(out);
 }
 
 // A maxx_out upstream of the grid's first point leaves the output grid without a point: the
@@ -137,8 +138,8 @@ StepHook g_step_hook = nullptr;
 // One simulated year of mon months of step calculation steps, with its month ends.
 int run_year(Gw& gw, TransportWork& work, int iy, FieldsRecorder* fields,
              const std::function<void(int)>& month_done = {}) {
-    std::printf("*");
-    std::fflush(stdout);
+    std::fputc('*', terminal_stream(gw.opt));
+    std::fflush(terminal_stream(gw.opt));
     gw.Lmax = -10.0;
     gw.Lmax_mean = -10.0;
     gw.istep = 0;
@@ -382,7 +383,8 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
     // a directory, a device) is known before any output file is opened.
     const ParameterFile input = open_parameter_file(files.names().input.c_str());
     if (!files.open_log()) {
-        std::puts(kCannotOpenLog);
+        // One line, as puts writes it.
+        std::fprintf(terminal_stream(gw.opt), "%s\n", kCannotOpenLog);
         return {1, false, files.why()};
     }
     if (!files.open_result()) {
@@ -419,7 +421,7 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
         struct Estimate {
             RunEstimate estimate;
             ~Estimate() { write_estimate(estimate.clear()); }
-        } shown{RunEstimate(gw.year + 1, is_terminal(2), is_terminal(1))};
+        } shown{RunEstimate(gw.year + 1, is_terminal(2), gw.opt.terminal_on_stderr || is_terminal(1))};
         const auto start = std::chrono::steady_clock::now();
         for (int iy = 1; iy <= gw.year + 1; ++iy) {
             // Within a year too: a daily calendar's first year alone can take minutes.
@@ -436,6 +438,8 @@ RunEnd run_simulation(Gw& gw, RunFolder& files) {
             write_estimate(shown.estimate.after_year(iy, elapsed.count()));
         }
     }
+    // Stars on standard error end their row, so that the run's next message starts a line of its own.
+    if (gw.opt.terminal_on_stderr) std::fputc('\n', stderr);
     std::unique_ptr<PlanOutcome> plan;
     if (plan_field_on(gw)) {
         try {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -161,4 +162,57 @@ TEST(site_values, default_mode_notes_each_replaced_file_value_on_standard_error)
         EXPECT_EQ(read_with(quiet, SiteValues::fixed).code, 0);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
+}
+
+TEST(site_values, preview_lists_each_file_value_the_run_would_not_use) {
+    // What a run with these options would put in place of a file value, read without a log: the
+    // fixed values in the default mode; the filter length for the H of a partially penetrating
+    // well in both modes; nothing for the file's own values with --site-values=input.
+    struct Row {
+        std::string text;
+        SiteValues mode;
+        std::vector<std::string> replaced;  // "name line file_value used"
+    };
+    const std::string kf_changed = with_line(base_file(), 21, "0.005");
+    const std::vector<Row> rows = {
+        {base_file(), SiteValues::fixed, {}},
+        {base_file(), SiteValues::input, {}},
+        {kf_changed, SiteValues::fixed, {"kf 21 0.005 0.00082"}},
+        {kf_changed, SiteValues::input, {}},
+        {partial_well(base_file()), SiteValues::input, {"H 18 4.2 1.6"}},
+        {partial_well(kf_changed), SiteValues::fixed, {"H 18 4.2 1.6", "kf 21 0.005 0.00082"}},
+        {with_line(partial_well(base_file()), 18, "1.6"), SiteValues::input, {}},
+    };
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        testsupport::ScratchDir dir;
+        testsupport::write_file(dir / "varn_input.txt", rows[i].text);
+        RunOptions opt;
+        opt.site_values = rows[i].mode;
+        testing::internal::CaptureStderr();
+        const SiteValuePreview got = preview_site_values((dir / "varn_input.txt").c_str(), opt);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "row " << i;
+        EXPECT_EQ(got.code, 0) << "row " << i;
+        EXPECT_EQ(got.months, 12) << "row " << i;
+        std::vector<std::string> names;
+        for (const ReplacedSiteValue& v : got.replaced)
+            names.push_back(std::string(v.name) + " " + std::to_string(v.line) + " " + shortest_decimal(v.file_value) +
+                            " " + shortest_decimal(v.used));
+        EXPECT_EQ(names, rows[i].replaced) << "row " << i;
+        EXPECT_FALSE(std::filesystem::exists(dir / "log.txt")) << "row " << i;
+    }
+}
+
+TEST(site_values, preview_of_a_refused_file_gives_the_runs_code_and_entry) {
+    testsupport::ScratchDir dir;
+    RunOptions strict;
+    strict.strict = true;
+    testsupport::write_file(dir / "varn_input.txt", with_line(base_file(), 21, "0,005"));
+    const SiteValuePreview comma = preview_site_values((dir / "varn_input.txt").c_str(), strict);
+    EXPECT_EQ(comma.code, 1);
+    EXPECT_NE(comma.error_entry.find("21: \"0,005\" enth\xE4lt ein Dezimalkomma"), std::string::npos)
+        << comma.error_entry;
+    EXPECT_TRUE(comma.replaced.empty());
+    const SiteValuePreview missing = preview_site_values((dir / "no_such_file.txt").c_str(), strict);
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.error_entry, "\n0    CANNOT OPEN INPUT FILE  \n");
 }
