@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
@@ -30,6 +31,8 @@
 #include "study/study_page.hpp"
 #include "study/summary.hpp"
 #include "study/worker_pool.hpp"
+#include "site/site_file.hpp"
+#include "texts/texts.hpp"
 
 namespace study {
 
@@ -154,17 +157,71 @@ bool copy_site(const fs::path& base_dir, const fs::path& dir, std::string& error
     return write_text((dir / limits).string(), read_text((base_dir / limits).string()), error);
 }
 
+// The site file of a folder, when it is there and can be read; an unreadable one gives nothing
+// here (the checks and the map name its fault).
+site::SiteOptions site_of(const fs::path& dir) {
+    site::SiteOptions site;
+    std::string why;
+    std::error_code ec;
+    const fs::path path = dir / file_names::kSite;
+    if (fs::is_regular_file(path, ec) && !site::read_site_file(path.string(), site, why)) site = {};
+    return site;
+}
+
+// The first line of a parameter file's header, which names the project when no site file does.
+std::string header_line(const std::string& text) { return trim_blanks(text.substr(0, text.find('\n'))); }
+
+// The page's language: the command line's, else the site file's, else English.
+texts::Language page_language(const std::optional<texts::Language>& given, const site::SiteOptions& site) {
+    return given ? *given : site.language.value_or(texts::Language::en);
+}
+
+// What the study page tells beside its cases: the project (the site file's, else the header of
+// the cases' parameter file), the varied parameters and, for a sample, its method and seed.
+StudySetup study_setup(const fs::path& dir, const CasePlan& plan, const std::optional<texts::Language>& lang) {
+    StudySetup setup;
+    const site::SiteOptions site = site_of(dir);
+    setup.lang = page_language(lang, site);
+    setup.planned = plan.cases.size();
+    if (site.project && !site.project->empty())
+        setup.project = *site.project;
+    else if (!plan.cases.empty())
+        setup.project = header_line(read_text((dir / plan.cases.front().name / file_names::kInput).string()));
+    const std::string record = read_text((dir / file_names::kSampleRecord).string());
+    std::uint64_t seed = 0;
+    if (!record_seed(record, seed)) {
+        setup.varied = sweep_varied_rows(plan.names, plan.cases, setup.lang);
+        return setup;
+    }
+    setup.seed = seed;
+    setup.method = record.find("\nmethod = mc\n") != std::string::npos ? "mc" : "lhs";
+    std::vector<Distribution> dists;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("dist = ", 0) != 0) continue;
+        Distribution d;
+        std::string why;
+        if (parse_distribution(line.substr(7), d, why)) dists.push_back(std::move(d));
+    }
+    setup.varied = sample_varied_rows(dists, plan.cases, setup.lang);
+    return setup;
+}
+
 // Builds summary.csv and study.html from the rows; for a sample also quantiles.csv, and the
 // exceedance contours as GeoJSON when the study folder holds the site's varn_site.txt.
-bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
-                   const std::optional<std::uint64_t>& sample_seed) {
+bool write_summary(const fs::path& dir, const CasePlan& plan, const std::vector<CaseRow>& rows,
+                   const std::optional<std::uint64_t>& sample_seed, const std::optional<texts::Language>& lang) {
     std::string error;
+    const std::vector<std::string>& names = plan.names;
+    const StudySetup setup = study_setup(dir, plan, lang);
     // The folder's name, once: a folder called "study" (or "heat_study") is not named twice.
     std::string folder = dir.lexically_normal().filename().string();
     if (folder.empty()) folder = dir.lexically_normal().parent_path().filename().string();
     std::string lower = folder;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string title = lower.find("study") != std::string::npos ? "varn: " + folder : "varn study: " + folder;
+    const std::string title = lower.find("study") != std::string::npos
+                                  ? texts::say<texts::T::study_title_named>(setup.lang, folder)
+                                  : texts::say<texts::T::study_title_folder>(setup.lang, folder);
     std::vector<std::string> written{(dir / file_names::kSummary).string()};
     std::vector<CaseChecks> checks;
     const bool with_checks = make_case_checks(dir, rows, checks);
@@ -179,8 +236,10 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
         written.push_back((dir / file_names::kQuantiles).string());
         if (ok)
-            ok = write_text((dir / file_names::kStudyPage).string(),
-                            study_page(title, names, rows, sample_sections(rows, figures, quantiles), made), error);
+            ok = write_text(
+                (dir / file_names::kStudyPage).string(),
+                study_page(title, names, rows, sample_sections(rows, figures, quantiles, setup.lang), made, setup),
+                error);
         if (ok && fs::exists(dir / file_names::kSite)) {
             std::string warning, why;
             const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
@@ -200,7 +259,8 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
             }
         }
     } else if (ok) {
-        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", made), error);
+        ok =
+            write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", made, setup), error);
     }
     written.push_back((dir / file_names::kStudyPage).string());
     if (!ok) {
@@ -339,14 +399,12 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     } else {
         fs::remove(dir / file_names::kSampleRecord, ec);
     }
-    // The site's placement travels with a sample, so that collect draws the same map; its permit
-    // checks travel with every study, so that collect makes the same checks.
+    // The site file travels with every study: a sample's placement, so that collect draws the
+    // same map; the permit checks, so that collect makes the same checks; the project and the
+    // language, so that collect's page names them.
     const fs::path base_dir = fs::path(args.base).parent_path();
     const fs::path site = base_dir / file_names::kSite;
-    if (fs::is_regular_file(site, ec) &&
-        (args.command == Command::sample || site_asks_for_checks(read_text(site.string()))) &&
-        !copy_site(base_dir, dir, error))
-        return bad_input(error);
+    if (fs::is_regular_file(site, ec) && !copy_site(base_dir, dir, error)) return bad_input(error);
     const std::vector<std::string> options = varn_options(args.varn_choices);
     if (args.emit) return emit_jobs(dir, varn, options, plan, slurm);
 
@@ -355,7 +413,7 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     int failed = 0;
     const std::vector<CaseRow> rows = rows_of_run(plan, dirs, pool, failed);
-    if (!write_summary(dir, plan.names, rows, seed)) return stopped_or_failed();
+    if (!write_summary(dir, plan, rows, seed, args.lang)) return stopped_or_failed();
     if (failed > 0) std::fprintf(stderr, "varn-study: %d of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return failed > 0 ? kSomeFailed : kAllWell;
 }
@@ -402,7 +460,7 @@ int run_collect(const StudyArgs& args) {
         if (o.state == CaseState::failed) ++failed;
         rows.push_back({c, std::move(o)});
     }
-    if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return stopped_or_failed();
+    if (!write_summary(dir, plan, rows, sample_seed_of(dir), args.lang)) return stopped_or_failed();
     for (const std::string& m : missing) std::printf("missing %s\n", m.c_str());
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());

@@ -154,7 +154,7 @@ TEST(parse_study_args, a_repeated_or_bad_value_is_refused_with_the_options_own_w
         {{"design", "b.txt", "--target-length", "9", "--scale", "rate", "--scale=rate"},
          "--scale takes rate or temperature, got 'rate'"},
         {{"design", "b.txt", "--threshold", "2"},
-         "design needs --target-length D or --target-width W (metres), or both"},
+         "design needs --target-length D or --target-width W (metres), or --meet-limits, or a combination"},
     };
     for (const auto& t : table) {
         std::vector<const char*> words = t.words;

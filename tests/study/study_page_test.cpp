@@ -203,26 +203,33 @@ TEST(study_page, shows_the_permit_checks_after_the_title) {
     } cases[] = {
         {"a failing case",
          {pass, verdict({"max_extent_m", "max_change_K"}, {"spring <B> & co"}, true), pass},
-         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
+         "2 of 3 cases pass the permit checks (66.7 %). With 90 % confidence the share of passing cases, f"
+         "or the site as the distributions describe it, lies between 25.4 % and 92.2 % (Wilson score interval over 3 "
+         "cases).",
          {"<tr><td class=\"text\">case_0002</td><td>0.01</td><td>a&lt;b</td><td class=\"text\">max_extent_m; "
           "max_change_K</td><td class=\"text\">spring &lt;B&gt; &amp; co</td><td class=\"text\">yes</td><td "
           "class=\"text\"></td>"},
          false},
         {"all pass",
          {pass, pass, verdict({}, {}, std::nullopt)},
-         "3 of 3 cases pass the permit checks (100.0 %; 90 % interval 52.6 to 100.0 %).",
+         "3 of 3 cases pass the permit checks (100.0 %). With 90 % confidence the share of passing cases, "
+         "for the site as the distributions describe it, lies between 52.6 % and 100.0 % (Wilson score interval over 3 "
+         "cases).",
          {},
          true},
         {"checks not made for one case",
          {pass, pass, not_made},
-         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
+         "2 of 3 cases pass the permit checks (66.7 %). With 90 % confidence the share of passing cases, f"
+         "or the site as the distributions describe it, lies between 25.4 % and 92.2 % (Wilson score interval over 3 "
+         "cases).",
          {"<tr><td class=\"text\">case_0003</td><td>0.01</td><td>c&amp;d</td><td class=\"text\"></td><td "
           "class=\"text\"></td><td class=\"text\"></td><td class=\"text\">the case did not finish</td>"},
          false},
     };
     for (const auto& c : cases) {
         const std::string page = study::study_page("varn study: s", {"kf", "soil"}, small_sweep(), "", &c.checks);
-        const std::size_t section = page.find("<h2>Permit checks</h2>\n<p>" + std::string(c.share) + "</p>\n");
+        const std::size_t section =
+            page.find("<h2>Permit checks</h2>\n<p class=\"share\">" + std::string(c.share) + "</p>\n");
         ASSERT_NE(section, std::string::npos) << c.what;
         EXPECT_LT(page.find("<h1>"), section) << c.what;
         EXPECT_LT(section, page.find("<h2>Plan view</h2>")) << c.what;
@@ -240,8 +247,13 @@ TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
         checks.push_back(k == 7 ? verdict({}, {}, false) : verdict({"max_extent_m"}, {}, false));
     }
     const std::string page = study::study_page("varn study: s", {"kf"}, rows, "", &checks);
-    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %; 90 % interval 0.4 to 7.9 %).</p>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find(
+            "<p class=\"share\">1 of 54 cases pass the permit checks " +
+            std::string("(1.9 %). With 90 % confidence the share of passing cases, for the site as the distributions "
+                        "describe it, lies between 0.4 % and 7.9 % (Wilson score interval over 54 cases).") +
+            "</p>"),
+        std::string::npos);
     const auto shown = checks_rows(page);
     ASSERT_EQ(shown.size(), study::kChecksTableRows);
     EXPECT_NE(shown.front().find(">case_1001<"), std::string::npos);
