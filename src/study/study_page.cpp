@@ -40,7 +40,7 @@ constexpr const char* kStyle =
     "@media print{body{margin:0;max-width:none;padding:0;font-size:12px}h1{font-size:18px}"
     "h2{font-size:15px;margin-top:18px;break-after:avoid}thead{display:table-header-group}"
     "tr,svg,p.note{break-inside:avoid}div.wide{overflow:visible;page:wide}div.wide table{width:100%;font-size:8px}"
-    "th,td{padding:1px 3px;overflow-wrap:anywhere}}\n";
+    "th,td{padding:1px 3px}td.text{overflow-wrap:anywhere}td:first-child{overflow-wrap:normal;white-space:nowrap}}\n";
 
 std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::size_t> worst, Language lang) {
     std::vector<const Outline*> outlines;
@@ -179,10 +179,18 @@ std::string tornado_figure(const std::vector<Effect>& effects, Language lang) {
     return svg + "</svg>\n";
 }
 
+// A column name that may wrap after each underscore, so that a narrow printed column keeps its
+// numbers whole and its name readable ("capture_" over "width").
+std::string breakable(const std::string& html) {
+    std::string out;
+    for (const char c : html) out += c == '_' ? std::string("_<wbr>") : std::string(1, c);
+    return out;
+}
+
 std::string table(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
                   std::optional<std::size_t> worst) {
     std::string html = "<table class=\"summary\">\n<thead><tr>";
-    for (const std::string& h : summary_header(names)) html += "<th>" + escape_xml(h) + "</th>";
+    for (const std::string& h : summary_header(names)) html += "<th>" + breakable(escape_xml(h)) + "</th>";
     html += "</tr></thead>\n<tbody>\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const char* cls = rows[k].outcome.state == CaseState::failed ? " class=\"failed\""
@@ -220,7 +228,7 @@ std::string checks_section(const std::vector<std::string>& names, const std::vec
     html += "<p class=\"note\">" + texts::say_html<T::study_checks_not_passing>(lang) +
             "</p>\n<div class=\"wide\">\n<table class=\"checks\">\n<thead><tr><th>" +
             texts::say_html<T::study_col_case>(lang) + "</th>";
-    for (const std::string& n : names) html += "<th>" + escape_xml(n) + "</th>";
+    for (const std::string& n : names) html += "<th>" + breakable(escape_xml(n)) + "</th>";
     for (const std::string& h :
          {texts::say_html<T::study_col_failed_limits>(lang), texts::say_html<T::study_col_receptors_inside>(lang),
           texts::say_html<T::study_col_recirculation>(lang), texts::say_html<T::study_col_problem>(lang)})
