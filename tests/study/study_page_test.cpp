@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -260,4 +261,71 @@ TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
     EXPECT_NE(shown.back().find(">case_1051<"), std::string::npos);  // case_1007 passes
     EXPECT_NE(page.find("<p class=\"note\">3 more cases not shown; summary.csv lists every case.</p>"),
               std::string::npos);
+}
+
+// A sweep of six names whose every case fails its checks, printed by headless Chromium on A4: the
+// text of the PDF holds every column of the summary and of the checks table, header and values,
+// and the German page's too. The wide tables turn to a landscape page and wrap their names after
+// an underscore rather than lose a column past the paper's edge.
+TEST(study_page, prints_on_a4_without_losing_a_column_of_its_wide_tables) {
+    const auto have = [](const char* tool) {
+        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    if (!have("chromium")) GTEST_SKIP() << "chromium is not installed";
+    if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    const std::vector<std::string> names{"kf", "ne", "lamb_H", "alfa", "j", "rate_factor"};
+    std::vector<study::CaseRow> rows;
+    std::vector<study::CaseChecks> checks;
+    for (int k = 1; k <= 40; ++k) {
+        study::CaseRow r = row("case_" + std::to_string(1000 + k),
+                               {"0.000812", "0.2675", "2.35", "12.5", "0.00375", "1.1875"}, "133.877174", "126.438211");
+        r.outcome.figures.ellipse_lx = "225.004521";
+        r.outcome.figures.ellipse_ly = "64.112342";
+        r.outcome.figures.capture_width = "88.888889";
+        r.outcome.figures.extent_2K = "91.255431";
+        r.outcome.figures.extent_3K = "70.114232";
+        r.outcome.figures.extent_6K = "22.004511";
+        r.outcome.figures.seconds = "1.250000";
+        r.outcome.reason = "last column " + std::to_string(k);
+        rows.push_back(std::move(r));
+        checks.push_back(verdict({"max_extent_m", "return_temperature_max_C"}, {"neighbour well Hofmann"}, true));
+    }
+    for (const texts::Language lang : {texts::Language::en, texts::Language::de}) {
+        study::StudySetup setup;
+        setup.lang = lang;
+        setup.planned = rows.size();
+        setup.project = "Cooling well, Mill Lane 3";
+        const std::string page = study::study_page("varn study: wide", names, rows, "", &checks, setup);
+        testsupport::ScratchDir dir;
+        testsupport::write_file(dir / "study.html", page);
+        const auto printed =
+            testsupport::run_in(dir.path(), "chromium",
+                                "--headless --no-sandbox --disable-gpu --no-pdf-header-footer --no-first-run "
+                                "--disable-background-networking --user-data-dir=" +
+                                    (dir / "profile").string() + " --print-to-pdf=" + (dir / "study.pdf").string() +
+                                    " file://" + (dir / "study.html").string());
+        ASSERT_TRUE(std::filesystem::exists(dir / "study.pdf")) << printed.err;
+        const auto text = testsupport::run_in(dir.path(), "pdftotext", "study.pdf -");
+        ASSERT_EQ(text.exit_status, 0) << text.err;
+        // Every header, each part of a name that wraps after its underscore; every case's name,
+        // its last value and its checks.
+        std::vector<std::string> parts;
+        for (const std::string& h : study::summary_header(names))
+            for (std::size_t a = 0, b = 0; a < h.size(); a = b + 1) {
+                b = h.find('_', a);
+                if (b == std::string::npos) b = h.size();
+                parts.push_back(h.substr(a, b == h.size() ? b - a : b - a + 1));
+            }
+        for (int k = 1; k <= 40; ++k) {
+            parts.push_back("case_" + std::to_string(1000 + k));
+            parts.push_back("last column " + std::to_string(k));
+        }
+        parts.push_back("neighbour well Hofmann");
+        parts.push_back(lang == texts::Language::de ? "Hydraulischer Kurzschluss" : "Recirculation");
+        parts.push_back(lang == texts::Language::de ? "Pr\u00fcfung nicht m\u00f6glich" : "Checks not made because");
+        for (const std::string& p : parts) EXPECT_NE(text.out.find(p), std::string::npos) << p;
+        // Every value of the case rows, 40 times over in the summary (and the checks table).
+        EXPECT_GE(testsupport::count_of(text.out, "22.004511"), 40);
+        EXPECT_GE(testsupport::count_of(text.out, "1.1875"), 80);
+    }
 }
