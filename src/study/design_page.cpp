@@ -156,6 +156,43 @@ std::optional<double> grid_spacing(const std::vector<double>& x) {
     return s > 0.0 ? std::optional<double>(s) : std::nullopt;
 }
 
+std::optional<DesignFigures> design_figures(const DesignPageData& d) {
+    if (!d.answer.factor) return std::nullopt;
+    DesignFigures out;
+    const double f = *d.answer.factor;
+    const std::vector<double>& scaled = d.scale_temperature ? d.TEB : d.QB;
+    const double peak = base_peak(scaled, d.scale_temperature);
+    // The answer in the unit a person designs with: l/s of the peak month, or K.
+    const double unit = d.scale_temperature ? 1.0 : 1000.0;
+    out.unit = d.scale_temperature ? " K" : " l/s";
+    out.found = f * std::fabs(peak) * unit;
+    std::optional<double> grid;
+    if (d.spacing)
+        if (const auto df = factor_per_grid_step(d.answer.trials, f, *d.spacing)) grid = *df * std::fabs(peak) * unit;
+    out.rounded = round_down_to_resolution(out.found, grid);
+    out.decimals = out.rounded.step > 0.0 ? decimals_of(out.rounded.step) : 3;
+    out.signed_value = d.scale_temperature && peak < 0.0 ? -out.rounded.value : out.rounded.value;
+    // The series at the rounded answer: every monthly value times the same factor.
+    out.rounded_factor = out.found > 0.0 ? f * out.rounded.value / out.found : f;
+    std::vector<double> QB = d.QB, TEB = d.TEB;
+    for (double& v : d.scale_temperature ? TEB : QB) v *= out.rounded_factor;
+    out.heat = design_heat(QB, TEB, d.cvw);
+    return out;
+}
+
+std::string design_answer_line(const DesignPageData& d) {
+    const auto fig = design_figures(d);
+    if (!fig) return "";
+    std::string line;
+    append(line,
+           "%.*f%s (rounded down to steps of %.*f%s, what the %s resolves), heat power %.1f kW, %.1f MWh/a put into "
+           "and %.1f MWh/a taken from the aquifer",
+           fig->decimals, fig->signed_value, fig->unit, fig->decimals, fig->rounded.step, fig->unit,
+           fig->rounded.grid_resolution ? "output grid" : "search", fig->heat.peak_kW, fig->heat.injected_MWh,
+           fig->heat.extracted_MWh);
+    return line;
+}
+
 std::string design_page(const DesignPageData& d) {
     const Language lang = d.lang;
     const std::string title = texts::say<T::study_design_title>(lang, d.folder);
@@ -172,25 +209,16 @@ std::string design_page(const DesignPageData& d) {
         html += "<p class=\"no-answer\">" +
                 texts::say_html<T::study_design_no_answer>(lang, escape_xml(d.answer.problem)) + "</p>\n";
     } else {
+        const DesignFigures fig = *design_figures(d);
         const double f = *d.answer.factor;
-        const std::vector<double>& scaled = d.scale_temperature ? d.TEB : d.QB;
-        const double peak = base_peak(scaled, d.scale_temperature);
-        // The answer in the unit a person designs with: l/s of the peak month, or K.
-        const double unit = d.scale_temperature ? 1.0 : 1000.0;
-        const double found = f * std::fabs(peak) * unit;
-        std::optional<double> grid;
-        if (d.spacing)
-            if (const auto df = factor_per_grid_step(d.answer.trials, f, *d.spacing))
-                grid = *df * std::fabs(peak) * unit;
-        const RoundedAnswer r = round_down_to_resolution(found, grid);
-        const int decimals = r.step > 0.0 ? decimals_of(r.step) : 3;
-        const char* unit_text = d.scale_temperature ? " K" : " l/s";
-        // The series at the rounded answer: every monthly value times the same factor.
-        const double rounded_factor = found > 0.0 ? f * r.value / found : f;
-        std::vector<double> QB = d.QB, TEB = d.TEB;
-        for (double& v : d.scale_temperature ? TEB : QB) v *= rounded_factor;
-        const DesignHeat heat = design_heat(QB, TEB, d.cvw);
-        const std::string value = fixed(d.scale_temperature && peak < 0.0 ? -r.value : r.value, decimals) + unit_text;
+        const RoundedAnswer& r = fig.rounded;
+        const int decimals = fig.decimals;
+        const char* unit_text = fig.unit;
+        const std::optional<double>& grid = r.grid_resolution;
+        const double found = fig.found;
+        const double rounded_factor = fig.rounded_factor;
+        const DesignHeat& heat = fig.heat;
+        const std::string value = fixed(fig.signed_value, decimals) + unit_text;
         html += "<table class=\"key answer\">\n";
         html += key_row(d.scale_temperature ? texts::say_html<T::study_design_peak_change>(lang)
                                             : texts::say_html<T::study_design_peak_rate>(lang),

@@ -68,6 +68,22 @@ struct DesignPageData {
     std::string checks_html;             // the permit checks of the design case, or a note (HTML)
 };
 
+// The answer as the page gives it: found, rounded, and the heat at the rounded answer; nullopt
+// without an answer.
+struct DesignFigures {
+    double found = 0.0;         // the search's answer, l/s (or K)
+    RoundedAnswer rounded;      // magnitude, rounded down
+    double signed_value = 0.0;  // the rounded answer with its sign (a heating change is negative)
+    double rounded_factor = 0.0;
+    int decimals = 3;  // that show the step
+    const char* unit = " l/s";
+    DesignHeat heat;  // at the rounded answer
+};
+std::optional<DesignFigures> design_figures(const DesignPageData& d);
+
+// The rounded answer in one line for standard error (English); "" without an answer.
+std::string design_answer_line(const DesignPageData& d);
+
 std::string design_page(const DesignPageData& d);
 
 }  // namespace study

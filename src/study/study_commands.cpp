@@ -786,10 +786,10 @@ std::string design_checks_html(texts::Language lang, const std::string& checks_s
     return html;
 }
 
-// design.html from the search's answer.
-std::string design_page_of(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base,
-                           const fs::path& base_dir, const fs::path& dir, const std::string& checks_site,
-                           const DesignAnswer& answer, const std::vector<std::string>& run_names) {
+// What design.html shows, from the search's answer.
+DesignPageData design_page_data(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base,
+                                const fs::path& base_dir, const fs::path& dir, const std::string& checks_site,
+                                const DesignAnswer& answer, const std::vector<std::string>& run_names) {
     using texts::T;
     const site::SiteOptions site = site_of(base_dir);
     DesignPageData d;
@@ -830,7 +830,7 @@ std::string design_page_of(const StudyArgs& args, const DesignFigure& fig, const
         if (answer.trials[i].factor == *answer.factor)
             d.spacing = grid_spacing(read_case((dir / run_names[i]).string()).outline.x);
     d.checks_html = design_checks_html(d.lang, checks_site, answer, run_names, dir);
-    return design_page(d);
+    return d;
 }
 
 }  // namespace
@@ -861,11 +861,13 @@ int run_design(const StudyArgs& args) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
-    const std::string page = design_page_of(args, fig, base, base_dir, dir, checks_site, answer, runs.run_names());
-    if (!write_text((dir / file_names::kDesignPage).string(), page, error)) {
+    const DesignPageData page = design_page_data(args, fig, base, base_dir, dir, checks_site, answer, runs.run_names());
+    if (!write_text((dir / file_names::kDesignPage).string(), design_page(page), error)) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
+    if (const std::string line = design_answer_line(page); !line.empty())
+        std::fprintf(stderr, "varn-study: design answer %s\n", line.c_str());
     std::fprintf(stderr, "varn-study: wrote %s\n", (dir / file_names::kDesignPage).c_str());
     return tell_design_answer(args, fig, base, answer);
 }
