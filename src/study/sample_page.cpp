@@ -109,11 +109,11 @@ std::string map_figure(const ExceedanceMap& m, Language lang) {
         w.resize(shown_x.size());
         const std::string d = region_path(f, shown_x, w);
         if (d.empty()) continue;
-        append(svg, "<path class=\"contour\" d=\"%s\" fill=\"none\" %s><title>%.0f %% of the cases</title></path>\n",
-               d.c_str(), kLevelStyle[l], 100.0 * kContourLevels[l]);
+        append(svg, "<path class=\"contour\" d=\"%s\" fill=\"none\" %s><title>%s</title></path>\n", d.c_str(),
+               kLevelStyle[l], texts::say_html<T::study_contour_title>(lang, 100.0 * kContourLevels[l]).c_str());
     }
-    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>well</title></circle>\n", f.px(0.0),
-           f.py(0.0));
+    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>%s</title></circle>\n", f.px(0.0),
+           f.py(0.0), texts::say_html<T::study_well_title>(lang).c_str());
     axes(svg, f, texts::say_html<T::study_axis_along>(lang), texts::say_html<T::study_axis_across>(lang));
     return svg + "</svg>\n";
 }

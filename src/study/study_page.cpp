@@ -102,14 +102,14 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
         const std::string d = outline_to_end(rows[*worst].outcome.outline);
         if (!d.empty())
             append(svg,
-                   "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst "
-                   "case: %s</title></path>\n",
-                   d.c_str(), escape_xml(rows[*worst].c.name).c_str());
+                   "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" "
+                   "stroke-width=\"2.5\"><title>%s</title></path>\n",
+                   d.c_str(), texts::say_html<T::study_worst_title>(lang, escape_xml(rows[*worst].c.name)).c_str());
     }
     append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" stroke-dasharray=\"4 3\"/>\n",
            f.px(0.0), f.top, f.px(0.0), f.top + f.height);
-    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>well</title></circle>\n", f.px(0.0),
-           f.py(0.0));
+    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>%s</title></circle>\n", f.px(0.0),
+           f.py(0.0), texts::say_html<T::study_well_title>(lang).c_str());
     axes(svg, f, texts::say_html<T::study_axis_along>(lang), texts::say_html<T::study_axis_across>(lang));
     return svg + "</svg>\n";
 }
@@ -162,8 +162,9 @@ std::string tornado_figure(const std::vector<Effect>& effects, Language lang) {
                y + kBarHeight / 2 + 4, escape_xml(e.name).c_str());
         append(svg,
                "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#5b8dc9\">"
-               "<title>%s: %.2f m to %.2f m</title></rect>\n",
-               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10, escape_xml(e.name).c_str(), a, z);
+               "<title>%s</title></rect>\n",
+               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10,
+               texts::say_html<T::study_bar_title>(lang, escape_xml(e.name), a, z).c_str());
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"10\">%s</text>\n", f.px(a) - 3,
                y + kBarHeight / 2 + 4, escape_xml(e.values[ia]).c_str());
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\">%s</text>\n", f.px(z) + 3, y + kBarHeight / 2 + 4,
