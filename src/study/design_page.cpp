@@ -28,7 +28,7 @@ constexpr const char* kStyle =
     ".note{font-size:13px;color:#555}\n"
     "@page{size:A4;margin:14mm 12mm}\n"
     "@media print{body{margin:0;max-width:none;padding:0;font-size:12px}h2{break-after:avoid}"
-    "thead{display:table-header-group}tr,p.note{break-inside:avoid}th,td{padding:1px 4px;overflow-wrap:anywhere}}\n";
+    "thead{display:table-header-group}tr,p.note{break-inside:avoid}th,td{padding:1px 4px;overflow-wrap:break-word}}\n";
 
 std::string fixed(double v, int decimals) {
     std::string s;
