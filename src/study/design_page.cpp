@@ -269,7 +269,8 @@ std::string design_page(const DesignPageData& d) {
             "</p>\n";
     html += "<h2>" + texts::say_html<T::study_design_checks_heading>(lang) + "</h2>\n" + d.checks_html;
     html += "<h2>" + texts::say_html<T::study_design_runs_heading>(lang) + "</h2>\n" + runs_table(d);
-    html += "<p class=\"note\">" + texts::say_html<T::study_design_files_note>(lang) + "</p>\n";
+    html += "<p class=\"note\">" + texts::say_html<T::study_design_files_note>(lang) + " " +
+            texts::say_html<T::study_decimal_point>(lang) + "</p>\n";
     return html + "</body>\n</html>\n";
 }
 
