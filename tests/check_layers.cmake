@@ -33,7 +33,7 @@ set(users_texts site permit report study area serve permit_run)
 # Floors that compute and leave the writing of the log to the driver.
 set(silent_floors model numerics)
 # The names of the run's files, which only core/file_names.hpp spells.
-set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_map\\.(gpkg|dxf)|varn_key_figures\\.csv|varn_plan_dT\\.tif|varn_report[a-z_%0-9]*\\.(html|svg|pdf)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.csv|varn_checks\\.json|varn_limits\\.txt|varn_serve[a-z_]*\\.txt|\\.varn\\.lock|area\\.csv|varn_input_base\\.txt|feedback_rounds\\.csv|area_fields\\.nc|area_dT\\.tif|area_outlines\\.geojson|interference\\.csv|area\\.html|area_limits\\.txt|verdicts\\.csv")
+set(run_file_names "varn_input\\.txt|varn_output\\.txt|log\\.txt|varn_fields\\.nc|varn_site\\.txt|varn_plume\\.geojson|varn_map\\.(gpkg|dxf)|varn_key_figures\\.csv|varn_plan_dT\\.tif|varn_report[a-z_%0-9]*\\.(html|svg|pdf)|varn_stdout\\.txt|varn_stderr\\.txt|cases\\.csv|summary\\.csv|study\\.html|jobs\\.txt|slurm_array\\.sh|design\\.(csv|html)|varn_checks\\.json|varn_limits\\.txt|varn_serve[a-z_]*\\.txt|\\.varn\\.lock|area\\.csv|varn_input_base\\.txt|feedback_rounds\\.csv|area_fields\\.nc|area_dT\\.tif|area_outlines\\.geojson|interference\\.csv|area\\.html|area_limits\\.txt|verdicts\\.csv")
 
 file(GLOB_RECURSE files RELATIVE ${SRC} ${SRC}/*.hpp ${SRC}/*.cpp)
 set(bad "")

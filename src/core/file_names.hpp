@@ -43,6 +43,7 @@ inline constexpr char kStudyPage[] = "study.html";
 inline constexpr char kJobs[] = "jobs.txt";
 inline constexpr char kSlurmScript[] = "slurm_array.sh";
 inline constexpr char kDesign[] = "design.csv";
+inline constexpr char kDesignPage[] = "design.html";  // the design answer as a page
 // A sampled study: how its cases were drawn, its quantiles, the exceedance contours on the map.
 inline constexpr char kSampleRecord[] = "sample.txt";
 inline constexpr char kQuantiles[] = "quantiles.csv";

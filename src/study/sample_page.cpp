@@ -17,10 +17,14 @@
 #include "study/study_args.hpp"
 #include "study/study_page.hpp"
 #include "study/svg_frame.hpp"
+#include "texts/texts.hpp"
 
 namespace study {
 
 namespace {
+
+using texts::Language;
+using texts::T;
 
 // Figure sizes in px.
 constexpr double kWidth = 900.0;
@@ -64,7 +68,7 @@ std::string region_path(const Frame& f, const std::vector<double>& x, const std:
     return d;
 }
 
-std::string map_figure(const ExceedanceMap& m) {
+std::string map_figure(const ExceedanceMap& m, Language lang) {
     double widest = 0.0, x_hi = 0.0;
     for (const auto& w : m.half_width)
         for (std::size_t i = 0; i < w.size(); ++i)
@@ -73,15 +77,14 @@ std::string map_figure(const ExceedanceMap& m) {
                 x_hi = std::max(x_hi, m.x[i]);
             }
     if (m.half_width.empty() || widest <= 0.0)
-        return "<p class=\"note\">No case has a 1 K anomaly in its plan-view rows; there is no map to draw.</p>\n";
+        return "<p class=\"note\">" + texts::say_html<T::study_exceedance_none>(lang) + "</p>\n";
     const double x_lo = m.x.front();
     const double x_end = x_hi + 0.1 * (x_hi - x_lo);
     const Frame f{kLeft, kTop,  kWidth - kLeft - kRight, kMapHeight - kTop - kBottom,
                   x_lo,  x_end, -1.1 * widest,           1.1 * widest};
     std::string svg = svg_open(kMapHeight);
-    append(svg,
-           "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Share of cases whose 1 K outline covers each point</text>\n",
-           kLeft);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kLeft,
+           texts::say_html<T::study_exceedance_title>(lang).c_str());
     // Cells: one per grid interval along the flow (between the midpoints), kMapRows across it.
     const double dy = 2.2 * widest / kMapRows;
     for (std::size_t i = 0; i < m.x.size() && m.x[i] <= x_end; ++i) {
@@ -106,28 +109,29 @@ std::string map_figure(const ExceedanceMap& m) {
         w.resize(shown_x.size());
         const std::string d = region_path(f, shown_x, w);
         if (d.empty()) continue;
-        append(svg, "<path class=\"contour\" d=\"%s\" fill=\"none\" %s><title>%.0f %% of the cases</title></path>\n",
-               d.c_str(), kLevelStyle[l], 100.0 * kContourLevels[l]);
+        append(svg, "<path class=\"contour\" d=\"%s\" fill=\"none\" %s><title>%s</title></path>\n", d.c_str(),
+               kLevelStyle[l], texts::say_html<T::study_contour_title>(lang, 100.0 * kContourLevels[l]).c_str());
     }
-    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>well</title></circle>\n", f.px(0.0),
-           f.py(0.0));
-    axes(svg, f, "x along the flow (m)", "y across the flow (m)");
+    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>%s</title></circle>\n", f.px(0.0),
+           f.py(0.0), texts::say_html<T::study_well_title>(lang).c_str());
+    axes(svg, f, texts::say_html<T::study_axis_along>(lang), texts::say_html<T::study_axis_across>(lang));
     return svg + "</svg>\n";
 }
 
 // Empirical distribution functions of some figures, as steps.
-std::string cdf_figure(const std::vector<const FigureValues*>& figures) {
+std::string cdf_figure(const std::vector<const FigureValues*>& figures, Language lang) {
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const FigureValues* fv : figures)
         for (const double v : fv->values) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         }
-    if (!(hi >= lo)) return "<p class=\"note\">No case gives an extent; there is no distribution to draw.</p>\n";
+    if (!(hi >= lo)) return "<p class=\"note\">" + texts::say_html<T::study_cdf_none>(lang) + "</p>\n";
     const double pad = hi > lo ? 0.05 * (hi - lo) : std::max(1.0, 0.1 * std::fabs(hi));
     const Frame f{kLeft, kTop, kWidth - kLeft - kRight, kPlotHeight - kTop - kBottom, lo - pad, hi + pad, 0.0, 1.0};
     std::string svg = svg_open(kPlotHeight);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Share of cases with an extent up to x</text>\n", kLeft);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kLeft,
+           texts::say_html<T::study_cdf_title>(lang).c_str());
     const char* colours[] = {"#c00", "#2171b5", "#41ab5d"};
     for (std::size_t k = 0; k < figures.size(); ++k) {
         std::vector<double> v = figures[k]->values;
@@ -145,16 +149,15 @@ std::string cdf_figure(const std::vector<const FigureValues*>& figures) {
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"12\" fill=\"%s\">%s</text>\n", f.left + 10,
                f.top + 16 + 16 * static_cast<double>(k), colours[k % 3], escape_xml(figures[k]->name).c_str());
     }
-    axes(svg, f, "extent (m)", "share of cases");
+    axes(svg, f, texts::say_html<T::study_axis_extent>(lang), texts::say_html<T::study_axis_share>(lang));
     return svg + "</svg>\n";
 }
 
 // P5, P50 and P95 of a figure over the first n cases, for growing n.
-std::string convergence_figure(const FigureValues& fv) {
+std::string convergence_figure(const FigureValues& fv, Language lang) {
     const std::size_t n = fv.values.size();
     if (n < 2)
-        return "<p class=\"note\">Fewer than two cases give " + escape_xml(fv.name) +
-               "; there is no convergence to draw.</p>\n";
+        return "<p class=\"note\">" + texts::say_html<T::study_convergence_none>(lang, escape_xml(fv.name)) + "</p>\n";
     const double levels[] = {0.05, 0.50, 0.95};
     const char* names[] = {"P5", "P50", "P95"};
     const char* colours[] = {"#2171b5", "#c00", "#2171b5"};
@@ -178,8 +181,8 @@ std::string convergence_figure(const FigureValues& fv) {
     const Frame f{kLeft,    kTop,    kWidth - kLeft - kRight, kPlotHeight - kTop - kBottom, 0.0, static_cast<double>(n),
                   lo - pad, hi + pad};
     std::string svg = svg_open(kPlotHeight);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s quantiles over the first n cases</text>\n", kLeft,
-           escape_xml(fv.name).c_str());
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kLeft,
+           texts::say_html<T::study_convergence_title>(lang, escape_xml(fv.name)).c_str());
     for (int k = 0; k < 3; ++k) {
         std::string d;
         for (std::size_t i = 0; i < counts.size(); ++i)
@@ -189,14 +192,18 @@ std::string convergence_figure(const FigureValues& fv) {
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"11\" fill=\"%s\">%s</text>\n", f.px(counts.back()) - 30,
                f.py(lines[k].back()) - 4, colours[k], names[k]);
     }
-    axes(svg, f, "number of cases n", fv.name + " (m)");
+    axes(svg, f, texts::say_html<T::study_axis_cases>(lang), escape_xml(fv.name) + " (m)");
     return svg + "</svg>\n";
 }
 
-std::string quantile_table(const std::vector<QuantileRow>& quantiles) {
-    std::string html =
-        "<table>\n<tr><th>figure</th><th>quantile</th><th>value (m)</th><th>90 % interval (m)</th>"
-        "<th>cases</th><th>cases without a value</th></tr>\n";
+std::string quantile_table(const std::vector<QuantileRow>& quantiles, Language lang) {
+    std::string html = "<table class=\"quantiles\">\n<thead><tr>";
+    for (const std::string& h :
+         {texts::say_html<T::study_col_figure>(lang), texts::say_html<T::study_col_quantile>(lang),
+          texts::say_html<T::study_col_value_m>(lang), texts::say_html<T::study_col_interval_m>(lang),
+          texts::say_html<T::study_cases>(lang), texts::say_html<T::study_col_without>(lang)})
+        html += "<th>" + h + "</th>";
+    html += "</tr></thead>\n<tbody>\n";
     for (const QuantileRow& q : quantiles) {
         const auto num = [](const std::optional<double>& v) {
             std::string s;
@@ -204,10 +211,11 @@ std::string quantile_table(const std::vector<QuantileRow>& quantiles) {
             return s;
         };
         html += "<tr><td class=\"text\">" + escape_xml(q.figure) + "</td><td class=\"text\">" + q.label + "</td><td>" +
-                num(q.value) + "</td><td>" + (q.low ? num(q.low) + " to " + num(q.high) : "") + "</td><td>" +
+                num(q.value) + "</td><td>" +
+                (q.low ? texts::say_html<T::study_interval_to>(lang, num(q.low), num(q.high)) : "") + "</td><td>" +
                 std::to_string(q.cases) + "</td><td>" + std::to_string(q.without) + "</td></tr>\n";
     }
-    return html + "</table>\n";
+    return html + "</tbody>\n</table>\n";
 }
 
 // The three values of the site file that place the well on the map.
@@ -269,15 +277,11 @@ std::vector<double> contour_half_width(const ExceedanceMap& m, double p) {
 }
 
 std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<FigureValues>& figures,
-                            const std::vector<QuantileRow>& quantiles) {
+                            const std::vector<QuantileRow>& quantiles, Language lang) {
     const ExceedanceMap m = exceedance_map(rows);
-    std::string html = "<h2>Exceedance probability of the 1 K anomaly</h2>\n";
-    html += map_figure(m);
-    append(html,
-           "<p class=\"note\">The shade of a point is the share of the %zu complete cases whose 1 K outline (widest "
-           "over the months of the final year) covers it. Contours: 10 %% (dashed), 50 %% (solid) and 90 %% (red) of "
-           "the cases; inside the 90 %% line nine cases in ten exceed 1 K. The scales of x and y differ.</p>\n",
-           m.half_width.size());
+    std::string html = "<h2>" + texts::say_html<T::study_exceedance_heading>(lang) + "</h2>\n";
+    html += map_figure(m, lang);
+    html += "<p class=\"note\">" + texts::say_html<T::study_exceedance_note>(lang, m.half_width.size()) + "</p>\n";
     std::vector<const FigureValues*> extents;
     const FigureValues* lmax = nullptr;
     for (const FigureValues& f : figures)
@@ -285,20 +289,16 @@ std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<
             extents.push_back(&f);
             if (f.name == "Lmax") lmax = &f;
         }
-    html += "<h2>Distribution of the 1 K extent</h2>\n" + cdf_figure(extents);
-    html +=
-        "<p class=\"note\">Each step is one case. Lmax: the largest extent in any filter layer; Lmax_mean: of the "
-        "filter-layer mean.</p>\n";
+    html += "<h2>" + texts::say_html<T::study_cdf_heading>(lang) + "</h2>\n" + cdf_figure(extents, lang);
+    html += "<p class=\"note\">" + texts::say_html<T::study_cdf_note>(lang) + "</p>\n";
     if (lmax) {
-        html += "<h2>Convergence of the quantiles</h2>\n" + convergence_figure(*lmax);
         html +=
-            "<p class=\"note\">Quantiles of Lmax over the first n cases in case order. Lines that have settled "
-            "well before the last case say that more cases would not change the quantiles much.</p>\n";
+            "<h2>" + texts::say_html<T::study_convergence_heading>(lang) + "</h2>\n" + convergence_figure(*lmax, lang);
+        html += "<p class=\"note\">" + texts::say_html<T::study_convergence_note>(lang) + "</p>\n";
     }
-    html += "<h2>Quantiles</h2>\n<div class=\"wide\">\n" + quantile_table(quantiles) + "</div>\n";
-    html +=
-        "<p class=\"note\">Quantiles interpolate linearly between the sorted values (P50 is the median); the "
-        "interval is a percentile bootstrap over the cases. quantiles.csv holds the same numbers in full.</p>\n";
+    html += "<h2>" + texts::say_html<T::study_quantiles_heading>(lang) + "</h2>\n<div class=\"wide\">\n" +
+            quantile_table(quantiles, lang) + "</div>\n";
+    html += "<p class=\"note\">" + texts::say_html<T::study_quantiles_note>(lang) + "</p>\n";
     return html;
 }
 

@@ -8,6 +8,7 @@
 
 #include "study/quantiles.hpp"
 #include "study/summary.hpp"
+#include "texts/language.hpp"
 
 namespace study {
 
@@ -29,9 +30,9 @@ std::vector<double> contour_half_width(const ExceedanceMap& m, double p);
 
 inline constexpr double kContourLevels[] = {0.10, 0.50, 0.90};
 
-// The page's sections for a sample (HTML with inline SVG).
+// The page's sections for a sample (HTML with inline SVG), in the page's language.
 std::string sample_sections(const std::vector<CaseRow>& rows, const std::vector<FigureValues>& figures,
-                            const std::vector<QuantileRow>& quantiles);
+                            const std::vector<QuantileRow>& quantiles, texts::Language lang = texts::Language::en);
 
 // Writes the 10, 50 and 90 % contours as RFC 7946 GeoJSON (WGS84 longitude/latitude through
 // PROJ's cs2cs): one feature per level, a Polygon or MultiPolygon with the property

@@ -21,6 +21,7 @@ const char* const kStudyUsage =
     "                    [--out DIR] [--jobs N]      (or --emit DIR [SLURM] instead of --out)\n"
     "  varn-study design BASE_INPUT [--target-length D] [--target-width W] [--threshold K]\n"
     "                    [--measure lmax|lmax_mean|ly] [--scale rate|temperature] [--out DIR] [--jobs N]\n"
+    "                    [--meet-limits [--limits FILE]]\n"
     "  varn-study collect DIR\n"
     "  varn-study --help\n"
     "\n"
@@ -42,7 +43,12 @@ const char* const kStudyUsage =
     "         axis across the flow) stays at or below D metres, and the widest 1 K anomaly at or\n"
     "         below W metres; prints 'factor = F', the peak rate in l/s (or the peak change in K)\n"
     "         and the figures at F, writes DIR/design.csv (default DIR: design). --jobs N runs N\n"
-    "         trial factors at once; the answer is the same for every N.\n"
+    "         trial factors at once; the answer is the same for every N. --meet-limits holds\n"
+    "         every run to the permit checks instead of (or besides) a target: the limits file of\n"
+    "         the site file beside BASE_INPUT, or --limits FILE; a run meets them when every limit\n"
+    "         holds and no receptor lies inside the 1 K outline. Also writes DIR/design.html: the\n"
+    "         answer in l/s, kW and MWh per year, rounded down to what the grid resolves, and the\n"
+    "         permit checks of the design case.\n"
     "collect  builds DIR/summary.csv and DIR/study.html from the complete cases of an emitted\n"
     "         (or interrupted) sweep and lists the missing ones.\n"
     "\n"
@@ -60,6 +66,9 @@ const char* const kStudyUsage =
     "columns checks (pass: every limit holds and no receptor lies inside the 1 K outline),\n"
     "failed_limits, receptors_inside_1K, recirculation and checks_problem; standard error gives\n"
     "the share of cases that pass.\n"
+    "\n"
+    "Pages: study.html and design.html are written in English or German: --lang=en|de, else\n"
+    "the site file's language line, else English.\n"
     "\n"
     "Exit status: 0 every case ran with result 0 (design: factor found, assumption held);\n"
     "1 a case failed, cases are missing (collect), or the design has no trustworthy answer;\n"
@@ -308,6 +317,15 @@ void design_options(std::vector<options::Option>& t, StudyArgs& out, Given& give
                         given.measure = true;
                         return true;
                     }));
+    t.push_back(Option("--meet-limits").flag([&out] { out.meet_limits = true; }));
+    t.push_back(Option("--limits")
+                    .value()
+                    .once([](const std::string&) { return std::string("--limits is given twice"); })
+                    .set([&out](const std::string& v, std::string& error) {
+                        if (v.empty()) return refuse(error, "--limits needs the name of a limits file");
+                        out.limits = v;
+                        return true;
+                    }));
     const std::string scale_wording = "--scale takes rate or temperature, got ";
     t.push_back(Option("--scale")
                     .value()
@@ -396,6 +414,14 @@ options::Table command_table(const std::string& cmd, StudyArgs& out, Given& give
             break;
     }
     if (out.command != Command::collect) run_options(t.options, out, given);
+    const std::string lang_wording = "--lang takes de or en, once; got ";
+    t.options.push_back(options::Option("--lang")
+                            .value()
+                            .once(got(lang_wording))
+                            .set([&out, lang_wording](const std::string& v, std::string& error) {
+                                out.lang = texts::parse_language(v);
+                                return out.lang.has_value() || refuse(error, lang_wording + "'" + v + "'");
+                            }));
     return t;
 }
 
@@ -440,8 +466,11 @@ bool within_case_bound(const StudyArgs& out, std::string& error) {
 
 // The design's targets and the extent they limit fit together.
 bool design_fits(const StudyArgs& out, const Given& given, std::string& error) {
-    if (!out.target && !out.target_width)
-        return refuse(error, "design needs --target-length D or --target-width W (metres), or both");
+    if (!out.limits.empty() && !out.meet_limits)
+        return refuse(error, "--limits names the limits file that --meet-limits designs against; give --meet-limits");
+    if (!out.target && !out.target_width && !out.meet_limits)
+        return refuse(
+            error, "design needs --target-length D or --target-width W (metres), or --meet-limits, or a combination");
     if (out.measure == Measure::ly && out.threshold != 1.0)
         return refuse(error, "--measure ly is the axis of the 1 K anomaly ellipse; it has no other --threshold");
     if (!out.target && (given.measure || given.threshold))

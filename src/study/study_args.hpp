@@ -10,6 +10,7 @@
 
 #include "study/decimal_number.hpp"
 #include "study/distribution.hpp"
+#include "texts/language.hpp"
 
 namespace study {
 
@@ -44,6 +45,9 @@ struct StudyArgs {
     double threshold = 1.0;                   // design: the extent's temperature difference, K
     Measure measure = Measure::lmax;          // design: which extent
     bool scale_temperature = false;           // design: scale TEB instead of QB
+    bool meet_limits = false;                 // design: hold every run to the permit checks of the limits file
+    std::string limits;                       // design: the limits file given by --limits (else the site file's)
+    std::optional<texts::Language> lang;      // the language of study.html and design.html (else the site file's)
 };
 
 // Parses argv; returns false with a message for people in `error`.

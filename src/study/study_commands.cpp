@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
 #include "core/atomic_write.hpp"
 #include "core/file_names.hpp"
@@ -20,6 +21,7 @@
 #include "study/case_plan.hpp"
 #include "study/csv.hpp"
 #include "study/design.hpp"
+#include "study/design_page.hpp"
 #include "study/files.hpp"
 #include "study/job_list.hpp"
 #include "study/parameter_file.hpp"
@@ -30,6 +32,9 @@
 #include "study/study_page.hpp"
 #include "study/summary.hpp"
 #include "study/worker_pool.hpp"
+#include "permit/run_checks.hpp"
+#include "site/site_file.hpp"
+#include "texts/texts.hpp"
 
 namespace study {
 
@@ -154,17 +159,71 @@ bool copy_site(const fs::path& base_dir, const fs::path& dir, std::string& error
     return write_text((dir / limits).string(), read_text((base_dir / limits).string()), error);
 }
 
+// The site file of a folder, when it is there and can be read; an unreadable one gives nothing
+// here (the checks and the map name its fault).
+site::SiteOptions site_of(const fs::path& dir) {
+    site::SiteOptions site;
+    std::string why;
+    std::error_code ec;
+    const fs::path path = dir / file_names::kSite;
+    if (fs::is_regular_file(path, ec) && !site::read_site_file(path.string(), site, why)) site = {};
+    return site;
+}
+
+// The first line of a parameter file's header, which names the project when no site file does.
+std::string header_line(const std::string& text) { return trim_blanks(text.substr(0, text.find('\n'))); }
+
+// The page's language: the command line's, else the site file's, else English.
+texts::Language page_language(const std::optional<texts::Language>& given, const site::SiteOptions& site) {
+    return given ? *given : site.language.value_or(texts::Language::en);
+}
+
+// What the study page tells beside its cases: the project (the site file's, else the header of
+// the cases' parameter file), the varied parameters and, for a sample, its method and seed.
+StudySetup study_setup(const fs::path& dir, const CasePlan& plan, const std::optional<texts::Language>& lang) {
+    StudySetup setup;
+    const site::SiteOptions site = site_of(dir);
+    setup.lang = page_language(lang, site);
+    setup.planned = plan.cases.size();
+    if (site.project && !site.project->empty())
+        setup.project = *site.project;
+    else if (!plan.cases.empty())
+        setup.project = header_line(read_text((dir / plan.cases.front().name / file_names::kInput).string()));
+    const std::string record = read_text((dir / file_names::kSampleRecord).string());
+    std::uint64_t seed = 0;
+    if (!record_seed(record, seed)) {
+        setup.varied = sweep_varied_rows(plan.names, plan.cases, setup.lang);
+        return setup;
+    }
+    setup.seed = seed;
+    setup.method = record.find("\nmethod = mc\n") != std::string::npos ? "mc" : "lhs";
+    std::vector<Distribution> dists;
+    std::istringstream in(record);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("dist = ", 0) != 0) continue;
+        Distribution d;
+        std::string why;
+        if (parse_distribution(line.substr(7), d, why)) dists.push_back(std::move(d));
+    }
+    setup.varied = sample_varied_rows(dists, plan.cases, setup.lang);
+    return setup;
+}
+
 // Builds summary.csv and study.html from the rows; for a sample also quantiles.csv, and the
 // exceedance contours as GeoJSON when the study folder holds the site's varn_site.txt.
-bool write_summary(const fs::path& dir, const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
-                   const std::optional<std::uint64_t>& sample_seed) {
+bool write_summary(const fs::path& dir, const CasePlan& plan, const std::vector<CaseRow>& rows,
+                   const std::optional<std::uint64_t>& sample_seed, const std::optional<texts::Language>& lang) {
     std::string error;
+    const std::vector<std::string>& names = plan.names;
+    const StudySetup setup = study_setup(dir, plan, lang);
     // The folder's name, once: a folder called "study" (or "heat_study") is not named twice.
     std::string folder = dir.lexically_normal().filename().string();
     if (folder.empty()) folder = dir.lexically_normal().parent_path().filename().string();
     std::string lower = folder;
     for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const std::string title = lower.find("study") != std::string::npos ? "varn: " + folder : "varn study: " + folder;
+    const std::string title = lower.find("study") != std::string::npos
+                                  ? texts::say<texts::T::study_title_named>(setup.lang, folder)
+                                  : texts::say<texts::T::study_title_folder>(setup.lang, folder);
     std::vector<std::string> written{(dir / file_names::kSummary).string()};
     std::vector<CaseChecks> checks;
     const bool with_checks = make_case_checks(dir, rows, checks);
@@ -179,8 +238,10 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
         ok = write_text((dir / file_names::kQuantiles).string(), quantiles_csv(quantiles), error);
         written.push_back((dir / file_names::kQuantiles).string());
         if (ok)
-            ok = write_text((dir / file_names::kStudyPage).string(),
-                            study_page(title, names, rows, sample_sections(rows, figures, quantiles), made), error);
+            ok = write_text(
+                (dir / file_names::kStudyPage).string(),
+                study_page(title, names, rows, sample_sections(rows, figures, quantiles, setup.lang), made, setup),
+                error);
         if (ok && fs::exists(dir / file_names::kSite)) {
             std::string warning, why;
             const bool map = write_contours_geojson((dir / file_names::kSite).string(), rows,
@@ -200,7 +261,8 @@ bool write_summary(const fs::path& dir, const std::vector<std::string>& names, c
             }
         }
     } else if (ok) {
-        ok = write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", made), error);
+        ok =
+            write_text((dir / file_names::kStudyPage).string(), study_page(title, names, rows, "", made, setup), error);
     }
     written.push_back((dir / file_names::kStudyPage).string());
     if (!ok) {
@@ -339,14 +401,12 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     } else {
         fs::remove(dir / file_names::kSampleRecord, ec);
     }
-    // The site's placement travels with a sample, so that collect draws the same map; its permit
-    // checks travel with every study, so that collect makes the same checks.
+    // The site file travels with every study: a sample's placement, so that collect draws the
+    // same map; the permit checks, so that collect makes the same checks; the project and the
+    // language, so that collect's page names them.
     const fs::path base_dir = fs::path(args.base).parent_path();
     const fs::path site = base_dir / file_names::kSite;
-    if (fs::is_regular_file(site, ec) &&
-        (args.command == Command::sample || site_asks_for_checks(read_text(site.string()))) &&
-        !copy_site(base_dir, dir, error))
-        return bad_input(error);
+    if (fs::is_regular_file(site, ec) && !copy_site(base_dir, dir, error)) return bad_input(error);
     const std::vector<std::string> options = varn_options(args.varn_choices);
     if (args.emit) return emit_jobs(dir, varn, options, plan, slurm);
 
@@ -355,7 +415,7 @@ int run_plan(const StudyArgs& args, const CasePlan& plan) {
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
     int failed = 0;
     const std::vector<CaseRow> rows = rows_of_run(plan, dirs, pool, failed);
-    if (!write_summary(dir, plan.names, rows, seed)) return stopped_or_failed();
+    if (!write_summary(dir, plan, rows, seed, args.lang)) return stopped_or_failed();
     if (failed > 0) std::fprintf(stderr, "varn-study: %d of %zu cases failed (see summary.csv)\n", failed, rows.size());
     return failed > 0 ? kSomeFailed : kAllWell;
 }
@@ -402,7 +462,7 @@ int run_collect(const StudyArgs& args) {
         if (o.state == CaseState::failed) ++failed;
         rows.push_back({c, std::move(o)});
     }
-    if (!write_summary(dir, plan.names, rows, sample_seed_of(dir))) return stopped_or_failed();
+    if (!write_summary(dir, plan, rows, sample_seed_of(dir), args.lang)) return stopped_or_failed();
     for (const std::string& m : missing) std::printf("missing %s\n", m.c_str());
     std::fprintf(stderr, "varn-study: %zu of %zu cases collected, %zu missing\n", rows.size(), plan.cases.size(),
                  missing.size());
@@ -439,12 +499,13 @@ void announce_assumption(const StudyArgs& args, const DesignFigure& fig) {
         std::snprintf(limited, sizeof limited, "the 1 K ellipse axis LY");
     else
         std::snprintf(limited, sizeof limited, "the extent %s", fig.measure.c_str());
+    std::string what = args.target ? limited : "";
+    if (args.target_width) what += what.empty() ? "the 1 K width" : " and the 1 K width";
+    if (args.meet_limits) what += what.empty() ? "every figure the limits hold" : " and every figure the limits hold";
     std::fprintf(stderr,
-                 "varn-study: assuming that %s%s grows with the factor on every monthly %s; the assumption is "
+                 "varn-study: assuming that %s grows with the factor on every monthly %s; the assumption is "
                  "checked on every run made\n",
-                 args.target ? limited : "",
-                 args.target_width ? (args.target ? " and the 1 K width" : "the 1 K width") : "",
-                 args.scale_temperature ? "temperature change TEB" : "rate QB");
+                 what.c_str(), args.scale_temperature ? "temperature change TEB" : "rate QB");
 }
 
 // The limited extent of a complete run, m: 0 without an anomaly, +inf beyond the model section;
@@ -453,7 +514,7 @@ std::optional<double> limited_extent(const StudyArgs& args, const DesignFigure& 
                                      const CaseOutcome& o, bool anomaly) {
     constexpr double kBeyond = std::numeric_limits<double>::infinity();
     std::optional<double> e;
-    if (!args.target) {
+    if (!args.target && !args.meet_limits) {
         e = 0.0;
     } else if (args.measure == Measure::ly) {
         e = number_of(o.figures.ellipse_ly);
@@ -510,15 +571,22 @@ Trial judge_case(const StudyArgs& args, const DesignFigure& fig, const fs::path&
 // line on standard error and its row of design.csv.
 class DesignRuns {
 public:
+    // `checks_site`: the site file whose limits every run is held to (--meet-limits).
     DesignRuns(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base, fs::path dir,
-               std::string varn)
+               std::string varn, std::string checks_site)
         : args_(args),
           fig_(fig),
           base_(base),
           dir_(std::move(dir)),
           varn_(std::move(varn)),
+          checks_site_(std::move(checks_site)),
           options_(varn_options(args.varn_choices, args.threshold)),
-          csv_(spreadsheet_row({"run", fig.factor_name, "result", "extent", "width", "status", "seconds", "reason"})) {}
+          csv_(spreadsheet_row(args.meet_limits
+                                   ? std::vector<std::string>{"run", fig.factor_name, "result", "extent", "width",
+                                                              "status", "seconds", "reason", "checks", "failed_limits",
+                                                              "receptors_inside_1K"}
+                                   : std::vector<std::string>{"run", fig.factor_name, "result", "extent", "width",
+                                                              "status", "seconds", "reason"})) {}
 
     std::vector<Trial> run(const std::vector<double>& factors) {
         std::vector<fs::path> dirs;
@@ -543,28 +611,54 @@ public:
         for (std::size_t i = 0, k = 0; i < factors.size(); ++i) {
             std::string status = "failed";
             CaseOutcome o;
+            CaseChecks checks;
             if (laid_out[i]) {
                 o = read_case(dirs[i].string(), pool.endings[k++]);
                 trials[i] = judge_case(args_, fig_, dirs[i], o, factors[i], status);
+                if (args_.meet_limits && trials[i].ran && o.state == CaseState::complete)
+                    hold_to_limits(dirs[i], trials[i], checks, status);
             }
-            record(run_names[i], texts[i], trials[i], o, status);
+            names_.push_back(run_names[i]);
+            record(run_names[i], texts[i], trials[i], o, status, checks);
         }
         return trials;
     }
 
     const std::string& csv() const { return csv_; }
+    // The run folders' names, in the order the factors were run.
+    const std::vector<std::string>& run_names() const { return names_; }
 
 private:
+    // The permit checks of a finished run: it meets the design only when it passes them too.
+    void hold_to_limits(const fs::path& run_dir, Trial& t, CaseChecks& checks, std::string& status) {
+        checks = check_cases(checks_site_, {run_dir.string()}, {true}).front();
+        if (!checks.made) {
+            t.ran = false;
+            t.meets = false;
+            t.why = "the permit checks could not be made: " + checks.problem;
+            status = "failed";
+            return;
+        }
+        if (checks.pass()) return;
+        t.meets = false;
+        status = "fails the permit checks";
+    }
+
     // The run's line for the person and its row of design.csv.
     void record(const std::string& run_name, const std::string& text, const Trial& t, const CaseOutcome& o,
-                const std::string& status) {
+                const std::string& status, const CaseChecks& checks) {
         const std::string extent = !t.ran ? "" : std::isinf(t.extent) ? "beyond" : number_text(t.extent);
         const std::string width = args_.target_width && t.ran ? number_text(t.width) : "";
         std::fprintf(stderr, "varn-study: %s factor %s: %s %s m%s%s, %s\n", run_name.c_str(), text.c_str(),
                      fig_.measure.c_str(), extent.empty() ? "-" : extent.c_str(), width.empty() ? "" : ", width ",
                      width.empty() ? "" : (width + " m").c_str(), status.c_str());
-        csv_ += spreadsheet_row({run_name, text, std::to_string(o.result), extent, width, status, o.figures.seconds,
-                                 o.reason.empty() ? t.why : o.reason});
+        std::vector<std::string> row{run_name, text,   std::to_string(o.result), extent,
+                                     width,    status, o.figures.seconds,        o.reason.empty() ? t.why : o.reason};
+        if (args_.meet_limits) {
+            const std::vector<std::string> fields = checks_fields(checks);
+            row.insert(row.end(), fields.begin(), fields.begin() + 3);
+        }
+        csv_ += spreadsheet_row(row);
     }
 
     const StudyArgs& args_;
@@ -572,8 +666,10 @@ private:
     const ParameterText& base_;
     fs::path dir_;
     std::string varn_;
+    std::string checks_site_;
     std::vector<std::string> options_;
     std::string csv_;
+    std::vector<std::string> names_;
     int count_ = 0;
 };
 
@@ -624,6 +720,119 @@ int tell_design_answer(const StudyArgs& args, const DesignFigure& fig, const Par
     return answer.violations.empty() ? kAllWell : kSomeFailed;
 }
 
+// The site file whose checks the design makes: with --limits, the design folder's own (written
+// by write_limits_site); else the one beside the base file, when it asks for a check. Empty when
+// there is none; false with `error` when --meet-limits finds no limits file.
+bool design_checks_site(const StudyArgs& args, const fs::path& base_dir, const fs::path& dir, std::string& site,
+                        std::string& error) {
+    std::error_code ec;
+    const fs::path beside = base_dir / file_names::kSite;
+    const bool have_site = fs::is_regular_file(beside, ec);
+    if (!args.limits.empty()) {
+        if (!fs::is_regular_file(args.limits, ec)) {
+            error = "the limits file " + args.limits + " does not exist or is not a file";
+            return false;
+        }
+        site = (dir / file_names::kSite).string();
+        return true;
+    }
+    const std::string text = have_site ? read_text(beside.string()) : "";
+    if (args.meet_limits && site_limits_name(text).empty()) {
+        error = "--meet-limits needs a limits file: a limits line in " + beside.string() + ", or --limits FILE";
+        return false;
+    }
+    if (have_site && site_asks_for_checks(text)) site = beside.string();
+    return true;
+}
+
+// The design folder's site file for --limits: the base file's site file without its limits line,
+// and the limits file given, by its absolute name.
+bool write_limits_site(const StudyArgs& args, const fs::path& base_dir, const fs::path& dir, std::string& error) {
+    std::string text;
+    std::istringstream in(read_text((base_dir / file_names::kSite).string()));
+    for (std::string line; std::getline(in, line);)
+        if (site_limits_name(line + "\n").empty()) text += line + "\n";
+    text += "limits = " + fs::absolute(args.limits).lexically_normal().string() + "\n";
+    return write_text((dir / file_names::kSite).string(), text, error);
+}
+
+// The permit checks of the design case (the run at the factor found) for its page.
+std::string design_checks_html(texts::Language lang, const std::string& checks_site, const DesignAnswer& answer,
+                               const std::vector<std::string>& run_names, const fs::path& dir) {
+    using texts::T;
+    if (checks_site.empty())
+        return "<p class=\"note\">" + texts::say_html<T::study_design_checks_none>(lang) + "</p>\n";
+    if (!answer.factor) return "";
+    std::string run;
+    std::optional<double> above;
+    for (std::size_t i = 0; i < answer.trials.size() && i < run_names.size(); ++i) {
+        const Trial& t = answer.trials[i];
+        if (t.factor == *answer.factor) run = run_names[i];
+        if (t.factor > *answer.factor && (!above || t.factor < *above) && t.ran && !t.meets) above = t.factor;
+    }
+    permit::PermitChecks checks;
+    std::string error;
+    folder_lock::FolderLock lock;
+    if (run.empty() || !lock.acquire_existing((dir / run).string(), error) ||
+        !permit::check_finished_run(dir / run, checks_site, checks, error))
+        return "<p class=\"note\">" + texts::say_html<T::study_design_checks_failed>(lang, escape_xml(error)) +
+               "</p>\n";
+    std::string html = "<p class=\"design-case\">" +
+                       texts::say_html<T::study_design_checks_run>(lang, factor_text(*answer.factor), escape_xml(run)) +
+                       "</p>\n" + permit::permit_sections(checks);
+    if (above)
+        html += "<p class=\"step-above\">" + texts::say_html<T::study_design_step_above>(lang, factor_text(*above)) +
+                "</p>\n";
+    return html;
+}
+
+// What design.html shows, from the search's answer.
+DesignPageData design_page_data(const StudyArgs& args, const DesignFigure& fig, const ParameterText& base,
+                                const fs::path& base_dir, const fs::path& dir, const std::string& checks_site,
+                                const DesignAnswer& answer, const std::vector<std::string>& run_names) {
+    using texts::T;
+    const site::SiteOptions site = site_of(base_dir);
+    DesignPageData d;
+    d.lang = page_language(args.lang, site);
+    d.folder = dir.filename().string();
+    d.project = site.project && !site.project->empty() ? *site.project
+                                                       : header_line(base.lines.empty() ? "" : base.lines.front());
+    std::vector<std::string> criteria;
+    std::string target;
+    if (args.target) {
+        append(target, "%g", *args.target);
+        criteria.push_back(texts::say_html<T::study_design_criterion_extent>(d.lang, escape_xml(fig.measure), target));
+    }
+    if (args.target_width) {
+        std::string width;
+        append(width, "%g", *args.target_width);
+        criteria.push_back(texts::say_html<T::study_design_criterion_width>(d.lang, width));
+    }
+    if (args.meet_limits) {
+        const site::SiteOptions held = [&] {
+            site::SiteOptions s;
+            std::string why;
+            if (!site::read_site_file(checks_site, s, why)) s = {};
+            return s;
+        }();
+        const std::string limits = fs::path(held.limits_file.value_or("")).filename().string();
+        criteria.push_back(texts::say_html<T::study_design_criterion_limits>(d.lang, escape_xml(limits)));
+    }
+    for (const std::string& c : criteria) d.criterion_html += (d.criterion_html.empty() ? "" : "; ") + c;
+    d.scale_temperature = args.scale_temperature;
+    d.QB = monthly_values(base, "rate_factor");
+    d.TEB = monthly_values(base, "temperature_factor");
+    for (const std::size_t i : lines_of(base, "cvw")) d.cvw = std::strtod(base.lines[i].c_str(), nullptr);
+    d.answer = answer;
+    d.run_names = run_names;
+    d.measure = fig.measure;
+    for (std::size_t i = 0; answer.factor && i < answer.trials.size() && i < run_names.size(); ++i)
+        if (answer.trials[i].factor == *answer.factor)
+            d.spacing = grid_spacing(read_case((dir / run_names[i]).string()).outline.x);
+    d.checks_html = design_checks_html(d.lang, checks_site, answer, run_names, dir);
+    return d;
+}
+
 }  // namespace
 
 int run_design(const StudyArgs& args) {
@@ -634,13 +843,17 @@ int run_design(const StudyArgs& args) {
     if (varn.empty()) return kBadInput;
     const DesignFigure fig = design_figure(args);
     const fs::path dir = fs::absolute(args.out).lexically_normal();
+    const fs::path base_dir = fs::absolute(args.base).parent_path();
+    std::string checks_site;
+    if (!design_checks_site(args, base_dir, dir, checks_site, error)) return bad_input(error);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) return bad_input("cannot create the design folder " + dir.string() + ": " + ec.message());
     folder_lock::FolderLock lock;
     if (!lock_study_folder(dir, lock)) return kSomeFailed;
+    if (!args.limits.empty() && !write_limits_site(args, base_dir, dir, error)) return bad_input(error);
     announce_assumption(args, fig);
-    DesignRuns runs(args, fig, base, dir, varn);
+    DesignRuns runs(args, fig, base, dir, varn, args.meet_limits ? checks_site : "");
     const DesignAnswer answer = design_search([&runs](const std::vector<double>& factors) { return runs.run(factors); },
                                               args.jobs > 0 ? args.jobs : 1);
     if (const int sig = caught_stop_signal(); sig != 0) return stopped_by(sig);
@@ -648,6 +861,14 @@ int run_design(const StudyArgs& args) {
         std::fprintf(stderr, "varn-study: %s\n", error.c_str());
         return kSomeFailed;
     }
+    const DesignPageData page = design_page_data(args, fig, base, base_dir, dir, checks_site, answer, runs.run_names());
+    if (!write_text((dir / file_names::kDesignPage).string(), design_page(page), error)) {
+        std::fprintf(stderr, "varn-study: %s\n", error.c_str());
+        return kSomeFailed;
+    }
+    if (const std::string line = design_answer_line(page); !line.empty())
+        std::fprintf(stderr, "varn-study: design answer %s\n", line.c_str());
+    std::fprintf(stderr, "varn-study: wrote %s\n", (dir / file_names::kDesignPage).c_str());
     return tell_design_answer(args, fig, base, answer);
 }
 

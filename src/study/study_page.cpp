@@ -1,7 +1,10 @@
 #include "study/study_page.hpp"
 
+#include "core/parameter_layout.hpp"
 #include "core/text.hpp"
+#include "study/share_interval.hpp"
 #include "study/svg_frame.hpp"
+#include "texts/texts.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +15,9 @@
 namespace study {
 
 namespace {
+
+using texts::Language;
+using texts::T;
 
 // Figure sizes in px.
 constexpr double kWidth = 900.0;
@@ -25,9 +31,18 @@ constexpr const char* kStyle =
     "h1{font-size:22px}h2{font-size:18px;margin-top:32px;border-bottom:1px solid #ccc}\n"
     "table{border-collapse:collapse;font-size:13px}th,td{padding:3px 8px;border-bottom:1px solid #e4e4e4;"
     "text-align:right}td.text,th{text-align:left}tr.failed td{color:#a00}tr.worst td{font-weight:bold}\n"
-    ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n";
+    ".note{font-size:13px;color:#555}svg{max-width:100%;height:auto}div.wide{overflow-x:auto}\n"
+    "table.setup th{font-weight:normal;color:#555;padding-right:16px}table.setup td{text-align:left}\n"
+    // In print: A4 with margins, a table's header row on every page it spans, no row, figure or
+    // note cut across a page break, and the wide tables on a landscape page with cells that wrap
+    // rather than lose columns past the paper's edge.
+    "@page{size:A4;margin:14mm 12mm}@page wide{size:A4 landscape;margin:12mm}\n"
+    "@media print{body{margin:0;max-width:none;padding:0;font-size:12px}h1{font-size:18px}"
+    "h2{font-size:15px;margin-top:18px;break-after:avoid}thead{display:table-header-group}"
+    "tr,svg,p.note{break-inside:avoid}div.wide{overflow:visible;page:wide}div.wide table{width:100%;font-size:8px}"
+    "th,td{padding:1px 3px}td.text{overflow-wrap:anywhere}td:first-child{overflow-wrap:normal;white-space:nowrap}}\n";
 
-std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::size_t> worst) {
+std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::size_t> worst, Language lang) {
     std::vector<const Outline*> outlines;
     std::vector<double> xs;
     double widest = 0.0, x_hi = 0.0;
@@ -43,7 +58,7 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
             }
     }
     if (outlines.empty() || widest <= 0.0)
-        return "<p class=\"note\">No case has a 1 K anomaly in its plan-view rows; there is no outline to draw.</p>\n";
+        return "<p class=\"note\">" + texts::say_html<T::study_plan_none>(lang) + "</p>\n";
     std::sort(xs.begin(), xs.end());
     xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     const std::vector<double> env = envelope(outlines, xs);
@@ -61,8 +76,8 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
     std::string svg;
     append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
            kWidth, kPlanHeight, kWidth, kPlanHeight);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Plan view: envelope of all cases' 1 K outlines</text>\n",
-           kLeft);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kLeft,
+           texts::say_html<T::study_plan_title>(lang).c_str());
     append(svg, "<path class=\"envelope\" d=\"%s\" fill=\"#f6d7a8\" stroke=\"#c98b2b\" stroke-width=\"1.5\"/>\n",
            outline_path(f, shown_x, shown_env).c_str());
     // A case's outline up to the figure's end.
@@ -87,19 +102,19 @@ std::string plan_figure(const std::vector<CaseRow>& rows, std::optional<std::siz
         const std::string d = outline_to_end(rows[*worst].outcome.outline);
         if (!d.empty())
             append(svg,
-                   "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" stroke-width=\"2.5\"><title>worst "
-                   "case: %s</title></path>\n",
-                   d.c_str(), escape_xml(rows[*worst].c.name).c_str());
+                   "<path class=\"worst\" d=\"%s\" fill=\"none\" stroke=\"#c00\" "
+                   "stroke-width=\"2.5\"><title>%s</title></path>\n",
+                   d.c_str(), texts::say_html<T::study_worst_title>(lang, escape_xml(rows[*worst].c.name)).c_str());
     }
     append(svg, "<line x1=\"%.1f\" y1=\"%.1f\" x2=\"%.1f\" y2=\"%.1f\" stroke=\"#333\" stroke-dasharray=\"4 3\"/>\n",
            f.px(0.0), f.top, f.px(0.0), f.top + f.height);
-    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>well</title></circle>\n", f.px(0.0),
-           f.py(0.0));
-    axes(svg, f, "x along the flow (m)", "y across the flow (m)");
+    append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"4\" fill=\"#036\"><title>%s</title></circle>\n", f.px(0.0),
+           f.py(0.0), texts::say_html<T::study_well_title>(lang).c_str());
+    axes(svg, f, texts::say_html<T::study_axis_along>(lang), texts::say_html<T::study_axis_across>(lang));
     return svg + "</svg>\n";
 }
 
-std::string tornado_figure(const std::vector<Effect>& effects) {
+std::string tornado_figure(const std::vector<Effect>& effects, Language lang) {
     std::vector<const Effect*> bars;
     double lo = std::numeric_limits<double>::infinity(), hi = -lo;
     for (const Effect& e : effects) {
@@ -112,7 +127,7 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
             }
         if (any) bars.push_back(&e);
     }
-    if (bars.empty()) return "<p class=\"note\">No case has an Lmax; there is nothing to chart.</p>\n";
+    if (bars.empty()) return "<p class=\"note\">" + texts::say_html<T::study_tornado_none>(lang) + "</p>\n";
     const auto range = [](const Effect* e) {
         double a = std::numeric_limits<double>::infinity(), b = -a;
         for (const double m : e->mean_Lmax)
@@ -130,9 +145,8 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
     std::string svg;
     append(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%.0f\" height=\"%.0f\" viewBox=\"0 0 %.0f %.0f\">\n",
            kWidth, height, kWidth, height);
-    append(svg,
-           "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax by varied name: mean over the cases at each value</text>\n",
-           kLeft);
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kLeft,
+           texts::say_html<T::study_tornado_title>(lang).c_str());
     for (std::size_t b = 0; b < bars.size(); ++b) {
         const Effect& e = *bars[b];
         const double y = kTop + kBarHeight * static_cast<double>(b);
@@ -148,8 +162,9 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
                y + kBarHeight / 2 + 4, escape_xml(e.name).c_str());
         append(svg,
                "<rect class=\"bar\" x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"#5b8dc9\">"
-               "<title>%s: %.2f m to %.2f m</title></rect>\n",
-               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10, escape_xml(e.name).c_str(), a, z);
+               "<title>%s</title></rect>\n",
+               f.px(a), y + 5, std::max(1.0, f.px(z) - f.px(a)), kBarHeight - 10,
+               texts::say_html<T::study_bar_title>(lang, escape_xml(e.name), a, z).c_str());
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"end\" font-size=\"10\">%s</text>\n", f.px(a) - 3,
                y + kBarHeight / 2 + 4, escape_xml(e.values[ia]).c_str());
         append(svg, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"10\">%s</text>\n", f.px(z) + 3, y + kBarHeight / 2 + 4,
@@ -165,11 +180,19 @@ std::string tornado_figure(const std::vector<Effect>& effects) {
     return svg + "</svg>\n";
 }
 
+// A column name that may wrap after each underscore, so that a narrow printed column keeps its
+// numbers whole and its name readable ("capture_" over "width").
+std::string breakable(const std::string& html) {
+    std::string out;
+    for (const char c : html) out += c == '_' ? std::string("_<wbr>") : std::string(1, c);
+    return out;
+}
+
 std::string table(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
                   std::optional<std::size_t> worst) {
-    std::string html = "<table>\n<tr>";
-    for (const std::string& h : summary_header(names)) html += "<th>" + escape_xml(h) + "</th>";
-    html += "</tr>\n";
+    std::string html = "<table class=\"summary\">\n<thead><tr>";
+    for (const std::string& h : summary_header(names)) html += "<th>" + breakable(escape_xml(h)) + "</th>";
+    html += "</tr></thead>\n<tbody>\n";
     for (std::size_t k = 0; k < rows.size(); ++k) {
         const char* cls = rows[k].outcome.state == CaseState::failed ? " class=\"failed\""
                           : (worst && *worst == k)                   ? " class=\"worst\""
@@ -181,14 +204,15 @@ std::string table(const std::vector<std::string>& names, const std::vector<CaseR
                     escape_xml(fields[i]) + "</td>";
         html += "</tr>\n";
     }
-    return html + "</table>\n";
+    return html + "</tbody>\n</table>\n";
 }
 
 // The verdict of the permit checks: the share of cases that pass, then the cases that do not
 // pass or could not be checked, the first kChecksTableRows of them.
 std::string checks_section(const std::vector<std::string>& names, const std::vector<CaseRow>& rows,
-                           const std::vector<CaseChecks>& checks) {
-    std::string html = "<h2>Permit checks</h2>\n<p>" + escape_xml(checks_share(checks)) + ".</p>\n";
+                           const std::vector<CaseChecks>& checks, Language lang) {
+    std::string html = "<h2>" + texts::say_html<T::study_checks_heading>(lang) + "</h2>\n<p class=\"share\">" +
+                       share_in_words(checks, lang) + "</p>\n";
     std::vector<std::size_t> shown;
     std::size_t more = 0;
     for (std::size_t k = 0; k < checks.size() && k < rows.size(); ++k) {
@@ -199,15 +223,18 @@ std::string checks_section(const std::vector<std::string>& names, const std::vec
             ++more;
     }
     if (shown.empty()) {
-        if (!checks.empty())
-            html += "<p>Every case passes: every limit holds and no receptor lies inside the 1 K outline.</p>\n";
+        if (!checks.empty()) html += "<p>" + texts::say_html<T::study_checks_all_pass>(lang) + "</p>\n";
         return html;
     }
-    html +=
-        "<p class=\"note\">The cases that do not pass, or whose checks could not be made:</p>\n"
-        "<div class=\"wide\">\n<table class=\"checks\">\n<tr><th>case</th>";
-    for (const std::string& n : names) html += "<th>" + escape_xml(n) + "</th>";
-    html += "<th>failed_limits</th><th>receptors_inside_1K</th><th>recirculation</th><th>checks_problem</th></tr>\n";
+    html += "<p class=\"note\">" + texts::say_html<T::study_checks_not_passing>(lang) +
+            "</p>\n<div class=\"wide\">\n<table class=\"checks\">\n<thead><tr><th>" +
+            texts::say_html<T::study_col_case>(lang) + "</th>";
+    for (const std::string& n : names) html += "<th>" + breakable(escape_xml(n)) + "</th>";
+    for (const std::string& h :
+         {texts::say_html<T::study_col_failed_limits>(lang), texts::say_html<T::study_col_receptors_inside>(lang),
+          texts::say_html<T::study_col_recirculation>(lang), texts::say_html<T::study_col_problem>(lang)})
+        html += "<th>" + h + "</th>";
+    html += "</tr></thead>\n<tbody>\n";
     for (const std::size_t k : shown) {
         html += "<tr><td class=\"text\">" + escape_xml(rows[k].c.name) + "</td>";
         for (const std::string& v : rows[k].c.values) html += "<td>" + escape_xml(v) + "</td>";
@@ -216,10 +243,49 @@ std::string checks_section(const std::vector<std::string>& names, const std::vec
         for (std::size_t i = 1; i < fields.size(); ++i) html += "<td class=\"text\">" + escape_xml(fields[i]) + "</td>";
         html += "</tr>\n";
     }
-    html += "</table>\n</div>\n";
-    if (more > 0)
-        append(html, "<p class=\"note\">%zu more case%s not shown; summary.csv lists every case.</p>\n", more,
-               more == 1 ? "" : "s");
+    html += "</tbody>\n</table>\n</div>\n";
+    if (more > 0) html += "<p class=\"note\">" + texts::say_html<T::study_more_cases>(lang, more) + "</p>\n";
+    return html;
+}
+
+// The unit of a varied name in the page's spelling; a factor has none.
+std::string unit_html(const std::string& name) {
+    const parameter_layout::Row* r = parameter_layout::find(name);
+    return r ? r->unit->html : parameter_layout::kNone.html;
+}
+
+// The project, the cases, the seed and the varied parameters with their distributions.
+std::string setup_section(const StudySetup& setup) {
+    const Language lang = setup.lang;
+    std::string html = "<h2>" + texts::say_html<T::study_setup_heading>(lang) + "</h2>\n<table class=\"setup\">\n";
+    if (!setup.project.empty())
+        html += "<tr class=\"project\"><th>" + texts::say_html<T::study_project>(lang) + "</th><td>" +
+                ascii_html(setup.project) + "</td></tr>\n";
+    const std::string method = setup.method == "mc"    ? texts::say<T::study_method_mc>(lang)
+                               : setup.method == "lhs" ? texts::say<T::study_method_lhs>(lang)
+                                                       : "";
+    html += "<tr class=\"cases\"><th>" + texts::say_html<T::study_cases>(lang) + "</th><td>" +
+            (method.empty() ? texts::say_html<T::study_cases_sweep>(lang, setup.planned)
+                            : texts::say_html<T::study_cases_sample>(lang, setup.planned, method)) +
+            "</td></tr>\n";
+    if (setup.seed) {
+        const std::string seed = std::to_string(*setup.seed);
+        html += "<tr class=\"seed\"><th>" + texts::say_html<T::study_seed>(lang) + "</th><td>" +
+                texts::say_html<T::study_seed_note>(lang, seed) + "</td></tr>\n";
+    }
+    html += "</table>\n";
+    if (setup.varied.empty()) return html;
+    html += "<h2>" + texts::say_html<T::study_varied_heading>(lang) + "</h2>\n<table class=\"varied\">\n<thead><tr>";
+    for (const std::string& h :
+         {texts::say_html<T::study_col_parameter>(lang), texts::say_html<T::study_col_unit>(lang),
+          texts::say_html<T::study_col_distribution>(lang), texts::say_html<T::study_col_values>(lang)})
+        html += "<th>" + h + "</th>";
+    html += "</tr></thead>\n<tbody>\n";
+    for (const VariedRow& r : setup.varied)
+        html += "<tr><td class=\"text\">" + escape_xml(r.name) + "</td><td class=\"text\">" + r.unit_html +
+                "</td><td class=\"text\">" + r.distribution_html + "</td><td class=\"text\">" + r.values_html +
+                "</td></tr>\n";
+    html += "</tbody>\n</table>\n<p class=\"note\">" + texts::say_html<T::study_dist_note>(lang) + "</p>\n";
     return html;
 }
 
@@ -309,7 +375,7 @@ std::string outline_path(const Frame& f, const std::vector<double>& x, const std
     return d;
 }
 
-std::string response_figure(const Effect& e) {
+std::string response_figure(const Effect& e, Language lang) {
     constexpr double kCurveWidth = 440.0, kCurveHeight = 262.0;
     constexpr double kCurveLeft = 62.0, kCurveRight = 16.0, kCurveTop = 52.0, kCurveBottom = 58.0;
     constexpr double kLeastLabelGap = 44.0;  // px between the centres of two value labels
@@ -347,11 +413,11 @@ std::string response_figure(const Effect& e) {
            "<svg xmlns=\"http://www.w3.org/2000/svg\" class=\"response\" width=\"%.0f\" height=\"%.0f\" "
            "viewBox=\"0 0 %.0f %.0f\">\n",
            kCurveWidth, kCurveHeight, kCurveWidth, kCurveHeight);
-    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">Lmax and Lmax_mean against %s</text>\n", kCurveLeft,
-           escape_xml(e.name).c_str());
+    append(svg, "<text x=\"%.1f\" y=\"22\" font-size=\"14\">%s</text>\n", kCurveLeft,
+           texts::say_html<T::study_curves_title>(lang, escape_xml(e.name)).c_str());
     if (n == 0 || !std::isfinite(y_lo)) {
-        append(svg, "<text x=\"%.1f\" y=\"60\" font-size=\"12\">no case at any value has an extent</text>\n",
-               kCurveLeft);
+        append(svg, "<text x=\"%.1f\" y=\"60\" font-size=\"12\">%s</text>\n", kCurveLeft,
+               texts::say_html<T::study_curves_none>(lang).c_str());
         return svg + "</svg>\n";
     }
     const double x_lo = at[order.front()], x_hi = at[order.back()];
@@ -372,8 +438,8 @@ std::string response_figure(const Effect& e) {
                f.py(t) + 4, t);
     append(svg,
            "<text x=\"14\" y=\"%.1f\" font-size=\"12\" transform=\"rotate(-90 14 %.1f)\" "
-           "text-anchor=\"middle\">extent (m)</text>\n",
-           f.top + f.height / 2, f.top + f.height / 2);
+           "text-anchor=\"middle\">%s</text>\n",
+           f.top + f.height / 2, f.top + f.height / 2, texts::say_html<T::study_axis_extent>(lang).c_str());
     // Every value has its tick; labels that would crowd the previous one are left out.
     double last_label = -1e300;
     for (const std::size_t i : order) {
@@ -388,9 +454,9 @@ std::string response_figure(const Effect& e) {
     }
     append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"12\">%s%s</text>\n",
            f.left + f.width / 2, f.top + f.height + 36, escape_xml(e.name).c_str(),
-           log_axis  ? " (logarithmic)"
+           log_axis  ? texts::say_html<T::study_axis_logarithmic>(lang).c_str()
            : numeric ? ""
-                     : " (values in the order given)");
+                     : texts::say_html<T::study_axis_in_order>(lang).c_str());
     const struct {
         const std::vector<double>* v;
         const char* css;
@@ -427,44 +493,123 @@ std::string response_figure(const Effect& e) {
 std::string study_page(const std::string& title, const std::vector<std::string>& names,
                        const std::vector<CaseRow>& rows, const std::string& sample_html,
                        const std::vector<CaseChecks>* checks) {
+    StudySetup setup;
+    setup.planned = rows.size();
+    return study_page(title, names, rows, sample_html, checks, setup);
+}
+
+std::string study_page(const std::string& title, const std::vector<std::string>& names,
+                       const std::vector<CaseRow>& rows, const std::string& sample_html,
+                       const std::vector<CaseChecks>* checks, const StudySetup& setup) {
+    const Language lang = setup.lang;
     const std::optional<std::size_t> worst = worst_case(rows);
-    std::string html = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" +
-                       escape_xml(title) + "</title>\n<style>\n" + kStyle + "</style>\n</head>\n<body>\n";
-    html += "<h1>" + escape_xml(title) + "</h1>\n";
+    std::string html = std::string("<!DOCTYPE html>\n<html lang=\"") + texts::language_code(lang) +
+                       "\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + ascii_html(title) + "</title>\n<style>\n" +
+                       kStyle + "</style>\n</head>\n<body>\n";
+    html += "<h1>" + ascii_html(title) + "</h1>\n";
     int failed = 0;
     for (const CaseRow& r : rows) failed += r.outcome.state == CaseState::failed;
-    append(html, "<p>%zu cases, %d failed.", rows.size(), failed);
+    html += "<p>" + texts::say_html<T::study_cases_failed>(lang, rows.size(), failed);
     if (worst)
-        html += " Worst case (largest Lmax): <b>" + escape_xml(rows[*worst].c.name) +
-                "</b>, Lmax = " + escape_xml(rows[*worst].outcome.figures.Lmax) + " m.";
+        html += texts::say_html<T::study_worst_case>(lang, escape_xml(rows[*worst].c.name),
+                                                     escape_xml(rows[*worst].outcome.figures.Lmax));
     html += "</p>\n";
-    if (checks) html += checks_section(names, rows, *checks);
-    html += "<h2>Plan view</h2>\n";
-    html += plan_figure(rows, worst);
-    html +=
-        "<p class=\"note\">Each grey line is one case's widest 1 K outline over the months of the final year "
-        "(warm and cold half-widths of the result file's plan-view rows); the filled area is their envelope, the "
-        "red line the worst case. The scales of x and y differ.</p>\n";
+    html += setup_section(setup);
+    if (checks) html += checks_section(names, rows, *checks, lang);
+    html += "<h2>" + texts::say_html<T::study_plan_heading>(lang) + "</h2>\n";
+    html += plan_figure(rows, worst, lang);
+    html += "<p class=\"note\">" + texts::say_html<T::study_plan_note>(lang) + "</p>\n";
     if (!sample_html.empty()) {
         html += sample_html;
     } else {
-        html += "<h2>Lmax by varied name</h2>\n";
+        html += "<h2>" + texts::say_html<T::study_tornado_heading>(lang) + "</h2>\n";
         const std::vector<Effect> effects = main_effects(names, rows);
-        html += tornado_figure(effects);
-        html +=
-            "<p class=\"note\">For each varied name the bar spans the mean Lmax over all cases at each of its "
-            "values, lowest to highest, with those values at the ends; the widest bar is the name that moves Lmax "
-            "most.</p>\n";
-        html += "<h2>Extents against each varied value</h2>\n<div class=\"curves\">\n";
-        for (const Effect& e : effects) html += response_figure(e);
-        html +=
-            "</div>\n<p class=\"note\">For each varied name, Lmax (solid) and the extent of the filter-layer mean "
-            "Lmax_mean (dashed) at every one of its values, each point the mean over the cases that share the value. "
-            "A curve that rises and falls shows a response that the bar above, which spans only the lowest and the "
-            "highest mean, hides.</p>\n";
+        html += tornado_figure(effects, lang);
+        html += "<p class=\"note\">" + texts::say_html<T::study_tornado_note>(lang) + "</p>\n";
+        html += "<h2>" + texts::say_html<T::study_curves_heading>(lang) + "</h2>\n<div class=\"curves\">\n";
+        for (const Effect& e : effects) html += response_figure(e, lang);
+        html += "</div>\n<p class=\"note\">" + texts::say_html<T::study_curves_note>(lang) + "</p>\n";
     }
-    html += "<h2>Summary</h2>\n<div class=\"wide\">\n" + table(names, rows, worst) + "</div>\n";
+    html += "<h2>" + texts::say_html<T::study_summary_heading>(lang) + "</h2>\n<div class=\"wide\">\n" +
+            table(names, rows, worst) + "</div>\n<p class=\"note\">" + texts::say_html<T::study_summary_note>(lang) +
+            "</p>\n";
     return html + "</body>\n</html>\n";
+}
+
+std::string share_in_words(const std::vector<CaseChecks>& checks, Language lang) {
+    std::size_t pass = 0;
+    for (const CaseChecks& c : checks) pass += c.pass() ? 1 : 0;
+    const double share = checks.empty() ? 0.0 : 100.0 * static_cast<double>(pass) / static_cast<double>(checks.size());
+    std::string html = texts::say_html<T::study_checks_share>(lang, pass, checks.size(), share);
+    if (const auto ci = wilson_interval_90(pass, checks.size()))
+        html += texts::say_html<T::study_checks_interval>(lang, 100.0 * ci->low, 100.0 * ci->high, checks.size());
+    return html;
+}
+
+std::vector<VariedRow> sweep_varied_rows(const std::vector<std::string>& names, const std::vector<Case>& cases,
+                                         Language lang) {
+    std::vector<VariedRow> out;
+    for (std::size_t k = 0; k < names.size(); ++k) {
+        VariedRow r{names[k], unit_html(names[k]), texts::say_html<T::study_dist_listed>(lang), ""};
+        std::vector<std::string> seen;
+        for (const Case& c : cases)
+            if (k < c.values.size() && std::find(seen.begin(), seen.end(), c.values[k]) == seen.end())
+                seen.push_back(c.values[k]);
+        for (const std::string& v : seen) r.values_html += (r.values_html.empty() ? "" : ", ") + escape_xml(v);
+        out.push_back(std::move(r));
+    }
+    return out;
+}
+
+std::vector<VariedRow> sample_varied_rows(const std::vector<Distribution>& dists, const std::vector<Case>& cases,
+                                          Language lang) {
+    std::vector<VariedRow> out;
+    const auto num = [](double v) {
+        std::string s;
+        append(s, "%g", v);
+        return s;
+    };
+    for (std::size_t k = 0; k < dists.size(); ++k) {
+        const Distribution& d = dists[k];
+        VariedRow r{d.name, unit_html(d.name), "", ""};
+        const std::vector<double>& p = d.p;
+        switch (d.kind) {
+            case DistKind::normal:
+                r.distribution_html = texts::say_html<T::study_dist_normal>(lang, num(p.at(0)), num(p.at(1)));
+                break;
+            case DistKind::lognormal:
+                r.distribution_html = texts::say_html<T::study_dist_lognormal>(lang, num(p.at(0)), num(p.at(1)));
+                break;
+            case DistKind::uniform:
+                r.distribution_html = texts::say_html<T::study_dist_uniform>(lang, num(p.at(0)), num(p.at(1)));
+                break;
+            case DistKind::triangular:
+                r.distribution_html =
+                    texts::say_html<T::study_dist_triangular>(lang, num(p.at(0)), num(p.at(1)), num(p.at(2)));
+                break;
+            case DistKind::choice:
+                r.distribution_html = texts::say_html<T::study_dist_choice>(lang);
+                for (const std::string& v : d.choices)
+                    r.values_html += (r.values_html.empty() ? "" : ", ") + escape_xml(v);
+                break;
+        }
+        if (d.kind != DistKind::choice) {
+            // The range the cases' values span, as drawn.
+            std::optional<double> lo, hi;
+            std::string lo_text, hi_text;
+            for (const Case& c : cases) {
+                if (k >= c.values.size()) continue;
+                const auto v = number_of(c.values[k]);
+                if (!v) continue;
+                if (!lo || *v < *lo) lo = *v, lo_text = c.values[k];
+                if (!hi || *v > *hi) hi = *v, hi_text = c.values[k];
+            }
+            if (lo)
+                r.values_html = texts::say_html<T::study_dist_range>(lang, escape_xml(lo_text), escape_xml(hi_text));
+        }
+        out.push_back(std::move(r));
+    }
+    return out;
 }
 
 }  // namespace study

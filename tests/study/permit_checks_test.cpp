@@ -115,8 +115,9 @@ TEST(permit_checks, a_sweep_gives_each_case_its_verdict_and_collect_makes_them_a
               std::string::npos)
         << r.err;
     EXPECT_NE(read_file(dir / "out/study.html")
-                  .find("<h2>Permit checks</h2>\n<p>0 of 2 cases pass the permit checks (0.0 %; 90 % interval 0.0 to "
-                        "57.5 %).</p>"),
+                  .find("<h2>Permit checks</h2>\n<p class=\"share\">0 of 2 cases pass the permit checks (0.0 %). With "
+                        "90 % confidence the share of passing cases, for the site as the distributions describe it, "
+                        "lies between 0.0 % and 57.5 % (Wilson score interval over 2 cases).</p>"),
               std::string::npos);
     auto rows = read_csv(dir / "out/summary.csv");
     ASSERT_EQ(rows.size(), 3u);

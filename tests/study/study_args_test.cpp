@@ -95,6 +95,19 @@ TEST(parse_study_args, a_design_takes_its_targets_measure_and_scale) {
     EXPECT_EQ(parsed({"design", "b.txt", "--target-length", "90", "--measure", "ly"}).measure, study::Measure::ly);
 }
 
+// --meet-limits stands for a target of its own; --lang goes to every command, collect too.
+TEST(parse_study_args, a_design_against_the_limits_file_and_the_pages_language) {
+    const study::StudyArgs a =
+        parsed({"design", "b.txt", "--meet-limits", "--limits", "permit/limits.txt", "--lang=de"});
+    EXPECT_TRUE(a.meet_limits);
+    EXPECT_EQ(a.limits, "permit/limits.txt");
+    EXPECT_FALSE(a.target.has_value());
+    EXPECT_EQ(a.lang, texts::Language::de);
+    EXPECT_FALSE(parsed({"design", "b.txt", "--target-length", "90"}).lang.has_value());
+    EXPECT_EQ(parsed({"collect", "st", "--lang", "en"}).lang, texts::Language::en);
+    EXPECT_EQ(parsed({"sweep", "b.txt", "--vary", "kf=1", "--lang=de"}).lang, texts::Language::de);
+}
+
 TEST(parse_study_args, help_anywhere_wins_and_collect_takes_its_folder) {
     for (const std::vector<const char*>& words :
          {std::vector<const char*>{"help"}, {"--help"}, {"sweep", "b.txt", "-h"}, {"design", "--help", "--bogus"}})
@@ -153,8 +166,12 @@ TEST(parse_study_args, a_repeated_or_bad_value_is_refused_with_the_options_own_w
         {{"design", "b.txt", "--target-length=-1"}, "--target-length needs one distance in metres above 0, got '-1'"},
         {{"design", "b.txt", "--target-length", "9", "--scale", "rate", "--scale=rate"},
          "--scale takes rate or temperature, got 'rate'"},
+        {{"design", "b.txt", "--target-length", "9", "--limits", "l.txt"},
+         "--limits names the limits file that --meet-limits designs against; give --meet-limits"},
+        {{"design", "b.txt", "--meet-limits", "--lang", "fr"}, "--lang takes de or en, once; got 'fr'"},
+        {{"collect", "st", "--lang=de", "--lang=en"}, "--lang takes de or en, once; got 'en'"},
         {{"design", "b.txt", "--threshold", "2"},
-         "design needs --target-length D or --target-width W (metres), or both"},
+         "design needs --target-length D or --target-width W (metres), or --meet-limits, or a combination"},
     };
     for (const auto& t : table) {
         std::vector<const char*> words = t.words;

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -203,26 +204,33 @@ TEST(study_page, shows_the_permit_checks_after_the_title) {
     } cases[] = {
         {"a failing case",
          {pass, verdict({"max_extent_m", "max_change_K"}, {"spring <B> & co"}, true), pass},
-         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
+         "2 of 3 cases pass the permit checks (66.7 %). With 90 % confidence the share of passing cases, f"
+         "or the site as the distributions describe it, lies between 25.4 % and 92.2 % (Wilson score interval over 3 "
+         "cases).",
          {"<tr><td class=\"text\">case_0002</td><td>0.01</td><td>a&lt;b</td><td class=\"text\">max_extent_m; "
           "max_change_K</td><td class=\"text\">spring &lt;B&gt; &amp; co</td><td class=\"text\">yes</td><td "
           "class=\"text\"></td>"},
          false},
         {"all pass",
          {pass, pass, verdict({}, {}, std::nullopt)},
-         "3 of 3 cases pass the permit checks (100.0 %; 90 % interval 52.6 to 100.0 %).",
+         "3 of 3 cases pass the permit checks (100.0 %). With 90 % confidence the share of passing cases, "
+         "for the site as the distributions describe it, lies between 52.6 % and 100.0 % (Wilson score interval over 3 "
+         "cases).",
          {},
          true},
         {"checks not made for one case",
          {pass, pass, not_made},
-         "2 of 3 cases pass the permit checks (66.7 %; 90 % interval 25.4 to 92.2 %).",
+         "2 of 3 cases pass the permit checks (66.7 %). With 90 % confidence the share of passing cases, f"
+         "or the site as the distributions describe it, lies between 25.4 % and 92.2 % (Wilson score interval over 3 "
+         "cases).",
          {"<tr><td class=\"text\">case_0003</td><td>0.01</td><td>c&amp;d</td><td class=\"text\"></td><td "
           "class=\"text\"></td><td class=\"text\"></td><td class=\"text\">the case did not finish</td>"},
          false},
     };
     for (const auto& c : cases) {
         const std::string page = study::study_page("varn study: s", {"kf", "soil"}, small_sweep(), "", &c.checks);
-        const std::size_t section = page.find("<h2>Permit checks</h2>\n<p>" + std::string(c.share) + "</p>\n");
+        const std::size_t section =
+            page.find("<h2>Permit checks</h2>\n<p class=\"share\">" + std::string(c.share) + "</p>\n");
         ASSERT_NE(section, std::string::npos) << c.what;
         EXPECT_LT(page.find("<h1>"), section) << c.what;
         EXPECT_LT(section, page.find("<h2>Plan view</h2>")) << c.what;
@@ -240,12 +248,84 @@ TEST(study_page, lists_at_most_fifty_cases_that_do_not_pass) {
         checks.push_back(k == 7 ? verdict({}, {}, false) : verdict({"max_extent_m"}, {}, false));
     }
     const std::string page = study::study_page("varn study: s", {"kf"}, rows, "", &checks);
-    EXPECT_NE(page.find("<p>1 of 54 cases pass the permit checks (1.9 %; 90 % interval 0.4 to 7.9 %).</p>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find(
+            "<p class=\"share\">1 of 54 cases pass the permit checks " +
+            std::string("(1.9 %). With 90 % confidence the share of passing cases, for the site as the distributions "
+                        "describe it, lies between 0.4 % and 7.9 % (Wilson score interval over 54 cases).") +
+            "</p>"),
+        std::string::npos);
     const auto shown = checks_rows(page);
     ASSERT_EQ(shown.size(), study::kChecksTableRows);
     EXPECT_NE(shown.front().find(">case_1001<"), std::string::npos);
     EXPECT_NE(shown.back().find(">case_1051<"), std::string::npos);  // case_1007 passes
     EXPECT_NE(page.find("<p class=\"note\">3 more cases not shown; summary.csv lists every case.</p>"),
               std::string::npos);
+}
+
+// A sweep of six names whose every case fails its checks, printed by headless Chromium on A4: the
+// text of the PDF holds every column of the summary and of the checks table, header and values,
+// and the German page's too. The wide tables turn to a landscape page and wrap their names after
+// an underscore rather than lose a column past the paper's edge.
+TEST(study_page, prints_on_a4_without_losing_a_column_of_its_wide_tables) {
+    const auto have = [](const char* tool) {
+        return std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) == 0;
+    };
+    if (!have("chromium")) GTEST_SKIP() << "chromium is not installed";
+    if (!have("pdftotext")) GTEST_SKIP() << "poppler-utils (pdftotext) is not installed";
+    const std::vector<std::string> names{"kf", "ne", "lamb_H", "alfa", "j", "rate_factor"};
+    std::vector<study::CaseRow> rows;
+    std::vector<study::CaseChecks> checks;
+    for (int k = 1; k <= 40; ++k) {
+        study::CaseRow r = row("case_" + std::to_string(1000 + k),
+                               {"0.000812", "0.2675", "2.35", "12.5", "0.00375", "1.1875"}, "133.877174", "126.438211");
+        r.outcome.figures.ellipse_lx = "225.004521";
+        r.outcome.figures.ellipse_ly = "64.112342";
+        r.outcome.figures.capture_width = "88.888889";
+        r.outcome.figures.extent_2K = "91.255431";
+        r.outcome.figures.extent_3K = "70.114232";
+        r.outcome.figures.extent_6K = "22.004511";
+        r.outcome.figures.seconds = "1.250000";
+        r.outcome.reason = "last column " + std::to_string(k);
+        rows.push_back(std::move(r));
+        checks.push_back(verdict({"max_extent_m", "return_temperature_max_C"}, {"neighbour well Hofmann"}, true));
+    }
+    for (const texts::Language lang : {texts::Language::en, texts::Language::de}) {
+        study::StudySetup setup;
+        setup.lang = lang;
+        setup.planned = rows.size();
+        setup.project = "Cooling well, Mill Lane 3";
+        const std::string page = study::study_page("varn study: wide", names, rows, "", &checks, setup);
+        testsupport::ScratchDir dir;
+        testsupport::write_file(dir / "study.html", page);
+        const auto printed =
+            testsupport::run_in(dir.path(), "chromium",
+                                "--headless --no-sandbox --disable-gpu --no-pdf-header-footer --no-first-run "
+                                "--disable-background-networking --user-data-dir=" +
+                                    (dir / "profile").string() + " --print-to-pdf=" + (dir / "study.pdf").string() +
+                                    " file://" + (dir / "study.html").string());
+        ASSERT_TRUE(std::filesystem::exists(dir / "study.pdf")) << printed.err;
+        const auto text = testsupport::run_in(dir.path(), "pdftotext", "study.pdf -");
+        ASSERT_EQ(text.exit_status, 0) << text.err;
+        // Every header, each part of a name that wraps after its underscore; every case's name,
+        // its last value and its checks.
+        std::vector<std::string> parts;
+        for (const std::string& h : study::summary_header(names))
+            for (std::size_t a = 0, b = 0; a < h.size(); a = b + 1) {
+                b = h.find('_', a);
+                if (b == std::string::npos) b = h.size();
+                parts.push_back(h.substr(a, b == h.size() ? b - a : b - a + 1));
+            }
+        for (int k = 1; k <= 40; ++k) {
+            parts.push_back("case_" + std::to_string(1000 + k));
+            parts.push_back("last column " + std::to_string(k));
+        }
+        parts.push_back("neighbour well Hofmann");
+        parts.push_back(lang == texts::Language::de ? "Hydraulischer Kurzschluss" : "Recirculation");
+        parts.push_back(lang == texts::Language::de ? "Pr\u00fcfung nicht m\u00f6glich" : "Checks not made because");
+        for (const std::string& p : parts) EXPECT_NE(text.out.find(p), std::string::npos) << p;
+        // Every value of the case rows, 40 times over in the summary (and the checks table).
+        EXPECT_GE(testsupport::count_of(text.out, "22.004511"), 40);
+        EXPECT_GE(testsupport::count_of(text.out, "1.1875"), 80);
+    }
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "study/design.hpp"
 #include "study/parameter_file.hpp"
 #include "study_run.hpp"
 
@@ -134,6 +135,103 @@ TEST(design, a_2_K_target_with_two_jobs_is_met_in_a_check_run_and_the_answer_is_
     EXPECT_NEAR(litres, factor * peak * 1000.0, 1e-3 * litres) << d.out;
 }
 
+// The limits file beside the base file (1 K extent at most 120 m, change of the returned water at
+// most 7 K): the design's factor passes every check, the next rung of the ladder fails one, both
+// judged again by a sweep that makes the permit checks of its own; --limits with a stricter file
+// gives a smaller factor.
+TEST(design, meet_limits_returns_a_rate_whose_check_run_passes_every_limit_and_a_step_above_fails_one) {
+    ScratchDir dir;
+    fs::create_directories(dir / "project");
+    testsupport::write_file(dir / "project/base.txt", read_file(kBase));
+    testsupport::write_file(dir / "project/varn_site.txt", "limits = limits.txt\n");
+    testsupport::write_file(dir / "project/limits.txt", "max_extent_m = 120\nmax_change_K = 7\n");
+    const auto d = run_study(dir.path(), {"design", "project/base.txt", "--meet-limits", "--out", "d"});
+    ASSERT_EQ(d.exit_status, 0) << d.out << d.err;
+    const std::string f = word_of_line(d.out, "factor = ", 2);
+    ASSERT_FALSE(f.empty()) << d.out;
+    const double factor = std::strtod(f.c_str(), nullptr);
+    int rung = -study::kTopRung;
+    while (rung < study::kTopRung && study::rung_factor(rung) < factor) ++rung;
+    ASSERT_EQ(study::rung_factor(rung), factor);
+    const std::string above = study::factor_text(study::rung_factor(rung + 1));
+
+    // design.csv holds the run one rung above, failing the checks.
+    const auto runs = read_csv(dir / "d/design.csv");
+    bool above_run = false;
+    for (std::size_t i = 1; i < runs.size(); ++i)
+        if (runs[i][1] == above) {
+            above_run = true;
+            EXPECT_EQ(runs[i][column(runs[0], "checks")], "fail");
+        }
+    EXPECT_TRUE(above_run) << "the search did not bracket the answer";
+
+    // The check runs: a sweep at both factors makes the permit checks of each case.
+    const auto s =
+        run_study(dir.path(), {"sweep", "project/base.txt", "--vary", "rate_factor=" + f + "," + above, "--out", "s"});
+    ASSERT_EQ(s.exit_status, 0) << s.err;
+    const auto rows = read_csv(dir / "s/summary.csv");
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[1][column(rows[0], "checks")], "pass");
+    EXPECT_EQ(rows[1][column(rows[0], "failed_limits")], "");
+    EXPECT_EQ(rows[2][column(rows[0], "checks")], "fail");
+    EXPECT_EQ(rows[2][column(rows[0], "failed_limits")], "max_extent_m");
+
+    // design.html: the answer in l/s, kW and MWh per year, the checks of the design case.
+    const std::string page = read_file(dir / "d/design.html");
+    for (const std::string& part : {std::string(" l/s</b>"), std::string(" kW<"), std::string(" MWh/a<"),
+                                    std::string("max_extent_m"), "One step above, at factor " + above})
+        EXPECT_NE(page.find(part), std::string::npos) << part;
+
+    // A stricter limits file by --limits: a smaller factor, whose run passes it.
+    testsupport::write_file(dir / "strict.txt", "max_extent_m = 100\n");
+    const auto strict =
+        run_study(dir.path(), {"design", "project/base.txt", "--meet-limits", "--limits", "strict.txt", "--out", "d2"});
+    ASSERT_EQ(strict.exit_status, 0) << strict.out << strict.err;
+    EXPECT_LT(std::strtod(word_of_line(strict.out, "factor = ", 2).c_str(), nullptr), factor);
+    EXPECT_NE(read_file(dir / "d2/varn_site.txt").find("strict.txt"), std::string::npos);
+}
+
+// Both pages in German from the site file's language: the project, the distributions, the seed,
+// the number of cases and the interval of the pass share on the study page; the answer, its units
+// and the checks on the design page. --lang=en overrides the site file.
+TEST(pages, the_study_and_the_design_page_come_out_in_german_with_their_required_fields) {
+    ScratchDir dir;
+    fs::create_directories(dir / "project");
+    testsupport::write_file(dir / "project/base.txt", read_file(kBase));
+    testsupport::write_file(dir / "project/varn_site.txt",
+                            "project = K\u00fchlbrunnen M\u00fchlweg 3\nlanguage = de\nlimits = limits.txt\n");
+    testsupport::write_file(dir / "project/limits.txt", "max_extent_m = 130\n");
+    const auto s = run_study(dir.path(), {"sample", "project/base.txt", "--dist", "kf=lognormal:0.0008,1.5", "--dist",
+                                          "rate_factor=uniform:0.5,1.2", "--n", "5", "--seed", "4711", "--out", "st"});
+    ASSERT_EQ(s.exit_status, 0) << s.err;
+    const std::string study = read_file(dir / "st/study.html");
+    for (const char* part :
+         {"<html lang=\"de\">", "<th>Projekt</th><td>K&#252;hlbrunnen M&#252;hlweg 3</td>",
+          "<th>F&#228;lle</th><td>5, gezogen als Latin-Hypercube-Stichprobe</td>", "<td>4711 (derselbe Startwert",
+          "<td class=\"text\">kf</td><td class=\"text\">m/s</td><td class=\"text\">Lognormalverteilung: Median "
+          "0.0008, Streufaktor 1.5</td>",
+          "<td class=\"text\">Gleichverteilung von 0.5 bis 1.2</td>", "Genehmigungspr&#252;fungen",
+          "Mit 90 % Aussagesicherheit liegt der Anteil", "(Wilson-Intervall &#252;ber 5 F&#228;lle)"})
+        EXPECT_NE(study.find(part), std::string::npos) << part;
+    for (const char* english : {"Project", "Permit checks", "Plan view", "Summary", "cases pass"})
+        EXPECT_EQ(study.find(english), std::string::npos) << english;
+
+    const auto d = run_study(dir.path(), {"design", "project/base.txt", "--meet-limits", "--out", "d"});
+    ASSERT_EQ(d.exit_status, 0) << d.err;
+    const std::string design = read_file(dir / "d/design.html");
+    for (const char* part :
+         {"<html lang=\"de\">", "K&#252;hlbrunnen M&#252;hlweg 3", "Gr&#246;&#223;te Spitzenf&#246;rderrate",
+          " l/s</b>", "Spitzenw&#228;rmeleistung", " MWh/a<", "abgerundet",
+          "Genehmigungspr&#252;fungen des Bemessungsfalls", "alle Grenzwerte aus limits.txt"})
+        EXPECT_NE(design.find(part), std::string::npos) << part;
+
+    ASSERT_EQ(run_study(dir.path(), {"collect", "st", "--lang=en"}).exit_status, 0);
+    const std::string english = read_file(dir / "st/study.html");
+    EXPECT_NE(english.find("<html lang=\"en\">"), std::string::npos);
+    EXPECT_NE(english.find("<th>Project</th><td>K&#252;hlbrunnen M&#252;hlweg 3</td>"), std::string::npos);
+    EXPECT_NE(english.find("(Wilson score interval over 5 cases)"), std::string::npos);
+}
+
 TEST(design, conduction_and_site_values_reach_every_run) {
     ScratchDir dir;
     const auto lmax = [&](const std::vector<std::string>& extra, const std::string& out) {
@@ -225,6 +323,10 @@ TEST(bad_input, every_bad_argument_stops_with_a_message_and_status_2_before_any_
         {{"design", kBase, "--target-length", "50", "--measure", "ly", "--threshold", "2"}, "no other --threshold"},
         {{"design", kBase, "--target-width", "30", "--threshold", "2"}, "give --target-length"},
         {{"design", kBase, "--target-length", "50", "--conduction", "fast"}, "specified or consistent"},
+        {{"design", kBase, "--meet-limits"}, "--meet-limits needs a limits file"},
+        {{"design", kBase, "--meet-limits", "--limits", "no_such_limits.txt"}, "does not exist"},
+        {{"design", kBase, "--target-length", "50", "--limits", "short.txt"}, "give --meet-limits"},
+        {{"design", kBase, "--target-length", "50", "--lang", "fr"}, "de or en"},
         {{"sweep", kBase, "--vary", "kf=1", "--site-values", "mine"}, "input or fixed"},
         {{"sample", kBase, "--dist", "kf=normal:0.001,0.0002"}, "--n N"},
         {{"sample", kBase, "--n", "5"}, "--dist"},

@@ -92,7 +92,7 @@ TEST(sweep, every_row_equals_a_separate_varn_run_on_the_case_file) {
     }
     // The page holds the three parts and nothing from the network.
     const std::string page = read_file(dir / "out/study.html");
-    for (const char* part : {"<svg", "class=\"worst\"", "class=\"bar\"", "<table>", "case_0004"})
+    for (const char* part : {"<svg", "class=\"worst\"", "class=\"bar\"", "<table class=\"summary\">", "case_0004"})
         EXPECT_NE(page.find(part), std::string::npos) << part;
     for (const char* banned : {"<script", "src=", "<link", "url("}) EXPECT_EQ(page.find(banned), std::string::npos);
 }
