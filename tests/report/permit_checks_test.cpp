@@ -337,4 +337,16 @@ print([x.get('basis') for x in de['limits'] if x['name'] == 'max_extraction_chan
         EXPECT_NE(english.find(words), std::string::npos) << words;
     EXPECT_EQ(html.find("<h2>Limits</h2>"), std::string::npos);
     EXPECT_EQ(html.find("max_extent_m</td>"), std::string::npos);  // the key only beside its words
+    // The report's other sections and its figures in German too.
+    for (const char* words : {"<h3>Standortwerte und Monatsreihen</h3>", "<th>Verwendeter Wert</th>", "<th>Mittel</th>",
+                              "<th>M&#228;r</th>", "Durchl&#228;ssigkeitsbeiwert"})
+        EXPECT_NE(html.find(words), std::string::npos) << words;
+    const std::string section = read_file(dir / "varn_report_section_01.svg");
+    for (const char* words : {"<title>Januar: &#196;nderung gegen&#252;ber ungest&#246;rt</title>", ">Tiefe (m)<",
+                              ">x in Flie&#223;richtung (m)<", ">Brunnen<", ">Filter: Modell "})
+        EXPECT_NE(section.find(words), std::string::npos) << words;
+    const std::string means = read_file(dir / "varn_report_monthly_means.svg");
+    EXPECT_NE(means.find("<title>Monatsmittel der Grundwassertemperatur entlang des Flie&#223;wegs</title>"),
+              std::string::npos);
+    EXPECT_NE(means.find(">Dezember<"), std::string::npos);
 }
