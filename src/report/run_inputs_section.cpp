@@ -114,7 +114,7 @@ std::string run_inputs_section(const RunInputs& inputs, texts::Language lang) {
                value.c_str(), note.c_str());
     };
     if (!inputs.shown) {
-        append(html, "<p class=\"note\">%s</p>\n", escape_xml(inputs.note).c_str());
+        append(html, "<p class=\"note\">%s</p>\n", ascii_html(not_shown_note(inputs, lang)).c_str());
         return html;
     }
     html += "<table class=\"key\">\n";
