@@ -276,7 +276,7 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts, texts::Lan
             value.clear();
             append(value, "%.2f", *v.value);
         } else if (v.pass) {
-            value = ascii_markup(texts::text(lang, T::permit_none));
+            value = ascii_markup(texts::text(lang, T::permit_no_value));
         }
         std::string month = "&#8211;";
         if (v.worst_month > 0) month = ascii_html(texts::month_name(lang, v.worst_month, v.months));
@@ -285,6 +285,9 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts, texts::Lan
             value += ascii_html(v.basis);
             value += ")";
         }
+        // A lower limit that fails is fallen short of ("unterschritten"), an upper one exceeded.
+        const bool lower = v.name == "return_temperature_min_C" || v.name == "min_receptor_distance_m";
+        const T verdict = v.pass ? T::permit_limit_pass : lower ? T::permit_limit_fail_below : T::permit_limit_fail;
         // The key beside the words, in a small code font: the name the limits file and
         // varn_checks.json use.
         append(h,
@@ -292,9 +295,7 @@ std::string limits_section(const std::vector<LimitVerdict>& verdicts, texts::Lan
                "style=\"font-size:80%%\">%s</code></td><td>%.2f</td><td>%s</td>"
                "<td><b>%s</b></td><td>%s</td></tr>\n",
                v.pass ? "pass" : "fail", ascii_html(limit_label(v.name, lang)).c_str(), escape_xml(v.name).c_str(),
-               v.limit, value.c_str(),
-               ascii_markup(texts::text(lang, v.pass ? T::permit_limit_pass : T::permit_limit_fail)).c_str(),
-               month.c_str());
+               v.limit, value.c_str(), ascii_markup(texts::text(lang, verdict)).c_str(), month.c_str());
     }
     h += "</table>\n<p class=\"note\">";
     h += texts::say_html<T::permit_limits_note>(lang);

@@ -331,7 +331,9 @@ print([x.get('basis') for x in de['limits'] if x['name'] == 'max_extraction_chan
     for (const char* words :
          {"<h2>Grenzwerte</h2>", "<h2>Schutzobjekte</h2>", "<th>Ung&#252;nstigster Monat</th>",
           "Fahnenl&#228;nge der 1-K-Isolinie im Abstrom (m)", "<b>&#220;BERSCHRITTEN</b></td><td>Juni</td>",
-          "<tr><td>Januar</td>", "Entnahmebrunnen", "au&#223;erhalb 1 K"})
+          "<tr><td>Januar</td>", "Entnahmebrunnen", "au&#223;erhalb 1 K",
+          // a lower limit is fallen short of, not exceeded
+          "min_receptor_distance_m</code></td><td>10.00</td><td>9.73</td><td><b>UNTERSCHRITTEN</b>"})
         EXPECT_NE(html.find(words), std::string::npos) << words;
     for (const char* words : {"<h2>Limits</h2>", "<b>FAIL</b></td><td>June</td>", "<tr><td>January</td>"})
         EXPECT_NE(english.find(words), std::string::npos) << words;
