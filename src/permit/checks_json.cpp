@@ -5,6 +5,7 @@
 
 #include "core/constants.hpp"
 #include "core/text.hpp"
+#include "texts/texts.hpp"
 
 namespace permit {
 
@@ -62,6 +63,8 @@ bool make_permit_checks(const site::SiteOptions& site, const std::string& limits
                         std::string& error, bool& usage, const plan_field::PlanField* plan,
                         const ThresholdRows* outline) {
     usage = false;
+    out.lang = site.language.value_or(texts::Language::en);
+    if (inputs.shown && !inputs.file.QB.empty()) out.months = static_cast<int>(inputs.file.QB.size());
     const bool pair = site.extraction_east.has_value();
     const bool receptors = !site.receptors.empty() || !site.boundaries.empty();
     if ((pair || receptors) && (!site.east || !site.flow_azimuth)) {
@@ -105,9 +108,9 @@ bool make_permit_checks(const site::SiteOptions& site, const std::string& limits
     if (receptors) {
         out.receptors_asked = true;
         for (const site::Receptor& r : site.receptors)
-            out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan, outline));
+            out.receptors.push_back(assess_receptor(result, fields, log, map, r, plan, outline, out.lang));
         for (const site::Boundary& b : site.boundaries)
-            out.receptors.push_back(assess_boundary(result, fields, log, map, b, plan, outline));
+            out.receptors.push_back(assess_boundary(result, fields, log, map, b, plan, outline, out.lang));
     }
     if (!limits_file.empty()) {
         std::vector<LimitSpec> limits;
@@ -116,7 +119,14 @@ bool make_permit_checks(const site::SiteOptions& site, const std::string& limits
         in.result = &result;
         in.QB = inputs.file.QB;
         in.TEB = inputs.file.TEB;
-        if (fields != nullptr) in.return_temperature = fields->return_temperature;
+        if (fields != nullptr) {
+            in.return_temperature = fields->return_temperature;
+            // The filter section's layer rows of the sections, for the 1 K extent's month.
+            in.fields = fields;
+            in.first_row = log.nzA + 1;
+            in.last_row = log.nzA + log.nzH;
+        }
+        in.lang = out.lang;
         in.doublet = out.doublet ? &*out.doublet : nullptr;
         in.receptors = out.receptors_asked ? &out.receptors : nullptr;
         if (!evaluate_limits(limits, in, out.limits, error)) return false;
@@ -136,7 +146,8 @@ std::vector<PlanMark> permit_marks(const PermitChecks& c) {
     if (c.doublet) {
         bool reached = false;
         for (const DoubletMonth& m : c.doublet->months) reached = reached || m.breakthrough;
-        marks.push_back({c.extraction.real(), c.extraction.imag(), "extraction well", reached});
+        marks.push_back(
+            {c.extraction.real(), c.extraction.imag(), texts::text(c.lang, texts::T::permit_extraction_mark), reached});
     }
     for (const ReceptorVerdict& r : c.receptors)
         marks.push_back({r.x, r.y, r.name, !r.months_inside.empty() || !r.unjudged.empty()});
@@ -145,9 +156,9 @@ std::vector<PlanMark> permit_marks(const PermitChecks& c) {
 
 std::string permit_sections(const PermitChecks& c) {
     std::string html;
-    if (c.doublet) html += doublet_section(*c.doublet, c.extraction);
-    if (c.receptors_asked) html += receptors_section(c.receptors);
-    if (c.limits_asked) html += limits_section(c.limits);
+    if (c.doublet) html += doublet_section(*c.doublet, c.extraction, c.lang);
+    if (c.receptors_asked) html += receptors_section(c.receptors, c.lang, c.months);
+    if (c.limits_asked) html += limits_section(c.limits, c.lang);
     return html;
 }
 
@@ -177,7 +188,7 @@ std::string checks_json(const PermitChecks& c) {
             std::string months;
             for (int m : r.months_inside) append(months, "%s%d", months.empty() ? "" : ", ", m);
             t += std::string(i ? "," : "") + "\n    {\"name\": " + quoted(r.name) + ", \"x_m\": " + number(r.x) +
-                 ", \"y_m\": " + number(r.y) + ", \"verdict\": " + quoted(receptor_verdict(r)) +
+                 ", \"y_m\": " + number(r.y) + ", \"verdict\": " + quoted(receptor_verdict(r, c.lang)) +
                  ", \"months_inside_1K\": [" + months + "], \"distance_to_1K_m\": " + number(r.distance_m) +
                  ", \"centreline_change_K\": " + number(r.centreline_change_K) +
                  ", \"receptor_source\": " + quoted(receptor_source_name(r.source));

@@ -13,6 +13,7 @@
 #include "permit/run_inputs.hpp"
 #include "permit/limits.hpp"
 #include "permit/receptors.hpp"
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -26,6 +27,11 @@ struct PermitChecks {
     std::vector<ReceptorVerdict> receptors;
     bool limits_asked = false;
     std::vector<LimitVerdict> limits;
+    // The language of the words in the checks (the site's `language`, English without one): the
+    // page's sections and the human-readable strings of varn_checks.json. Keys and numbers are
+    // the same in every language.
+    texts::Language lang = texts::Language::en;
+    int months = 12;  // periods of the run's year, to name months
 
     bool any() const { return doublet.has_value() || receptors_asked || limits_asked; }
     bool any_limit_failed() const;
@@ -35,7 +41,7 @@ struct PermitChecks {
 // `usage` tells a missing option (the well and flow azimuth) from an unusable input. With the
 // plan field of the fields file the receptors are judged by it; else by `outline`'s 1 K rows
 // when given (the map's), or the result file's half-widths. Property lines (site boundaries)
-// are judged as receptors along their whole length.
+// are judged as receptors along their whole length. The words are in the site's language.
 // `limits_file` is the limits file's path; empty: no limits.
 bool make_permit_checks(const site::SiteOptions& site, const std::string& limits_file, const ResultFile& result,
                         const LogFigures& log, const FieldsFile* fields, const RunInputs& inputs, PermitChecks& out,
@@ -49,7 +55,8 @@ std::string permit_sections(const PermitChecks& checks);
 
 // {"extraction_well": {...}, "receptors": [...], "limits": [...]}, keys not asked for left out;
 // each receptor says which its verdict was read from ("receptor_source": "plan field" or
-// "section widths").
+// "section widths", the same in every language). A receptor's verdict and reason and a limit's
+// basis are in the checks' language.
 std::string checks_json(const PermitChecks& checks);
 
 }  // namespace permit

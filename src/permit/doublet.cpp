@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/text.hpp"
+#include "texts/texts.hpp"
 
 namespace permit {
 
@@ -53,8 +54,8 @@ double launch_stream_function(const Aquifer& a, double Q, cplx ze, double r0, do
 }
 
 // A change in K with its sign; a drift without bound (all extracted water returned) as such.
-std::string change_text(double k) {
-    if (!std::isfinite(k)) return "no steady state";
+std::string change_text(double k, texts::Language lang) {
+    if (!std::isfinite(k)) return ascii_markup(texts::text(lang, texts::T::permit_no_steady_state));
     std::string t;
     append(t, "%+.2f", k);
     return t;
@@ -365,36 +366,23 @@ DoubletResult analyse_doublet(const Aquifer& a, cplx ze, const std::vector<doubl
     return d;
 }
 
-std::string doublet_section(const DoubletResult& d, cplx ze) {
-    std::string h = "<h2>Well pair: return water reaching the extraction well</h2>\n";
-    append(h,
-           "<p>Extraction well %.1f m along and %.1f m across the flow from the return well (distance %.1f m; "
-           "negative along = upstream, positive across = left of the flow). Critical rate above which return "
-           "water reaches the extraction well: <b>%.3f l/s</b>.</p>\n",
-           ze.real(), ze.imag(), d.distance_m, 1000.0 * d.critical_rate);
-    h += "<table class=\"data\">\n<tr><th>Month</th><th>Rate (l/s)</th><th>Breakthrough</th>"
-         "<th>Recirculated share (%)</th><th>Shortest travel time (days)</th><th>Thermal breakthrough (days)</th>"
-         "<th>Extraction well change, return tied to the groundwater (K)</th>"
-         "<th>Extraction well change under heat-pump feedback (K)</th></tr>\n";
+std::string doublet_section(const DoubletResult& d, cplx ze, texts::Language lang) {
+    using texts::T;
+    std::string h = texts::say_html<T::permit_doublet_head>(lang);
+    h += texts::say_html<T::permit_doublet_place>(lang, ze.real(), ze.imag(), d.distance_m, 1000.0 * d.critical_rate);
+    h += texts::say_html<T::permit_doublet_table_head>(lang);
+    const int months = static_cast<int>(d.months.size());
     for (const DoubletMonth& m : d.months)
         append(h,
-               "<tr><td>%d</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td><td>%s</td></"
+               "<tr><td>%s</td><td>%.3f</td><td>%s</td><td>%.2f</td><td>%s</td><td>%s</td><td>%+.2f</td><td>%s</td></"
                "tr>\n",
-               m.month, 1000.0 * m.rate, m.breakthrough ? "yes" : "no", 100.0 * m.share,
+               ascii_html(texts::month_name(lang, m.month, months)).c_str(), 1000.0 * m.rate,
+               ascii_markup(texts::text(lang, m.breakthrough ? T::permit_yes : T::permit_no)).c_str(), 100.0 * m.share,
                days_text(m.travel_days).c_str(), days_text(m.thermal_days).c_str(), m.change_upper_K,
-               change_text(m.change_feedback_K).c_str());
-    h += "</table>\n<p class=\"note\">Screening in plan view: confined homogeneous aquifer of the run's thickness H, "
-         "conductivity kf and gradient j, steady flow in each month with the month's rate at both wells, advection "
-         "only (no dispersion, no heat loss to the ground on the way). Superposed complex potentials of a sink, a "
-         "source and the uniform regional flow (Strack 1989; Bear 1972); streamlines traced from the return well. "
-         "The recirculated share is the flux of the streamlines that end in the extraction well; the thermal "
-         "breakthrough time is the travel time times the retardation C_aquifer/(ne&#183;C_water). The change at the "
-         "extraction well is given twice, both with no heat lost on the way: with the return temperature tied to the "
-         "undisturbed groundwater (the recirculated share f times the change dT of the returned water), and under "
-         "heat-pump feedback, where the heat pump imposes its spread on the water it extracts and the returned water "
-         "grows colder (or warmer) with it, f&#183;dT/(1&#8211;f) at steady recirculation. The second is the larger "
-         "and is the upper bound that max_extraction_change_K is checked against. Method and validation: "
-         "docs/doublet.md.</p>\n";
+               change_text(m.change_feedback_K, lang).c_str());
+    h += "</table>\n<p class=\"note\">";
+    h += texts::say_html<T::permit_doublet_note>(lang);
+    h += "</p>\n";
     return h;
 }
 

@@ -15,7 +15,10 @@
 // Frame: x along the regional flow, y across it to the left, the return well at the origin.
 #include <complex>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -89,7 +92,9 @@ struct DoubletResult {
 DoubletResult analyse_doublet(const Aquifer& a, std::complex<double> ze, const std::vector<double>& QB,
                               const std::vector<double>& TEB);
 
-// The report's section on the well pair: method, critical rate, the monthly table. Plain ASCII HTML.
-std::string doublet_section(const DoubletResult& d, std::complex<double> ze);
+// The report's section on the well pair: method, critical rate, the monthly table with the months
+// named. Plain ASCII HTML in the page's language.
+std::string doublet_section(const DoubletResult& d, std::complex<double> ze,
+                            texts::Language lang = texts::Language::en);
 
 }  // namespace permit

@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <sstream>
 
 #include "core/file_read.hpp"
 #include "core/text.hpp"
+#include "permit/side_extents.hpp"
+#include "texts/texts.hpp"
 
 namespace permit {
 
@@ -114,6 +117,7 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
             LimitVerdict v;
             v.name = s.name;
             v.limit = s.value;
+            if (!in.QB.empty()) v.months = static_cast<int>(in.QB.size());
             const std::string k = s.name;
             if (k == "max_change_K") {
                 // The returned water against the undisturbed groundwater, months with flow.
@@ -138,11 +142,23 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                     v.pass = upper ? *v.value <= v.limit : *v.value >= v.limit;
                 }
             } else if (k == "max_extent_m") {
-                // The run's 1 K extent; the month whose outline reaches farthest downstream.
+                // The run's 1 K extent Lmax, the largest change of any filter layer; the worst
+                // month is that measure's: the month whose 1 K extent of any filter layer reaches
+                // farthest downstream. Without the fields file's sections, the month whose outline
+                // of the result file's half-widths reaches farthest.
                 const ResultFile& r = *in.result;
+                bool by_layers = false;
+                if (in.fields != nullptr && in.first_row >= 0 && in.last_row >= in.first_row) {
+                    const SideExtents e = side_extents(*in.fields, in.first_row, in.last_row);
+                    for (std::size_t t = 0; t < in.fields->threshold.size(); ++t)
+                        if (std::fabs(in.fields->threshold[t] - 1.0) < 1e-9) {
+                            v.worst_month = farthest_extent_month(e, t);
+                            by_layers = true;
+                        }
+                }
                 const std::vector<double> xs = grid_x(r);
                 double reach = -1e300;
-                for (std::size_t m = 0; m < r.warm_halfwidth.size() && m < r.cold_halfwidth.size(); ++m)
+                for (std::size_t m = 0; !by_layers && m < r.warm_halfwidth.size() && m < r.cold_halfwidth.size(); ++m)
                     for (std::size_t i = 0; i < xs.size(); ++i)
                         if ((r.warm_halfwidth[m][i] > 0.0 || r.cold_halfwidth[m][i] > 0.0) && xs[i] > reach) {
                             reach = xs[i];
@@ -176,7 +192,8 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                 // A share of 1 has no steady state under feedback: not measurable, and it fails.
                 if (std::isfinite(largest)) v.value = largest;
                 v.pass = v.value && largest <= v.limit;
-                v.basis = feedback ? "under heat-pump feedback" : "return temperature tied to the groundwater";
+                v.basis = feedback ? texts::text(in.lang, texts::T::permit_basis_feedback)
+                                   : texts::text(in.lang, texts::T::permit_basis_tied);
             } else if (k == "min_receptor_distance_m") {
                 if (in.receptors == nullptr || in.receptors->empty()) {
                     error = k + " needs at least one receptor: --receptor=NAME,E,N or receptor lines in varn_site.txt";
@@ -225,46 +242,73 @@ bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in
                 if (!unjudged) v.value = largest;
                 v.pass = !unjudged && largest <= v.limit;
                 if (unjudged) v.worst_month = 0;
-                v.basis = bound ? "centre-line change at the receptor's distance, an upper bound" : "plan field";
+                v.basis = bound ? texts::text(in.lang, texts::T::permit_basis_centre_line)
+                                : texts::text(in.lang, texts::T::permit_basis_plan_field);
             }
             out.push_back(v);
         }
     return true;
 }
 
-std::string limits_section(const std::vector<LimitVerdict>& verdicts) {
-    std::string h =
-        "<h2>Limits</h2>\n<table class=\"data\">\n<tr><th>Limit</th><th>Allowed</th><th>Value of the run</th>"
-        "<th>Verdict</th><th>Worst month</th></tr>\n";
+namespace {
+
+// The words of each limit key, in the order of kLimitKeys.
+constexpr texts::T kLimitLabels[] = {texts::T::permit_limit_max_change,     texts::T::permit_limit_return_min,
+                                     texts::T::permit_limit_return_max,     texts::T::permit_limit_max_extent,
+                                     texts::T::permit_limit_extraction,     texts::T::permit_limit_distance,
+                                     texts::T::permit_limit_receptor_change};
+static_assert(std::size(kLimitLabels) == std::size(kLimitKeys), "every limit key has its words");
+
+}  // namespace
+
+std::string limit_label(const std::string& key, texts::Language lang) {
+    for (std::size_t i = 0; i < std::size(kLimitKeys); ++i)
+        if (key == kLimitKeys[i]) return texts::text(lang, kLimitLabels[i]);
+    return key;
+}
+
+std::string limits_section(const std::vector<LimitVerdict>& verdicts, texts::Language lang) {
+    using texts::T;
+    std::string h = texts::say_html<T::permit_limits_head>(lang);
     for (const LimitVerdict& v : verdicts) {
-        std::string value = "not measurable";
+        std::string value = ascii_markup(texts::text(lang, T::permit_not_measurable));
         if (v.value) {
             value.clear();
             append(value, "%.2f", *v.value);
         } else if (v.pass) {
-            value = "none";
+            value = ascii_markup(texts::text(lang, T::permit_no_value));
         }
         std::string month = "&#8211;";
-        if (v.worst_month > 0) {
-            month.clear();
-            append(month, "%d", v.worst_month);
+        if (v.worst_month > 0) month = ascii_html(texts::month_name(lang, v.worst_month, v.months));
+        if (!v.basis.empty()) {
+            value += " (";
+            value += ascii_html(v.basis);
+            value += ")";
         }
-        if (!v.basis.empty()) value += " (" + v.basis + ")";
-        append(h, "<tr class=\"%s\"><td>%s</td><td>%.2f</td><td>%s</td><td><b>%s</b></td><td>%s</td></tr>\n",
-               v.pass ? "pass" : "fail", escape_xml(v.name).c_str(), v.limit, value.c_str(), v.pass ? "pass" : "FAIL",
-               month.c_str());
+        // A lower limit that fails is fallen short of ("unterschritten"), an upper one exceeded.
+        const bool lower = v.name == "return_temperature_min_C" || v.name == "min_receptor_distance_m";
+        const T verdict = v.pass ? T::permit_limit_pass : lower ? T::permit_limit_fail_below : T::permit_limit_fail;
+        // The key beside the words, in a small code font: the name the limits file and
+        // varn_checks.json use.
+        append(h,
+               "<tr class=\"%s\"><td class=\"limit\">%s <code class=\"key\" "
+               "style=\"font-size:80%%\">%s</code></td><td>%.2f</td><td>%s</td>"
+               "<td><b>%s</b></td><td>%s</td></tr>\n",
+               v.pass ? "pass" : "fail", ascii_html(limit_label(v.name, lang)).c_str(), escape_xml(v.name).c_str(),
+               v.limit, value.c_str(), ascii_markup(texts::text(lang, verdict)).c_str(), month.c_str());
     }
-    h += "</table>\n<p class=\"note\">max_change_K: the change of the returned water against the undisturbed "
-         "groundwater in the months the well runs; return_temperature_min_C / _max_C: the absolute temperature of the "
-         "returned water (from varn_fields.nc); max_extent_m: the 1 K extent of the run (the month whose outline "
-         "reaches farthest); max_extraction_change_K: the larger of the two changes at the extraction well, with the "
-         "return temperature tied to the groundwater and under heat-pump feedback (the value says which); "
-         "min_receptor_distance_m: the nearest approach of the 1 K outline to any receptor over the year.";
+    h += "</table>\n<p class=\"note\">";
+    h += texts::say_html<T::permit_limits_note>(lang);
     for (const LimitVerdict& v : verdicts)
-        if (v.name == "max_receptor_change_K")
-            h += " max_receptor_change_K: the largest change at any receptor or along any property line, month by "
-                 "month, from the plan field where there is one, else the change on the centre line at its distance "
-                 "along the flow (an upper bound). Property lines count as receptors in both receptor limits.";
+        if (v.name == "max_receptor_change_K") {
+            h += ' ';
+            h += texts::say_html<T::permit_limits_note_receptor>(lang);
+        }
+    const std::string point = texts::say_html<T::permit_decimal_point>(lang);
+    if (!point.empty()) {
+        h += ' ';
+        h += point;
+    }
     h += "</p>\n";
     return h;
 }

@@ -8,6 +8,7 @@
 #include "permit/doublet.hpp"
 #include "permit/receptors.hpp"
 #include "permit/run_files.hpp"
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -36,7 +37,8 @@ struct LimitVerdict {
     std::optional<double> value;  // empty: beyond what the run could measure (fails)
     bool pass = false;
     int worst_month = 0;  // 0: no single month
-    std::string basis;    // which figure the value is, where a limit has more than one (else empty)
+    int months = 12;      // periods of the run's year, to name the worst month
+    std::string basis;    // which figure the value is, where a limit has more than one (else empty), in `lang`
 };
 
 // What the limits are compared with.
@@ -46,6 +48,12 @@ struct LimitInputs {
     std::vector<double> return_temperature;  // °C per month, from the fields file; may be empty
     const DoubletResult* doublet = nullptr;  // the well pair, when asked for
     const std::vector<ReceptorVerdict>* receptors = nullptr;
+    // The fields file's sections and the filter section's layer rows in them: the 1 K extent's
+    // worst month is then the month of the permit figure's own measure, the largest change of
+    // any filter layer (as the key figures name it); without them the result file's outline.
+    const FieldsFile* fields = nullptr;
+    int first_row = -1, last_row = -1;
+    texts::Language lang = texts::Language::en;  // the language of the verdicts' words (basis)
 };
 
 // Every limit against the run. False with `error` when a limit needs something the run or the
@@ -53,7 +61,11 @@ struct LimitInputs {
 bool evaluate_limits(const std::vector<LimitSpec>& limits, const LimitInputs& in, std::vector<LimitVerdict>& out,
                      std::string& error);
 
-// The report's table: limit, value, pass or fail, worst month. Plain ASCII HTML.
-std::string limits_section(const std::vector<LimitVerdict>& verdicts);
+// The report's table: limit (in words, its key beside it), allowed, value, verdict, worst month
+// named. Plain ASCII HTML in the page's language.
+std::string limits_section(const std::vector<LimitVerdict>& verdicts, texts::Language lang = texts::Language::en);
+
+// The limit's key in words ("max_extent_m" -> "length of the 1 K plume downstream"), UTF-8.
+std::string limit_label(const std::string& key, texts::Language lang);
 
 }  // namespace permit

@@ -7,6 +7,7 @@
 
 #include "core/text.hpp"
 #include "permit/plan_contours.hpp"
+#include "texts/texts.hpp"
 
 namespace permit {
 
@@ -96,34 +97,20 @@ std::optional<double> distance_to_outline(const std::vector<double>& xs, const s
     return best;
 }
 
-std::string widths_not_physical(const ResultFile& r) {
-    std::string why;
-    if (r.LY < 0.0) {
-        append(why,
-               "the plan view's width LY = %.1f m is negative (the run's capture search failed), so its outline "
-               "cannot place the plume",
-               r.LY);
-        return why;
-    }
+std::string widths_not_physical(const ResultFile& r, texts::Language lang) {
+    using texts::T;
+    if (r.LY < 0.0) return texts::say<T::permit_reason_negative_ly>(lang, r.LY);
     for (const auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
         for (const auto& row : *rows)
             for (const double w : row)
-                if (w < 0.0) {
-                    append(why,
-                           "the plan view holds a negative half-width (%.1f m), so its outline cannot place the "
-                           "plume",
-                           w);
-                    return why;
-                }
+                if (w < 0.0) return texts::say<T::permit_reason_negative_width>(lang, w);
     // The 1 K extent downstream, or the grid's length where the run could not measure it.
     const bool measured = r.Lmax && *r.Lmax > 0.0;
     const double extent = measured ? *r.Lmax : r.x_last - r.x_first;
     if (extent > 0.0 && r.LY > kWidestPlume * extent)
-        append(why,
-               "the plan view's width LY = %.1f m is more than %g times the %s of %.1f m, a width no plume of the "
-               "run can have",
-               r.LY, kWidestPlume, measured ? "1 K extent" : "grid's length", extent);
-    return why;
+        return measured ? texts::say<T::permit_reason_too_wide_extent>(lang, r.LY, kWidestPlume, extent)
+                        : texts::say<T::permit_reason_too_wide_grid>(lang, r.LY, kWidestPlume, extent);
+    return {};
 }
 
 const char* receptor_source_name(ReceptorSource s) {
@@ -138,7 +125,7 @@ using Points = std::vector<std::pair<double, double>>;  // flow frame, m
 // distance to each month's 1 K outlines traced from it (once a month for all points). A point
 // beyond the field's extent is unaffected only when the field stays below 1 K along the borders
 // that face it in every month.
-void judge_by_field(const plan_field::PlanField& f, const Points& points, ReceptorVerdict& v) {
+void judge_by_field(const plan_field::PlanField& f, const Points& points, ReceptorVerdict& v, texts::Language lang) {
     v.source = ReceptorSource::plan_field;
     const std::size_t nx = f.x.size(), ny = f.y.size();
     const auto beyond = [&](const std::pair<double, double>& p) {
@@ -170,7 +157,8 @@ void judge_by_field(const plan_field::PlanField& f, const Points& points, Recept
             } else {
                 const double c = plan_value(f.x, f.y, values, p.first, p.second);
                 if (std::isnan(c)) {
-                    append(v.unjudged, "the plan field has no value at the receptor in month %zu", m + 1);
+                    v.unjudged = texts::say<texts::T::permit_reason_no_field_value>(
+                        lang, texts::month_name(lang, static_cast<int>(m + 1), static_cast<int>(f.months)));
                     break;
                 }
                 if (c > 0.0 && (!v.warming_K || c > *v.warming_K)) v.warming_K = c;
@@ -199,11 +187,8 @@ void judge_by_field(const plan_field::PlanField& f, const Points& points, Recept
         if (inside) v.months_inside.push_back(static_cast<int>(m + 1));
     }
     if (!(border < kReceptorThreshold)) {
-        v.unjudged.clear();
-        append(v.unjudged,
-               "the receptor lies beyond the plan field (x %.1f to %.1f m, y %.1f to %.1f m), whose border "
-               "towards it reaches %.2f K",
-               f.x.front(), f.x.back(), f.y.front(), f.y.back(), border);
+        v.unjudged = texts::say<texts::T::permit_reason_beyond_field>(lang, f.x.front(), f.x.back(), f.y.front(),
+                                                                      f.y.back(), border);
     }
     if (!v.unjudged.empty()) {
         v.months_inside.clear();
@@ -218,18 +203,18 @@ void judge_by_field(const plan_field::PlanField& f, const Points& points, Recept
 // a month when any point is, the distance the shortest of any point.
 ReceptorVerdict assess_points(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                               const std::string& name, const Points& points, const plan_field::PlanField* plan,
-                              const ThresholdRows* outline) {
+                              const ThresholdRows* outline, texts::Language lang) {
     ReceptorVerdict v;
     v.name = name;
     v.measure = plan != nullptr ? kPlanFieldMeasure : outline != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
     v.x = points.front().first;
     v.y = points.front().second;
-    if (plan == nullptr && outline == nullptr) v.unjudged = widths_not_physical(r);
+    if (plan == nullptr && outline == nullptr) v.unjudged = widths_not_physical(r, lang);
     const std::vector<double> xs = grid_x(r);
     const auto& warm = outline != nullptr ? outline->warm : r.warm_halfwidth;
     const auto& cold = outline != nullptr ? outline->cold : r.cold_halfwidth;
     const std::size_t months = plan != nullptr || !v.unjudged.empty() ? 0 : std::min(warm.size(), cold.size());
-    if (plan != nullptr) judge_by_field(*plan, points, v);
+    if (plan != nullptr) judge_by_field(*plan, points, v, lang);
     std::optional<double> nearest;
     for (std::size_t m = 0; m < months; ++m) {
         bool inside = false;
@@ -277,10 +262,10 @@ ReceptorVerdict assess_points(const ResultFile& r, const FieldsFile* fields, con
 
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Receptor& receptor,
-                                const plan_field::PlanField* plan, const ThresholdRows* outline) {
+                                const plan_field::PlanField* plan, const ThresholdRows* outline, texts::Language lang) {
     double x = 0.0, y = 0.0;
     to_flow_frame(map, receptor.east, receptor.north, x, y);
-    return assess_points(r, fields, log, receptor.name, {{x, y}}, plan, outline);
+    return assess_points(r, fields, log, receptor.name, {{x, y}}, plan, outline, lang);
 }
 
 std::vector<std::pair<double, double>> sample_line(const std::vector<std::pair<double, double>>& line, double spacing) {
@@ -316,33 +301,32 @@ double line_spacing(const ResultFile& r, const plan_field::PlanField* plan) {
 
 ReceptorVerdict assess_boundary(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Boundary& boundary,
-                                const plan_field::PlanField* plan, const ThresholdRows* outline) {
+                                const plan_field::PlanField* plan, const ThresholdRows* outline, texts::Language lang) {
     Points line;
     for (const auto& [e, n] : boundary.points) {
         line.emplace_back();
         to_flow_frame(map, e, n, line.back().first, line.back().second);
     }
     ReceptorVerdict v =
-        assess_points(r, fields, log, boundary.name, sample_line(line, line_spacing(r, plan)), plan, outline);
+        assess_points(r, fields, log, boundary.name, sample_line(line, line_spacing(r, plan)), plan, outline, lang);
     v.boundary = true;
     return v;
 }
 
-const char* receptor_verdict(const ReceptorVerdict& v) {
-    if (!v.unjudged.empty()) return "cannot be judged";
-    return v.months_inside.empty() ? "outside 1 K" : "inside 1 K";
+const char* receptor_verdict(const ReceptorVerdict& v, texts::Language lang) {
+    using texts::T;
+    if (!v.unjudged.empty()) return texts::text(lang, T::permit_unjudged);
+    return texts::text(lang, v.months_inside.empty() ? T::permit_outside : T::permit_inside);
 }
 
-std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
+std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts, texts::Language lang, int months) {
+    using texts::T;
     bool by_field = false;
     for (const ReceptorVerdict& v : verdicts) by_field = by_field || v.source == ReceptorSource::plan_field;
-    std::string h =
-        "<h2>Receptors</h2>\n<table class=\"data\">\n<tr><th>Receptor</th><th>Along the flow (m)</th>"
-        "<th>Across the flow (m)</th><th>Verdict</th><th>Months inside the 1 K outline</th>"
-        "<th>Shortest distance to the 1 K outline (m)</th><th>Centre-line change at its distance (K)</th>";
-    h += by_field ? "<th>Largest warming at the receptor (K)</th><th>Strongest cooling at the receptor (K)</th></tr>\n"
-                  : "</tr>\n";
-    const auto signed_or = [](const std::optional<double>& k, const char* none) {
+    std::string h = texts::say_html<T::permit_receptors_head>(lang);
+    h += by_field ? texts::say_html<T::permit_receptors_head_field>(lang) + "</tr>\n" : "</tr>\n";
+    const auto words = [lang](T id) { return ascii_markup(texts::text(lang, id)); };
+    const auto signed_or = [](const std::optional<double>& k, const std::string& none) {
         std::string t = none;
         if (k) {
             t.clear();
@@ -351,44 +335,52 @@ std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts) {
         return t;
     };
     for (const ReceptorVerdict& v : verdicts) {
-        std::string months;
-        for (int m : v.months_inside) append(months, "%s%d", months.empty() ? "" : ", ", m);
-        std::string distance = "no outline";
+        // The months by name; a receptor inside all year says so in two words.
+        std::string inside;
+        if (months > 0 && static_cast<int>(v.months_inside.size()) == months) {
+            inside = words(T::permit_all_months);
+        } else {
+            for (int m : v.months_inside) {
+                if (!inside.empty()) inside += ", ";
+                inside += ascii_html(texts::month_name(lang, m, months));
+            }
+        }
+        std::string distance = words(T::permit_no_outline);
         if (v.distance_m) {
             distance.clear();
-            append(distance, "%.1f (month %d)", *v.distance_m, v.closest_month);
+            append(distance, "%.1f (%s)", *v.distance_m,
+                   ascii_html(texts::month_name(lang, v.closest_month, months)).c_str());
         }
-        std::string verdict = receptor_verdict(v);
+        std::string verdict = ascii_markup(receptor_verdict(v, lang));
         if (!v.unjudged.empty()) {
             verdict += ": ";
-            verdict += escape_xml(v.unjudged);
+            verdict += ascii_html(v.unjudged);
         }
-        const std::string name =
-            escape_xml(v.name) + (v.boundary ? " (property line, its point nearest the plume)" : "");
+        std::string name = ascii_html(v.name);
+        if (v.boundary) {
+            name += " (";
+            name += words(T::permit_property_line);
+            name += ')';
+        }
         append(h, "<tr><td>%s</td><td>%.1f</td><td>%.1f</td><td>%s</td><td>%s</td><td>%s</td><td>%s</td>", name.c_str(),
-               v.x, v.y, verdict.c_str(), months.empty() ? "none" : months.c_str(), distance.c_str(),
-               signed_or(v.centreline_change_K, "needs varn --netcdf").c_str());
+               v.x, v.y, verdict.c_str(), inside.empty() ? words(T::permit_none).c_str() : inside.c_str(),
+               distance.c_str(), signed_or(v.centreline_change_K, words(T::permit_needs_netcdf)).c_str());
         if (by_field)
-            append(h, "<td>%s</td><td>%s</td>", signed_or(v.warming_K, "none").c_str(),
-                   signed_or(v.cooling_K, "none").c_str());
+            append(h, "<td>%s</td><td>%s</td>", signed_or(v.warming_K, words(T::permit_none)).c_str(),
+                   signed_or(v.cooling_K, words(T::permit_none)).c_str());
         h += "</tr>\n";
     }
-    h += "</table>\n<p class=\"note\">Along the flow from the return well (negative upstream), across it positive to "
-         "the left. ";
-    h += by_field
-             ? "The verdicts come from the plan field of varn_fields.nc: a receptor is inside in a month when the "
-               "field's change there (bilinear between its grid points) is 1 K or more, warm or cold; the outlines are "
-               "traced from the same field. A receptor beyond the field is outside only when the field stays below "
-               "1 K along the borders that face it. "
-             : "A receptor is inside in a month when it lies within that month's warm or cold 1 K outline of the "
-               "plan view (the outline the GeoJSON holds). ";
+    h += "</table>\n<p class=\"note\">";
+    h += texts::say_html<T::permit_receptors_note_frame>(lang);
+    h += ' ';
+    h += by_field ? texts::say_html<T::permit_receptors_note_field>(lang)
+                  : texts::say_html<T::permit_receptors_note_widths>(lang);
+    h += ' ';
     // The measure of the outline, where it is the permit figure's rather than the run's own.
     if (!verdicts.empty() && std::string(verdicts.front().measure) == kAnyLayerMeasure)
-        h += "The outline, as the map's, is drawn from the largest change of any filter layer, the measure of the "
-             "permit figure Lmax, not from the filter-layer mean of the plan view's widths. ";
-    h += "The centre-line change is the largest deviation of any filter "
-         "layer on the flow line through the well at the receptor's distance, over the months: an upper bound for a "
-         "receptor beside that line.</p>\n";
+        h += texts::say_html<T::permit_receptors_note_any_layer>(lang) + ' ';
+    h += texts::say_html<T::permit_receptors_note_centre>(lang);
+    h += "</p>\n";
     return h;
 }
 

@@ -15,6 +15,7 @@
 #include "permit/plan_outlines.hpp"
 #include "permit/run_files.hpp"
 #include "site/site_file.hpp"
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -53,7 +54,7 @@ enum class ReceptorSource { section_widths, plan_field };
 struct ReceptorVerdict {
     std::string name;
     ReceptorSource source = ReceptorSource::section_widths;
-    // Why the receptor cannot be judged; empty when it can.
+    // Why the receptor cannot be judged, in the language the checks were made in; empty when it can.
     std::string unjudged;
     double x = 0.0, y = 0.0;           // flow frame, m
     std::vector<int> months_inside;    // months (1-based) inside the warm or cold 1 K outline
@@ -79,21 +80,24 @@ struct ReceptorVerdict {
 
 // Why the half-widths of the result file cannot outline the plume: a negative width (a failed
 // capture search), or a width far beyond the 1 K extent; empty when they can.
-std::string widths_not_physical(const ResultFile& r);
+std::string widths_not_physical(const ResultFile& r, texts::Language lang = texts::Language::en);
 
 // The verdict at a receptor: from the plan field when `plan` is given, else from the result
 // file's half-widths.
-// With `outline`, its 1 K rows take the place of the result file's half-widths.
+// With `outline`, its 1 K rows take the place of the result file's half-widths. A reason why it
+// cannot be judged is written in `lang`.
 ReceptorVerdict assess_receptor(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Receptor& receptor,
-                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr);
+                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr,
+                                texts::Language lang = texts::Language::en);
 
 // A property line judged like a receptor at points along its whole length: its vertices and
 // points between them no farther apart than `line_spacing` (half the finest grid spacing that
 // judges it, so that no stretch of the plume narrower than a grid cell slips between two points).
 ReceptorVerdict assess_boundary(const ResultFile& r, const FieldsFile* fields, const LogFigures& log,
                                 const MapOrientation& map, const site::Boundary& boundary,
-                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr);
+                                const plan_field::PlanField* plan = nullptr, const ThresholdRows* outline = nullptr,
+                                texts::Language lang = texts::Language::en);
 // Half the output grid's spacing Gdx, or of the plan field's finest spacing when it judges.
 double line_spacing(const ResultFile& r, const plan_field::PlanField* plan);
 // The points of a polyline, its vertices kept, at most `spacing` apart (coarser only beyond
@@ -103,10 +107,13 @@ std::vector<std::pair<double, double>> sample_line(const std::vector<std::pair<d
 // "plan field" or "section widths".
 const char* receptor_source_name(ReceptorSource s);
 
-// A few words for the map and the table: "inside 1 K", "outside 1 K" or "cannot be judged".
-const char* receptor_verdict(const ReceptorVerdict& v);
+// A few words for the map and the table: "inside 1 K", "outside 1 K" or "cannot be judged"; in
+// German for a German page (the map files keep the English words).
+const char* receptor_verdict(const ReceptorVerdict& v, texts::Language lang = texts::Language::en);
 
-// The report's section on the receptors. Plain ASCII HTML.
-std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts);
+// The report's section on the receptors, months named for a year of `months` periods. Plain
+// ASCII HTML in the page's language.
+std::string receptors_section(const std::vector<ReceptorVerdict>& verdicts, texts::Language lang = texts::Language::en,
+                              int months = 12);
 
 }  // namespace permit

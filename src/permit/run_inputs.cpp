@@ -17,6 +17,7 @@
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 #include "core/text.hpp"
+#include "texts/texts.hpp"
 
 namespace permit {
 
@@ -283,25 +284,43 @@ bool site_source(const InputFile& in, std::string_view log_text, SiteSource& sou
     return true;
 }
 
+std::string not_shown_note(const RunInputs& r, texts::Language lang) {
+    switch (r.why) {
+        case NotShown::shown:
+            return {};
+        case NotShown::missing:
+            return texts::say<texts::T::permit_inputs_missing>(lang);
+        case NotShown::unreadable:
+            return texts::say<texts::T::permit_inputs_unreadable>(lang, r.problem);
+        case NotShown::other_run:
+            return texts::say<texts::T::permit_inputs_other_run>(lang, r.problem);
+    }
+    return {};
+}
+
 RunInputs read_run_inputs(const std::filesystem::path& dir) {
     RunInputs r;
     r.run_date = modified_utc(dir / file_names::kLog);
     std::string input, log, problem;
     if (!read_text(dir / file_names::kInput, input)) {
-        r.note = "There is no varn_input.txt beside the outputs, so the inputs of the run cannot be shown.";
+        r.why = NotShown::missing;
+        r.note = not_shown_note(r, texts::Language::en);
         return r;
     }
     if (!parse_input_text(input, r.file, problem)) {
-        r.note = "varn_input.txt beside the outputs cannot be read as a parameter file (" + problem +
-                 "), so the inputs of the run are not shown.";
+        r.why = NotShown::unreadable;
+        r.problem = problem;
+        r.note = not_shown_note(r, texts::Language::en);
         return r;
     }
     if (!read_text(dir / file_names::kLog, log) || !site_source(r.file, log, r.source, problem)) {
-        r.note = "varn_input.txt beside the outputs is not the file this run read (" + problem +
-                 "); it may have been changed after the run, so the inputs are not shown.";
+        r.why = NotShown::other_run;
+        r.problem = problem;
+        r.note = not_shown_note(r, texts::Language::en);
         return r;
     }
     r.shown = true;
+    r.why = NotShown::shown;
     r.header = header_lines(input);
     return r;
 }

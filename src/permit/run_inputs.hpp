@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/parameter_layout.hpp"
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -40,9 +41,14 @@ enum class SiteSource {
 // the echo.
 bool site_source(const InputFile& in, std::string_view log_text, SiteSource& source, std::string& problem);
 
+// Why the parameter file cannot be shown.
+enum class NotShown { shown, missing, unreadable, other_run };
+
 struct RunInputs {
     bool shown = false;  // the parameter file was read and matches the log
-    std::string note;    // why not, when it is not shown
+    std::string note;    // why not, when it is not shown (English, for messages)
+    NotShown why = NotShown::missing;
+    std::string problem;  // the reader's words on what is wrong, where it says
     InputFile file;
     SiteSource source = SiteSource::unknown;
     std::string run_date;             // when log.txt was last written, UTC; empty when unknown
@@ -55,6 +61,8 @@ std::vector<std::string> header_lines(std::string_view text);
 
 // Reads varn_input.txt and log.txt in dir. Never fails: what cannot be shown is said in `note`.
 RunInputs read_run_inputs(const std::filesystem::path& dir);
+// The note in `lang`, for the page (UTF-8).
+std::string not_shown_note(const RunInputs& r, texts::Language lang);
 
 // One site value: its row of the parameter table, the file's value and the fixed one.
 struct SiteRow {

@@ -8,6 +8,7 @@
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -35,7 +36,7 @@ std::string kelvin(double v) {
 // threshold on both sides (the isotherms drawn in the section) and at the rounded ends; a tick
 // too close to one already labelled keeps its mark but not its label.
 void draw_change_legend(std::string& svg, double x, double top, double height, double limit,
-                        const std::vector<double>& thresholds, bool no_data) {
+                        const std::vector<double>& thresholds, bool no_data, texts::Language lang) {
     constexpr double bar = 14.0, kLabelGap = 10.0;
     svg += "<g class=\"legend\">\n";
     append(svg, "<text x=\"%.2f\" y=\"%.2f\">K</text>\n", x, top - 8.0);
@@ -69,7 +70,8 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
         const double y = top + height + 22.0;
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y, bar,
                kNoDataFill);
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 4.0, y);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">%s</text>\n", x + bar + 4.0, y,
+               texts::say_html<texts::T::report_no_model>(lang).c_str());
     }
     svg += "</g>\n";
 }
@@ -80,7 +82,8 @@ void draw_change_legend(std::string& svg, double x, double top, double height, d
 // above to halfway to the row below (or the model's depths that `log` gives), marked by dashed
 // lines across the section and a bar at the well; beside the bar a hollow one at the depths the
 // input gives, which whole layers only approximate.
-void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log) {
+void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log,
+                 texts::Language lang) {
     const auto first = static_cast<std::size_t>(std::max(log.nzA + 1, 0));
     const auto last = static_cast<std::size_t>(std::max(log.nzA + log.nzH, 0));
     if (log.nzH < 1 || last >= zs.size()) return;
@@ -106,9 +109,9 @@ void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs
     }
     svg += "</g>\n";
     const double y = f.top + f.height + 44.0;
-    std::string text;
-    append(text, "filter: model %.2f&#8211;%.2f m (dashed, bar)", top, bottom);
-    if (input) append(text, ", input %.2f&#8211;%.2f m (hollow)", log.filter_input_top, log.filter_input_bottom);
+    std::string text = texts::say_html<texts::T::report_filter_key_model>(lang, top, bottom);
+    if (input)
+        text += texts::say_html<texts::T::report_filter_key_input>(lang, log.filter_input_top, log.filter_input_bottom);
     append(svg,
            "<g class=\"filter-key\"><rect x=\"%.2f\" y=\"%.2f\" width=\"5\" height=\"11\" fill=\"#333\"/>"
            "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">%s</text></g>\n",
@@ -251,7 +254,7 @@ std::vector<Segment> isotherm(const std::vector<double>& xs, const std::vector<d
 }
 
 std::string change_section_figure(const FieldsFile& fields, const LogFigures& log, int month, double x_end,
-                                  double limit) {
+                                  double limit, texts::Language lang) {
     const auto& all_rows = fields.change[static_cast<std::size_t>(month - 1)];
     const std::size_t n = shown_points(fields.x, x_end);
     const std::vector<double> xs(fields.x.begin(), fields.x.begin() + static_cast<std::ptrdiff_t>(n));
@@ -270,8 +273,8 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     f.y1 = zs.back() > 0.0 ? zs.back() : 1.0;
     f.down = true;
 
-    const std::string title =
-        month_name(month, static_cast<int>(fields.change.size())) + ": change against undisturbed";
+    const std::string title = texts::say_html<texts::T::report_change_title>(
+        lang, ascii_html(texts::month_name(lang, month, static_cast<int>(fields.change.size()))));
     std::string svg = svg_open("section change", kSectionWidth, f.top + f.height + kBelowPlot + 4.0, title);
     bool no_data = false;
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
@@ -288,10 +291,11 @@ std::string change_section_figure(const FieldsFile& fields, const LogFigures& lo
     }
     svg += "</g>\n";
     draw_isotherms(svg, f, xs, zs, rows, fields.threshold, month);
-    draw_axes(svg, f, "x along the flow (m)", "depth (m)");
-    draw_well(svg, f);
-    draw_filter(svg, f, zs, log);
-    draw_change_legend(svg, f.left + f.width + 22.0, f.top, f.height, limit, fields.threshold, no_data);
+    draw_axes(svg, f, texts::say_html<texts::T::report_axis_x_along>(lang),
+              texts::say_html<texts::T::report_axis_depth>(lang));
+    draw_well(svg, f, lang);
+    draw_filter(svg, f, zs, log, lang);
+    draw_change_legend(svg, f.left + f.width + 22.0, f.top, f.height, limit, fields.threshold, no_data, lang);
     svg += svg_close();
     return svg;
 }

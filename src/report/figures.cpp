@@ -7,6 +7,7 @@
 #include "report/figure_layout.hpp"
 #include "report/first_page.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -33,7 +34,8 @@ std::string colour_of(double v, const ColourRange& range) {
 }
 
 // Vertical colour bar at (x, top), hi at the top, with the exact ends and round values between.
-void draw_colour_legend(std::string& svg, double x, double top, double height, const ColourRange& range, bool no_data) {
+void draw_colour_legend(std::string& svg, double x, double top, double height, const ColourRange& range, bool no_data,
+                        texts::Language lang) {
     constexpr double bar = 16.0;
     svg += "<g class=\"legend\">\n";
     append(svg, "<text x=\"%.2f\" y=\"%.2f\">&#176;C</text>\n", x, top - 8.0);
@@ -65,7 +67,8 @@ void draw_colour_legend(std::string& svg, double x, double top, double height, c
         const double y = top + height + 28.0;
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"10\" fill=\"%s\" stroke=\"#444\"/>", x, y, bar,
                kNoDataFill);
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">no model</text>\n", x + bar + 5.0, y);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.8em\">%s</text>\n", x + bar + 5.0, y,
+               texts::say_html<texts::T::report_no_model>(lang).c_str());
     }
     svg += "</g>\n";
 }
@@ -132,7 +135,8 @@ ColourRange section_colour_range(const ResultFile& r) {
     return range;
 }
 
-std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log) {
+std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log,
+                           texts::Language lang) {
     const auto& rows = r.section[static_cast<std::size_t>(month - 1)];
     const std::vector<double> xs = grid_x(r);
     const std::vector<double> zs = grid_z(r);
@@ -143,7 +147,8 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
     f.y1 = zs.back();
     f.down = true;
 
-    const std::string title = month_name(month, static_cast<int>(r.section.size())) + ": temperature (&#176;C)";
+    const std::string title = texts::say_html<texts::T::report_section_title>(
+        lang, ascii_html(texts::month_name(lang, month, static_cast<int>(r.section.size()))));
     std::string svg = svg_open("section", kSectionWidth, f.top + f.height + kBelowPlot + 4.0, title);
     const int n = modelled_points(rows);
     svg += "<g class=\"cells\" shape-rendering=\"crispEdges\">\n";
@@ -162,15 +167,16 @@ std::string section_figure(const ResultFile& r, int month, const ColourRange& ra
                f.top, f.left + f.width - x, f.height, kNoDataFill);
     }
     svg += "</g>\n";
-    draw_axes(svg, f, "x along the flow (m)", "depth (m)");
-    draw_well(svg, f);
-    if (log != nullptr) draw_filter(svg, f, zs, *log);
-    draw_colour_legend(svg, f.left + f.width + 22.0, f.top, f.height, range, n < r.x_count);
+    draw_axes(svg, f, texts::say_html<texts::T::report_axis_x_along>(lang),
+              texts::say_html<texts::T::report_axis_depth>(lang));
+    draw_well(svg, f, lang);
+    if (log != nullptr) draw_filter(svg, f, zs, *log, lang);
+    draw_colour_legend(svg, f.left + f.width + 22.0, f.top, f.height, range, n < r.x_count, lang);
     svg += svg_close();
     return svg;
 }
 
-std::string means_figure(const ResultFile& r, double x_end) {
+std::string means_figure(const ResultFile& r, double x_end, texts::Language lang) {
     const std::vector<double> xs = grid_x(r);
     const int months = static_cast<int>(r.monthly_mean.size());
     const bool cut = x_end > r.x_first && x_end < r.x_last;
@@ -204,10 +210,10 @@ std::string means_figure(const ResultFile& r, double x_end) {
     }
     constexpr double kLegendRow = 18.0;
     const double height = std::max(f.top + f.height + kBelowPlot, f.top + kLegendRow * (months + 1));
-    std::string svg =
-        svg_open("means", kFigureWidth, height, "Monthly mean temperature of the aquifer along the flow path");
-    draw_axes(svg, f, kXTitle, "aquifer mean temperature (&#176;C)");
-    draw_well(svg, f);
+    std::string svg = svg_open("means", kFigureWidth, height, texts::say_html<texts::T::report_means_title>(lang));
+    draw_axes(svg, f, texts::say_html<texts::T::report_axis_x_from_well>(lang),
+              texts::say_html<texts::T::report_axis_mean_temperature>(lang));
+    draw_well(svg, f, lang);
     for (int m = 1; m <= months; ++m) {
         const auto& row = r.monthly_mean[static_cast<std::size_t>(m - 1)];
         const std::string colour = month_colour(m, months);
@@ -223,7 +229,7 @@ std::string means_figure(const ResultFile& r, double x_end) {
         append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"%s\" stroke-width=\"2.5\"/>", x, y,
                x + 22.0, y, colour.c_str());
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", x + 28.0, y,
-               month_name(m, months).c_str());
+               ascii_html(texts::month_name(lang, m, months)).c_str());
     }
     svg += svg_close();
     return svg;

@@ -1,5 +1,5 @@
 #pragma once
-// The report's figures, each a standalone SVG element: the temperature section of a month,
+// The report's figures, each a standalone SVG element, titles and axes in the page's language: the temperature section of a month,
 // the monthly aquifer means along the flow path, and the plan view of the anomaly.
 #include <limits>
 #include <string>
@@ -9,6 +9,7 @@
 #include "permit/receptors.hpp"
 #include "permit/run_files.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -40,14 +41,17 @@ ColourRange section_colour_range(const ResultFile& r);
 
 // Heat map of month m (1-based): x along the flow, depth downward, the well marked, legend in °C;
 // with `log` also the filter section, the model's depths beside the input's.
-std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log = nullptr);
+std::string section_figure(const ResultFile& r, int month, const ColourRange& range, const LogFigures* log = nullptr,
+                           texts::Language lang = texts::Language::en);
 
 // The filter section on a section figure of frame f and layer depths zs: dashed lines and a bar
 // at the model's depths, a hollow bar at the input's, and their key below the plot.
-void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log);
+void draw_filter(std::string& svg, const Frame& f, const std::vector<double>& zs, const LogFigures& log,
+                 texts::Language lang = texts::Language::en);
 // The filter-layer mean temperature along x, one line per month; x ends at x_end when it is
 // given (a number), otherwise at the grid's end.
-std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits<double>::quiet_NaN());
+std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits<double>::quiet_NaN(),
+                         texts::Language lang = texts::Language::en);
 
 // The plan view at equal scales in x and y: the envelope over the months (largest warm and cold
 // half-width at each x) mirrored about the flow axis, one outline each, with the month of the
@@ -80,6 +84,6 @@ std::vector<Segment> isotherm(const std::vector<double>& xs, const std::vector<d
 // Month m (1-based) of temperature_change on a diverging colour scale centred on 0 K, with the
 // labelled isotherms of every threshold, the filter section marked, x up to x_end.
 std::string change_section_figure(const FieldsFile& fields, const LogFigures& log, int month, double x_end,
-                                  double limit);
+                                  double limit, texts::Language lang = texts::Language::en);
 
 }  // namespace report

@@ -2,32 +2,27 @@
 
 #include <charconv>
 #include <cstdlib>
+#include <iterator>
+#include <utility>
 
 #include "core/output_format.hpp"
 #include "core/parameter_layout.hpp"
 #include "core/text.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
 namespace {
 
-// The warnings the program writes, by their format, with what each means.
+// The warnings the program writes, by their format, with what each means (a text of the tables).
 struct KnownWarning {
     const char* entry;  // the warning's log format
-    const char* meaning;
+    texts::T meaning;
 };
 constexpr KnownWarning kKnownWarnings[] = {
-    {output_format::kOdeSolverEntry,
-     "The conduction integrator reached its smallest step (DT_MIN times the reference step) without meeting the "
-     "accuracy ACCUR and went on with that step: the temperatures of those steps are less accurate than asked. A "
-     "few are harmless; many mean that ACCUR is too strict for DT_MIN and the layers, and the result should be "
-     "checked with a larger DT_MIN or a looser ACCUR."},
-    {output_format::kPlanViewFaultEntry,
-     "The plan-view search for the edge of the capture zone found no edge (the point lies at or upstream of the "
-     "stagnation point) or did not converge; its error value 3.0 or -3.0 m entered a width (LY or the capture "
-     "row). Widths across the flow of that run are doubtful."},
-    {output_format::kGdzLimitEntry,
-     "The layer thickness asked for or chosen was above 3.0 m and was limited to 3.0 m."},
+    {output_format::kOdeSolverEntry, texts::T::report_warning_ode},
+    {output_format::kPlanViewFaultEntry, texts::T::report_warning_plan_view},
+    {output_format::kGdzLimitEntry, texts::T::report_warning_gdz},
 };
 
 // A warning's kind: the text of its format after the code, up to its first value (" = %lf")
@@ -73,11 +68,11 @@ std::string kind_text(std::string_view line) {
 
 void count_warning(LogEcho& out, std::string_view body) {
     ++out.warning_total;
-    std::string meaning = "A warning this report does not know; see the log.";
+    int known = -1;
     std::string entry = kind_text(body);
     for (const KnownWarning& w : kKnownWarnings)
         if (starts_with(body, warning_kind(w.entry))) {
-            meaning = w.meaning;
+            known = static_cast<int>(&w - kKnownWarnings);
             // One kind however its numbers differ.
             entry = latin1_to_utf8(warning_kind(w.entry));
             break;
@@ -87,10 +82,17 @@ void count_warning(LogEcho& out, std::string_view body) {
             ++k.count;
             return;
         }
-    out.warnings.push_back({entry, meaning, 1});
+    WarningKind k{entry, "", 1, known};
+    k.meaning = warning_meaning(k, texts::Language::en);
+    out.warnings.push_back(std::move(k));
 }
 
 }  // namespace
+
+std::string warning_meaning(const WarningKind& k, texts::Language lang) {
+    const bool known = k.known >= 0 && k.known < static_cast<int>(std::size(kKnownWarnings));
+    return texts::text(lang, known ? kKnownWarnings[k.known].meaning : texts::T::report_warning_unknown);
+}
 
 const EchoEntry* LogEcho::find(std::string_view name) const {
     for (const EchoEntry& e : echo)

@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "texts/language.hpp"
+
 namespace report {
 
 // One entry of the log's parameter echo: its label in the log and the number it shows.
@@ -22,7 +24,11 @@ struct WarningKind {
     std::string entry;    // the entry's text up to its first number, UTF-8
     std::string meaning;  // what it means for the result, plain English
     int count = 0;
+    int known = -1;  // which of the warnings this report knows, -1 for another
 };
+
+// What a kind of warning means for the result, in `lang` (UTF-8 text).
+std::string warning_meaning(const WarningKind& k, texts::Language lang);
 
 struct LogEcho {
     std::vector<EchoEntry> echo;                           // in log order

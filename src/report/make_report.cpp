@@ -307,10 +307,10 @@ void draw_and_write(const Drawing& d, const RunInputs& inputs, const std::string
     fs::path label = fs::absolute(d.run, ec);
     if (ec) label = d.run;
     const ReportOptions& opt = d.opt;
-    auto files =
-        build_report(d.in.result, d.in.log, label.lexically_normal().string(),
-                     d.in.have_fields ? &d.in.fields : nullptr, d.have_map ? &d.map : nullptr, &inputs, &d.echo,
-                     d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines, d.in.have_plan ? &d.in.plan : nullptr);
+    auto files = build_report(d.in.result, d.in.log, label.lexically_normal().string(),
+                              d.in.have_fields ? &d.in.fields : nullptr, d.have_map ? &d.map : nullptr, &inputs,
+                              &d.echo, d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines,
+                              d.in.have_plan ? &d.in.plan : nullptr, opt.site.language.value_or(texts::Language::en));
     // The checks for scripts, beside the report; before the page, which comes last.
     if (d.checks.any()) files.insert(files.end() - 1, {kChecksFile, checks_json(d.checks)});
     files.insert(files.end() - 1, {file_names::kKeyFigures, key_figures_of(d, inputs)});

@@ -4,9 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "core/parameter_layout.hpp"
 #include "report/log_echo.hpp"
 #include "permit/run_files.hpp"
 #include "permit/run_inputs.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -21,11 +23,21 @@ struct ParameterRow {
 };
 
 // The rows, in the order of the log's echo. `inputs` (may be null) tells whether the site values
-// came from the file; `result` supplies the output grid that the automatic choices filled.
-std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* inputs, const ResultFile& result);
+// came from the file; `result` supplies the output grid that the automatic choices filled. The
+// meanings and origins are in `lang`.
+std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* inputs, const ResultFile& result,
+                                         texts::Language lang = texts::Language::en);
 
-// The table as HTML.
-std::string parameter_table(const std::vector<ParameterRow>& rows);
+// The table as HTML, its heads in `lang`.
+std::string parameter_table(const std::vector<ParameterRow>& rows, texts::Language lang = texts::Language::en);
+
+// What a parameter of the file, or a value the run derives, means, in `lang` (HTML text). The
+// English is the parameter table's own (parameter_layout); the other languages come from the
+// text tables, one text per parameter.
+std::string parameter_meaning(const parameter_layout::Row& row, texts::Language lang);
+std::string derived_meaning(const parameter_layout::DerivedRow& row, texts::Language lang);
+// A unit as the page shows it (HTML), its word in `lang` where it is one ("years", "degree").
+std::string unit_html(const parameter_layout::Unit& unit, texts::Language lang);
 
 // Depths of the filter section, m below ground: as the input gives it (the water table A, for a
 // partially penetrating well also zB above the filter, then the filter thickness H) and as the
@@ -39,7 +51,7 @@ struct FilterDepths {
     int first_row, last_row;
 };
 FilterDepths filter_depths(const LogEcho& echo, double Gdz, bool zones_at_input = false);
-// "model 4.05 to 8.55 m (layer rows 5 to 9), input 3.40 to 7.60 m"
-std::string filter_depth_text(const FilterDepths& d);
+// "model 4.05 to 8.55 m (layer rows 5 to 9), input 3.40 to 7.60 m" (UTF-8, in `lang`)
+std::string filter_depth_text(const FilterDepths& d, texts::Language lang = texts::Language::en);
 
 }  // namespace report

@@ -69,7 +69,7 @@ void add_figure(std::string& html, std::vector<ReportFile>& files, const char* c
 }
 
 void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
-                       const LogFigures& log) {
+                       const LogFigures& log, texts::Language lang) {
     html +=
         "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
         "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
@@ -85,13 +85,13 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         const std::string caption = month_name(m, static_cast<int>(result.section.size()));
-        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range, &log),
-                   caption);
+        add_figure(html, files, "section", "month-" + std::to_string(m), file,
+                   section_figure(result, m, range, &log, lang), caption);
     }
 }
 
 void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result, const LogFigures& log,
-                     const FieldsFile& fields, double x_end) {
+                     const FieldsFile& fields, double x_end, texts::Language lang) {
     html +=
         "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
         "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
@@ -103,7 +103,7 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         const std::string caption = month_name(m, static_cast<int>(fields.change.size()));
         add_figure(html, files, "section", "month-" + std::to_string(m), file,
-                   change_section_figure(fields, log, m, x_end, limit), caption);
+                   change_section_figure(fields, log, m, x_end, limit, lang), caption);
     }
     if (x_end < result.x_last)
         append(html,
@@ -117,7 +117,7 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
                                      const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines,
-                                     const plan_field::PlanField* plan) {
+                                     const plan_field::PlanField* plan, texts::Language lang) {
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
@@ -168,7 +168,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     if (echo.echo.empty()) {
         html += "<p class=\"note\">The log holds no echo of the parameters.</p>\n";
     } else {
-        html += parameter_table(parameter_rows(echo, inputs, result));
+        html += parameter_table(parameter_rows(echo, inputs, result, lang), lang);
         std::string placed;
         if (zones_at_input)
             placed =
@@ -185,12 +185,13 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
                "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
                filter_depth_text(depths).c_str(), placed.c_str(), echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
     }
-    if (inputs != nullptr) html += run_inputs_section(*inputs);
+    if (inputs != nullptr) html += run_inputs_section(*inputs, lang);
 
     if (result.x_count < 2) {
         // An empty grid or a single point: nothing to draw along the flow path.
         const EchoEntry* maxx_out = echo.find("maxx_o");
-        html += short_grid_section(result, maxx_out != nullptr ? std::optional<double>(maxx_out->value) : std::nullopt);
+        html += short_grid_section(result, maxx_out != nullptr ? std::optional<double>(maxx_out->value) : std::nullopt,
+                                   lang);
         if (fields != nullptr) html += heat_budget_table(*fields);
         html += "</body>\n</html>\n";
         files.push_back({file_names::kReportPage, std::move(html)});
@@ -199,17 +200,18 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
     if (fields != nullptr) {
         html += "<h2 class=\"new-page\">Temperature change along the flow path</h2>\n";
-        change_sections(html, files, result, log, *fields, x_end);
+        change_sections(html, files, result, log, *fields, x_end, lang);
     } else {
         html += "<h2 class=\"new-page\">Temperature sections along the flow path</h2>\n";
-        absolute_sections(html, files, result, log);
+        absolute_sections(html, files, result, log, lang);
     }
 
     html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
     html +=
         "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
         "month of the final year.</p>\n";
-    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end), "Monthly means");
+    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end, lang),
+               "Monthly means");
 
     if (fields != nullptr) html += heat_budget_table(*fields);
 

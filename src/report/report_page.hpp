@@ -14,6 +14,7 @@
 #include "permit/run_files.hpp"
 #include "report/run_inputs_section.hpp"
 #include "report/write_all.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -32,12 +33,13 @@ using ReportFile = OutputFile;
 // `checks`, the permit checks (well pair, receptors, limits) with their points on the plan view;
 // `monthly_outlines` adds each month's outline to the plan view; `plan`, the plan field of the
 // fields file, puts how it was made and, where the model could not represent the site, why on
-// the first page.
+// the first page. `lang` is the page's language.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
                                      const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
                                      const RunInputs* inputs = nullptr, const LogEcho* echo = nullptr,
                                      const PermitChecks* checks = nullptr, bool monthly_outlines = false,
-                                     const plan_field::PlanField* plan = nullptr);
+                                     const plan_field::PlanField* plan = nullptr,
+                                     texts::Language lang = texts::Language::en);
 
 // Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
 // replaced whole or not at all. On failure `error` says why.

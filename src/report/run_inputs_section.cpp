@@ -7,7 +7,9 @@
 
 #include "core/constants.hpp"
 #include "core/parameter_layout.hpp"
+#include "report/parameter_table.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -16,6 +18,7 @@ using namespace permit;  // the parameter file as read back
 namespace {
 
 using parameter_layout::Param;
+using texts::T;
 
 std::string number(double v) {
     std::string s;
@@ -31,14 +34,16 @@ double mean(const std::vector<double>& v) {
     return sum / static_cast<double>(v.size());
 }
 
-std::string period_name(int m, int months) {
-    static const char* const kShort[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
-                                         "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    return months == 12 && m >= 1 && m <= 12 ? kShort[m - 1] : std::to_string(m);
+// The month's short name in the page's language (ASCII HTML), or the period's number.
+std::string period_name(int m, int months, texts::Language lang) {
+    if (months != 12 || m < 1 || m > 12) return std::to_string(m);
+    return ascii_html(texts::text(lang, static_cast<T>(static_cast<int>(T::report_month_short_1) + m - 1)));
 }
+static_assert(static_cast<int>(T::report_month_short_12) == static_cast<int>(T::report_month_short_1) + 11,
+              "the months' short names stand in order");
 
 // The three monthly series side by side, each as points joined by lines over the periods.
-std::string series_figure(const InputFile& in) {
+std::string series_figure(const InputFile& in, texts::Language lang) {
     constexpr double kPanelWidth = 290.0, kGap = 30.0, kLeft = 60.0, kTop = 34.0, kHeight = 110.0;
     const double width = kLeft + 3.0 * kPanelWidth + 2.0 * kGap + 10.0;
     std::string svg;
@@ -48,11 +53,11 @@ std::string series_figure(const InputFile& in) {
            width, kTop + kHeight + 40.0, width, kTop + kHeight + 40.0);
     const struct {
         const std::vector<double>* v;
-        const char* title;
+        std::string title;
         double scale;  // shown = value * scale
-    } panels[] = {{&in.QB, "flow rate QB (l/s)", 1000.0},
-                  {&in.TEB, "temperature change TEB (K)", 1.0},
-                  {&in.T_BC, "surface temperature T_BC (&#176;C)", 1.0}};
+    } panels[] = {{&in.QB, ascii_markup(texts::text(lang, T::report_panel_rate)), 1000.0},
+                  {&in.TEB, ascii_markup(texts::text(lang, T::report_panel_change)), 1.0},
+                  {&in.T_BC, ascii_markup(texts::text(lang, T::report_panel_surface)), 1.0}};
     const std::size_t n = in.QB.size();
     for (int p = 0; p < 3; ++p) {
         const auto& v = *panels[p].v;
@@ -74,7 +79,7 @@ std::string series_figure(const InputFile& in) {
         f.x1 = static_cast<double>(n) + 0.5;
         f.y0 = lo;
         f.y1 = hi;
-        append(svg, "<text x=\"%.1f\" y=\"20\" font-weight=\"bold\">%s</text>\n", f.left, panels[p].title);
+        append(svg, "<text x=\"%.1f\" y=\"20\" font-weight=\"bold\">%s</text>\n", f.left, panels[p].title.c_str());
         append(svg, "<rect x=\"%.1f\" y=\"%.1f\" width=\"%.1f\" height=\"%.1f\" fill=\"none\" stroke=\"#444\"/>\n",
                f.left, f.top, f.width, f.height);
         for (const double t : nice_ticks(lo, hi, 3))
@@ -88,10 +93,10 @@ std::string series_figure(const InputFile& in) {
             append(points, "%s%.1f,%.1f", m ? " " : "", x, y);
             append(svg, "<circle cx=\"%.1f\" cy=\"%.1f\" r=\"2.5\" fill=\"#1f4e9c\"/>", x, y);
             if (n <= 12 || m % 2 == 0)
-                append(
-                    svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
-                    f.top + f.height + 13.0,
-                    (n == 12 ? period_name(static_cast<int>(m) + 1, 12).substr(0, 1) : std::to_string(m + 1)).c_str());
+                append(svg, "<text x=\"%.1f\" y=\"%.1f\" text-anchor=\"middle\" font-size=\"9\">%s</text>\n", x,
+                       f.top + f.height + 13.0,
+                       (n == 12 ? period_name(static_cast<int>(m) + 1, 12, lang).substr(0, 1) : std::to_string(m + 1))
+                           .c_str());
         }
         append(svg, "<polyline points=\"%s\" fill=\"none\" stroke=\"#1f4e9c\" stroke-width=\"1.5\"/>\n",
                points.c_str());
@@ -101,68 +106,65 @@ std::string series_figure(const InputFile& in) {
 
 }  // namespace
 
-std::string run_inputs_section(const RunInputs& inputs) {
-    std::string html = "<h3>Site values and monthly series</h3>\n";
-    const auto row = [&html](const char* label, const std::string& value, const std::string& note) {
-        append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label,
+std::string run_inputs_section(const RunInputs& inputs, texts::Language lang) {
+    const auto words = [lang](T id) { return ascii_markup(texts::text(lang, id)); };
+    std::string html = texts::say_html<T::report_inputs_head>(lang);
+    const auto row = [&html](const std::string& label, const std::string& value, const std::string& note) {
+        append(html, "<tr><th>%s</th><td class=\"value\">%s</td><td class=\"note\">%s</td></tr>\n", label.c_str(),
                value.c_str(), note.c_str());
     };
     if (!inputs.shown) {
-        append(html, "<p class=\"note\">%s</p>\n", escape_xml(inputs.note).c_str());
+        append(html, "<p class=\"note\">%s</p>\n", ascii_html(not_shown_note(inputs, lang)).c_str());
         return html;
     }
     html += "<table class=\"key\">\n";
     const InputFile& in = inputs.file;
-    const char* source = "";
-    const char* how = "";
+    T source = T::report_inputs_source_fixed, how = T::report_inputs_how_fixed;
     switch (inputs.source) {
         case SiteSource::fixed:
-            source = "the program's fixed values";
-            how = "default mode (--site-values=fixed): the parameter file gives other values, which were not used";
             break;
         case SiteSource::file:
-            source = "the parameter file";
-            how = "--site-values=input: the file's own values, as the log's echo shows";
+            source = T::report_inputs_source_file;
+            how = T::report_inputs_how_file;
             break;
         case SiteSource::same:
-            source = "the program's fixed values";
-            how = "the parameter file gives the same values, so both modes make this run";
+            how = T::report_inputs_how_same;
             break;
         case SiteSource::unknown:
-            source = "cannot be told";
-            how = "the file's values differ from the fixed ones by less than the six decimals of the log's echo";
+            source = T::report_inputs_source_unknown;
+            how = T::report_inputs_how_unknown;
             break;
     }
-    row("Site values", source, how);
-    row("Simulated years", whole(in.year), "the run simulates year + 1 years and evaluates the last two");
+    row(words(T::report_inputs_site_values), words(source), words(how));
+    row(words(T::report_inputs_years), whole(in.year), words(T::report_inputs_years_note));
     html += "</table>\n";
 
-    html +=
-        "<h3>Site values in force</h3>\n<table class=\"key\">\n"
-        "<tr><th>Value</th><th>In force</th><th>In the parameter file</th><th>Meaning</th></tr>\n";
+    html += texts::say_html<T::report_inputs_in_force_head>(lang);
     const bool from_file = inputs.source == SiteSource::file;
     for (const SiteRow& r : site_rows(in)) {
         // A partially penetrating well screens its filter length in either mode.
         const bool filter_length = r.row->param == Param::H && in.VBY != 1;
         const double in_force = filter_length ? in.LFB : from_file ? r.file : r.fixed();
         const std::string used = inputs.source == SiteSource::unknown && !filter_length ? "?" : number(in_force);
-        std::string meaning = r.meaning();
-        if (filter_length) meaning += ": the filter length LFB of the partially penetrating well";
+        // The meaning without its parenthesised note (a note on the well type is added where it holds).
+        std::string meaning = parameter_meaning(*r.row, lang);
+        meaning = meaning.substr(0, meaning.find(" ("));
+        if (filter_length) meaning += words(T::report_inputs_filter_length);
+        const std::string unit = unit_html(*r.row->unit, lang);
         append(html, "<tr><th>%s</th><td class=\"value\">%s %s</td><td>%s %s</td><td class=\"note\">%s</td></tr>\n",
-               r.name(), used.c_str(), r.row->unit->html, number(r.file).c_str(), r.row->unit->html, meaning.c_str());
+               r.name(), used.c_str(), unit.c_str(), number(r.file).c_str(), unit.c_str(), meaning.c_str());
     }
     html += "</table>\n";
 
-    html += "<h3>Monthly series</h3>\n" + series_figure(in) +
-            "<table class=\"series\">\n"
-            "<tr><th>Period</th><th>Flow rate QB (m&#179;/s)</th><th>Temperature change TEB (K)</th>"
-            "<th>Surface temperature T_BC (&#176;C)</th></tr>\n";
+    html += texts::say_html<T::report_inputs_series_head>(lang);
+    html += series_figure(in, lang);
+    html += texts::say_html<T::report_inputs_series_table_head>(lang);
     for (std::size_t m = 0; m < in.QB.size(); ++m)
         append(html, "<tr><th>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n",
-               period_name(static_cast<int>(m) + 1, in.mon).c_str(), number(in.QB[m]).c_str(),
+               period_name(static_cast<int>(m) + 1, in.mon, lang).c_str(), number(in.QB[m]).c_str(),
                number(in.TEB[m]).c_str(), number(in.T_BC[m]).c_str());
-    append(html, "<tr><th>Mean</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", number(mean(in.QB)).c_str(),
-           number(mean(in.TEB)).c_str(), number(mean(in.T_BC)).c_str());
+    append(html, "<tr><th>%s</th><td>%s</td><td>%s</td><td>%s</td></tr>\n", words(T::report_inputs_mean).c_str(),
+           number(mean(in.QB)).c_str(), number(mean(in.TEB)).c_str(), number(mean(in.T_BC)).c_str());
     html += "</table>\n";
     return html;
 }

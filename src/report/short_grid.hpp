@@ -6,13 +6,15 @@
 #include <string>
 
 #include "permit/run_files.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
 using namespace permit;  // the run read back and its permit checks
 
 // The HTML of that part; the run's own grid only (x_count 0 or 1). `maxx_out` is the end of the
-// output window as the log echoes it, when it does.
-std::string short_grid_section(const ResultFile& result, std::optional<double> maxx_out = std::nullopt);
+// output window as the log echoes it, when it does. In the page's language.
+std::string short_grid_section(const ResultFile& result, std::optional<double> maxx_out = std::nullopt,
+                               texts::Language lang = texts::Language::en);
 
 }  // namespace report

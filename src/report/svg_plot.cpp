@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "report/figure_layout.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -151,7 +152,7 @@ void draw_axes(std::string& svg, const Frame& f, const std::string& x_title, con
            f.left - 48.0, yc, f.left - 48.0, yc, y_title.c_str());
 }
 
-void draw_well(std::string& svg, const Frame& f) {
+void draw_well(std::string& svg, const Frame& f, texts::Language lang) {
     if (0.0 < std::min(f.x0, f.x1) || 0.0 > std::max(f.x0, f.x1)) return;
     const double x = px(f, 0.0);
     append(svg,
@@ -159,7 +160,8 @@ void draw_well(std::string& svg, const Frame& f) {
            "stroke-width=\"1.5\" stroke-dasharray=\"5 3\"/>",
            x, f.top, x, f.top + f.height);
     append(svg, "<path d=\"M%.2f %.2fl-5 -8h10z\" fill=\"#000\"/>", x, f.top - 2.0);
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text></g>\n", x, f.top - 13.0);
+    append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text></g>\n", x, f.top - 13.0,
+           texts::say_html<texts::T::report_well>(lang).c_str());
 }
 
 std::string svg_open(const std::string& css_class, double width, double height, const std::string& title) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/text.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -37,7 +38,7 @@ std::string tick_label(double v, double step);
 void draw_axes(std::string& svg, const Frame& f, const std::string& x_title, const std::string& y_title);
 
 // A dashed vertical line at x = 0 across the frame with the label "well" above it.
-void draw_well(std::string& svg, const Frame& f);
+void draw_well(std::string& svg, const Frame& f, texts::Language lang = texts::Language::en);
 
 // Opening tag of a standalone figure (font and size set), with its title; and the closing tag.
 std::string svg_open(const std::string& css_class, double width, double height, const std::string& title);

@@ -427,3 +427,30 @@ TEST(receptors, a_property_line_crossed_by_the_plume_fails_its_limits) {
     EXPECT_EQ(run_in(dir.path(), VARN_REPORT_EXE, "--checks-only --limits=limits.txt --fail-on-limits").exit_status, 0);
     EXPECT_NE(read_file(dir / "varn_checks.json").find("\"verdict\": \"outside 1 K\""), std::string::npos);
 }
+
+// A German page: the reason, the verdict and the table in German; the checks file's keys and
+// the receptor's source stay as they are for scripts.
+TEST(receptors, a_german_verdict_and_its_reason_are_german) {
+    using texts::Language;
+    const permit::ResultFile r = widths_run(-6.0, 12.5);
+    EXPECT_NE(permit::widths_not_physical(r, Language::de).find("LY = -6.0 m des Lageplans ist negativ"),
+              std::string::npos)
+        << permit::widths_not_physical(r, Language::de);
+    const permit::ReceptorVerdict v =
+        permit::assess_receptor(r, nullptr, permit::LogFigures{}, kNorthward,
+                                site::Receptor{"Brunnen M\xC3\xBCller", 0.0, 5.0}, nullptr, nullptr, Language::de);
+    EXPECT_STREQ(permit::receptor_verdict(v, Language::de), "nicht beurteilbar");
+    EXPECT_STREQ(permit::receptor_verdict(v), "cannot be judged");  // the map files keep the English words
+    const std::string html = permit::receptors_section({v}, Language::de);
+    for (const char* words : {"<h2>Schutzobjekte</h2>", "<td>Brunnen M&#252;ller</td>",
+                              "nicht beurteilbar: die Breite LY = -6.0 m", "<td>keine Isolinie</td>"})
+        EXPECT_NE(html.find(words), std::string::npos) << words << "\n" << html;
+    permit::PermitChecks checks;
+    checks.lang = Language::de;
+    checks.receptors_asked = true;
+    checks.receptors = {v};
+    const std::string json = permit::checks_json(checks);
+    EXPECT_NE(json.find("\"verdict\": \"nicht beurteilbar\""), std::string::npos) << json;
+    EXPECT_NE(json.find("\"receptor_source\": \"section widths\", \"reason\": \"die Breite LY"), std::string::npos)
+        << json;
+}

@@ -176,3 +176,20 @@ TEST(varn_report_inputs, version_and_short_help) {
     EXPECT_NE(help.out.find("Usage: varn-report [DIR]"), std::string::npos);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
+
+// Why the inputs are not shown, for the page in either language; the English note stays the
+// one the messages quote.
+TEST(read_run_inputs, says_why_the_inputs_are_not_shown_in_the_pages_language) {
+    testsupport::ScratchDir dir;
+    const permit::RunInputs none = permit::read_run_inputs(dir.path());
+    EXPECT_FALSE(none.shown);
+    EXPECT_EQ(none.note, permit::not_shown_note(none, texts::Language::en));
+    EXPECT_NE(none.note.find("There is no varn_input.txt"), std::string::npos) << none.note;
+    EXPECT_NE(permit::not_shown_note(none, texts::Language::de).find("liegt keine varn_input.txt"), std::string::npos);
+    testsupport::write_file(dir / "varn_input.txt", "not a parameter file\n");
+    const permit::RunInputs bad = permit::read_run_inputs(dir.path());
+    EXPECT_FALSE(bad.shown);
+    EXPECT_EQ(bad.why, permit::NotShown::unreadable);
+    const std::string de = permit::not_shown_note(bad, texts::Language::de);
+    EXPECT_NE(de.find("als Parameterdatei nicht lesbar (" + bad.problem + ")"), std::string::npos) << de;
+}

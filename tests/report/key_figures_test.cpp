@@ -96,7 +96,8 @@ TEST(key_figures, every_verdict_of_the_worked_example_is_a_row) {
     EXPECT_EQ(rows["limit max_extent_m: allowed"], (Row{"200", "m"}));
     EXPECT_EQ(rows["limit max_extent_m: value"], (Row{"221.984513", "m"}));
     EXPECT_EQ(rows["limit max_extent_m: verdict"], (Row{"fail", ""}));
-    EXPECT_EQ(rows["limit max_extent_m: worst month"], (Row{"4", "month"}));
+    // The month of the permit figure's measure, the key figures' worst month.
+    EXPECT_EQ(rows["limit max_extent_m: worst month"], (Row{"6", "month"}));
     EXPECT_EQ(rows["limit max_change_K: verdict"], (Row{"pass", ""}));
     EXPECT_EQ(rows["limit return_temperature_max_C: allowed"], (Row{"20", "degC"}));
     EXPECT_EQ(rows["permit_extent_1K"], (Row{"221.984513", "m"}));

@@ -71,6 +71,19 @@ TEST(parse_log_echo, counts_warnings_by_kind_with_their_meaning) {
     // A kind the report does not know is still counted, named by its text before the number.
     EXPECT_EQ(e.warnings[3].entry, "Something new =");
     EXPECT_NE(e.warnings[3].meaning.find("does not know"), std::string::npos);
+    // The same meanings for a German page, the unknown kind included.
+    const struct {
+        std::size_t kind;
+        const char* words;
+    } german[] = {{0, "auf 3.0 m begrenzt"},
+                  {1, "kleinsten Schritt (DT_MIN"},
+                  {2, "Einzugsbereichs"},
+                  {3, "nicht kennt; siehe Protokoll"}};
+    for (const auto& g : german) {
+        EXPECT_NE(report::warning_meaning(e.warnings[g.kind], texts::Language::de).find(g.words), std::string::npos)
+            << g.words;
+        EXPECT_EQ(report::warning_meaning(e.warnings[g.kind], texts::Language::en), e.warnings[g.kind].meaning);
+    }
 }
 
 TEST(parse_log_echo, a_log_without_echo_gives_nothing_and_no_warning) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "report/parameter_table.hpp"
+#include "texts/texts.hpp"
 
 namespace {
 
@@ -86,4 +87,51 @@ TEST(filter_depths, model_layers_beside_the_input_depths) {
     EXPECT_TRUE(std::isnan(none.model_top));
     EXPECT_TRUE(std::isnan(none.input_top));
     EXPECT_EQ(report::filter_depth_text(none), "");
+}
+
+// Every parameter of the file and every value the run derives has its meaning in English (the
+// layout's own words) and in German (from the text table, a text of its own, not the English).
+TEST(parameter_meaning, every_parameter_has_an_english_and_a_german_meaning) {
+    using texts::Language;
+    for (const parameter_layout::Row& r : parameter_layout::kRows) {
+        if (r.kind == parameter_layout::Kind::end_marker) continue;
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(report::parameter_meaning(r, Language::en), r.meaning);
+        EXPECT_EQ(texts::text(Language::en, static_cast<texts::T>(static_cast<int>(texts::T::report_meaning_year) +
+                                                                  static_cast<int>(r.param))),
+                  std::string(r.meaning))
+            << "the English text of the table and the layout's meaning differ";
+        const std::string de = report::parameter_meaning(r, Language::de);
+        EXPECT_FALSE(de.empty());
+        EXPECT_NE(de, r.meaning);
+    }
+    for (const parameter_layout::DerivedRow& d : parameter_layout::kDerivedRows) {
+        SCOPED_TRACE(d.name);
+        EXPECT_EQ(report::derived_meaning(d, Language::en), d.meaning);
+        EXPECT_EQ(texts::text(Language::en, static_cast<texts::T>(static_cast<int>(texts::T::report_derived_cv) +
+                                                                  static_cast<int>(d.which))),
+                  std::string(d.meaning));
+        const std::string de = report::derived_meaning(d, Language::de);
+        EXPECT_FALSE(de.empty());
+        EXPECT_NE(de, d.meaning);
+    }
+    // Spot checks of the German words, as the page shows them (ASCII HTML).
+    const auto& kf = parameter_layout::row(parameter_layout::Param::kf);
+    EXPECT_EQ(report::parameter_meaning(kf, Language::de), "Durchl&#228;ssigkeitsbeiwert des Grundwasserleiters");
+    EXPECT_EQ(report::parameter_meaning(parameter_layout::row(parameter_layout::Param::A), Language::de),
+              "Flurabstand des Grundwasserspiegels");
+}
+
+// The table's heads and the origins in German.
+TEST(parameter_rows, german_origins_and_heads) {
+    const report::LogEcho e = report::parse_log_echo("\n2 AUTOSET gw.maxx_out\n3 year   10\n3 maxx_o 0.000000");
+    permit::ResultFile result;
+    result.x_last = 245.0;
+    const auto rows = report::parameter_rows(e, nullptr, result, texts::Language::de);
+    EXPECT_EQ(origin_of(rows, "year"), "Datei");
+    EXPECT_EQ(origin_of(rows, "maxx_o"), "automatisch: das Ausgabegitter endet bei x_last = 245 m");
+    const std::string html = report::parameter_table(rows, texts::Language::de);
+    EXPECT_NE(html.find("<th>Verwendeter Wert</th><th>Einheit</th><th>Herkunft</th><th>Bedeutung</th>"),
+              std::string::npos);
+    EXPECT_NE(html.find("simulierte Jahre vor dem ausgewerteten"), std::string::npos);
 }

@@ -78,7 +78,11 @@ TEST_F(PermitChecks, fail_on_limits_ends_with_4_only_when_a_limit_fails_and_writ
     }
     const std::string html = read_file(dir_ / "varn_report.html");
     EXPECT_NE(html.find("<h2>Limits</h2>"), std::string::npos);
-    EXPECT_NE(html.find("<td>max_extent_m</td><td>100.00</td><td>221.98</td><td><b>FAIL</b></td>"), std::string::npos);
+    EXPECT_NE(
+        html.find(
+            "Length of the 1 K plume downstream (m) <code class=\"key\" style=\"font-size:80%\">max_extent_m</code>"
+            "</td><td>100.00</td><td>221.98</td><td><b>FAIL</b></td>"),
+        std::string::npos);
 }
 
 // The checks file parsed back: only the parts asked for, values of the run, names escaped.
@@ -243,7 +247,7 @@ for x in c['limits']:
               "max_change_K 6 4.00 True 1 \n"
               "return_temperature_min_C 5 7.12 True 2 \n"
               "return_temperature_max_C 20 9.85 True 6 \n"
-              "max_extent_m 200 221.98 False 4 \n"
+              "max_extent_m 200 221.98 False 6 \n"
               "max_extraction_change_K 1 1.12 False 1 under heat-pump feedback\n"
               // Measured to the outline of the largest change of any filter layer, the permit
               // figure's measure (the filter-layer mean's outline stays 10.19 m away).
@@ -272,4 +276,79 @@ TEST(permit_checks_example, a_later_run_without_the_fields_file_is_not_judged_by
                   .find("{\"name\": \"return_temperature_max_C\", \"limit\": 20, \"value\": 23.848"),
               std::string::npos)
         << read_file(dir / "varn_checks.json");
+}
+
+// The worked example in English and in German: the 1 K extent's limit names the key figures'
+// worst month (both the month of the permit figure's measure, the largest change of any filter
+// layer); the German checks file is valid JSON with the English one's keys, numbers and truth
+// values, and only its words are German; the page's permit tables come out in German.
+TEST(permit_checks_example, german_checks_keep_keys_and_numbers_and_the_limit_names_the_key_figures_month) {
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    ScratchDir dir;
+    const std::string examples = VARN_EXAMPLES;
+    write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
+    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
+    for (const char* name : {"varn_site.txt", "varn_limits.txt"})
+        write_file(dir / name, read_file(examples + "/permit/" + name));
+    ASSERT_EQ(run_in(dir.path(), VARN_REPORT_EXE, ".").exit_status, 0);
+    fs::rename(dir / "varn_checks.json", dir / "checks_en.json");
+    const std::string english = read_file(dir / "varn_report.html");
+    ASSERT_EQ(run_in(dir.path(), VARN_REPORT_EXE, ". --lang=de").exit_status, 0);
+    write_file(dir / "compare.py", R"(import csv, json
+en = json.load(open('checks_en.json'))
+de = json.load(open('varn_checks.json', encoding='utf-8'))
+words = {'verdict', 'basis', 'reason'}
+def same(a, b, key, path):
+    if isinstance(a, dict):
+        assert isinstance(b, dict) and sorted(a) == sorted(b), path
+        for k in a: same(a[k], b[k], k, path + '.' + k)
+    elif isinstance(a, list):
+        assert isinstance(b, list) and len(a) == len(b), path
+        for i, (x, y) in enumerate(zip(a, b)): same(x, y, key, '%s[%d]' % (path, i))
+    elif isinstance(a, str) and key in words:
+        assert isinstance(b, str) and b, path
+    else:
+        assert type(a) == type(b) and a == b, (path, a, b)
+same(en, de, '', '')
+rows = {r[0]: r[1] for r in csv.reader(open('varn_key_figures.csv'))}
+extent = [x for x in de['limits'] if x['name'] == 'max_extent_m'][0]
+print(rows['worst_month_1K'], extent['worst_month'])
+print(de['receptors'][0]['verdict'])
+print([x.get('basis') for x in de['limits'] if x['name'] == 'max_extraction_change_K'][0])
+)");
+    const auto py = run_in(dir.path(), "python3", "compare.py");
+    ASSERT_EQ(py.exit_status, 0) << py.err << read_file(dir / "varn_checks.json");
+    EXPECT_EQ(py.out,
+              "6 6\n"
+              "au\xC3\x9F"
+              "erhalb 1 K\n"
+              "bei R\xC3\xBC"
+              "ckkopplung \xC3\xBC"
+              "ber die W\xC3\xA4"
+              "rmepumpe\n");
+    // The page's permit tables in German, the worst month and the well pair's months by name.
+    const std::string html = read_file(dir / "varn_report.html");
+    for (const char* words :
+         {"<h2>Grenzwerte</h2>", "<h2>Schutzobjekte</h2>", "<th>Ung&#252;nstigster Monat</th>",
+          "Fahnenl&#228;nge der 1-K-Isolinie im Abstrom (m)", "<b>&#220;BERSCHRITTEN</b></td><td>Juni</td>",
+          "<tr><td>Januar</td>", "Entnahmebrunnen", "au&#223;erhalb 1 K",
+          // a lower limit is fallen short of, not exceeded
+          "min_receptor_distance_m</code></td><td>10.00</td><td>9.73</td><td><b>UNTERSCHRITTEN</b>"})
+        EXPECT_NE(html.find(words), std::string::npos) << words;
+    for (const char* words : {"<h2>Limits</h2>", "<b>FAIL</b></td><td>June</td>", "<tr><td>January</td>"})
+        EXPECT_NE(english.find(words), std::string::npos) << words;
+    EXPECT_EQ(html.find("<h2>Limits</h2>"), std::string::npos);
+    EXPECT_EQ(html.find("max_extent_m</td>"), std::string::npos);  // the key only beside its words
+    // The report's other sections and its figures in German too.
+    for (const char* words : {"<h3>Standortwerte und Monatsreihen</h3>", "<th>Verwendeter Wert</th>", "<th>Mittel</th>",
+                              "<th>M&#228;r</th>", "Durchl&#228;ssigkeitsbeiwert"})
+        EXPECT_NE(html.find(words), std::string::npos) << words;
+    const std::string section = read_file(dir / "varn_report_section_01.svg");
+    for (const char* words : {"<title>Januar: &#196;nderung gegen&#252;ber ungest&#246;rt</title>", ">Tiefe (m)<",
+                              ">x in Flie&#223;richtung (m)<", ">Brunnen<", ">Filter: Modell "})
+        EXPECT_NE(section.find(words), std::string::npos) << words;
+    const std::string means = read_file(dir / "varn_report_monthly_means.svg");
+    EXPECT_NE(means.find("<title>Monatsmittel der Grundwassertemperatur entlang des Flie&#223;wegs</title>"),
+              std::string::npos);
+    EXPECT_NE(means.find(">Dezember<"), std::string::npos);
 }

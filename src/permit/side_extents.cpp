@@ -1,10 +1,10 @@
-#include "report/side_extents.hpp"
+#include "permit/side_extents.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 
-namespace report {
+namespace permit {
 
 Extent profile_extent(const std::vector<double>& xs, const std::vector<double>& deviation, double threshold) {
     Extent e{std::numeric_limits<double>::quiet_NaN()};
@@ -76,4 +76,11 @@ SideExtents side_extents(const FieldsFile& fields, int first_row, int last_row) 
     return out;
 }
 
-}  // namespace report
+int farthest_extent_month(const SideExtents& e, std::size_t k) {
+    if (k >= e.warm_any.size() || k >= e.cold_any.size()) return 0;
+    const Extent& a = e.warm_any[k];
+    const Extent& b = e.cold_any[k];
+    return !std::isfinite(b.x) || (std::isfinite(a.x) && a.x >= b.x) ? a.month : b.month;
+}
+
+}  // namespace permit
