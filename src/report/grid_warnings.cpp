@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -52,19 +53,19 @@ std::vector<GridWarning> explain_grid_warnings(const std::vector<std::string>& l
     return out;
 }
 
-std::string grid_warnings_box(const FieldsFile* fields) {
+std::string grid_warnings_box(const FieldsFile* fields, texts::Language lang) {
+    using texts::T;
     if (fields == nullptr) return "";
-    std::string html = "<section class=\"grid-warnings\">\n<h2>Grid warnings</h2>\n";
+    std::string html = "<section class=\"grid-warnings\">\n";
+    append(html, "<h2>%s</h2>\n", texts::say_html<T::front_grid_warnings>(lang).c_str());
     if (fields->grid_warnings.empty())
-        return html +
-               "<p>The fields file records no place where the grid, not the physics, sets the answer.</p>\n"
-               "</section>\n";
+        return html + "<p>" + texts::say_html<T::front_grid_warnings_none>(lang) + "</p>\n</section>\n";
     const std::size_t n = fields->grid_warnings.size();
     append(html,
-           "<p class=\"attention\">The run found %zu place%s where the grid, not the physics, sets the answer "
-           "(<code>varn: grid:</code> on standard error, and in the fields file; not in the log).</p>\n"
-           "<table class=\"warn\">\n<tr><th>Warning</th><th>Meaning</th></tr>\n",
-           n, n == 1 ? "" : "s");
+           "<p class=\"attention\">%s</p>\n<table class=\"warn\">\n<thead><tr><th>%s</th><th>%s</th></tr></thead>\n",
+           n == 1 ? texts::say_html<T::front_grid_warnings_one>(lang).c_str()
+                  : texts::say_html<T::front_grid_warnings_many>(lang, n).c_str(),
+           texts::say_html<T::front_col_warning>(lang).c_str(), texts::say_html<T::front_col_meaning>(lang).c_str());
     for (const GridWarning& w : explain_grid_warnings(fields->grid_warnings))
         append(html, "<tr><td>%s</td><td>%s</td></tr>\n", escape_xml(w.text).c_str(), escape_xml(w.meaning).c_str());
     return html + "</table>\n</section>\n";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "fields/fields_read.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -20,6 +21,7 @@ struct GridWarning {
 std::vector<GridWarning> explain_grid_warnings(const std::vector<std::string>& lines);
 
 // The box for the first page (HTML); empty without the fields file, which carries the warnings.
-std::string grid_warnings_box(const FieldsFile* fields);
+// The table's header row is a thead, repeated where a printed page splits the table.
+std::string grid_warnings_box(const FieldsFile* fields, texts::Language lang = texts::Language::en);
 
 }  // namespace report

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -301,16 +302,30 @@ bool read_echo(const fs::path& run, LogEcho& echo, ReportResult& r) {
     return true;
 }
 
+// Now, UTC, to the minute, as the page gives the date of the run.
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    char buf[32];
+    if (gmtime_r(&now, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm) == 0) return "";
+    return buf;
+}
+
 // The page, its figures, the checks and the map files, written together.
 void draw_and_write(const Drawing& d, const RunInputs& inputs, const std::string& site_file, ReportResult& r) {
     std::error_code ec;
     fs::path label = fs::absolute(d.run, ec);
     if (ec) label = d.run;
     const ReportOptions& opt = d.opt;
-    auto files =
-        build_report(d.in.result, d.in.log, label.lexically_normal().string(),
-                     d.in.have_fields ? &d.in.fields : nullptr, d.have_map ? &d.map : nullptr, &inputs, &d.echo,
-                     d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines, d.in.have_plan ? &d.in.plan : nullptr);
+    // The page's language, the site it names and the day it is made.
+    FrontFacts front;
+    front.lang = opt.site.language.value_or(texts::Language::en);
+    front.site = &opt.site;
+    front.report_date = utc_now();
+    auto files = build_report(d.in.result, d.in.log, label.lexically_normal().string(),
+                              d.in.have_fields ? &d.in.fields : nullptr, d.have_map ? &d.map : nullptr, &inputs,
+                              &d.echo, d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines,
+                              d.in.have_plan ? &d.in.plan : nullptr, &front, d.outline_1k);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (d.checks.any()) files.insert(files.end() - 1, {kChecksFile, checks_json(d.checks)});
     files.insert(files.end() - 1, {file_names::kKeyFigures, key_figures_of(d, inputs)});

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
@@ -411,7 +412,8 @@ void draw_north_arrow(std::string& svg, const MapOrientation& map, double ox, do
 }
 
 // Step 8: what the lines mean, a row each, and with the monthly outlines their colours.
-void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months, bool monthly) {
+void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months, bool monthly,
+                      const char* measure) {
     constexpr double kLegendRow = 20.0;
     constexpr int kMonthsPerRow = 10;
     double y = top;
@@ -435,6 +437,10 @@ void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanDa
                d.capture_edge.front().x < 0.0 ? -d.capture_edge.front().x : 0.0);
     }
     row(line("#000", 2.0), text);
+    append(svg, "<text class=\"measure\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">outlines of the %s%s</text>\n", x, y,
+           escape_xml(measure).c_str(),
+           std::string_view(measure) == kAnyLayerMeasure ? ", as the permit figure Lmax" : "");
+    y += kLegendRow;
     for (const bool warm : {true, false}) {
         const int largest = warm ? d.warm_largest : d.cold_largest;
         text = warm ? "warm, 1 K or more above: " : "cold, 1 K or more below: ";
@@ -482,10 +488,45 @@ void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& m
     }
 }
 
-std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks,
-                        bool monthly_outlines) {
+// Property lines as dashed lines with their name at the first point.
+void draw_lines(std::string& svg, const Frame& f, const std::vector<PlanLine>& lines) {
+    for (const PlanLine& l : lines) {
+        std::string points;
+        for (const PlanPoint& p : l.points)
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                append(points, "%s%.2f,%.2f", points.empty() ? "" : " ", px(f, p.x), py(f, p.y));
+        if (points.empty()) continue;
+        append(svg,
+               "<polyline class=\"property-line\" points=\"%s\" fill=\"none\" stroke=\"#1b7837\" stroke-width=\"2\" "
+               "stroke-dasharray=\"7 3\"/>\n",
+               points.c_str());
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" fill=\"#1b7837\">%s</text>\n", px(f, l.points.front().x) + 6.0,
+               py(f, l.points.front().y) + 14.0, escape_xml(l.label).c_str());
+    }
+}
+
+std::string plan_figure(const ResultFile& r_in, const MapOrientation* map, const std::vector<PlanMark>* marks,
+                        bool monthly_outlines, const PlanExtras* extras) {
+    // The outlines in the measure asked for: the same grid points, other half-widths.
+    ResultFile measured;
+    const bool other_measure = extras != nullptr && extras->outline != nullptr;
+    if (other_measure) {
+        measured = r_in;
+        measured.warm_halfwidth = extras->outline->warm;
+        measured.cold_halfwidth = extras->outline->cold;
+    }
+    const ResultFile& r = other_measure ? measured : r_in;
+    const char* measure = other_measure && extras->measure != nullptr ? extras->measure
+                          : other_measure                             ? kAnyLayerMeasure
+                                                                      : kFilterMeanMeasure;
     PlanData d = plan_data(r);
     if (marks != nullptr) widen_for_marks(d, *marks);
+    if (extras != nullptr) {
+        std::vector<PlanMark> corners;
+        for (const PlanLine& l : extras->lines)
+            for (const PlanPoint& p : l.points) corners.push_back({p.x, p.y, "", false});
+        widen_for_marks(d, corners);
+    }
     close_capture(d, r.Bmax);
     const Frame f = plan_frame(d);
     std::string caption = plan_caption(r, d);
@@ -497,7 +538,7 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map, const st
     const double caption_y = f.top + f.height + kBelowPlot + kMarksRow;
     const double map_y = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
     const double legend_top = map_y + (map != nullptr ? kCaptionRow : 0.0);
-    const int legend_rows = 3 + (monthly_outlines ? 1 + (months + 9) / 10 : 0);
+    const int legend_rows = 4 + (monthly_outlines ? 1 + (months + 9) / 10 : 0);
     const double height = legend_top + kLegendRow * legend_rows;
     std::string svg = svg_open("plan", kFigureWidth, height,
                                "Plan view: extent of the anomaly over the year and the capture zone (equal scales)");
@@ -518,13 +559,14 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map, const st
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
     }
+    if (extras != nullptr) draw_lines(svg, f, extras->lines);
     if (marks != nullptr) draw_marks(svg, f, *marks);
     const double row_end = draw_scale_and_flow(svg, f, marks_y);
     if (map != nullptr) draw_north_arrow(svg, *map, row_end, marks_y);
     if (!caption.empty())
         append(svg, "<text class=\"plan-caption\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, caption_y,
                caption.c_str());
-    draw_plan_legend(svg, f, legend_top, d, months, monthly_outlines);
+    draw_plan_legend(svg, f, legend_top, d, months, monthly_outlines, measure);
     svg += svg_close();
     return svg;
 }

@@ -33,6 +33,22 @@ constexpr const char* kStyle =
     "section.key-box{border:2px solid #444;padding:4px 12px 8px;margin:12px 0}\n"
     "section.key-box h2{margin-top:6px}\n"
     "td.num{text-align:right;white-space:nowrap}\n"
+    // The first page: the verdicts, the identity, the points; the heat budget's numbers in cells
+    // with room between them, right-aligned, so that two never run together.
+    "section.verdicts{border:2px solid #444;padding:2px 12px 6px;margin:8px 0}\n"
+    "section.verdicts h2{margin-top:4px}\n"
+    "table.verdicts th,table.verdicts td,table.points th,table.points td{padding:2px 8px;"
+    "border-bottom:1px solid #e4e4e4;text-align:left;vertical-align:top}\n"
+    "table.verdicts td.num,table.points td.num{text-align:right}\n"
+    "table.verdicts tr.fail td{color:#b2182b}\n"
+    "table.verdicts tr.pass td.verdict{color:#1a7a1a}\n"
+    "table.ident div.project{margin:0;padding:0 8px}\n"
+    "table.ident th{white-space:nowrap;width:14em}\n"
+    "section.location table.ident{margin-top:6px}\n"
+    "table.budget th,table.budget td{padding:2px 0 2px 14px;border-bottom:1px solid #e4e4e4;text-align:right;"
+    "white-space:nowrap;font-variant-numeric:tabular-nums}\n"
+    "table.budget th:first-child,table.budget td:first-child{text-align:left;padding-left:0}\n"
+    "thead{display:table-header-group}\n"
     "table.extents td{text-align:right}\n"
     "table.parameters{font-size:13px}\n"
     "table.series{font-size:13px}table.series td{text-align:right}\n"
@@ -49,7 +65,8 @@ constexpr const char* kStyle =
     " h2,h3{break-after:avoid;page-break-after:avoid}\n"
     " figure,tr,section.key-box table,table.ident,div.project,p.note{break-inside:avoid;page-break-inside:avoid}\n"
     " .new-page{break-before:page;page-break-before:always}\n"
-    " table.parameters,table.series,table.warn,table.extents{font-size:8pt}\n"
+    " table.parameters,table.series,table.warn,table.extents,table.budget{font-size:8pt}\n"
+    " table.verdicts,table.points,table.ident{font-size:9pt}\n"
     " table.key{font-size:9pt}table.key tr.permit th,table.key tr.permit td.value{font-size:11pt}\n"
     " figcaption,.note{font-size:8pt}\n"
     " figure.section figcaption{display:none}\n"
@@ -117,7 +134,10 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
                                      const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines,
-                                     const plan_field::PlanField* plan) {
+                                     const plan_field::PlanField* plan, const FrontFacts* front_in,
+                                     const ThresholdRows* outline_1k) {
+    const FrontFacts front = front_in != nullptr ? *front_in : FrontFacts{};
+    const texts::Language lang = front.lang;
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
@@ -132,17 +152,24 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
 
     std::string html;
-    html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    append(html, "<!DOCTYPE html>\n<html lang=\"%s\">\n<head>\n<meta charset=\"utf-8\">\n",
+           lang == texts::Language::de ? "de" : "en");
     const std::string title =
         inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty() ? inputs->header[0]
                                                                                                     : run_label;
     append(html, "<title>varn report: %s</title>\n", escape_xml(title).c_str());
     append(html, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
 
-    html += title_block(inputs, run_label);
-    html += key_figure_box(result, log, echo, fields);
-    html += warnings_box(echo);
-    html += grid_warnings_box(fields);
+    // The first page: the verdicts before anything else, then who and where, then the figures.
+    const int months = static_cast<int>(result.section.size());
+    append(html, "<header class=\"title\">\n<h1>%s</h1>\n", texts::say_html<texts::T::front_title>(lang).c_str());
+    html += verdict_box(checks != nullptr && checks->limits_asked ? checks : nullptr, months, lang);
+    html += title_block(inputs, run_label, front);
+    html += location_box(front, fields);
+    html += "</header>\n";
+    html += key_figure_box(result, log, echo, fields, lang);
+    html += warnings_box(echo, lang);
+    html += grid_warnings_box(fields, lang);
     if (plan != nullptr) {
         // The plan field at filter depth: how the run made it, and where it could not represent the site.
         std::string spacing;
@@ -156,13 +183,6 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
             append(html, "<p class=\"note\"><strong>The model could not represent the site:</strong> %s</p>\n",
                    ascii_html(plan->note).c_str());
     }
-    // The fields file tells how the run was made; the log keeps its established entries only.
-    if (fields != nullptr && !fields->conduction.empty())
-        html +=
-            fields->conduction == "consistent"
-                ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (a finite-volume heat balance with "
-                  "the zones at their input depths, varn --conduction=consistent).</p>\n"
-                : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
 
     html += "<h2>Parameters of the run</h2>\n";
     if (echo.echo.empty()) {
@@ -191,7 +211,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         // An empty grid or a single point: nothing to draw along the flow path.
         const EchoEntry* maxx_out = echo.find("maxx_o");
         html += short_grid_section(result, maxx_out != nullptr ? std::optional<double>(maxx_out->value) : std::nullopt);
-        if (fields != nullptr) html += heat_budget_table(*fields);
+        if (fields != nullptr) html += heat_budget_table(*fields, lang);
         html += "</body>\n</html>\n";
         files.push_back({file_names::kReportPage, std::move(html)});
         return files;
@@ -211,20 +231,39 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         "month of the final year.</p>\n";
     add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end), "Monthly means");
 
-    if (fields != nullptr) html += heat_budget_table(*fields);
+    if (fields != nullptr) html += heat_budget_table(*fields, lang);
 
     html += "<h2>Plan view</h2>\n";
-    html +=
-        "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
-        "envelopes of the 1 K anomaly of the filter-layer mean over the final year: at each x the largest "
-        "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
-        "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
-        "closed at its stagnation point upstream of the well. One metre has the same length in x and in y.";
+    // The outlines in the permit figure's measure where the fields file gives it, as on the map.
+    PlanExtras extras;
+    extras.outline = outline_1k;
+    extras.measure = outline_1k != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
+    if (map != nullptr && front.site != nullptr)
+        for (const site::Boundary& b : front.site->boundaries) {
+            PlanLine line{b.name, {}};
+            for (const auto& [east, north] : b.points) {
+                PlanPoint p{0.0, 0.0};
+                to_flow_frame(*map, east, north, p.x, p.y);
+                line.points.push_back(p);
+            }
+            extras.lines.push_back(std::move(line));
+        }
+    append(html,
+           "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
+           "envelopes of the 1 K anomaly over the final year, of the <strong>%s</strong>%s: at each x the largest "
+           "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
+           "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
+           "closed at its stagnation point upstream of the well.%s One metre has the same length in x and in y.",
+           extras.measure,
+           outline_1k != nullptr ? " (the measure of the permit figure Lmax, of the map and of the receptor distances)"
+                                 : " (run <code>varn --netcdf</code> for the permit figure's measure, the largest "
+                                   "change of any filter layer)",
+           extras.lines.empty() ? "" : " The green dashed lines are the property lines.");
     html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
                              : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
     const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};
     add_figure(html, files, "plan", "plan", file_names::kPlanFigure,
-               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines), "Plan view");
+               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines, &extras), "Plan view");
     if (checks != nullptr) html += permit_sections(*checks);
 
     html += "</body>\n</html>\n";
