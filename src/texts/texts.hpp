@@ -113,7 +113,8 @@ constexpr bool same_conversions(const char* a, const char* b) {
 
 constexpr bool tables_agree() {
     constexpr std::size_t n = static_cast<std::size_t>(T::count_);
-    if (sizeof(kGermanNames) / sizeof(kGermanNames[0]) != n || sizeof(kGerman) / sizeof(kGerman[0]) != n) return false;
+    if (sizeof(kGermanNames) / sizeof(kGermanNames[0]) != n || sizeof(kGerman) / sizeof(kGerman[0]) != n)
+        return false;
     for (std::size_t i = 0; i < n; ++i)
         if (kGermanNames[i] != static_cast<T>(i) || !same_conversions(kEnglish[i], kGerman[i])) return false;
     return true;
