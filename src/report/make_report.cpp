@@ -182,8 +182,8 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     MapFiles map_files;
     std::string error;
     const FieldOutlines traced{&d.in.plan, d.in.fields.threshold};
-    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs}, d.map_rows, opt.capture_length, map_files, error,
-                     &d.checks, d.in.have_plan ? &traced : nullptr))
+    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs, opt.site.boundaries}, d.map_rows,
+                     opt.capture_length, map_files, error, &d.checks, d.in.have_plan ? &traced : nullptr))
         return stop(r, kReportRefused, error);
     std::error_code ec;
     const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
@@ -193,8 +193,8 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     if (!map_geopackage(map_files.features, *opt.site.crs, package, error) ||
         !map_dxf(map_files.features, drawing, error))
         return stop(r, kReportRefused, error);
-    for (const char* file :
-         {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapPackage, file_names::kMapDrawing})
+    for (const char* file : {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapLines,
+                             file_names::kMapPackage, file_names::kMapDrawing})
         if (const std::string own = run_file_named(d.run / name(file), d.run, files); !own.empty())
             return stop(r, kWrongUsage,
                         "--geojson=" + opt.geojson_dir + " would write the map over " + own +
@@ -204,6 +204,7 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     // Before the page, which comes last.
     files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
     files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
+    if (!map_files.lines.empty()) files.insert(files.end() - 1, {name(file_names::kMapLines), map_files.lines});
     files.insert(files.end() - 1, {name(file_names::kMapPackage), std::move(package)});
     files.insert(files.end() - 1, {name(file_names::kMapDrawing), std::move(drawing)});
     if (!d.in.have_fields)
