@@ -108,10 +108,15 @@ std::string crs_name(const std::string& crs) {
 }
 
 std::string verdict_box(const PermitChecks* checks, int months, Language lang) {
+    if (checks == nullptr || !checks->limits_asked || checks->limits.empty()) {
+        // No limits: one line, so that the page keeps its room for the figures.
+        std::string html;
+        append(html, "<p class=\"verdicts-none\"><strong>%s:</strong> %s</p>\n",
+               page_text<T::front_verdicts>(lang).c_str(), page_text<T::front_verdicts_none>(lang).c_str());
+        return html;
+    }
     std::string html = "<section class=\"verdicts\">\n";
     append(html, "<h2>%s</h2>\n", page_text<T::front_verdicts>(lang).c_str());
-    if (checks == nullptr || !checks->limits_asked || checks->limits.empty())
-        return html + "<p>" + page_text<T::front_verdicts_none>(lang) + "</p>\n</section>\n";
     const int total = static_cast<int>(checks->limits.size());
     int failed = 0;
     for (const LimitVerdict& v : checks->limits) failed += v.pass ? 0 : 1;
@@ -170,9 +175,15 @@ std::string title_block(const RunInputs* inputs, const std::string& run_label, c
         identity_row(html, page_text<T::front_permit_reference>(lang), s.permit_reference, "permit_reference", lang);
     }
     if (inputs != nullptr && inputs->shown && !inputs->header.empty()) {
-        append(html, "<tr><th>%s</th><td><div class=\"project\">\n", page_text<T::front_header_lines>(lang).c_str());
-        for (const std::string& line : inputs->header)
-            append(html, "<p>%s</p>\n", line.empty() ? "&#160;" : ascii_html(line).c_str());
+        // The header lines run on, a mark between them, so that the first page keeps its room.
+        append(html, "<tr><th>%s</th><td><div class=\"project\">", page_text<T::front_header_lines>(lang).c_str());
+        bool first = true;
+        for (const std::string& line : inputs->header) {
+            if (line.empty()) continue;
+            append(html, "%s<span class=\"line\">%s</span>", first ? "" : " <span class=\"mark\">&#183;</span> ",
+                   ascii_html(line).c_str());
+            first = false;
+        }
         html += "</div></td></tr>\n";
     } else {
         append(html, "<tr><th>%s</th><td class=\"note\">%s</td></tr>\n", page_text<T::front_header_lines>(lang).c_str(),
@@ -182,11 +193,13 @@ std::string title_block(const RunInputs* inputs, const std::string& run_label, c
            escape_xml(run_label).c_str());
     const std::string date = inputs != nullptr && !inputs->run_date.empty() ? escape_xml(inputs->run_date)
                                                                             : page_text<T::front_unknown>(lang);
-    append(html, "<tr><th>%s</th><td>%s <span class=\"note\">%s</span></td></tr>\n",
-           page_text<T::front_run_date>(lang).c_str(), date.c_str(), page_text<T::front_run_date_note>(lang).c_str());
+    // The date of the report beside the date of the run, in one row.
+    std::string report_date;
     if (!facts.report_date.empty())
-        append(html, "<tr><th>%s</th><td>%s</td></tr>\n", page_text<T::front_report_date>(lang).c_str(),
-               escape_xml(facts.report_date).c_str());
+        report_date = "; " + page_text<T::front_report_date>(lang, escape_xml(facts.report_date));
+    append(html, "<tr><th>%s</th><td>%s <span class=\"note\">%s</span>%s</td></tr>\n",
+           page_text<T::front_run_date>(lang).c_str(), date.c_str(), page_text<T::front_run_date_note>(lang).c_str(),
+           report_date.c_str());
     append(html, "<tr><th>%s</th><td>varn " VARN_VERSION " <span class=\"note\">%s</span></td></tr>\n",
            page_text<T::front_program>(lang).c_str(), page_text<T::front_program_note>(lang).c_str());
     return html + "</table>\n</section>\n";
@@ -226,6 +239,8 @@ std::string location_box(const FrontFacts& facts, const FieldsFile* fields) {
         form = page_text<T::front_form_consistent>(lang);
     else if (fields != nullptr && !fields->conduction.empty())
         form = page_text<T::front_form_specified>(lang);
+    else if (fields != nullptr)
+        form = page_text<T::front_form_not_in_fields>(lang);
     append(html, "<tr><th>%s</th><td>%s</td></tr>\n</table>\n", page_text<T::front_form>(lang).c_str(), form.c_str());
 
     if (!s.east || !s.north) {

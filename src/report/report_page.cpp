@@ -43,7 +43,8 @@ constexpr const char* kStyle =
     "table.verdicts tr.fail td{color:#b2182b}\n"
     "table.verdicts tr.pass td.verdict{color:#1a7a1a}\n"
     "table.ident div.project{margin:0;padding:0 8px}\n"
-    "table.ident th{white-space:nowrap;width:14em}\n"
+    "table.ident th{width:11em}\n"
+    "p.verdicts-none{border:2px solid #444;padding:4px 12px;margin:8px 0}\n"
     "section.location table.ident{margin-top:6px}\n"
     "table.budget th,table.budget td{padding:2px 0 2px 14px;border-bottom:1px solid #e4e4e4;text-align:right;"
     "white-space:nowrap;font-variant-numeric:tabular-nums}\n"
@@ -67,6 +68,9 @@ constexpr const char* kStyle =
     " .new-page{break-before:page;page-break-before:always}\n"
     " table.parameters,table.series,table.warn,table.extents,table.budget{font-size:8pt}\n"
     " table.verdicts,table.points,table.ident{font-size:9pt}\n"
+    " table.ident th{white-space:nowrap;width:auto}\n"
+    " section.key-box,section.verdicts,p.verdicts-none{margin:6px 0}\n"
+    " section.location table.ident{margin-top:2px}\n"
     " table.key{font-size:9pt}table.key tr.permit th,table.key tr.permit td.value{font-size:11pt}\n"
     " figcaption,.note{font-size:8pt}\n"
     " figure.section figcaption{display:none}\n"
@@ -256,8 +260,9 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
            "closed at its stagnation point upstream of the well.%s One metre has the same length in x and in y.",
            extras.measure,
            outline_1k != nullptr ? " (the measure of the permit figure Lmax, of the map and of the receptor distances)"
-                                 : " (run <code>varn --netcdf</code> for the permit figure's measure, the largest "
-                                   "change of any filter layer)",
+           : fields == nullptr   ? " (run <code>varn --netcdf</code> for the permit figure's measure, the largest "
+                                   "change of any filter layer)"
+                                 : "",
            extras.lines.empty() ? "" : " The green dashed lines are the property lines.");
     html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
                              : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
