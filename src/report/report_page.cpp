@@ -80,57 +80,51 @@ constexpr const char* kStyle =
     "table.data th,table.data td{padding:4px 10px;border-bottom:1px solid #e4e4e4;text-align:right}\n"
     "table.data tr.fail td{color:#b2182b}\n";
 
+using texts::Language;
+using texts::T;
+
+// A page text in the page's language, as ASCII HTML.
+template <T id, class... A>
+std::string page_text(Language lang, const A&... args) {
+    return texts::say_html<id>(lang, args...);
+}
+
 void add_figure(std::string& html, std::vector<ReportFile>& files, const char* css_class, const std::string& id,
-                const std::string& file, const std::string& svg, const std::string& caption) {
+                const std::string& file, const std::string& svg, const std::string& caption, Language lang) {
     append(html, "<figure class=\"%s\" id=\"%s\">\n", css_class, id.c_str());
     html += svg;
-    append(html, "<figcaption>%s &#8212; also as <a href=\"%s\">%s</a></figcaption>\n</figure>\n", caption.c_str(),
-           file.c_str(), file.c_str());
+    append(html, "<figcaption>%s &#8212; %s <a href=\"%s\">%s</a></figcaption>\n</figure>\n", caption.c_str(),
+           page_text<T::front_also_as>(lang).c_str(), file.c_str(), file.c_str());
     files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg});
 }
 
 void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
-                       const LogFigures& log) {
-    html +=
-        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-        "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
-        "column. The dashed lines and the bar at the well mark the filter section as the model holds it, the "
-        "hollow bar as the input gives it.</p>\n";
-    html +=
-        "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
-        "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
-        "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
-        "and lists the extent for every threshold.</p>\n";
+                       const LogFigures& log, Language lang) {
+    append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_sections_absolute_note>(lang).c_str());
+    append(html, "<p class=\"note hint\">%s</p>\n", page_text<T::front_sections_absolute_hint>(lang).c_str());
     const ColourRange range = section_colour_range(result);
     for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        const std::string caption = month_name(m, static_cast<int>(result.section.size()));
+        const std::string caption = ascii_html(texts::month_name(lang, m, static_cast<int>(result.section.size())));
         add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range, &log),
-                   caption);
+                   caption, lang);
     }
 }
 
 void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result, const LogFigures& log,
-                     const FieldsFile& fields, double x_end) {
-    html +=
-        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-        "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
-        "warmer, blue colder, white unchanged. One colour scale serves all months. The lines are the isotherms "
-        "of the thresholds (solid: 1 K); the dashed lines and the bar at the well mark the filter section.</p>\n";
+                     const FieldsFile& fields, double x_end, Language lang) {
+    append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_sections_change_note>(lang).c_str());
     const double limit = change_limit(fields);
     for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        const std::string caption = month_name(m, static_cast<int>(fields.change.size()));
+        const std::string caption = ascii_html(texts::month_name(lang, m, static_cast<int>(fields.change.size())));
         add_figure(html, files, "section", "month-" + std::to_string(m), file,
-                   change_section_figure(fields, log, m, x_end, limit), caption);
+                   change_section_figure(fields, log, m, x_end, limit), caption, lang);
     }
     if (x_end < result.x_last)
-        append(html,
-               "<p class=\"note\">x shown up to %.1f m of the grid's %.1f m: a margin after the largest "
-               "extent.</p>\n",
-               x_end, result.x_last);
+        append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_x_shown>(lang, x_end, result.x_last).c_str());
 }
 
 }  // namespace
@@ -161,7 +155,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     const std::string title =
         inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty() ? inputs->header[0]
                                                                                                     : run_label;
-    append(html, "<title>varn report: %s</title>\n", escape_xml(title).c_str());
+    append(html, "<title>%s</title>\n", page_text<T::front_page_title>(lang, ascii_html(title)).c_str());
     append(html, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
 
     // The first page: the verdicts before anything else, then who and where, then the figures.
@@ -177,37 +171,30 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     if (plan != nullptr) {
         // The plan field at filter depth: how the run made it, and where it could not represent the site.
         std::string spacing;
-        if (std::isfinite(plan->spacing_m)) append(spacing, ", %g m apart across the flow", plan->spacing_m);
-        append(html,
-               "<p class=\"note\">Plan field at filter depth: %s%s; %zu &#215; %zu points from x = %.1f to %.1f m "
-               "and y = %.1f to %.1f m. The receptors and the map's outlines are read from it.</p>\n",
-               plan->method.empty() ? "method not named" : ascii_html(plan->method).c_str(), spacing.c_str(),
-               plan->x.size(), plan->y.size(), plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back());
+        if (std::isfinite(plan->spacing_m)) spacing = page_text<T::front_plan_field_spacing>(lang, plan->spacing_m);
+        const std::string method =
+            plan->method.empty() ? page_text<T::front_plan_field_no_method>(lang) : ascii_html(plan->method);
+        append(html, "<p class=\"note\">%s</p>\n",
+               page_text<T::front_plan_field_note>(lang, method, spacing, plan->x.size(), plan->y.size(),
+                                                   plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back())
+                   .c_str());
         if (!plan->note.empty())
-            append(html, "<p class=\"note\"><strong>The model could not represent the site:</strong> %s</p>\n",
-                   ascii_html(plan->note).c_str());
+            append(html, "<p class=\"note\">%s</p>\n",
+                   page_text<T::front_plan_field_not_represented>(lang, ascii_html(plan->note)).c_str());
     }
 
-    html += "<h2>Parameters of the run</h2>\n";
+    append(html, "<h2>%s</h2>\n", page_text<T::front_parameters>(lang).c_str());
     if (echo.echo.empty()) {
-        html += "<p class=\"note\">The log holds no echo of the parameters.</p>\n";
+        append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_parameters_no_echo>(lang).c_str());
     } else {
         html += parameter_table(parameter_rows(echo, inputs, result));
         std::string placed;
-        if (zones_at_input)
-            placed =
-                "the model keeps each zone at its input thickness, in layers of unequal size (each zone divided "
-                "evenly), so its depths are the input's";
-        else
-            append(placed,
-                   "the model places it on whole layers of Gdz = %g m, so its depths can differ from the "
-                   "input's",
-                   log.Gdz);
-        append(html,
-               "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
-               "left out). Filter section: %s; %s. Model grid: layers nzA = %d (above the filter), nzH = %d "
-               "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
-               filter_depth_text(depths).c_str(), placed.c_str(), echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
+        placed = zones_at_input ? page_text<T::front_filter_at_input>(lang)
+                                : page_text<T::front_filter_on_layers>(lang, log.Gdz);
+        append(html, "<p class=\"note\">%s</p>\n",
+               page_text<T::front_parameters_note>(lang, filter_depth_text(depths), placed, echo.nzA, echo.nzH,
+                                                   echo.nzS, echo.nzpu, echo.nz)
+                   .c_str());
     }
     if (inputs != nullptr) html += run_inputs_section(*inputs);
 
@@ -222,22 +209,21 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
     if (fields != nullptr) {
-        html += "<h2 class=\"new-page\">Temperature change along the flow path</h2>\n";
-        change_sections(html, files, result, log, *fields, x_end);
+        append(html, "<h2 class=\"new-page\">%s</h2>\n", page_text<T::front_change_heading>(lang).c_str());
+        change_sections(html, files, result, log, *fields, x_end, lang);
     } else {
-        html += "<h2 class=\"new-page\">Temperature sections along the flow path</h2>\n";
-        absolute_sections(html, files, result, log);
+        append(html, "<h2 class=\"new-page\">%s</h2>\n", page_text<T::front_sections_heading>(lang).c_str());
+        absolute_sections(html, files, result, log, lang);
     }
 
-    html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
-    html +=
-        "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
-        "month of the final year.</p>\n";
-    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end), "Monthly means");
+    append(html, "<h2>%s</h2>\n<p class=\"note\">%s</p>\n", page_text<T::front_means_heading>(lang).c_str(),
+           page_text<T::front_means_note>(lang).c_str());
+    add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end),
+               page_text<T::front_means_caption>(lang), lang);
 
     if (fields != nullptr) html += heat_budget_table(*fields, lang);
 
-    html += "<h2>Plan view</h2>\n";
+    append(html, "<h2>%s</h2>\n", page_text<T::front_plan_heading>(lang).c_str());
     // The outlines in the permit figure's measure where the fields file gives it, as on the map.
     PlanExtras extras;
     extras.outline = outline_1k;
@@ -252,23 +238,20 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
             }
             extras.lines.push_back(std::move(line));
         }
-    append(html,
-           "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
-           "envelopes of the 1 K anomaly over the final year, of the <strong>%s</strong>%s: at each x the largest "
-           "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
-           "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
-           "closed at its stagnation point upstream of the well.%s One metre has the same length in x and in y.",
-           extras.measure,
-           outline_1k != nullptr ? " (the measure of the permit figure Lmax, of the map and of the receptor distances)"
-           : fields == nullptr   ? " (run <code>varn --netcdf</code> for the permit figure's measure, the largest "
-                                   "change of any filter layer)"
-                                 : "",
-           extras.lines.empty() ? "" : " The green dashed lines are the property lines.");
-    html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
-                             : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
+    const std::string measure = outline_1k != nullptr ? page_text<T::front_measure_any_layer>(lang)
+                                                      : page_text<T::front_measure_filter_mean>(lang);
+    const std::string why_measure = outline_1k != nullptr ? page_text<T::front_plan_measure_permit>(lang)
+                                    : fields == nullptr   ? page_text<T::front_plan_measure_hint>(lang)
+                                                          : std::string();
+    const std::string lines = extras.lines.empty() ? std::string() : page_text<T::front_plan_property_lines>(lang);
+    const std::string monthly =
+        monthly_outlines ? page_text<T::front_plan_monthly>(lang) : page_text<T::front_plan_monthly_hint>(lang);
+    append(html, "<p class=\"note\">%s</p>\n",
+           page_text<T::front_plan_note>(lang, measure, why_measure, lines, monthly).c_str());
     const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};
     add_figure(html, files, "plan", "plan", file_names::kPlanFigure,
-               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines, &extras), "Plan view");
+               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines, &extras),
+               page_text<T::front_plan_caption>(lang), lang);
     if (checks != nullptr) html += permit_sections(*checks);
 
     html += "</body>\n</html>\n";
