@@ -10,6 +10,7 @@
 #include "permit/receptors.hpp"
 #include "permit/run_files.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/language.hpp"
 
 namespace report {
 
@@ -63,9 +64,10 @@ struct PlanLine {
     std::vector<PlanPoint> points;  // flow frame, m
 };
 struct PlanExtras {
-    const ThresholdRows* outline = nullptr;  // the 1 K rows to draw; nullptr: the result file's
-    const char* measure = nullptr;           // what their change is of, for the legend
-    std::vector<PlanLine> lines;             // property lines
+    const ThresholdRows* outline = nullptr;      // the 1 K rows to draw; nullptr: the result file's
+    const char* measure = nullptr;               // what their change is of, for the legend
+    std::vector<PlanLine> lines;                 // property lines
+    texts::Language lang = texts::Language::en;  // of the figure's words
 };
 std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr,
                         const std::vector<PlanMark>* marks = nullptr, bool monthly_outlines = false,

@@ -226,6 +226,7 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     append(html, "<h2>%s</h2>\n", page_text<T::front_plan_heading>(lang).c_str());
     // The outlines in the permit figure's measure where the fields file gives it, as on the map.
     PlanExtras extras;
+    extras.lang = lang;
     extras.outline = outline_1k;
     extras.measure = outline_1k != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
     if (map != nullptr && front.site != nullptr)
