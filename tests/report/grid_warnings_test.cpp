@@ -63,6 +63,7 @@ TEST(grid_warnings_box, needs_the_fields_file_and_says_when_it_records_none) {
         << html;
     const std::string de = report::grid_warnings_box(&one, texts::Language::de);
     EXPECT_NE(de.find("<thead><tr><th>Warnung</th><th>Bedeutung</th></tr></thead>"), std::string::npos) << de;
+    EXPECT_NE(de.find("Die Schritte je Monat sind an ihrer Obergrenze"), std::string::npos) << de;
 }
 
 // The bundled example in both forms, as a user runs it: every grid warning that varn prints is
