@@ -40,6 +40,7 @@ constexpr const char* kStyle =
     "table.verdicts th,table.verdicts td,table.points th,table.points td{padding:2px 8px;"
     "border-bottom:1px solid #e4e4e4;text-align:left;vertical-align:top}\n"
     "table.verdicts td.num,table.points td.num{text-align:right}\n"
+    "table.verdicts{width:100%}table.verdicts td:first-child{width:38%}table.verdicts td.verdict{white-space:nowrap}\n"
     "table.verdicts tr.fail td{color:#b2182b}\n"
     "table.verdicts tr.pass td.verdict{color:#1a7a1a}\n"
     "table.ident div.project{margin:0;padding:0 8px}\n"
