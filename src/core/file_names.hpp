@@ -15,6 +15,7 @@ inline constexpr char kLock[] = ".varn.lock";         // the folder's run lock
 inline constexpr char kSite[] = "varn_site.txt";                          // the site file with the map options
 inline constexpr char kMapOutlines[] = "varn_map_outlines.geojson";       // the map: outlines (polygons)
 inline constexpr char kMapPoints[] = "varn_map_points.geojson";           // the map: well and stagnation point
+inline constexpr char kMapLines[] = "varn_map_lines.geojson";             // the map: property lines
 inline constexpr char kMapPackage[] = "varn_map.gpkg";                    // the map in the site's CRS (GIS)
 inline constexpr char kMapDrawing[] = "varn_map.dxf";                     // the map in the site's CRS (CAD)
 inline constexpr char kPlanRaster[] = "varn_plan_dT.tif";                 // the map: the plan field, north-up

@@ -280,6 +280,8 @@ bool read_fields_file(const std::string& path, FieldsFile& out, ReadError& err,
         out.site_values = text_attribute(nc.id, "site_values");
         out.return_temperature = series_attribute(nc.id, "TEB_water_temperature", out.change.size());
         out.grid_warnings = text_lines_attribute(nc.id, "grid_warnings");
+        if (const std::vector<double> t = series_attribute(nc.id, "groundwater_temperature", 1); !t.empty())
+            out.groundwater_temperature = t[0];
     }
     nc_close(nc.id);
     return ok;

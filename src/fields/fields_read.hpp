@@ -35,6 +35,8 @@ struct FieldsFile {
     // How the run was made, from the file's global attributes; empty when the file does not say.
     std::string conduction;   // "specified" or "consistent"
     std::string site_values;  // "fixed" or "input"
+    // The measured groundwater temperature the run was given (degC); empty when it was not.
+    std::optional<double> groundwater_temperature;
     // The heat budget of each month of the final year (J per metre of section width, the
     // discrepancy in per cent); empty when the run kept none.
     struct Budget {

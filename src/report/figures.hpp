@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "fields/fields_read.hpp"
+#include "permit/plan_outlines.hpp"
 #include "permit/receptors.hpp"
 #include "permit/run_files.hpp"
 #include "report/svg_plot.hpp"
@@ -59,8 +60,21 @@ std::string means_figure(const ResultFile& r, double x_end = std::numeric_limits
 // capture zone at peak flow closed at its stagnation point, the view reaching upstream beyond
 // it; below the plot the flow arrow and a scale bar. With a map orientation also a north arrow
 // and the grid of the map's coordinates with labelled lines; `marks` are drawn as points.
+// `extras` gives the outlines in another measure (the permit figure's: the largest change of any
+// filter layer) in place of the result file's filter-layer mean, and property lines drawn as lines.
+struct PlanLine {
+    std::string label;
+    std::vector<PlanPoint> points;  // flow frame, m
+};
+struct PlanExtras {
+    const ThresholdRows* outline = nullptr;      // the 1 K rows to draw; nullptr: the result file's
+    const char* measure = nullptr;               // what their change is of, for the legend
+    std::vector<PlanLine> lines;                 // property lines
+    texts::Language lang = texts::Language::en;  // of the figure's words
+};
 std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr,
-                        const std::vector<PlanMark>* marks = nullptr, bool monthly_outlines = false);
+                        const std::vector<PlanMark>* marks = nullptr, bool monthly_outlines = false,
+                        const PlanExtras* extras = nullptr);
 
 // --- With the fields file: the change against the undisturbed ground ---
 

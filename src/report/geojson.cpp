@@ -182,7 +182,17 @@ bool to_geojson(const std::vector<MapFeature>& features, const Transform& tf, st
     };
     for (const MapFeature& f : features) {
         std::string g, props;
-        if (f.point) {
+        if (!f.line.empty()) {
+            g = "{\"type\":\"LineString\",\"coordinates\":[";
+            for (std::size_t k = 0; k < f.line.size(); ++k) {
+                std::pair<double, double> ll;
+                if (!lonlat(f.line[k], ll)) return false;
+                append(g, "%s[%.9f,%.9f]", k ? "," : "", ll.first, ll.second);
+            }
+            g += "]}";
+            props = "{\"kind\":\"" + f.kind + "\",\"name\":" + string_or_null(f.name) +
+                    ",\"verdict\":" + string_or_null(f.verdict) + "}";
+        } else if (f.point) {
             std::pair<double, double> ll;
             if (!lonlat(f.at, ll)) return false;
             append(g, "{\"type\":\"Point\",\"coordinates\":[%.9f,%.9f]}", ll.first, ll.second);
@@ -272,6 +282,19 @@ bool map_features(const ResultFile& r, const SitePlacement& site, const std::vec
     if (checks != nullptr && checks->receptors_asked)
         for (const ReceptorVerdict& v : checks->receptors)
             mark(v.x, v.y, v.boundary ? "property_line" : "receptor", v.name, receptor_verdict(v));
+
+    // The property lines along their whole length, as the site file gives their points, each
+    // with the verdict of its check.
+    for (const site::Boundary& line : site.boundaries) {
+        MapFeature f;
+        f.kind = "property_line";
+        f.name = line.name;
+        for (const auto& [east, north] : line.points) f.line.push_back({east, north});
+        if (checks != nullptr && checks->receptors_asked)
+            for (const ReceptorVerdict& v : checks->receptors)
+                if (v.boundary && v.name == line.name) f.verdict = receptor_verdict(v);
+        out.lines.push_back(std::move(f));
+    }
 
     double reach = std::numeric_limits<double>::quiet_NaN();  // farthest 1 K outline, m
     const bool own_rows = std::none_of(thresholds.begin(), thresholds.end(),
@@ -365,9 +388,11 @@ bool map_geojson(const ResultFile& r, const SitePlacement& site, const std::vect
     if (!tf.open(site.crs, error)) return false;
     MapFeatures features;
     map_features(r, site, thresholds, capture_length, features, checks, plan);
-    std::vector<std::string> outlines, points;
-    if (!to_geojson(features.points, tf, points, error) || !to_geojson(features.outlines, tf, outlines, error))
+    std::vector<std::string> outlines, points, lines;
+    if (!to_geojson(features.points, tf, points, error) || !to_geojson(features.outlines, tf, outlines, error) ||
+        !to_geojson(features.lines, tf, lines, error))
         return false;
+    if (!lines.empty()) out.lines = collection("varn_map_lines", lines);
     // The collection says which measure its outlines show and which thresholds no outline reaches.
     std::string members = ",\"measure\":\"" + features.measure + "\",\"not_reached\":[";
     for (std::size_t k = 0; k < features.not_reached.size(); ++k)

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "fields/plan_field.hpp"
+#include "site/site_file.hpp"
 #include "report/figures.hpp"
 #include "permit/checks_json.hpp"
 #include "permit/plan_outlines.hpp"
@@ -18,8 +19,9 @@ using namespace permit;  // the run read back and its permit checks
 
 // Where the site lies: the well in a projected coordinate system and the flow direction.
 struct SitePlacement {
-    MapOrientation map;  // well easting and northing (m), flow azimuth clockwise from grid north
-    std::string crs;     // "EPSG:NNNN"
+    MapOrientation map;                      // well easting and northing (m), flow azimuth clockwise from grid north
+    std::string crs;                         // "EPSG:NNNN"
+    std::vector<site::Boundary> boundaries;  // property lines, drawn as lines in the site's system
 };
 
 // The map as two RFC 7946 GeoJSON files, one per geometry type, so that each loads as one layer
@@ -35,7 +37,9 @@ struct SitePlacement {
 //   points (Point), property kind: the well and the upstream stagnation point; with the permit
 //   checks, the extraction well (kind "extraction_well", verdict "breakthrough" when return water
 //   reaches it in any month) and each receptor asked for (kind "receptor", "property_line" for a
-//   property line at its point nearest the plume) with its name and verdict.
+//   property line at its point nearest the plume) with its name and verdict;
+//   and, when the site has property lines, a third collection: lines (LineString), property kind
+//   "property_line", each line along its whole length with its name and, with the checks, verdict.
 // Rings are closed and counter-clockwise. False with `error` set when the coordinate system is
 // unknown or a point cannot be transformed.
 // A point of the map in the site's coordinate system, m.
@@ -60,6 +64,8 @@ struct MapFeature {
     // A point: where it lies, its name and verdict (none for the well and the stagnation point).
     MapPoint at{0.0, 0.0};
     std::optional<std::string> name, verdict;
+    // A line (a property line, kind "property_line"): its points in order, with name and verdict.
+    std::vector<MapPoint> line;
 };
 struct NotReached {
     bool warm;
@@ -67,12 +73,14 @@ struct NotReached {
 };
 struct MapFeatures {
     std::vector<MapFeature> outlines, points;
+    std::vector<MapFeature> lines;        // the property lines along their whole length
     double capture_length = 0.0;          // as drawn, m
     std::string measure;                  // kAnyLayerMeasure, kFilterMeanMeasure or kPlanFieldMeasure
     std::vector<NotReached> not_reached;  // envelopes the plume does not reach, as no feature
 };
 struct MapFiles {
     std::string outlines, points;
+    std::string lines;            // LineString features of the property lines; empty when the site has none
     double capture_length = 0.0;  // as drawn, m
     MapFeatures features;         // the same features in the site's coordinate system
 };

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -10,63 +11,48 @@ namespace {
 
 struct Kind {
     std::string_view begins;  // how the run's line begins
-    const char* meaning;
+    texts::T meaning;
 };
 
 // The kinds of finding varn reports, by the words its lines begin with.
 constexpr Kind kKinds[] = {
-    {"columns up to",
-     "The water moves one column a step, so the step length, not the physics, sets where the 1 K edge falls: the "
-     "extent can be off by a column. Run again with the step named and compare."},
-    {"step is at its cap",
-     "The steps a month are at their cap, so the step length follows from the month calendar: another mon gives "
-     "another extent. Compare runs before relying on it."},
-    {"the model puts the water table",
-     "Whole layers of Gdz put the water table elsewhere than the input does. A Gdz that divides the depths, or "
-     "--conduction=consistent, removes the difference."},
-    {"the model's filter section is",
-     "The well's heat is spread over another thickness than the input's: a thicker section dilutes the anomaly, a "
-     "thinner one concentrates it. A Gdz that divides the depths, or --conduction=consistent, removes the "
-     "difference."},
-    {"the idle months' columns end",
-     "When the well stops, the plume beyond the model's columns is dropped, and later anomalies come out too "
-     "small. A longer column grid (nc_y) keeps it."},
-    {"changes of the column layout",
-     "Heat made or lost where the columns are remapped between pumping and idle months, not brought by the well. "
-     "--conduction=consistent carries it over where the two layouts overlap."},
-    {"the two well columns",
-     "The solid of the columns beside the well is set to the return temperature too, not only the water: more "
-     "steps a month narrow them; --conduction=consistent lets only the water in."},
+    {"columns up to", texts::T::front_grid_meaning_columns},
+    {"step is at its cap", texts::T::front_grid_meaning_step_cap},
+    {"the model puts the water table", texts::T::front_grid_meaning_water_table},
+    {"the model's filter section is", texts::T::front_grid_meaning_filter},
+    {"the idle months' columns end", texts::T::front_grid_meaning_idle},
+    {"changes of the column layout", texts::T::front_grid_meaning_layout},
+    {"the two well columns", texts::T::front_grid_meaning_well_columns},
 };
 
 }  // namespace
 
-std::vector<GridWarning> explain_grid_warnings(const std::vector<std::string>& lines) {
+std::vector<GridWarning> explain_grid_warnings(const std::vector<std::string>& lines, texts::Language lang) {
     std::vector<GridWarning> out;
     for (const std::string& line : lines) {
-        GridWarning w{line, "A finding of the run on its grid; see the README's section on grid warnings."};
+        texts::T meaning = texts::T::front_grid_meaning_other;
         for (const Kind& k : kKinds)
-            if (std::string_view(line).starts_with(k.begins)) w.meaning = k.meaning;
-        out.push_back(std::move(w));
+            if (std::string_view(line).starts_with(k.begins)) meaning = k.meaning;
+        out.push_back({line, texts::text(lang, meaning)});
     }
     return out;
 }
 
-std::string grid_warnings_box(const FieldsFile* fields) {
+std::string grid_warnings_box(const FieldsFile* fields, texts::Language lang) {
+    using texts::T;
     if (fields == nullptr) return "";
-    std::string html = "<section class=\"grid-warnings\">\n<h2>Grid warnings</h2>\n";
+    std::string html = "<section class=\"grid-warnings\">\n";
+    append(html, "<h2>%s</h2>\n", texts::say_html<T::front_grid_warnings>(lang).c_str());
     if (fields->grid_warnings.empty())
-        return html +
-               "<p>The fields file records no place where the grid, not the physics, sets the answer.</p>\n"
-               "</section>\n";
+        return html + "<p>" + texts::say_html<T::front_grid_warnings_none>(lang) + "</p>\n</section>\n";
     const std::size_t n = fields->grid_warnings.size();
     append(html,
-           "<p class=\"attention\">The run found %zu place%s where the grid, not the physics, sets the answer "
-           "(<code>varn: grid:</code> on standard error, and in the fields file; not in the log).</p>\n"
-           "<table class=\"warn\">\n<tr><th>Warning</th><th>Meaning</th></tr>\n",
-           n, n == 1 ? "" : "s");
-    for (const GridWarning& w : explain_grid_warnings(fields->grid_warnings))
-        append(html, "<tr><td>%s</td><td>%s</td></tr>\n", escape_xml(w.text).c_str(), escape_xml(w.meaning).c_str());
+           "<p class=\"attention\">%s</p>\n<table class=\"warn\">\n<thead><tr><th>%s</th><th>%s</th></tr></thead>\n",
+           n == 1 ? texts::say_html<T::front_grid_warnings_one>(lang).c_str()
+                  : texts::say_html<T::front_grid_warnings_many>(lang, n).c_str(),
+           texts::say_html<T::front_col_warning>(lang).c_str(), texts::say_html<T::front_col_meaning>(lang).c_str());
+    for (const GridWarning& w : explain_grid_warnings(fields->grid_warnings, lang))
+        append(html, "<tr><td>%s</td><td>%s</td></tr>\n", escape_xml(w.text).c_str(), ascii_html(w.meaning).c_str());
     return html + "</table>\n</section>\n";
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <utility>
 
@@ -181,8 +182,8 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     MapFiles map_files;
     std::string error;
     const FieldOutlines traced{&d.in.plan, d.in.fields.threshold};
-    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs}, d.map_rows, opt.capture_length, map_files, error,
-                     &d.checks, d.in.have_plan ? &traced : nullptr))
+    if (!map_geojson(d.in.result, SitePlacement{d.map, *opt.site.crs, opt.site.boundaries}, d.map_rows,
+                     opt.capture_length, map_files, error, &d.checks, d.in.have_plan ? &traced : nullptr))
         return stop(r, kReportRefused, error);
     std::error_code ec;
     const fs::path where = opt.geojson_dir.empty() ? fs::path() : fs::absolute(opt.geojson_dir, ec);
@@ -192,8 +193,8 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     if (!map_geopackage(map_files.features, *opt.site.crs, package, error) ||
         !map_dxf(map_files.features, drawing, error))
         return stop(r, kReportRefused, error);
-    for (const char* file :
-         {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapPackage, file_names::kMapDrawing})
+    for (const char* file : {file_names::kMapOutlines, file_names::kMapPoints, file_names::kMapLines,
+                             file_names::kMapPackage, file_names::kMapDrawing})
         if (const std::string own = run_file_named(d.run / name(file), d.run, files); !own.empty())
             return stop(r, kWrongUsage,
                         "--geojson=" + opt.geojson_dir + " would write the map over " + own +
@@ -203,6 +204,7 @@ bool add_geojson(const Drawing& d, std::vector<ReportFile>& files, ReportResult&
     // Before the page, which comes last.
     files.insert(files.end() - 1, {name(file_names::kMapOutlines), map_files.outlines});
     files.insert(files.end() - 1, {name(file_names::kMapPoints), map_files.points});
+    if (!map_files.lines.empty()) files.insert(files.end() - 1, {name(file_names::kMapLines), map_files.lines});
     files.insert(files.end() - 1, {name(file_names::kMapPackage), std::move(package)});
     files.insert(files.end() - 1, {name(file_names::kMapDrawing), std::move(drawing)});
     if (!d.in.have_fields)
@@ -301,16 +303,30 @@ bool read_echo(const fs::path& run, LogEcho& echo, ReportResult& r) {
     return true;
 }
 
+// Now, UTC, to the minute, as the page gives the date of the run.
+std::string utc_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm tm{};
+    char buf[32];
+    if (gmtime_r(&now, &tm) == nullptr || std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M UTC", &tm) == 0) return "";
+    return buf;
+}
+
 // The page, its figures, the checks and the map files, written together.
 void draw_and_write(const Drawing& d, const RunInputs& inputs, const std::string& site_file, ReportResult& r) {
     std::error_code ec;
     fs::path label = fs::absolute(d.run, ec);
     if (ec) label = d.run;
     const ReportOptions& opt = d.opt;
+    // The page's language, the site it names and the day it is made.
+    FrontFacts front;
+    front.lang = opt.site.language.value_or(texts::Language::en);
+    front.site = &opt.site;
+    front.report_date = utc_now();
     auto files = build_report(d.in.result, d.in.log, label.lexically_normal().string(),
                               d.in.have_fields ? &d.in.fields : nullptr, d.have_map ? &d.map : nullptr, &inputs,
                               &d.echo, d.checks.any() ? &d.checks : nullptr, opt.monthly_outlines,
-                              d.in.have_plan ? &d.in.plan : nullptr, opt.site.language.value_or(texts::Language::en));
+                              d.in.have_plan ? &d.in.plan : nullptr, &front, d.outline_1k);
     // The checks for scripts, beside the report; before the page, which comes last.
     if (d.checks.any()) files.insert(files.end() - 1, {kChecksFile, checks_json(d.checks)});
     files.insert(files.end() - 1, {file_names::kKeyFigures, key_figures_of(d, inputs)});

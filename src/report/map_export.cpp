@@ -87,6 +87,13 @@ OGRGeometryH linear_ring(MapRing ring, bool outer) {
     return g;
 }
 
+// A line as an OGR line string, its points in order.
+OGRGeometryH line_string(const std::vector<MapPoint>& points) {
+    OGRGeometryH g = OGR_G_CreateGeometry(wkbLineString);
+    for (const MapPoint& p : points) OGR_G_AddPoint_2D(g, p.east, p.north);
+    return g;
+}
+
 bool add_field(OGRLayerH layer, const char* name, OGRFieldType type, std::string& error) {
     OGRFieldDefnH d = OGR_Fld_Create(name, type);
     const bool ok = OGR_L_CreateField(layer, d, TRUE) == OGRERR_NONE;
@@ -134,8 +141,12 @@ bool map_geopackage(const MapFeatures& features, const std::string& crs, std::st
     OSRSetAxisMappingStrategy(srs, OAMS_TRADITIONAL_GIS_ORDER);
     OGRLayerH outlines = GDALDatasetCreateLayer(file.ds, "varn_map_outlines", srs, wkbMultiPolygon, nullptr);
     OGRLayerH points = GDALDatasetCreateLayer(file.ds, "varn_map_points", srs, wkbPoint, nullptr);
+    // The property lines, when the site has any, as a layer of lines.
+    OGRLayerH lines = features.lines.empty()
+                          ? nullptr
+                          : GDALDatasetCreateLayer(file.ds, "varn_map_lines", srs, wkbLineString, nullptr);
     OSRDestroySpatialReference(srs);
-    if (outlines == nullptr || points == nullptr) {
+    if (outlines == nullptr || points == nullptr || (!features.lines.empty() && lines == nullptr)) {
         error = gdal_reason("GDAL cannot make the GeoPackage's layers");
         return false;
     }
@@ -145,6 +156,28 @@ bool map_geopackage(const MapFeatures& features, const std::string& crs, std::st
         !add_field(points, "kind", OFTString, error) || !add_field(points, "name", OFTString, error) ||
         !add_field(points, "verdict", OFTString, error))
         return false;
+    if (lines != nullptr &&
+        (!add_field(lines, "kind", OFTString, error) || !add_field(lines, "name", OFTString, error) ||
+         !add_field(lines, "verdict", OFTString, error)))
+        return false;
+    if (lines != nullptr) {
+        if (OGR_L_StartTransaction(lines) != OGRERR_NONE) {
+            error = gdal_reason("GDAL cannot write the GeoPackage");
+            return false;
+        }
+        for (const MapFeature& m : features.lines) {
+            OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(lines));
+            OGR_F_SetFieldString(f, OGR_F_GetFieldIndex(f, "kind"), m.kind.c_str());
+            set_text(f, "name", m.name);
+            set_text(f, "verdict", m.verdict);
+            OGR_F_SetGeometryDirectly(f, line_string(m.line));
+            if (!create_feature(lines, f, error)) return false;
+        }
+        if (OGR_L_CommitTransaction(lines) != OGRERR_NONE) {
+            error = gdal_reason("GDAL cannot write the GeoPackage");
+            return false;
+        }
+    }
     // One transaction per layer: SQLite commits each feature on its own otherwise.
     for (const bool outline_layer : {true, false}) {
         OGRLayerH layer = outline_layer ? outlines : points;
@@ -191,7 +224,7 @@ bool map_geopackage(const MapFeatures& features, const std::string& crs, std::st
 }
 
 std::string cad_layer(const MapFeature& f) {
-    if (f.point || f.kind == "capture_zone") return f.kind;
+    if (f.point || !f.line.empty() || f.kind == "capture_zone") return f.kind;
     std::string name;
     append(name, "%s_%gK_%s", f.kind.c_str(), f.threshold, f.month > 0 ? "months" : "envelope");
     // A CAD layer name takes no decimal point: 1.5 K becomes 1p5K.
@@ -210,13 +243,15 @@ bool map_dxf(const MapFeatures& features, std::string& bytes, std::string& error
         error = gdal_reason("GDAL cannot make the DXF drawing");
         return false;
     }
-    for (const auto* list : {&features.outlines, &features.points})
+    for (const auto* list : {&features.outlines, &features.points, &features.lines})
         for (const MapFeature& m : *list) {
-            if (!m.point && m.polygons.empty()) continue;
+            if (!m.point && m.polygons.empty() && m.line.empty()) continue;
             OGRFeatureH f = OGR_F_Create(OGR_L_GetLayerDefn(layer));
             OGR_F_SetFieldString(f, OGR_F_GetFieldIndex(f, "Layer"), cad_layer(m).c_str());
             OGRGeometryH g = nullptr;
-            if (m.point) {
+            if (!m.line.empty()) {
+                g = line_string(m.line);
+            } else if (m.point) {
                 g = OGR_G_CreateGeometry(wkbPoint);
                 OGR_G_SetPoint_2D(g, 0, m.at.east, m.at.north);
             } else {

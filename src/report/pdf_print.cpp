@@ -15,6 +15,8 @@
 
 #include "core/atomic_write.hpp"
 #include "core/file_read.hpp"
+#include "core/text.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -28,12 +30,9 @@ constexpr int kRendererSeconds = 180;
 // The renderer's messages kept for an error, bytes.
 constexpr std::size_t kLastWords = 600;
 
-// The print rules added to the page's own: page numbers at the foot, header rows repeated, the
+// The print rules added to the page's own after the page numbers: header rows repeated, the
 // small tables (key figures, checks, limits, warnings, extents, budget) kept on one page.
 constexpr const char* kPrintStyle =
-    "<style>\n"
-    "@page{size:A4 portrait;margin:12mm 11mm 16mm;"
-    "@bottom-center{content:\"Page \" counter(page) \" of \" counter(pages);font-size:8pt;color:#555}}\n"
     "thead{display:table-header-group}\n"
     // Three months' sections a row and the long tables set tighter: the worked example on six pages.
     "figure.section{width:32.6%}\n"
@@ -56,13 +55,48 @@ bool executable(const std::string& path) { return ::access(path.c_str(), X_OK) =
 
 }  // namespace
 
+namespace {
+
+// Two numbers that no page text holds, formatted into "page %d of %d" where the counters go.
+constexpr int kPageMark = 918273645, kPagesMark = 918273646;
+
+std::string page_number_rule(texts::Language lang) {
+    // The words as CSS strings between the two counters, the first letter a capital; a byte
+    // beyond ASCII, a quote or a backslash escaped as CSS reads it.
+    const std::string words = texts::say<texts::T::page_n_of_m>(lang, kPageMark, kPagesMark);
+    const std::string page = std::to_string(kPageMark), pages = std::to_string(kPagesMark);
+    std::string content = "\"";
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(words[i]);
+        if (words.compare(i, page.size(), page) == 0) {
+            content += "\" counter(page) \"";
+            i += page.size() - 1;
+        } else if (words.compare(i, pages.size(), pages) == 0) {
+            content += "\" counter(pages) \"";
+            i += pages.size() - 1;
+        } else if (c == '"' || c == '\\' || c >= 0x80) {
+            append(content, "\\%02x ", c);
+        } else {
+            content += static_cast<char>(i == 0 && c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        }
+    }
+    content += "\"";
+    return "@page{size:A4 portrait;margin:12mm 11mm 16mm;@bottom-center{content:" + content +
+           ";font-size:8pt;color:#555}}\n";
+}
+
+}  // namespace
+
 std::string print_copy(const std::string& html) {
     std::string out;
     out.reserve(html.size() + 4096);
-    // The extra rules after the page's own, so that they win.
+    // The extra rules after the page's own, so that they win; the page numbers in the page's language.
     std::size_t head = html.find("</head>");
     if (head == std::string::npos) head = 0;
     out.append(html, 0, head);
+    const texts::Language lang =
+        html.find("<html lang=\"de\"") != std::string::npos ? texts::Language::de : texts::Language::en;
+    out += "<style>\n" + page_number_rule(lang);
     out += kPrintStyle;
     // Each table's first row, when it is a header row (its first cell a th) and no thead is
     // there, goes into a thead; the rows after it form the table's body.

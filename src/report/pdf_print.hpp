@@ -8,7 +8,7 @@
 namespace report {
 
 // The page as it goes to the printer: page numbers at the foot of every A4 page ("Page n of m",
-// CSS @page), the header row of every table in a thead so that a table continued on the next
+// or "Seite n von m" for a page whose html element says lang="de"; CSS @page margin boxes), the header row of every table in a thead so that a table continued on the next
 // page repeats it, and small tables kept whole. The page itself stays as it is.
 std::string print_copy(const std::string& html);
 

@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <string_view>
 
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
 #include "permit/plan_outlines.hpp"
 #include "report/svg_plot.hpp"
+#include "texts/texts.hpp"
 
 namespace report {
 
@@ -42,6 +44,34 @@ constexpr double kMarksRow = 44.0;
 
 constexpr const char* kWarm = "#d73027";
 constexpr const char* kCold = "#4575b4";
+
+using texts::Language;
+using texts::T;
+
+// A page text in the page's language, as ASCII markup that SVG reads as well.
+template <T id, class... A>
+std::string page_text(Language lang, const A&... args) {
+    return texts::say_html<id>(lang, args...);
+}
+
+// The first n characters of a UTF-8 text (a month's abbreviation).
+std::string first_characters(const std::string& utf8, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t count = 0; at < utf8.size() && count < n; ++count) {
+        ++at;
+        while (at < utf8.size() && (static_cast<unsigned char>(utf8[at]) & 0xC0) == 0x80) ++at;
+    }
+    return utf8.substr(0, at);
+}
+
+// Width of a line of the figure's words in px (12 px sans-serif, generous); an entity such as
+// &#228; is one character.
+double words_width(const std::string& text) {
+    double chars = 0.0;
+    for (std::size_t i = 0; i < text.size(); ++i, chars += 1.0)
+        if (text[i] == '&' && text.find(';', i) != std::string::npos) i = text.find(';', i);
+    return chars * 0.6 * 12.0;
+}
 
 // Why the plan view ends where it does.
 enum class PlanEnd { whole_grid, outlines, capture_growth, bmax_lengths };
@@ -206,15 +236,12 @@ Frame plan_frame(const PlanData& d) {
     return f;
 }
 
-std::string plan_caption(const ResultFile& r, const PlanData& d) {
-    std::string caption;
-    if (d.why == PlanEnd::whole_grid) return caption;
-    append(caption, "x shown up to %.1f m of the grid's %.1f m: ", d.x_end, r.x_last);
-    caption += d.why == PlanEnd::outlines ? "no month's warm or cold outline reaches further downstream"
-               : d.why == PlanEnd::capture_growth
-                   ? "no month reaches 1 K; shown is the stretch over which the capture zone widens"
-                   : "no month reaches 1 K and the capture zone has no width; shown are the first 10 Bmax";
-    return caption;
+std::string plan_caption(const ResultFile& r, const PlanData& d, Language lang) {
+    if (d.why == PlanEnd::whole_grid) return "";
+    return page_text<T::front_plan_x_shown>(lang, d.x_end, r.x_last) +
+           (d.why == PlanEnd::outlines         ? page_text<T::front_plan_end_outlines>(lang)
+            : d.why == PlanEnd::capture_growth ? page_text<T::front_plan_end_capture>(lang)
+                                               : page_text<T::front_plan_end_bmax>(lang));
 }
 
 // A half-width row mirrored about the flow axis as one path: a closed shape per run of positive
@@ -274,17 +301,20 @@ void draw_month_outlines(std::string& svg, const Frame& f, const PlanData& d) {
 
 // Step 6: below the plot, clear of every line in it: the flow arrow and a scale bar, starting
 // at the plot's left edge; returns where the row ends (px).
-double draw_scale_and_flow(std::string& svg, const Frame& f, double y) {
+double draw_scale_and_flow(std::string& svg, const Frame& f, double y, Language lang) {
     const double metres_per_px = (f.x1 - f.x0) / f.width;
     const double bar_m = nice_step(0.0, 0.2 * f.width * metres_per_px, 1);
     const double bar = bar_m / metres_per_px;
     double x = f.left;
+    // The arrow starts after the words, however long the language makes them.
+    const std::string words = page_text<T::front_plan_flow>(lang);
+    const double start = std::max(112.0, words_width(words) + 8.0);
     append(svg,
-           "<g class=\"flow-arrow\"><text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">groundwater flow</text>"
+           "<g class=\"flow-arrow\"><text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>"
            "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#000\" stroke-width=\"2\"/>"
            "<path d=\"M%.2f %.2fl-9 -5v10z\" fill=\"#000\"/></g>\n",
-           x, y, x + 112.0, y, x + 150.0, y, x + 158.0, y);
-    x += 190.0;
+           x, y, words.c_str(), x + start, y, x + start + 38.0, y, x + start + 46.0, y);
+    x += start + 78.0;
     append(svg,
            "<g class=\"scale-bar\"><rect x=\"%.2f\" y=\"%.2f\" width=\"%.2f\" height=\"5\" fill=\"#000\"/>"
            "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s m</text></g>\n",
@@ -327,7 +357,8 @@ bool free_of(const std::vector<Span>& taken, const Span& s) {
 // other labels use. Returns the note that names the grid's spacing. The view's x runs along
 // the flow, whose azimuth is clockwise from grid north; y runs to the left of the flow. So
 // E = E0 + x sin a - y cos a, N = N0 + x cos a + y sin a.
-std::string draw_map_grid(std::string& svg, const Frame& f, const MapOrientation& map, std::vector<Span> top_taken) {
+std::string draw_map_grid(std::string& svg, const Frame& f, const MapOrientation& map, std::vector<Span> top_taken,
+                          Language lang) {
     constexpr double kLabelCharWidth = 5.6;  // px of a digit at the labels' 9 px font, with room
     constexpr double kLabelGap = 6.0;
     const double s = std::sin(map.flow_azimuth * kDegree), c = std::cos(map.flow_azimuth * kDegree);
@@ -389,10 +420,7 @@ std::string draw_map_grid(std::string& svg, const Frame& f, const MapOrientation
         }
     }
     svg += "</g>\n<g class=\"map-labels\" font-size=\"9\" fill=\"#555\">\n" + labels + "</g>\n";
-    std::string note;
-    append(note, "map grid every %s m (eastings E and northings N); flow azimuth %.1f&#176; from grid north",
-           tick_label(step, step).c_str(), map.flow_azimuth);
-    return note;
+    return page_text<T::front_plan_map_grid>(lang, tick_label(step, step), map.flow_azimuth);
 }
 
 // The north arrow, centred on (ox, oy): north in the view points along (cos a, sin a), y up.
@@ -411,7 +439,8 @@ void draw_north_arrow(std::string& svg, const MapOrientation& map, double ox, do
 }
 
 // Step 8: what the lines mean, a row each, and with the monthly outlines their colours.
-void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months, bool monthly) {
+void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanData& d, int months, bool monthly,
+                      const char* measure, Language lang) {
     constexpr double kLegendRow = 20.0;
     constexpr int kMonthsPerRow = 10;
     double y = top;
@@ -428,25 +457,33 @@ void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanDa
         return s;
     };
     std::string text;
-    if (d.capture_edge.empty()) {
-        text = "capture zone at peak flow: none (no capture width Bmax)";
-    } else {
-        append(text, "capture zone at peak flow, closed at its stagnation point %.1f m upstream of the well",
-               d.capture_edge.front().x < 0.0 ? -d.capture_edge.front().x : 0.0);
-    }
+    if (d.capture_edge.empty())
+        text = page_text<T::front_plan_capture_none>(lang);
+    else
+        text = page_text<T::front_plan_capture>(lang, d.capture_edge.front().x < 0.0 ? -d.capture_edge.front().x : 0.0);
     row(line("#000", 2.0), text);
+    // The measure the outlines show, in words where it is one of the known ones.
+    const std::string_view m(measure);
+    const std::string named = m == kAnyLayerMeasure     ? page_text<T::front_measure_any_layer>(lang)
+                              : m == kFilterMeanMeasure ? page_text<T::front_measure_filter_mean>(lang)
+                                                        : escape_xml(m);
+    append(svg, "<text class=\"measure\" x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", x, y,
+           (m == kAnyLayerMeasure ? page_text<T::front_plan_outlines_of_permit>(lang, named)
+                                  : page_text<T::front_plan_outlines_of>(lang, named))
+               .c_str());
+    y += kLegendRow;
     for (const bool warm : {true, false}) {
         const int largest = warm ? d.warm_largest : d.cold_largest;
-        text = warm ? "warm, 1 K or more above: " : "cold, 1 K or more below: ";
+        text = warm ? page_text<T::front_plan_warm>(lang) : page_text<T::front_plan_cold>(lang);
         if (largest == 0)
-            text += "no month reaches it";
+            text += page_text<T::front_plan_no_month>(lang);
         else
-            text += "envelope of the year's months; largest outline " + month_name(largest, months);
+            text += page_text<T::front_plan_envelope>(lang, ascii_html(texts::month_name(lang, largest, months)));
         row(line(warm ? kWarm : kCold, warm ? 1.8 : 3.2), text);
     }
     if (!monthly) return;
-    append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">thin lines: each month (warm solid, cold dashed)</text>\n",
-           f.left, y);
+    append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", f.left, y,
+           page_text<T::front_plan_thin_lines>(lang).c_str());
     for (int m = 1; m <= months; ++m) {
         const int slot = (m - 1) % kMonthsPerRow;
         const double my = y + kLegendRow * (1 + (m - 1) / kMonthsPerRow);
@@ -454,7 +491,9 @@ void draw_plan_legend(std::string& svg, const Frame& f, double top, const PlanDa
         append(svg, "<rect x=\"%.2f\" y=\"%.2f\" width=\"14\" height=\"10\" fill=\"%s\"/>", mx, my - 5.0,
                month_colour(m, months).c_str());
         append(svg, "<text x=\"%.2f\" y=\"%.2f\" dy=\"0.35em\">%s</text>\n", mx + 19.0, my,
-               months == 12 ? month_name(m, months).substr(0, 3).c_str() : month_name(m, months).c_str());
+               ascii_html(months == 12 ? first_characters(texts::month_name(lang, m, months), 3)
+                                       : texts::month_name(lang, m, months))
+                   .c_str());
     }
 }
 
@@ -482,13 +521,49 @@ void draw_marks(std::string& svg, const Frame& f, const std::vector<PlanMark>& m
     }
 }
 
-std::string plan_figure(const ResultFile& r, const MapOrientation* map, const std::vector<PlanMark>* marks,
-                        bool monthly_outlines) {
+// Property lines as dashed lines with their name at the first point.
+void draw_lines(std::string& svg, const Frame& f, const std::vector<PlanLine>& lines) {
+    for (const PlanLine& l : lines) {
+        std::string points;
+        for (const PlanPoint& p : l.points)
+            if (std::isfinite(p.x) && std::isfinite(p.y))
+                append(points, "%s%.2f,%.2f", points.empty() ? "" : " ", px(f, p.x), py(f, p.y));
+        if (points.empty()) continue;
+        append(svg,
+               "<polyline class=\"property-line\" points=\"%s\" fill=\"none\" stroke=\"#1b7837\" stroke-width=\"2\" "
+               "stroke-dasharray=\"7 3\"/>\n",
+               points.c_str());
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" fill=\"#1b7837\">%s</text>\n", px(f, l.points.front().x) + 6.0,
+               py(f, l.points.front().y) + 14.0, escape_xml(l.label).c_str());
+    }
+}
+
+std::string plan_figure(const ResultFile& r_in, const MapOrientation* map, const std::vector<PlanMark>* marks,
+                        bool monthly_outlines, const PlanExtras* extras) {
+    // The outlines in the measure asked for: the same grid points, other half-widths.
+    ResultFile measured;
+    const bool other_measure = extras != nullptr && extras->outline != nullptr;
+    if (other_measure) {
+        measured = r_in;
+        measured.warm_halfwidth = extras->outline->warm;
+        measured.cold_halfwidth = extras->outline->cold;
+    }
+    const ResultFile& r = other_measure ? measured : r_in;
+    const char* measure = other_measure && extras->measure != nullptr ? extras->measure
+                          : other_measure                             ? kAnyLayerMeasure
+                                                                      : kFilterMeanMeasure;
     PlanData d = plan_data(r);
     if (marks != nullptr) widen_for_marks(d, *marks);
+    if (extras != nullptr) {
+        std::vector<PlanMark> corners;
+        for (const PlanLine& l : extras->lines)
+            for (const PlanPoint& p : l.points) corners.push_back({p.x, p.y, "", false});
+        widen_for_marks(d, corners);
+    }
     close_capture(d, r.Bmax);
     const Frame f = plan_frame(d);
-    std::string caption = plan_caption(r, d);
+    const Language lang = extras != nullptr ? extras->lang : Language::en;
+    std::string caption = plan_caption(r, d, lang);
     const int months = static_cast<int>(d.warm.size());
 
     constexpr double kLegendRow = 20.0;
@@ -497,15 +572,14 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map, const st
     const double caption_y = f.top + f.height + kBelowPlot + kMarksRow;
     const double map_y = caption_y + (caption.empty() ? 0.0 : kCaptionRow);
     const double legend_top = map_y + (map != nullptr ? kCaptionRow : 0.0);
-    const int legend_rows = 3 + (monthly_outlines ? 1 + (months + 9) / 10 : 0);
+    const int legend_rows = 4 + (monthly_outlines ? 1 + (months + 9) / 10 : 0);
     const double height = legend_top + kLegendRow * legend_rows;
-    std::string svg = svg_open("plan", kFigureWidth, height,
-                               "Plan view: extent of the anomaly over the year and the capture zone (equal scales)");
+    std::string svg = svg_open("plan", kFigureWidth, height, page_text<T::front_plan_svg_title>(lang));
     const bool well_shown = d.x_start <= 0.0 && d.x_end >= 0.0;
     if (map != nullptr) {
         std::vector<Span> top_taken;
         if (well_shown) top_taken.push_back({px(f, 0.0) - 16.0, px(f, 0.0) + 16.0});
-        const std::string note = draw_map_grid(svg, f, *map, top_taken);
+        const std::string note = draw_map_grid(svg, f, *map, top_taken, lang);
         append(svg, "<text class=\"map-note\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, map_y, note.c_str());
     }
     append(svg, "<line x1=\"%.2f\" y1=\"%.2f\" x2=\"%.2f\" y2=\"%.2f\" stroke=\"#bbb\"/>\n", f.left, py(f, 0.0),
@@ -513,18 +587,20 @@ std::string plan_figure(const ResultFile& r, const MapOrientation* map, const st
     draw_envelopes(svg, f, d);
     draw_capture(svg, f, d);
     if (monthly_outlines) draw_month_outlines(svg, f, d);
-    draw_axes(svg, f, kXTitle, "y across the flow (m)");
+    draw_axes(svg, f, page_text<T::front_plan_x_title>(lang), page_text<T::front_plan_y_title>(lang));
     if (well_shown) {
         append(svg, "<circle class=\"well\" cx=\"%.2f\" cy=\"%.2f\" r=\"4\" fill=\"#000\"/>", px(f, 0.0), py(f, 0.0));
-        append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">well</text>\n", px(f, 0.0), f.top - 6.0);
+        append(svg, "<text x=\"%.2f\" y=\"%.2f\" text-anchor=\"middle\">%s</text>\n", px(f, 0.0), f.top - 6.0,
+               page_text<T::front_plan_well>(lang).c_str());
     }
+    if (extras != nullptr) draw_lines(svg, f, extras->lines);
     if (marks != nullptr) draw_marks(svg, f, *marks);
-    const double row_end = draw_scale_and_flow(svg, f, marks_y);
+    const double row_end = draw_scale_and_flow(svg, f, marks_y, lang);
     if (map != nullptr) draw_north_arrow(svg, *map, row_end, marks_y);
     if (!caption.empty())
         append(svg, "<text class=\"plan-caption\" x=\"%.2f\" y=\"%.2f\">%s</text>\n", f.left, caption_y,
                caption.c_str());
-    draw_plan_legend(svg, f, legend_top, d, months, monthly_outlines);
+    draw_plan_legend(svg, f, legend_top, d, months, monthly_outlines, measure, lang);
     svg += svg_close();
     return svg;
 }

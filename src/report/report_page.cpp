@@ -33,6 +33,24 @@ constexpr const char* kStyle =
     "section.key-box{border:2px solid #444;padding:4px 12px 8px;margin:12px 0}\n"
     "section.key-box h2{margin-top:6px}\n"
     "td.num{text-align:right;white-space:nowrap}\n"
+    // The first page: the verdicts, the identity, the points; the heat budget's numbers in cells
+    // with room between them, right-aligned, so that two never run together.
+    "section.verdicts{border:2px solid #444;padding:2px 12px 6px;margin:8px 0}\n"
+    "section.verdicts h2{margin-top:4px}\n"
+    "table.verdicts th,table.verdicts td,table.points th,table.points td{padding:2px 8px;"
+    "border-bottom:1px solid #e4e4e4;text-align:left;vertical-align:top}\n"
+    "table.verdicts td.num,table.points td.num{text-align:right}\n"
+    "table.verdicts{width:100%}table.verdicts td:first-child{width:38%}table.verdicts td.verdict{white-space:nowrap}\n"
+    "table.verdicts tr.fail td{color:#b2182b}\n"
+    "table.verdicts tr.pass td.verdict{color:#1a7a1a}\n"
+    "table.ident div.project{margin:0;padding:0 8px}\n"
+    "table.ident th{width:11em}\n"
+    "p.verdicts-none{border:2px solid #444;padding:4px 12px;margin:8px 0}\n"
+    "section.location table.ident{margin-top:6px}\n"
+    "table.budget th,table.budget td{padding:2px 0 2px 14px;border-bottom:1px solid #e4e4e4;text-align:right;"
+    "white-space:nowrap;font-variant-numeric:tabular-nums}\n"
+    "table.budget th:first-child,table.budget td:first-child{text-align:left;padding-left:0}\n"
+    "thead{display:table-header-group}\n"
     "table.extents td{text-align:right}\n"
     "table.parameters{font-size:13px}\n"
     "table.series{font-size:13px}table.series td{text-align:right}\n"
@@ -49,7 +67,11 @@ constexpr const char* kStyle =
     " h2,h3{break-after:avoid;page-break-after:avoid}\n"
     " figure,tr,section.key-box table,table.ident,div.project,p.note{break-inside:avoid;page-break-inside:avoid}\n"
     " .new-page{break-before:page;page-break-before:always}\n"
-    " table.parameters,table.series,table.warn,table.extents{font-size:8pt}\n"
+    " table.parameters,table.series,table.warn,table.extents,table.budget{font-size:8pt}\n"
+    " table.verdicts,table.points,table.ident{font-size:9pt}\n"
+    " table.ident th{white-space:nowrap;width:auto}\n"
+    " section.key-box,section.verdicts,p.verdicts-none{margin:6px 0}\n"
+    " section.location table.ident{margin-top:2px}\n"
     " table.key{font-size:9pt}table.key tr.permit th,table.key tr.permit td.value{font-size:11pt}\n"
     " figcaption,.note{font-size:8pt}\n"
     " figure.section figcaption{display:none}\n"
@@ -59,57 +81,51 @@ constexpr const char* kStyle =
     "table.data th,table.data td{padding:4px 10px;border-bottom:1px solid #e4e4e4;text-align:right}\n"
     "table.data tr.fail td{color:#b2182b}\n";
 
+using texts::Language;
+using texts::T;
+
+// A page text in the page's language, as ASCII HTML.
+template <T id, class... A>
+std::string page_text(Language lang, const A&... args) {
+    return texts::say_html<id>(lang, args...);
+}
+
 void add_figure(std::string& html, std::vector<ReportFile>& files, const char* css_class, const std::string& id,
-                const std::string& file, const std::string& svg, const std::string& caption) {
+                const std::string& file, const std::string& svg, const std::string& caption, Language lang) {
     append(html, "<figure class=\"%s\" id=\"%s\">\n", css_class, id.c_str());
     html += svg;
-    append(html, "<figcaption>%s &#8212; also as <a href=\"%s\">%s</a></figcaption>\n</figure>\n", caption.c_str(),
-           file.c_str(), file.c_str());
+    append(html, "<figcaption>%s &#8212; %s <a href=\"%s\">%s</a></figcaption>\n</figure>\n", caption.c_str(),
+           page_text<T::front_also_as>(lang).c_str(), file.c_str(), file.c_str());
     files.push_back({file, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + svg});
 }
 
 void absolute_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result,
-                       const LogFigures& log, texts::Language lang) {
-    html +=
-        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-        "final simulated year. One colour scale serves all months. Grey marks grid points beyond the last model "
-        "column. The dashed lines and the bar at the well mark the filter section as the model holds it, the "
-        "hollow bar as the input gives it.</p>\n";
-    html +=
-        "<p class=\"note hint\">These are absolute temperatures. Run <code>varn --netcdf</code> to get "
-        "<code>varn_fields.nc</code> beside the results: the report then draws the change against the "
-        "undisturbed ground with labelled isotherms of 1 K and the other thresholds, marks the filter section "
-        "and lists the extent for every threshold.</p>\n";
+                       const LogFigures& log, Language lang) {
+    append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_sections_absolute_note>(lang).c_str());
+    append(html, "<p class=\"note hint\">%s</p>\n", page_text<T::front_sections_absolute_hint>(lang).c_str());
     const ColourRange range = section_colour_range(result);
     for (int m = 1; m <= static_cast<int>(result.section.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        const std::string caption = month_name(m, static_cast<int>(result.section.size()));
-        add_figure(html, files, "section", "month-" + std::to_string(m), file,
-                   section_figure(result, m, range, &log, lang), caption);
+        const std::string caption = ascii_html(texts::month_name(lang, m, static_cast<int>(result.section.size())));
+        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range, &log, lang),
+                   caption, lang);
     }
 }
 
 void change_sections(std::string& html, std::vector<ReportFile>& files, const ResultFile& result, const LogFigures& log,
-                     const FieldsFile& fields, double x_end, texts::Language lang) {
-    html +=
-        "<p class=\"note\">Vertical section through the well along the flow, at the end of each month of the "
-        "final simulated year: the change of the groundwater temperature against the undisturbed ground, red "
-        "warmer, blue colder, white unchanged. One colour scale serves all months. The lines are the isotherms "
-        "of the thresholds (solid: 1 K); the dashed lines and the bar at the well mark the filter section.</p>\n";
+                     const FieldsFile& fields, double x_end, Language lang) {
+    append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_sections_change_note>(lang).c_str());
     const double limit = change_limit(fields);
     for (int m = 1; m <= static_cast<int>(fields.change.size()); ++m) {
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
-        const std::string caption = month_name(m, static_cast<int>(fields.change.size()));
+        const std::string caption = ascii_html(texts::month_name(lang, m, static_cast<int>(fields.change.size())));
         add_figure(html, files, "section", "month-" + std::to_string(m), file,
-                   change_section_figure(fields, log, m, x_end, limit, lang), caption);
+                   change_section_figure(fields, log, m, x_end, limit, lang), caption, lang);
     }
     if (x_end < result.x_last)
-        append(html,
-               "<p class=\"note\">x shown up to %.1f m of the grid's %.1f m: a margin after the largest "
-               "extent.</p>\n",
-               x_end, result.x_last);
+        append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_x_shown>(lang, x_end, result.x_last).c_str());
 }
 
 }  // namespace
@@ -117,7 +133,10 @@ void change_sections(std::string& html, std::vector<ReportFile>& files, const Re
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log_in, const std::string& run_label,
                                      const FieldsFile* fields, const MapOrientation* map, const RunInputs* inputs,
                                      const LogEcho* echo_in, const PermitChecks* checks, bool monthly_outlines,
-                                     const plan_field::PlanField* plan, texts::Language lang) {
+                                     const plan_field::PlanField* plan, const FrontFacts* front_in,
+                                     const ThresholdRows* outline_1k) {
+    const FrontFacts front = front_in != nullptr ? *front_in : FrontFacts{};
+    const texts::Language lang = front.lang;
     std::vector<ReportFile> files;
     const LogEcho echo = echo_in != nullptr ? *echo_in : LogEcho{};
     // The filter section as the input gives it, for every figure that draws the model's.
@@ -132,58 +151,51 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     }
 
     std::string html;
-    html += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
+    append(html, "<!DOCTYPE html>\n<html lang=\"%s\">\n<head>\n<meta charset=\"utf-8\">\n",
+           lang == texts::Language::de ? "de" : "en");
     const std::string title =
         inputs != nullptr && inputs->shown && !inputs->header.empty() && !inputs->header[0].empty() ? inputs->header[0]
                                                                                                     : run_label;
-    append(html, "<title>varn report: %s</title>\n", escape_xml(title).c_str());
+    append(html, "<title>%s</title>\n", page_text<T::front_page_title>(lang, ascii_html(title)).c_str());
     append(html, "<style>\n%s</style>\n</head>\n<body>\n", kStyle);
 
-    html += title_block(inputs, run_label);
-    html += key_figure_box(result, log, echo, fields);
-    html += warnings_box(echo);
-    html += grid_warnings_box(fields);
+    // The first page: the verdicts before anything else, then who and where, then the figures.
+    const int months = static_cast<int>(result.section.size());
+    append(html, "<header class=\"title\">\n<h1>%s</h1>\n", texts::say_html<texts::T::front_title>(lang).c_str());
+    html += verdict_box(checks != nullptr && checks->limits_asked ? checks : nullptr, months, lang);
+    html += title_block(inputs, run_label, front);
+    html += location_box(front, fields);
+    html += "</header>\n";
+    html += key_figure_box(result, log, echo, fields, lang);
+    html += warnings_box(echo, lang);
+    html += grid_warnings_box(fields, lang);
     if (plan != nullptr) {
         // The plan field at filter depth: how the run made it, and where it could not represent the site.
         std::string spacing;
-        if (std::isfinite(plan->spacing_m)) append(spacing, ", %g m apart across the flow", plan->spacing_m);
-        append(html,
-               "<p class=\"note\">Plan field at filter depth: %s%s; %zu &#215; %zu points from x = %.1f to %.1f m "
-               "and y = %.1f to %.1f m. The receptors and the map's outlines are read from it.</p>\n",
-               plan->method.empty() ? "method not named" : ascii_html(plan->method).c_str(), spacing.c_str(),
-               plan->x.size(), plan->y.size(), plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back());
+        if (std::isfinite(plan->spacing_m)) spacing = page_text<T::front_plan_field_spacing>(lang, plan->spacing_m);
+        const std::string method =
+            plan->method.empty() ? page_text<T::front_plan_field_no_method>(lang) : ascii_html(plan->method);
+        append(html, "<p class=\"note\">%s</p>\n",
+               page_text<T::front_plan_field_note>(lang, method, spacing, plan->x.size(), plan->y.size(),
+                                                   plan->x.front(), plan->x.back(), plan->y.front(), plan->y.back())
+                   .c_str());
         if (!plan->note.empty())
-            append(html, "<p class=\"note\"><strong>The model could not represent the site:</strong> %s</p>\n",
-                   ascii_html(plan->note).c_str());
+            append(html, "<p class=\"note\">%s</p>\n",
+                   page_text<T::front_plan_field_not_represented>(lang, ascii_html(plan->note)).c_str());
     }
-    // The fields file tells how the run was made; the log keeps its established entries only.
-    if (fields != nullptr && !fields->conduction.empty())
-        html +=
-            fields->conduction == "consistent"
-                ? "<p class=\"note\">Conduction form: <strong>consistent</strong> (a finite-volume heat balance with "
-                  "the zones at their input depths, varn --conduction=consistent).</p>\n"
-                : "<p class=\"note\">Conduction form: <strong>specified</strong> (the model's established form).</p>\n";
 
-    html += "<h2>Parameters of the run</h2>\n";
+    append(html, "<h2>%s</h2>\n", page_text<T::front_parameters>(lang).c_str());
     if (echo.echo.empty()) {
-        html += "<p class=\"note\">The log holds no echo of the parameters.</p>\n";
+        append(html, "<p class=\"note\">%s</p>\n", page_text<T::front_parameters_no_echo>(lang).c_str());
     } else {
         html += parameter_table(parameter_rows(echo, inputs, result, lang), lang);
         std::string placed;
-        if (zones_at_input)
-            placed =
-                "the model keeps each zone at its input thickness, in layers of unequal size (each zone divided "
-                "evenly), so its depths are the input's";
-        else
-            append(placed,
-                   "the model places it on whole layers of Gdz = %g m, so its depths can differ from the "
-                   "input's",
-                   log.Gdz);
-        append(html,
-               "<p class=\"note\">Values as the run used them, from the log's echo (six decimals, trailing zeros "
-               "left out). Filter section: %s; %s. Model grid: layers nzA = %d (above the filter), nzH = %d "
-               "(filter), nzS = %d (below), nzpu = %d (saturated, above a partial well's filter), nz = %d.</p>\n",
-               filter_depth_text(depths).c_str(), placed.c_str(), echo.nzA, echo.nzH, echo.nzS, echo.nzpu, echo.nz);
+        placed = zones_at_input ? page_text<T::front_filter_at_input>(lang)
+                                : page_text<T::front_filter_on_layers>(lang, log.Gdz);
+        append(html, "<p class=\"note\">%s</p>\n",
+               page_text<T::front_parameters_note>(lang, filter_depth_text(depths, lang), placed, echo.nzA, echo.nzH,
+                                                   echo.nzS, echo.nzpu, echo.nz)
+                   .c_str());
     }
     if (inputs != nullptr) html += run_inputs_section(*inputs, lang);
 
@@ -192,41 +204,57 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
         const EchoEntry* maxx_out = echo.find("maxx_o");
         html += short_grid_section(result, maxx_out != nullptr ? std::optional<double>(maxx_out->value) : std::nullopt,
                                    lang);
-        if (fields != nullptr) html += heat_budget_table(*fields);
+        if (fields != nullptr) html += heat_budget_table(*fields, lang);
         html += "</body>\n</html>\n";
         files.push_back({file_names::kReportPage, std::move(html)});
         return files;
     }
     const double x_end = fields != nullptr ? along_flow_end(result, *fields) : result.x_last;
     if (fields != nullptr) {
-        html += "<h2 class=\"new-page\">Temperature change along the flow path</h2>\n";
+        append(html, "<h2 class=\"new-page\">%s</h2>\n", page_text<T::front_change_heading>(lang).c_str());
         change_sections(html, files, result, log, *fields, x_end, lang);
     } else {
-        html += "<h2 class=\"new-page\">Temperature sections along the flow path</h2>\n";
+        append(html, "<h2 class=\"new-page\">%s</h2>\n", page_text<T::front_sections_heading>(lang).c_str());
         absolute_sections(html, files, result, log, lang);
     }
 
-    html += "<h2>Monthly aquifer mean temperature along the flow path</h2>\n";
-    html +=
-        "<p class=\"note\">Mean over the filter layers (the aquifer thickness that the well screens), one line per "
-        "month of the final year.</p>\n";
+    append(html, "<h2>%s</h2>\n<p class=\"note\">%s</p>\n", page_text<T::front_means_heading>(lang).c_str(),
+           page_text<T::front_means_note>(lang).c_str());
     add_figure(html, files, "means", "means", file_names::kMeansFigure, means_figure(result, x_end, lang),
-               "Monthly means");
+               page_text<T::front_means_caption>(lang), lang);
 
-    if (fields != nullptr) html += heat_budget_table(*fields);
+    if (fields != nullptr) html += heat_budget_table(*fields, lang);
 
-    html += "<h2>Plan view</h2>\n";
-    html +=
-        "<p class=\"note\">Seen from above, the flow from left to right. The red and the blue line are the "
-        "envelopes of the 1 K anomaly of the filter-layer mean over the final year: at each x the largest "
-        "half-width of the warm and of the cold part in any month, mirrored about the flow axis. The key names "
-        "the month whose outline reaches furthest downstream. The black line is the capture zone at peak flow, "
-        "closed at its stagnation point upstream of the well. One metre has the same length in x and in y.";
-    html += monthly_outlines ? " The thin lines are the months' own outlines.</p>\n"
-                             : " Each month's outline: <code>varn-report --monthly-outlines</code>.</p>\n";
+    append(html, "<h2>%s</h2>\n", page_text<T::front_plan_heading>(lang).c_str());
+    // The outlines in the permit figure's measure where the fields file gives it, as on the map.
+    PlanExtras extras;
+    extras.lang = lang;
+    extras.outline = outline_1k;
+    extras.measure = outline_1k != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
+    if (map != nullptr && front.site != nullptr)
+        for (const site::Boundary& b : front.site->boundaries) {
+            PlanLine line{b.name, {}};
+            for (const auto& [east, north] : b.points) {
+                PlanPoint p{0.0, 0.0};
+                to_flow_frame(*map, east, north, p.x, p.y);
+                line.points.push_back(p);
+            }
+            extras.lines.push_back(std::move(line));
+        }
+    const std::string measure = outline_1k != nullptr ? page_text<T::front_measure_any_layer>(lang)
+                                                      : page_text<T::front_measure_filter_mean>(lang);
+    const std::string why_measure = outline_1k != nullptr ? page_text<T::front_plan_measure_permit>(lang)
+                                    : fields == nullptr   ? page_text<T::front_plan_measure_hint>(lang)
+                                                          : std::string();
+    const std::string lines = extras.lines.empty() ? std::string() : page_text<T::front_plan_property_lines>(lang);
+    const std::string monthly =
+        monthly_outlines ? page_text<T::front_plan_monthly>(lang) : page_text<T::front_plan_monthly_hint>(lang);
+    append(html, "<p class=\"note\">%s</p>\n",
+           page_text<T::front_plan_note>(lang, measure, why_measure, lines, monthly).c_str());
     const std::vector<PlanMark> marks = checks != nullptr ? permit_marks(*checks) : std::vector<PlanMark>{};
     add_figure(html, files, "plan", "plan", file_names::kPlanFigure,
-               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines), "Plan view");
+               plan_figure(result, map, marks.empty() ? nullptr : &marks, monthly_outlines, &extras),
+               page_text<T::front_plan_caption>(lang), lang);
     if (checks != nullptr) html += permit_sections(*checks);
 
     html += "</body>\n</html>\n";

@@ -10,6 +10,7 @@
 #include "permit/checks_json.hpp"
 #include "fields/fields_read.hpp"
 #include "report/figures.hpp"
+#include "report/first_page.hpp"
 #include "report/log_echo.hpp"
 #include "permit/run_files.hpp"
 #include "report/run_inputs_section.hpp"
@@ -33,13 +34,15 @@ using ReportFile = OutputFile;
 // `checks`, the permit checks (well pair, receptors, limits) with their points on the plan view;
 // `monthly_outlines` adds each month's outline to the plan view; `plan`, the plan field of the
 // fields file, puts how it was made and, where the model could not represent the site, why on
-// the first page. `lang` is the page's language.
+// the first page; `front`, the page's language, the site (identity, coordinates, property
+// lines) and the report's date; `outline_1k`, the 1 K rows in the permit figure's measure, which
+// the plan view draws in place of the filter-layer mean's.
 std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures& log, const std::string& run_label,
                                      const FieldsFile* fields = nullptr, const MapOrientation* map = nullptr,
                                      const RunInputs* inputs = nullptr, const LogEcho* echo = nullptr,
                                      const PermitChecks* checks = nullptr, bool monthly_outlines = false,
-                                     const plan_field::PlanField* plan = nullptr,
-                                     texts::Language lang = texts::Language::en);
+                                     const plan_field::PlanField* plan = nullptr, const FrontFacts* front = nullptr,
+                                     const ThresholdRows* outline_1k = nullptr);
 
 // Writes the files into dir as one change (write_all_or_nothing), the page last: a report is
 // replaced whole or not at all. On failure `error` says why.

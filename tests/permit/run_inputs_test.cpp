@@ -146,7 +146,7 @@ TEST(varn_report_inputs, page_shows_the_inputs_of_a_run_in_input_mode) {
     const std::string html = read_file(dir / "varn_report.html");
     for (const char* part : {
              "<h3>Site values and monthly series</h3>",
-             "<p>Partially penetrating well.</p>",
+             "<span class=\"line\">Partially penetrating well.</span>",
              "<td>varn " VARN_VERSION " <span",
              "<td class=\"value\">the parameter file</td>",
              "<tr><th>kf</th><td class=\"value\">0.005 m/s</td><td>0.005 m/s</td>",

@@ -335,6 +335,42 @@ TEST(plan_figure, names_the_month_whose_outline_reaches_furthest_the_larger_area
     }
 }
 
+// Given the permit figure's rows, the plan view draws their outline, not the filter-layer mean's,
+// and its key names the measure; property lines are polylines through their points.
+TEST(plan_figure, draws_the_permit_measure_and_property_lines_when_given) {
+    permit::ResultFile r = long_grid_run();
+    for (auto* rows : {&r.warm_halfwidth, &r.cold_halfwidth})
+        for (auto& w : *rows) std::fill(w.begin(), w.end(), 0.0);
+    std::fill(r.warm_halfwidth[0].begin() + 3, r.warm_halfwidth[0].begin() + 6, 5.0);  // the mean: 3 points
+    permit::ThresholdRows any{1.0, r.warm_halfwidth, r.cold_halfwidth};
+    std::fill(any.warm[0].begin() + 3, any.warm[0].begin() + 9, 5.0);  // any layer: 6 points
+    // The farthest point of the warm envelope, in metres along the flow.
+    const auto reach = [](const std::string& svg) {
+        const auto frame = tags_of_class(svg, "plot-area").at(0);
+        const double left = number_attr(frame, "x"), width = number_attr(frame, "width");
+        const double x0 = number_attr(frame, "data-x0"), x1 = number_attr(frame, "data-x1");
+        double x = -1e300;
+        for (const auto& [px, py] : points_of(tags_of_class(svg, "envelope-warm").at(0), "d"))
+            x = std::max(x, x0 + (px - left) / width * (x1 - x0));
+        return x;
+    };
+    const std::string mean = report::plan_figure(r);
+    EXPECT_NE(mean.find("outlines of the filter-layer mean<"), std::string::npos);
+    report::PlanExtras extras;
+    extras.outline = &any;
+    extras.measure = permit::kAnyLayerMeasure;
+    extras.lines = {{"lot 12", {{40.0, -30.0}, {80.0, -10.0}, {120.0, 20.0}}}};
+    const std::string permit_measure = report::plan_figure(r, nullptr, nullptr, false, &extras);
+    EXPECT_NE(permit_measure.find("outlines of the largest change of any filter layer, as the permit figure Lmax<"),
+              std::string::npos);
+    // Three grid points (20 m each) further downstream.
+    EXPECT_NEAR(reach(permit_measure) - reach(mean), 60.0, 0.5);
+    const auto line = tags_of_class(permit_measure, "property-line");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(points_of(line[0], "points").size(), 3u);
+    EXPECT_NE(permit_measure.find(">lot 12</text>"), std::string::npos);
+}
+
 TEST(plan_figure, map_grid_labels_name_the_coordinate_where_each_line_meets_the_edge) {
     const permit::ResultFile r = long_grid_run();
     for (const double azimuth : {0.0, 30.0, 120.0, 270.0}) {

@@ -57,6 +57,13 @@ TEST(grid_warnings_box, needs_the_fields_file_and_says_when_it_records_none) {
     const std::string html = report::grid_warnings_box(&one);
     EXPECT_NE(html.find("found 1 place where"), std::string::npos);
     EXPECT_NE(html.find("<td>step is at its cap of 50: &lt;x&gt;</td>"), std::string::npos) << html;
+    // The header row is a thead, which a printed page repeats where the table splits.
+    EXPECT_NE(html.find("<table class=\"warn\">\n<thead><tr><th>Warning</th><th>Meaning</th></tr></thead>\n<tr><td>"),
+              std::string::npos)
+        << html;
+    const std::string de = report::grid_warnings_box(&one, texts::Language::de);
+    EXPECT_NE(de.find("<thead><tr><th>Warnung</th><th>Bedeutung</th></tr></thead>"), std::string::npos) << de;
+    EXPECT_NE(de.find("Die Schritte je Monat sind an ihrer Obergrenze"), std::string::npos) << de;
 }
 
 // The bundled example in both forms, as a user runs it: every grid warning that varn prints is

@@ -52,6 +52,14 @@ TEST(pdf_print, the_print_copy_numbers_the_pages_and_repeats_each_tables_header_
     EXPECT_EQ(back, page);
 }
 
+// A German page is numbered in German.
+TEST(pdf_print, a_german_page_is_numbered_in_german) {
+    const std::string de = report::print_copy("<!DOCTYPE html>\n<html lang=\"de\">\n<head></head><body></body></html>");
+    EXPECT_NE(de.find("content:\"Seite \" counter(page) \" von \" counter(pages) \"\""), std::string::npos) << de;
+    const std::string en = report::print_copy("<!DOCTYPE html>\n<html lang=\"en\">\n<head></head><body></body></html>");
+    EXPECT_NE(en.find("content:\"Page \" counter(page) \" of \" counter(pages) \"\""), std::string::npos) << en;
+}
+
 // The worked example (the bundled parameter file, varn --netcdf) prints on at most six A4 pages.
 TEST(pdf_print, the_worked_example_prints_on_at_most_six_a4_pages) {
     if (report::find_renderer().empty()) GTEST_SKIP() << "chromium is not installed";

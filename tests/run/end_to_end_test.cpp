@@ -163,7 +163,7 @@ TEST_P(bundled_example, pins_its_extents_widths_and_result_file_and_reports_them
     // The pinned lines were found in the log, so their numbers are the run's.
     for (const std::string& shown :
          {metres_after(log, "\n4 Bmax   "), metres_after(e.Lmax, "\n4 "), metres_after(e.Lmax_mean, "\n4 "),
-          metres_after(log, "LX = ") + " &#215; " + metres_after(log, "LY = ")})
+          metres_after(log, "LY = ") + " &#215; " + metres_after(log, "LX = ")})
         EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }
 
