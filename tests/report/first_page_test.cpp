@@ -6,6 +6,8 @@
 #include "support/files.hpp"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 #include <cstdlib>
 #include <vector>
 
@@ -250,8 +252,15 @@ void permit_run(const testsupport::ScratchDir& dir) {
     const std::string examples = std::string(VARN_EXAMPLES);
     testsupport::write_file(dir / "varn_input.txt", testsupport::read_file(examples + "/varn_input.txt"));
     testsupport::write_file(dir / "varn_limits.txt", testsupport::read_file(examples + "/permit/varn_limits.txt"));
+    // The example's own identity lines give way to this test's, which carry umlauts.
+    std::string example_site;
+    std::istringstream example_lines(testsupport::read_file(examples + "/permit/varn_site.txt"));
+    for (std::string line; std::getline(example_lines, line);)
+        if (!line.starts_with("project") && !line.starts_with("applicant") && !line.starts_with("consultant") &&
+            !line.starts_with("permit_reference") && !line.starts_with("groundwater_temperature"))
+            example_site += line + "\n";
     testsupport::write_file(dir / "varn_site.txt",
-                            testsupport::read_file(examples + "/permit/varn_site.txt") +
+                            example_site +
                                 "project = W\u00E4rmepumpe Nordstra\u00DFe\n"
                                 "applicant = M\u00FCller GmbH\n"
                                 "consultant = B\u00FCro Grundwasser\n"
