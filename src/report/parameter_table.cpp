@@ -80,6 +80,8 @@ std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* i
     const EchoEntry* vby = echo_of(echo, Param::VBY);
     const bool partial = vby != nullptr && vby->value != 1.0;
     const bool file_sites = inputs != nullptr && inputs->shown && inputs->source == SiteSource::file;
+    // The file's values equal the fixed ones: either mode of the run used the same numbers.
+    const bool same_sites = inputs != nullptr && inputs->shown && inputs->source == SiteSource::same;
     for (const EchoEntry& e : echo.echo) {
         const Row* p = parameter_layout::find_echo(e.name);
         const DerivedRow* d = p == nullptr ? parameter_layout::find_derived_echo(e.name) : nullptr;
@@ -100,9 +102,10 @@ std::vector<ParameterRow> parameter_rows(const LogEcho& echo, const RunInputs* i
         } else if (p != nullptr && parameter_layout::site_value(*p)) {
             const double fixed = parameter_layout::in_force(*p, p->fixed);
             const bool is_fixed = std::fabs(e.value - fixed) <= 5e-7 * (1.0 + std::fabs(fixed));
-            row.origin = words(lang, file_sites ? T::report_origin_file_input
-                                     : is_fixed ? T::report_origin_fixed
-                                                : T::report_origin_file);
+            row.origin = words(lang, file_sites               ? T::report_origin_file_input
+                                     : same_sites && is_fixed ? T::report_origin_file_same
+                                     : is_fixed               ? T::report_origin_fixed
+                                                              : T::report_origin_file);
         } else if (p != nullptr && echo.automatic(p->name)) {
             row.origin = words(lang, T::report_origin_automatic);
             if (param == Param::Gdx) {
