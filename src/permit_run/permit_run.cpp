@@ -220,8 +220,10 @@ void list_files(const std::vector<std::string>& files) {
     std::fflush(stdout);
 }
 
-// The verdict on the limits: every one passes, or each that fails with its value and limit.
-int verdict(const report::ReportResult& r, const std::string& site_path, int months) {
+// The verdict on the limits, in the page's language: every one passes, or each that fails with
+// its value and limit.
+int verdict(const report::ReportResult& r, const std::string& site_path, int months, texts::Language lang) {
+    using texts::T;
     if (!r.limits_asked) {
         tell("no limits file is named in %s (a line \"limits = FILE\"): nothing was judged against limits",
              site_path.c_str());
@@ -230,18 +232,20 @@ int verdict(const report::ReportResult& r, const std::string& site_path, int mon
     std::size_t failed = 0;
     for (const permit::LimitVerdict& v : r.limits) failed += v.pass ? 0 : 1;
     if (failed == 0 && r.status != report::kLimitFails) {
-        tell("verdict: every limit passes (%zu of %zu, see %s)", r.limits.size(), r.limits.size(),
-             r.checks_file.c_str());
+        tell("%s", texts::say<T::permit_run_every_limit_passes>(lang, r.limits.size(), r.limits.size(), r.checks_file)
+                       .c_str());
         return kEveryLimitPasses;
     }
-    tell("verdict: %zu of %zu limits fail (see %s):", failed, r.limits.size(), r.checks_file.c_str());
+    tell("%s", texts::say<T::permit_run_limits_fail>(lang, failed, r.limits.size(), r.checks_file).c_str());
     for (const permit::LimitVerdict& v : r.limits) {
         if (v.pass) continue;
-        char value[64] = "not measurable";
-        if (v.value) std::snprintf(value, sizeof value, "%.6g", *v.value);
+        char value[64];
+        std::snprintf(value, sizeof value, "%.6g", v.value ? *v.value : 0.0);
+        const std::string shown = v.value ? value : texts::say<T::permit_run_not_measurable>(lang);
         const std::string month =
-            v.worst_month > 0 ? ", worst in " + texts::month_name(texts::Language::en, v.worst_month, months) : "";
-        tell("  %s: %s against the limit %g%s%s%s", v.name.c_str(), value, v.limit, month.c_str(),
+            v.worst_month > 0 ? texts::say<T::permit_run_worst_in>(lang, texts::month_name(lang, v.worst_month, months))
+                              : "";
+        tell("%s%s%s%s", texts::say<T::permit_run_failed_limit>(lang, v.name, shown, v.limit).c_str(), month.c_str(),
              v.basis.empty() ? "" : ", ", v.basis.c_str());
     }
     return kLimitFails;
@@ -303,7 +307,8 @@ int run_permit(const PermitOptions& opt) {
     step_done("report and map files", watch);
     for (const std::string& name : r.written) run_files.push_back((dir / name).string());
     list_files(run_files);
-    return verdict(r, site_path, months);
+    return verdict(r, site_path, months,
+                   ro.site.language ? *ro.site.language : site.language.value_or(texts::Language::en));
 }
 
 }  // namespace permit_run

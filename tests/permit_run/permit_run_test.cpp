@@ -66,18 +66,24 @@ TEST(varn_permit, the_limits_decide_the_exit_status_and_the_verdict) {
         const char* limits;
         int status;
         const char* verdict;
+        const char* options = "project";
     };
     const std::vector<Row> rows = {
         {"max_change_K = 6\nmax_extent_m = 500\n", 0, "varn-permit: verdict: every limit passes (2 of 2, see "},
         {"max_change_K = 5\nmax_extent_m = 500\n", 4,
          "varn-permit: verdict: 1 of 2 limits fail (see project/varn_checks.json):\n"
          "varn-permit:   max_change_K: 6 against the limit 5, worst in period 3\n"},
+        // The verdict speaks the page's language.
+        {"max_change_K = 5\nmax_extent_m = 500\n", 4,
+         "varn-permit: Ergebnis: 1 von 2 Grenzwerten nicht eingehalten (siehe project/varn_checks.json):\n"
+         "varn-permit:   max_change_K: 6 bei einem Grenzwert von 5, am ung\u00fcnstigsten: Periode 3\n",
+         "project --lang=de"},
         {"", 0, "varn-permit: no limits file is named in project/varn_site.txt"},
     };
     for (const Row& r : rows) {
         ScratchDir dir;
         project(dir, small_case(), kSite, r.limits);
-        const auto got = run_in(dir.path(), VARN_PERMIT_EXE, "project");
+        const auto got = run_in(dir.path(), VARN_PERMIT_EXE, r.options);
         EXPECT_EQ(got.exit_status, r.status) << r.limits << got.err;
         EXPECT_TRUE(has(got.err, r.verdict)) << got.err;
         // One line per step, with its time.
