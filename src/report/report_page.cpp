@@ -108,8 +108,8 @@ void absolute_sections(std::string& html, std::vector<ReportFile>& files, const 
         char file[64];
         std::snprintf(file, sizeof file, file_names::kSectionFigure, m);
         const std::string caption = ascii_html(texts::month_name(lang, m, static_cast<int>(result.section.size())));
-        add_figure(html, files, "section", "month-" + std::to_string(m), file, section_figure(result, m, range, &log, lang),
-                   caption, lang);
+        add_figure(html, files, "section", "month-" + std::to_string(m), file,
+                   section_figure(result, m, range, &log, lang), caption, lang);
     }
 }
 
