@@ -192,16 +192,27 @@ TEST_F(PermitChecks, refuses_what_it_cannot_check_and_writes_nothing) {
     EXPECT_FALSE(fs::exists(dir_ / "varn_checks.json"));
 }
 
-// The README's worked example: the bundled example with a measured groundwater temperature and
-// the example's site and limits files. The documented figures and the exit status must hold.
-TEST(permit_checks_example, the_documented_commands_give_the_documented_answers) {
-    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
-    ScratchDir dir;
+namespace {
+
+// The README's worked example run in `dir`: the bundled example with a measured groundwater
+// temperature, beside the example's site and limits files.
+void worked_example_run(const ScratchDir& dir) {
     const std::string examples = VARN_EXAMPLES;
     write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
     ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
     for (const char* name : {"varn_site.txt", "varn_limits.txt"})
         write_file(dir / name, read_file(examples + "/permit/" + name));
+}
+
+}  // namespace
+
+// The README's worked example: the bundled example with a measured groundwater temperature and
+// the example's site and limits files. The documented figures and the exit status must hold.
+TEST(permit_checks_example, the_documented_commands_give_the_documented_answers) {
+    if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
+    ScratchDir dir;
+    worked_example_run(dir);
+    if (HasFatalFailure()) return;
     const auto r = run_in(dir.path(), VARN_REPORT_EXE, ". --geojson --fail-on-limits");
     ASSERT_EQ(r.exit_status, 4) << r.err;
     EXPECT_NE(r.err.find("varn-report: a limit fails"), std::string::npos) << r.err;
@@ -285,11 +296,8 @@ TEST(permit_checks_example, a_later_run_without_the_fields_file_is_not_judged_by
 TEST(permit_checks_example, german_checks_keep_keys_and_numbers_and_the_limit_names_the_key_figures_month) {
     if (!have("python3")) GTEST_SKIP() << "python3 is not installed";
     ScratchDir dir;
-    const std::string examples = VARN_EXAMPLES;
-    write_file(dir / "varn_input.txt", read_file(examples + "/varn_input.txt"));
-    ASSERT_EQ(run_in(dir.path(), VARN_EXE, "--netcdf --groundwater-temperature=11").exit_status, 0);
-    for (const char* name : {"varn_site.txt", "varn_limits.txt"})
-        write_file(dir / name, read_file(examples + "/permit/" + name));
+    worked_example_run(dir);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(run_in(dir.path(), VARN_REPORT_EXE, ".").exit_status, 0);
     fs::rename(dir / "varn_checks.json", dir / "checks_en.json");
     const std::string english = read_file(dir / "varn_report.html");
