@@ -11,6 +11,9 @@ namespace permit {
 
 using fields_read::FieldsFile;
 
+// The threshold of the permit figure Lmax, K.
+inline constexpr double kPermitThreshold = 1.0;
+
 // One extent: the distance downstream (m) at which the change falls below the threshold for the
 // last time, interpolated linearly between grid points, largest over the month ends of the final
 // year, and the month (1-based) that gave it. NaN and month 0 where no month reaches the

@@ -7,6 +7,7 @@
 #include "report/figure_layout.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
+#include "report/side_extents.hpp"
 #include "report/svg_plot.hpp"
 #include "texts/texts.hpp"
 
@@ -15,9 +16,6 @@ namespace report {
 namespace {
 
 using namespace layout;
-
-// The threshold that every permit asks about, K; drawn heavier than the others.
-constexpr double kPermitThreshold = 1.0;
 
 // Cells of row k up to the last point at or before x_end.
 std::size_t shown_points(const std::vector<double>& xs, double x_end) {

@@ -71,6 +71,9 @@ struct PlanExtras {
     const char* measure = nullptr;               // what their change is of, for the legend
     std::vector<PlanLine> lines;                 // property lines
     texts::Language lang = texts::Language::en;  // of the figure's words
+    // The month the key names for the warm and the cold outline (the month of the farthest 1 K
+    // extent, as the key figures name it); 0: the month whose outline reaches furthest.
+    int warm_month = 0, cold_month = 0;
 };
 std::string plan_figure(const ResultFile& r, const MapOrientation* map = nullptr,
                         const std::vector<PlanMark>* marks = nullptr, bool monthly_outlines = false,

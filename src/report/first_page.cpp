@@ -17,9 +17,6 @@ namespace {
 using texts::Language;
 using texts::T;
 
-// The threshold that permits ask about, K.
-constexpr double kPermitThreshold = 1.0;
-
 // A page text in the page's language, as ASCII HTML.
 template <T id, class... A>
 std::string page_text(Language lang, const A&... args) {

@@ -15,8 +15,6 @@ namespace {
 
 // Seconds of a year, as the run counts them.
 constexpr double kYear = 31536000.0;
-// The threshold that permits ask about, K.
-constexpr double kPermitThreshold = 1.0;
 
 struct Table {
     std::string text = "name,value,unit\n";

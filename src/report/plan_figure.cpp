@@ -553,6 +553,10 @@ std::string plan_figure(const ResultFile& r_in, const MapOrientation* map, const
                           : other_measure                             ? kAnyLayerMeasure
                                                                       : kFilterMeanMeasure;
     PlanData d = plan_data(r);
+    // Outlines on grid points can reach equally far in several months; the key figures' month
+    // comes from the extents between the points.
+    if (extras != nullptr && extras->warm_month > 0) d.warm_largest = extras->warm_month;
+    if (extras != nullptr && extras->cold_month > 0) d.cold_largest = extras->cold_month;
     if (marks != nullptr) widen_for_marks(d, *marks);
     if (extras != nullptr) {
         std::vector<PlanMark> corners;

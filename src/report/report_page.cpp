@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/file_names.hpp"
+#include "permit/side_extents.hpp"
 #include "report/figures.hpp"
 #include "report/first_page.hpp"
 #include "report/grid_warnings.hpp"
@@ -231,6 +232,14 @@ std::vector<ReportFile> build_report(const ResultFile& result, const LogFigures&
     extras.lang = lang;
     extras.outline = outline_1k;
     extras.measure = outline_1k != nullptr ? kAnyLayerMeasure : kFilterMeanMeasure;
+    if (outline_1k != nullptr && fields != nullptr) {
+        const permit::SideExtents sides = permit::side_extents(*fields, depths.first_row, depths.last_row);
+        for (std::size_t t = 0; t < fields->threshold.size() && t < sides.warm_any.size(); ++t)
+            if (std::fabs(fields->threshold[t] - permit::kPermitThreshold) <= 1e-9) {
+                extras.warm_month = sides.warm_any[t].month;
+                extras.cold_month = sides.cold_any[t].month;
+            }
+    }
     if (map != nullptr && front.site != nullptr)
         for (const site::Boundary& b : front.site->boundaries) {
             PlanLine line{b.name, {}};

@@ -7,6 +7,7 @@ namespace report {
 
 using permit::Extent;
 using permit::farthest_extent_month;
+using permit::kPermitThreshold;
 using permit::profile_extent;
 using permit::side_extents;
 using permit::SideExtents;

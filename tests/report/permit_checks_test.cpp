@@ -343,6 +343,10 @@ print([x.get('basis') for x in de['limits'] if x['name'] == 'max_extraction_chan
           // a lower limit is fallen short of, not exceeded
           "min_receptor_distance_m</code></td><td>10.00</td><td>9.73</td><td><b>UNTERSCHRITTEN</b>"})
         EXPECT_NE(html.find(words), std::string::npos) << words;
+    // The plan view names the same month for the outline that reaches furthest: June, the month
+    // of the key figures, not a month whose outline ends at the same grid point.
+    const std::string plan = read_file(dir / "varn_report_plan_view.svg");
+    EXPECT_NE(plan.find("gr&#246;&#223;ter Umriss Juni"), std::string::npos) << plan;
     for (const char* words : {"<h2>Limits</h2>", "<b>FAIL</b></td><td>June</td>", "<tr><td>January</td>"})
         EXPECT_NE(english.find(words), std::string::npos) << words;
     EXPECT_EQ(html.find("<h2>Limits</h2>"), std::string::npos);
