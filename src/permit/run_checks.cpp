@@ -78,7 +78,8 @@ bool read_finished_run(const fs::path& run, FinishedRun& out, std::string& error
     return true;
 }
 
-bool check_finished_run(const fs::path& run, const std::string& site_file, PermitChecks& out, std::string& error) {
+bool check_finished_run(const fs::path& run, const std::string& site_file, PermitChecks& out, std::string& error,
+                        std::optional<texts::Language> language) {
     FinishedRun r;
     if (!read_finished_run(run, r, error)) return false;
     if (!fs::is_regular_file(site_file)) {
@@ -87,6 +88,7 @@ bool check_finished_run(const fs::path& run, const std::string& site_file, Permi
     }
     site::SiteOptions site;
     if (!site::read_site_file(site_file, site, error)) return false;
+    if (language) site.language = language;
     const std::string limits_file = site.limits_file.value_or("");
     if (!site.extraction_east && site.receptors.empty() && site.boundaries.empty() && limits_file.empty()) {
         error = "the site file " + site_file + " asks for no check: extraction_well, receptor, boundary or limits";

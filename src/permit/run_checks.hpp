@@ -4,12 +4,14 @@
 // back and checked to be of the same run; then the well pair, the receptors and the limits that
 // a site file asks for. varn-study makes the checks of every case this way, in its own process.
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "fields/fields_read.hpp"
 #include "fields/plan_field.hpp"
 #include "permit/checks_json.hpp"
 #include "permit/run_files.hpp"
+#include "texts/language.hpp"
 
 namespace permit {
 
@@ -30,8 +32,9 @@ bool read_finished_run(const std::filesystem::path& run, FinishedRun& out, std::
 
 // The checks that the site file `site_file` asks for (its extraction well, receptors and limits
 // file), made on the finished run in `run`; false with `error` when the site file, the run or
-// the limits cannot give them. The caller holds the run folder's lock.
+// the limits cannot give them. The caller holds the run folder's lock. `language`, when given,
+// is the checks' words' language instead of the site file's (a page in another language).
 bool check_finished_run(const std::filesystem::path& run, const std::string& site_file, PermitChecks& out,
-                        std::string& error);
+                        std::string& error, std::optional<texts::Language> language = std::nullopt);
 
 }  // namespace permit

@@ -774,7 +774,7 @@ std::string design_checks_html(texts::Language lang, const std::string& checks_s
     std::string error;
     folder_lock::FolderLock lock;
     if (run.empty() || !lock.acquire_existing((dir / run).string(), error) ||
-        !permit::check_finished_run(dir / run, checks_site, checks, error))
+        !permit::check_finished_run(dir / run, checks_site, checks, error, lang))
         return "<p class=\"note\">" + texts::say_html<T::study_design_checks_failed>(lang, escape_xml(error)) +
                "</p>\n";
     std::string html = "<p class=\"design-case\">" +

@@ -224,6 +224,13 @@ TEST(pages, the_study_and_the_design_page_come_out_in_german_with_their_required
           " l/s</b>", "Spitzenw&#228;rmeleistung", " MWh/a<", "abgerundet",
           "Genehmigungspr&#252;fungen des Bemessungsfalls", "alle Grenzwerte aus limits.txt"})
         EXPECT_NE(design.find(part), std::string::npos) << part;
+    EXPECT_NE(design.find("<h2>Grenzwerte</h2>"), std::string::npos);
+    // --lang=en over the site file's de: the design case's permit tables follow the page.
+    const auto d_en = run_study(dir.path(), {"design", "project/base.txt", "--meet-limits", "--lang=en", "--out", "e"});
+    ASSERT_EQ(d_en.exit_status, 0) << d_en.err;
+    const std::string design_en = read_file(dir / "e/design.html");
+    EXPECT_NE(design_en.find("<h2>Limits</h2>"), std::string::npos);
+    EXPECT_EQ(design_en.find("Grenzwert"), std::string::npos);
 
     ASSERT_EQ(run_study(dir.path(), {"collect", "st", "--lang=en"}).exit_status, 0);
     const std::string english = read_file(dir / "st/study.html");
