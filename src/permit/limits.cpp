@@ -45,6 +45,12 @@ int worst(const std::vector<double>& values, const std::vector<double>& QB, bool
 
 }  // namespace
 
+LimitPlace place_judged(const std::string& key) {
+    if (key == "max_extraction_change_K") return LimitPlace::extraction_well;
+    if (key == "min_receptor_distance_m" || key == "max_receptor_change_K") return LimitPlace::receptor;
+    return LimitPlace::none;
+}
+
 bool parse_limits(const std::string& text, const std::string& name, std::vector<LimitSpec>& out, std::string& error) {
     out.clear();
     // A byte-order mark that an editor put before the first key is no part of it.

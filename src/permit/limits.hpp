@@ -25,6 +25,11 @@ inline constexpr const char* kLimitKeys[] = {
     "max_extent_m",         "max_extraction_change_K",  "min_receptor_distance_m",
     "max_receptor_change_K"};
 
+// The place of the site a limit is judged at, which the site file must name: the extraction
+// well, or a receptor or property line; nothing for the limits judged along the flow path.
+enum class LimitPlace { none, extraction_well, receptor };
+LimitPlace place_judged(const std::string& key);
+
 // Parses the text of a limits file: blank lines and lines starting with # are skipped; an
 // unknown key, a repeated key or a value that is not a finite number is refused with
 // "name, line N: ...".

@@ -62,10 +62,10 @@ bool limits_judged_at_the_site(const std::vector<permit::LimitSpec>& limits, con
     bool judged = true;
     for (const permit::LimitSpec& l : limits) {
         const char* lacking = nullptr;
-        if (l.name == "max_extraction_change_K" && !site.extraction_east)
+        const permit::LimitPlace place = permit::place_judged(l.name);
+        if (place == permit::LimitPlace::extraction_well && !site.extraction_east)
             lacking = "the extraction well (a line extraction_well = E, N)";
-        else if ((l.name == "min_receptor_distance_m" || l.name == "max_receptor_change_K") && site.receptors.empty() &&
-                 site.boundaries.empty())
+        else if (place == permit::LimitPlace::receptor && site.receptors.empty() && site.boundaries.empty())
             lacking = "a receptor or property line (a line receptor = NAME, E, N or boundary = NAME, E1 N1; E2 N2)";
         if (lacking == nullptr) continue;
         tell("%s, line %d: %s needs %s in %s", limits_path.c_str(), l.line, l.name.c_str(), lacking, site_path.c_str());
